@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Where a library keeps its files. These build text only and touch no file.
+
+// "<library>/.tessarylibrary"
+QString libraryDataFolderPath(const QString &libraryPath);
+// "<library>/.tessarylibrary/library.tdb"
+QString libraryDbFilePath(const QString &libraryPath);
+// "<library>/.tessarylibrary/covers"
+QString libraryCoversFolderPath(const QString &libraryPath);
+// "<library>/.tessarylibrary/covers/<hash>.jpg"
+QString comicCoverPath(const QString &libraryPath, const QString &hash);
+// "<data folder>/covers/<hash>.jpg", from the data folder rather than the library.
+QString coverPathForComicHash(const QString &libraryDataFolder, const QString &hash);
+// "<data folder>/covers/placeholders/<key>.jpg"
+QString placeholderCoverPath(const QString &libraryDataFolder, const QString &coverKey);

@@ -1,0 +1,63 @@
+#include "consolecommands.h"
+
+#include "log/logger.h"
+#include "log/qtmessagetolog.h"
+#include "util/systeminfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QTranslator>
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(qtMessageToLog);
+
+    QCoreApplication app(argc, argv);
+    QImageReader::setAllocationLimit(0);
+    QCoreApplication::setApplicationName(QStringLiteral("TessaryLibrary"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessary"));
+
+    QDir().mkpath(userImagePluginFolderPath());
+    QCoreApplication::addLibraryPath(QFileInfo(QDir(sharedDataFolderPath()).filePath(QStringLiteral("plugins"))).absoluteFilePath());
+
+    QCoreApplication::setApplicationVersion(QStringLiteral(TESSARY_VERSION "." TESSARY_BUILD_NUMBER));
+
+    QTextStream out(stdout);
+
+    QTranslator translator;
+    if (translator.load(QCoreApplication::applicationDirPath() + QStringLiteral("/languages/tessarylibrary_")
+                        + QLocale::system().name()))
+        QCoreApplication::installTranslator(&translator);
+
+    const QString settingsFilePath = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/')
+            + QCoreApplication::applicationName() + QStringLiteral(".ini");
+
+    QCommandLineParser parser;
+    ConsoleCommands::setUpParser(parser, settingsFilePath);
+    // process() comes later, per command, so that each command's help shows
+    // its own arguments; this first parse only finds the command.
+    (void)parser.parse(QCoreApplication::arguments());
+
+    if (parser.isSet(QStringLiteral("version"))) {
+        out << "TessaryLibraryServer " << TESSARY_VERSION << Qt::endl;
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("system-info"))) {
+        const QStringList lines = systemInfoText().split(QLatin1Char('\n'));
+        for (const QString &line : lines)
+            out << line << Qt::endl;
+        return 0;
+    }
+
+    QSettings settings(settingsFilePath, QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("libraryConfig"));
+    const int code = ConsoleCommands::dispatch(app, parser, &settings, out);
+    Tessary::Logger::instance().shutDownLoggerThread();
+    return code;
+}

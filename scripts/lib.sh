@@ -1,0 +1,24 @@
+# Shared by run.sh and test.sh: installs the Debian packages of deps.txt that
+# are missing, and knows where the build folders live.
+set -euo pipefail
+
+TESSARY_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export PATH="/usr/lib/qt6/bin:$PATH"
+
+tessary_install_deps() {
+    local wanted missing=()
+    wanted=$(grep -Ev '^\s*(#|$)' "$TESSARY_ROOT/scripts/deps.txt")
+    for pkg in $wanted; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+tessary_jobs() {
+    nproc 2>/dev/null || echo 4
+}
