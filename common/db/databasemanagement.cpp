@@ -1,0 +1,57 @@
+#include "db/databasemanagement.h"
+
+#include "db/databaseconnection.h"
+#include "log/logger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+QString databaseConnectionName(const QString &cleanDatabasePath)
+{
+    const auto threadId = reinterpret_cast<quintptr>(QThread::currentThreadId());
+    return cleanDatabasePath + QString::number(threadId, 16);
+}
+
+namespace {
+
+QSqlDatabase openDatabaseFile(const QString &path, const char *caller)
+{
+    // Opening would create an empty database in place of a missing one.
+    if (!QFileInfo::exists(path))
+        return QSqlDatabase();
+
+    const QString connectionName = databaseConnectionName(path);
+    QString errorText;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery pragma(db);
+            if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
+                QLOG_ERROR().noquote() << QStringLiteral("%1: failed to enable foreign keys for").arg(QLatin1String(caller))
+                             << path << pragma.lastError().text();
+            }
+            return db;
+        }
+        errorText = db.lastError().text();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    QLOG_ERROR().noquote() << QStringLiteral("%1: failed to open").arg(QLatin1String(caller)) << path << errorText;
+    return QSqlDatabase();
+}
+
+} // namespace
+
+QSqlDatabase DataBaseManagement::loadDatabase(const QString &libraryDataFolder)
+{
+    return openDatabaseFile(QDir::cleanPath(libraryDataFolder + QLatin1String("/library.tdb")), "loadDatabase");
+}
+
+QSqlDatabase DataBaseManagement::loadDatabaseFromFile(const QString &databaseFile)
+{
+    return openDatabaseFile(QDir::cleanPath(databaseFile), "loadDatabaseFromFile");
+}
