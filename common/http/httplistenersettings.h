@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QSettings;
+
+// What the listener, its handler pool and the request reader take from the
+// listener's settings group. Read once when the listener is made, so the
+// handler threads never touch the (not thread-safe) settings object.
+struct HttpListenerSettings
+{
+    QString host; // empty: every interface
+    quint16 port = 0;
+    int minThreads = 1;
+    int maxThreads = 100;
+    int cleanupInterval = 1000; // ms
+    int readTimeout = 10000; // ms a connection may stay silent
+    qint64 maxRequestSize = 16000; // bytes of a request body
+    qint64 maxMultiPartSize = 1000000; // bytes of a multipart body
+    // TLS, all empty for plain HTTP. Relative paths are taken from the folder
+    // of the settings file.
+    QString sslKeyFile;
+    QString sslCertFile;
+    QString caCertFile;
+    bool verifyPeer = false;
+
+    // Reads the keys of the group the settings object has entered; missing
+    // keys keep the defaults above.
+    static HttpListenerSettings fromSettings(const QSettings &settings);
+};
+
+// A file name from the settings, absolute as given or taken relative to the
+// folder of the settings file.
+QString httpSettingsFilePath(const QSettings &settings, const QString &fileName);

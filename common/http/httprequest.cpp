@@ -1,0 +1,86 @@
+#include "http/httprequest.h"
+
+#include <QUrl>
+
+HttpRequest::HttpRequest(const QByteArray &method, const QByteArray &target, const QByteArray &version,
+                         const HeaderList &headers, const QByteArray &body, bool keepAlive,
+                         const QHostAddress &peerAddress)
+    : m_method(method)
+    , m_target(target)
+    , m_version(version)
+    , m_body(body)
+    , m_peerAddress(peerAddress)
+    , m_keepAlive(keepAlive)
+{
+    // QMultiMap returns the most recently inserted value first; insert in
+    // reverse so getHeader() gives the first header as sent.
+    for (auto it = headers.crbegin(); it != headers.crend(); ++it)
+        m_headers.insert(it->first.toLower(), it->second);
+
+    const qsizetype question = m_target.indexOf('?');
+    const QByteArray rawPath = question < 0 ? m_target : m_target.left(question);
+    m_path = urlDecode(rawPath);
+    if (question >= 0)
+        addParameters(m_target.mid(question + 1));
+
+    const QByteArray contentType = getHeader("content-type").toLower();
+    if (contentType.startsWith("application/x-www-form-urlencoded"))
+        addParameters(m_body);
+
+    for (const QByteArray &header : getHeaders("cookie")) {
+        for (const QByteArray &part : header.split(';')) {
+            const qsizetype equals = part.indexOf('=');
+            if (equals <= 0)
+                continue;
+            const QByteArray name = part.left(equals).trimmed();
+            QByteArray value = part.mid(equals + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            if (!name.isEmpty() && !m_cookies.contains(name))
+                m_cookies.insert(name, value);
+        }
+    }
+}
+
+QByteArray HttpRequest::getHeader(const QByteArray &name) const
+{
+    return m_headers.value(name.toLower());
+}
+
+QList<QByteArray> HttpRequest::getHeaders(const QByteArray &name) const
+{
+    return m_headers.values(name.toLower());
+}
+
+QByteArray HttpRequest::getParameter(const QByteArray &name) const
+{
+    return m_parameters.value(name);
+}
+
+QList<QByteArray> HttpRequest::getParameters(const QByteArray &name) const
+{
+    return m_parameters.values(name);
+}
+
+QByteArray HttpRequest::urlDecode(const QByteArray &text)
+{
+    QByteArray plusAsBlank = text;
+    plusAsBlank.replace('+', ' ');
+    return QByteArray::fromPercentEncoding(plusAsBlank);
+}
+
+void HttpRequest::addParameters(const QByteArray &encoded)
+{
+    // Inserted back to front: QMultiMap lists the newest value first, so the
+    // values of a name come out in the order they were sent.
+    const QList<QByteArray> pairs = encoded.split('&');
+    for (auto it = pairs.crbegin(); it != pairs.crend(); ++it) {
+        if (it->isEmpty())
+            continue;
+        const qsizetype equals = it->indexOf('=');
+        const QByteArray name = urlDecode(equals < 0 ? *it : it->left(equals));
+        const QByteArray value = equals < 0 ? QByteArray() : urlDecode(it->mid(equals + 1));
+        if (!name.isEmpty())
+            m_parameters.insert(name, value);
+    }
+}

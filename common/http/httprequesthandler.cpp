@@ -1,0 +1,18 @@
+#include "http/httprequesthandler.h"
+
+#include "http/httprequest.h"
+#include "http/httpresponse.h"
+
+HttpRequestHandler::HttpRequestHandler(QObject *parent)
+    : QObject(parent)
+{
+}
+
+HttpRequestHandler::~HttpRequestHandler() = default;
+
+void HttpRequestHandler::service(HttpRequest &request, HttpResponse &response)
+{
+    Q_UNUSED(request);
+    response.setStatus(501, "not implemented");
+    response.write("501 not implemented", true);
+}

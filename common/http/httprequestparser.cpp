@@ -1,0 +1,164 @@
+#include "http/httprequestparser.h"
+
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <optional>
+
+namespace http = boost::beast::http;
+
+struct HttpRequestParser::Impl
+{
+    std::optional<http::request_parser<http::string_body>> parser;
+};
+
+HttpRequestParser::HttpRequestParser(qint64 maxRequestSize, qint64 maxMultiPartSize)
+    : d(std::make_unique<Impl>())
+    , m_maxRequestSize(maxRequestSize)
+    , m_maxMultiPartSize(maxMultiPartSize)
+{
+    restart();
+}
+
+HttpRequestParser::~HttpRequestParser() = default;
+
+void HttpRequestParser::restart()
+{
+    d->parser.emplace();
+    d->parser->eager(false);
+    m_headerLimit = qMin(headerLimit, qMax<qint64>(m_maxRequestSize, 1024));
+    d->parser->header_limit(static_cast<std::uint32_t>(m_headerLimit));
+    m_headerBytes = 0;
+    // The limit that applies depends on the content type, known only once the
+    // header is read; until then the larger one keeps Beast from refusing a
+    // body the smaller limit would not cover. checkHeader() narrows it.
+    d->parser->body_limit(static_cast<std::uint64_t>(qMax(m_maxRequestSize, m_maxMultiPartSize)));
+    m_started = false;
+    m_headerChecked = false;
+    m_continueSent = false;
+    m_errorStatus = 0;
+}
+
+HttpRequestParser::State HttpRequestParser::fail(int status)
+{
+    m_errorStatus = status;
+    return State::Failed;
+}
+
+HttpRequestParser::State HttpRequestParser::feed(QByteArray &buffer)
+{
+    if (m_errorStatus != 0)
+        return State::Failed;
+    // Blank lines between requests are tolerated (RFC 9112, 2.2).
+    if (!m_started) {
+        qsizetype skip = 0;
+        while (skip < buffer.size() && (buffer.at(skip) == '\r' || buffer.at(skip) == '\n'))
+            ++skip;
+        buffer.remove(0, skip);
+    }
+    while (!buffer.isEmpty() && !d->parser->is_done()) {
+        boost::beast::error_code ec;
+        const std::size_t used = d->parser->put(
+            boost::asio::const_buffer(buffer.constData(), static_cast<std::size_t>(buffer.size())), ec);
+        const bool inHeader = !d->parser->is_header_done() || !m_headerChecked;
+        if (used > 0) {
+            m_started = true;
+            buffer.remove(0, static_cast<qsizetype>(used));
+        }
+        // Beast applies its header limit to each call, consuming whole fields
+        // as they come, so a header sent in many small fields would never
+        // reach it: the header block is counted here as a whole.
+        if (inHeader && ec != http::error::header_limit) {
+            m_headerBytes += static_cast<qint64>(used);
+            const qint64 pending = d->parser->is_header_done() ? 0 : buffer.size();
+            if (m_headerBytes + pending > m_headerLimit)
+                ec = http::error::header_limit;
+        }
+        if (ec == http::error::need_more) {
+            if (!buffer.isEmpty())
+                m_started = true;
+            break;
+        }
+        if (ec == http::error::header_limit)
+            return fail(m_headerLimit < headerLimit ? 413 : 431);
+        if (ec == http::error::body_limit || ec == http::error::buffer_overflow)
+            return fail(413);
+        if (ec)
+            return fail(400);
+        if (d->parser->is_header_done() && !m_headerChecked) {
+            m_headerChecked = true;
+            if (!checkHeader())
+                return State::Failed;
+        }
+        if (used == 0 && !d->parser->is_done())
+            break;
+    }
+    if (d->parser->is_header_done() && !m_headerChecked) {
+        m_headerChecked = true;
+        if (!checkHeader())
+            return State::Failed;
+    }
+    if (d->parser->is_done())
+        return State::Complete;
+    if (d->parser->is_header_done() && !m_continueSent) {
+        const auto &message = d->parser->get();
+        const auto expect = message[http::field::expect];
+        if (message.version() >= 11 && boost::beast::iequals(expect, "100-continue")) {
+            m_continueSent = true;
+            return State::ContinueExpected;
+        }
+    }
+    return State::NeedMore;
+}
+
+bool HttpRequestParser::checkHeader()
+{
+    const auto &message = d->parser->get();
+    const auto encoding = message.find(http::field::transfer_encoding);
+    if (encoding != message.end()) {
+        // Beast takes a coding list that does not end in "chunked" as no body
+        // at all, which would let the rest be read as another request.
+        if (!d->parser->chunked()) {
+            fail(400);
+            return false;
+        }
+        for (const auto &coding : http::token_list{encoding->value()}) {
+            if (!boost::beast::iequals(coding, "chunked")) {
+                fail(501);
+                return false;
+            }
+        }
+    }
+    QByteArray contentType(message[http::field::content_type].data(),
+                           static_cast<qsizetype>(message[http::field::content_type].size()));
+    const bool multipart = contentType.trimmed().toLower().startsWith("multipart/form-data");
+    const qint64 limit = multipart ? m_maxMultiPartSize : m_maxRequestSize;
+    const auto length = d->parser->content_length();
+    if (length && *length > static_cast<std::uint64_t>(limit)) {
+        fail(413);
+        return false;
+    }
+    // Nothing of the body has been read yet (the parser stops after the
+    // header), so the limit applies to the whole body, chunked or not.
+    d->parser->body_limit(static_cast<std::uint64_t>(limit));
+    return true;
+}
+
+HttpRequest HttpRequestParser::takeRequest(const QHostAddress &peerAddress)
+{
+    const auto &message = d->parser->get();
+    auto bytes = [](boost::beast::string_view view) {
+        return QByteArray(view.data(), static_cast<qsizetype>(view.size()));
+    };
+    HttpRequest::HeaderList headers;
+    for (const auto &field : message)
+        headers.append({ bytes(field.name_string()), bytes(field.value()) });
+    const QByteArray version = message.version() == 10 ? QByteArrayLiteral("HTTP/1.0") : QByteArrayLiteral("HTTP/1.1");
+    HttpRequest request(bytes(message.method_string()), bytes(message.target()), version, headers,
+                        QByteArray(message.body().data(), static_cast<qsizetype>(message.body().size())),
+                        d->parser->keep_alive(), peerAddress);
+    restart();
+    return request;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class HttpRequest;
+class TessaryHttpSession;
+
+// The reading-app clients' sessions by request id ("x-request-id", compared
+// byte for byte). Each start of the server makes a new store current; the
+// sessions of the one before are then no longer found, and that store and
+// its comics are freed once no request uses them.
+//
+// A session unused for idleExpiryMs is dropped (checked at most once a
+// minute, when a request looks for its session): the comics it holds would
+// otherwise stay in memory until the program ends. Thread-safe.
+class TessaryHttpSessionStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Two hours: longer than a reader pauses between two pages of one comic.
+    static constexpr qint64 defaultIdleExpiryMs = 2LL * 60 * 60 * 1000;
+
+    explicit TessaryHttpSessionStore(qint64 idleExpiryMs = defaultIdleExpiryMs);
+    ~TessaryHttpSessionStore() override;
+
+    static std::shared_ptr<TessaryHttpSessionStore> current();
+    static void setCurrent(std::shared_ptr<TessaryHttpSessionStore> store);
+
+    // A session for the request's "x-request-id" unless it is empty or one
+    // exists; test and insertion are one step.
+    void createSessionIfMissing(const HttpRequest &request);
+    // The session, or null; marks it used.
+    std::shared_ptr<TessaryHttpSession> sessionForRequestId(const QByteArray &requestId);
+    int sessionCount() const;
+    // Drops the sessions unused for longer than the expiry, now.
+    void removeIdleSessions();
+
+private:
+    void removeIdleSessionsLocked(qint64 now, std::vector<std::shared_ptr<TessaryHttpSession>> *dropped);
+    void sweepIfDue(std::vector<std::shared_ptr<TessaryHttpSession>> *dropped);
+
+    const qint64 m_idleExpiryMs;
+    mutable QMutex m_mutex;
+    QHash<QByteArray, std::shared_ptr<TessaryHttpSession>> m_sessions;
+    qint64 m_lastSweep = 0;
+};
+
+// The same on the current store; without a current store they do nothing
+// and find nothing.
+void createSessionIfMissing(const HttpRequest &request);
+std::shared_ptr<TessaryHttpSession> sessionForRequestId(const QByteArray &requestId);

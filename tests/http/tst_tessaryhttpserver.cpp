@@ -1,0 +1,202 @@
+// The server's lifecycle: the settings it completes, the temporary-port and
+// busy-port rules, the mapper it serves through and the signals it forwards.
+
+#include "httptestclient.h"
+
+#include "http/httplistener.h"
+#include "http/httprequest.h"
+#include "http/httprequesthandler.h"
+#include "http/httpresponse.h"
+#include "http/tessaryhttpserver.h"
+#include "http/tessaryhttpsessionstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace HttpTest;
+
+namespace {
+
+class TestMapper : public HttpRequestHandler
+{
+    Q_OBJECT
+
+public:
+    using HttpRequestHandler::HttpRequestHandler;
+
+    void service(HttpRequest &request, HttpResponse &response) override
+    {
+        createSessionIfMissing(request);
+        if (request.getPath() == "/v2/library/3/comic/9/update") {
+            emit comicUpdated(3, 9);
+            emit libraryContentChanged(QUuid::fromString(QStringLiteral("{11111111-2222-3333-4444-555555555555}")));
+        }
+        response.write("mapped " + request.getPath(), true);
+    }
+
+signals:
+    void comicUpdated(qulonglong libraryId, qulonglong comicId);
+    void libraryContentChanged(QUuid libraryId);
+};
+
+quint16 freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+QVariant listenerValue(const QString &key)
+{
+    QSettings settings(TessaryHttpServer::settingsFilePath(), QSettings::IniFormat);
+    return settings.value(QStringLiteral("listener/") + key);
+}
+
+void setListenerValue(const QString &key, const QVariant &value)
+{
+    QSettings settings(TessaryHttpServer::settingsFilePath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("listener/") + key, value);
+}
+
+} // namespace
+
+class TestTessaryHttpServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QFile::remove(TessaryHttpServer::settingsFilePath());
+        QDir().mkpath(QFileInfo(TessaryHttpServer::settingsFilePath()).absolutePath());
+        // The tests keep to the loopback interface; start() never writes it.
+        setListenerValue(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+    }
+
+    void firstStartCompletesTheSettings()
+    {
+        bool defaultPortFree = false;
+        {
+            QTcpServer probe;
+            defaultPortFree = probe.listen(QHostAddress::LocalHost, 8080);
+        }
+        TessaryHttpServer server;
+        QCOMPARE(TessaryHttpServer::instance(), &server);
+        QCOMPARE(server.portText(), QStringLiteral("-1"));
+        server.start();
+        QVERIFY(server.isListening());
+        QCOMPARE(listenerValue("maxRequestSize").toString(), QStringLiteral("32000000"));
+        QCOMPARE(listenerValue("maxMultiPartSize").toString(), QStringLiteral("32000000"));
+        QCOMPARE(listenerValue("cleanupInterval").toInt(), 10000);
+        QCOMPARE(listenerValue("maxThreads").toInt(), 1000);
+        QCOMPARE(listenerValue("minThreads").toInt(), 50);
+        QCOMPARE(server.portText(), listenerValue("port").toString());
+        if (defaultPortFree)
+            QCOMPARE(server.portText(), QStringLiteral("8080"));
+        QVERIFY(!listenerValue("cachedPort").isValid());
+        QVERIFY(!listenerValue("readTimeout").isValid());
+        QSettings settings(TessaryHttpServer::settingsFilePath(), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("docroot/path")).toString(),
+                 QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/server/docroot")));
+        QVERIFY(TessaryHttpServer::staticFileController());
+        QVERIFY(TessaryHttpSessionStore::current());
+        server.stop();
+        QCOMPARE(server.portText(), QStringLiteral("-1"));
+        server.stop(); // nothing runs: only logs
+    }
+
+    void presentValuesAreKept()
+    {
+        const quint16 port = freePort();
+        setListenerValue(QStringLiteral("port"), port);
+        setListenerValue(QStringLiteral("minThreads"), 2);
+        setListenerValue(QStringLiteral("maxRequestSize"), QStringLiteral("1000"));
+        TessaryHttpServer server;
+        server.start();
+        QCOMPARE(server.portText(), QString::number(port));
+        QCOMPARE(listenerValue("minThreads").toInt(), 2);
+        QCOMPARE(listenerValue("maxRequestSize").toString(), QStringLiteral("1000"));
+        QCOMPARE(server.listener()->listenerSettings().maxRequestSize, 1000);
+    }
+
+    void temporaryPortKeepsTheConfiguredOne()
+    {
+        const quint16 configured = freePort();
+        setListenerValue(QStringLiteral("port"), configured);
+        TessaryHttpServer server;
+        const quint16 first = freePort();
+        server.start(first);
+        QCOMPARE(server.portText(), QString::number(first));
+        QCOMPARE(listenerValue("cachedPort").toInt(), configured);
+        QCOMPARE(listenerValue("port").toInt(), first);
+        server.stop();
+
+        const quint16 second = freePort();
+        server.start(second);
+        QCOMPARE(listenerValue("cachedPort").toInt(), configured);
+        QCOMPARE(listenerValue("port").toInt(), second);
+        server.stop();
+
+        server.start();
+        QCOMPARE(server.portText(), QString::number(configured));
+        QCOMPARE(listenerValue("port").toInt(), configured);
+        QVERIFY(!listenerValue("cachedPort").isValid());
+    }
+
+    void busyPortMovesToAFreeOne()
+    {
+        QTcpServer occupant;
+        QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
+        setListenerValue(QStringLiteral("port"), occupant.serverPort());
+        TessaryHttpServer server;
+        server.start();
+        QVERIFY(server.isListening());
+        QVERIFY(server.portText() != QString::number(occupant.serverPort()));
+        QCOMPARE(listenerValue("port").toString(), server.portText());
+    }
+
+    void failedBindReportsZero()
+    {
+        // An address of no local interface cannot be bound.
+        setListenerValue(QStringLiteral("host"), QStringLiteral("203.0.113.7"));
+        TessaryHttpServer server;
+        server.start();
+        QVERIFY(!server.isListening());
+        QCOMPARE(server.portText(), QStringLiteral("0"));
+    }
+
+    // Requests go through the mapper; its signals reach the server queued;
+    // a restart gives a fresh session store.
+    void servesThroughTheMapper()
+    {
+        setListenerValue(QStringLiteral("port"), freePort());
+        TessaryHttpServer server([](QObject *parent) { return new TestMapper(parent); });
+        QSignalSpy updated(&server, &TessaryHttpServer::comicUpdated);
+        QSignalSpy changed(&server, &TessaryHttpServer::libraryContentChanged);
+        server.start();
+        const quint16 port = server.portText().toUShort();
+        const Reply reply = onClientThread([&] {
+            Client client;
+            client.connectTo(port);
+            return client.request(get("/v2/library/3/comic/9/update", "X-Request-Id: reader\r\n"));
+        });
+        QVERIFY2(reply.ok, reply.error.constData());
+        QCOMPARE(reply.body, QByteArray("mapped /v2/library/3/comic/9/update"));
+        QTRY_COMPARE(updated.count(), 1);
+        QCOMPARE(updated.at(0).at(0).toULongLong(), 3u);
+        QCOMPARE(updated.at(0).at(1).toULongLong(), 9u);
+        QTRY_COMPARE(changed.count(), 1);
+        QVERIFY(sessionForRequestId("reader"));
+
+        server.stop();
+        server.start();
+        QVERIFY(!sessionForRequestId("reader"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTessaryHttpServer)
+#include "tst_tessaryhttpserver.moc"
