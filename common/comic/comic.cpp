@@ -1,0 +1,175 @@
+#include "comic.h"
+
+#include "comic/bookmarks.h"
+
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QThread>
+
+Comic::Comic()
+    : m_bookmarks(std::make_unique<Bookmarks>())
+{
+    connect(this, &Comic::pageChanged, this, &Comic::checkIsBookmark);
+    connect(this, qOverload<int>(&Comic::imageLoaded), this, &Comic::updateBookmarkImage, Qt::DirectConnection);
+    connect(this, qOverload<int>(&Comic::imageLoaded), this, &Comic::setPageLoaded, Qt::DirectConnection);
+    connect(this, qOverload<>(&Comic::errorOpening), this, [this] { markError(); }, Qt::DirectConnection);
+    connect(this, qOverload<const QString &>(&Comic::errorOpening), this, [this] { markError(); },
+            Qt::DirectConnection);
+    connect(this, &Comic::crcErrorFound, this, [this] { markError(); }, Qt::DirectConnection);
+}
+
+Comic::~Comic()
+{
+    emit destroyed();
+}
+
+bool Comic::load(const QString &, const ComicReadingState &)
+{
+    return false;
+}
+
+QStringList Comic::supportedImageSuffixes()
+{
+    QStringList suffixes;
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const QByteArray &format : formats)
+        suffixes.append(QString::fromLocal8Bit(format));
+    return suffixes;
+}
+
+QStringList Comic::supportedImageNameFilters()
+{
+    QStringList filters;
+    for (const QString &suffix : supportedImageSuffixes())
+        filters.append(QStringLiteral("*.") + suffix);
+    return filters;
+}
+
+bool Comic::isPageLoaded(int page) const
+{
+    if (page < 0 || page >= pageCount())
+        return false;
+    return m_loadedFlags[size_t(page)].load(std::memory_order_acquire);
+}
+
+QByteArray Comic::page(int page) const
+{
+    if (page < 0 || page >= pageCount())
+        return QByteArray();
+    return m_pages[size_t(page)];
+}
+
+void Comic::loadFinished()
+{
+    emit imagesLoaded();
+}
+
+QImage Comic::decodePage(int index) const
+{
+    if (!isPageLoaded(index))
+        return QImage();
+    return QImage::fromData(page(index));
+}
+
+void Comic::setBookmark(int index)
+{
+    m_bookmarks->addBookmark(index, decodePage(index));
+    emit bookmarksUpdated();
+}
+
+void Comic::removeBookmark(int index)
+{
+    m_bookmarks->removeBookmark(index);
+    emit bookmarksUpdated();
+}
+
+void Comic::saveBookmarks()
+{
+    const int index = currentIndex();
+    m_bookmarks->setLastPage(index, decodePage(index));
+    m_bookmarks->save();
+}
+
+void Comic::checkIsBookmark(int index)
+{
+    emit isBookmark(m_bookmarks->isBookmarked(index));
+}
+
+void Comic::updateBookmarkImage(int index)
+{
+    if (m_bookmarks->isBookmarked(index)) {
+        m_bookmarks->addBookmark(index, QImage::fromData(page(index)));
+        emit bookmarksUpdated();
+    }
+    if (m_bookmarks->lastPage() == index) {
+        m_bookmarks->setLastPage(index, QImage::fromData(page(index)));
+        emit bookmarksUpdated();
+    }
+}
+
+void Comic::setPageLoaded(int page)
+{
+    if (page < 0 || page >= pageCount())
+        return;
+    m_loadedFlags[size_t(page)].store(true, std::memory_order_release);
+}
+
+void Comic::invalidate()
+{
+    m_invalidated.store(true, std::memory_order_release);
+    emit invalidated();
+}
+
+void Comic::process()
+{
+}
+
+void Comic::resetPages(int count)
+{
+    m_pageCount.store(0, std::memory_order_release);
+    m_pages.assign(size_t(count), QByteArray());
+    m_loadedFlags = std::make_unique<std::atomic<bool>[]>(size_t(count));
+    for (int i = 0; i < count; ++i)
+        m_loadedFlags[size_t(i)].store(false, std::memory_order_relaxed);
+    m_pageCount.store(count, std::memory_order_release);
+}
+
+void Comic::deliverPage(int page, const QByteArray &bytes)
+{
+    if (page < 0 || page >= pageCount())
+        return;
+    m_pages[size_t(page)] = bytes;
+    emit imageLoaded(page);
+    emit imageLoaded(page, bytes);
+}
+
+int Comic::decideFirstPage(int count)
+{
+    int first = m_firstPage;
+    if (first == -1)
+        first = m_bookmarks->lastPage();
+    if (first < 0 || first >= count)
+        first = 0;
+    m_firstPage = first;
+    setCurrentIndex(first);
+    return first;
+}
+
+void Comic::moveToMainThread()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || thread() != QThread::currentThread() || thread() == application->thread())
+        return;
+    moveToThread(application->thread());
+}
+
+void Comic::finishLoading()
+{
+    QThread *worker = QThread::currentThread();
+    moveToMainThread();
+    QCoreApplication *application = QCoreApplication::instance();
+    // An owner that connected only some signals to its thread's quit() (the
+    // HTTP server does not connect invalidated()) still gets its thread back.
+    if (application && worker != application->thread())
+        worker->quit();
+}

@@ -1,0 +1,234 @@
+#include "filecomic.h"
+
+#include "comic/bookmarks.h"
+#include "comic/compressedarchive.h"
+#include "comic/pageorder.h"
+#include "log/logger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+bool isEpubFile(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("epub"), Qt::CaseInsensitive) == 0;
+}
+
+FileComic::FileComic() = default;
+
+FileComic::~FileComic()
+{
+    m_pageOrder.clear();
+    m_pagesOfEntry.clear();
+}
+
+bool FileComic::load(const QString &path, int atPage)
+{
+    if (!QFileInfo::exists(path)) {
+        emit errorOpening();
+        return false;
+    }
+    m_path = QDir::cleanPath(path);
+    if (atPage == -1) {
+        bookmarks()->openFile(m_path);
+        emit bookmarksUpdated();
+    }
+    m_firstPage = atPage;
+    return true;
+}
+
+bool FileComic::load(const QString &path, const ComicReadingState &state)
+{
+    if (!QFileInfo::exists(path)) {
+        moveToMainThread();
+        emit errorOpening();
+        return false;
+    }
+    const int lastPage = std::max(0, state.currentPage - 1);
+    if (bookmarks()->restore({ state.bookmark1, state.bookmark2, state.bookmark3 }, lastPage))
+        emit bookmarksUpdated();
+    m_firstPage = lastPage;
+    m_path = QDir::cleanPath(path);
+    return true;
+}
+
+bool FileComic::isPageImageName(const QString &name, const QStringList &suffixes)
+{
+    if (name.contains(QLatin1String("__MACOSX")))
+        return false;
+    for (const QString &suffix : suffixes) {
+        if (name.endsWith(suffix, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QStringList FileComic::filterImageEntries(const QStringList &entryNames)
+{
+    const QStringList suffixes = supportedImageSuffixes();
+    QStringList names;
+    QSet<QString> seen;
+    for (const QString &name : entryNames) {
+        if (!seen.contains(name) && isPageImageName(name, suffixes)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+TessaryEpub::PageIndex FileComic::epubPageIndex(const QStringList &entryNames, CompressedArchive &archive)
+{
+    const TessaryEpub::EntryReader reader = [&archive](int index) { return archive.getRawDataAtIndex(index); };
+    const QStringList suffixes = supportedImageSuffixes();
+    const TessaryEpub::ImageTest imageTest = [suffixes](const QString &path) {
+        return isPageImageName(path, suffixes);
+    };
+    QString error;
+    const std::optional<TessaryEpub::Package> package = TessaryEpub::openPackage(entryNames, reader, error);
+    if (!package) {
+        TessaryEpub::PageIndex index;
+        index.error = error;
+        return index;
+    }
+    return TessaryEpub::buildPageIndex(*package, reader, imageTest);
+}
+
+TessaryEpub::ScanInfo FileComic::epubScanInfo(const QStringList &entryNames, CompressedArchive &archive,
+                                              int coverPage)
+{
+    const TessaryEpub::EntryReader reader = [&archive](int index) { return archive.getRawDataAtIndex(index); };
+    const QStringList suffixes = supportedImageSuffixes();
+    const TessaryEpub::ImageTest imageTest = [suffixes](const QString &path) {
+        return isPageImageName(path, suffixes);
+    };
+    return TessaryEpub::buildScanInfo(entryNames, reader, coverPage, imageTest);
+}
+
+QList<QList<quint32>> FileComic::extractionBatches(const QList<int> &pageOrder, int firstPage)
+{
+    QList<quint32> positions;
+    QSet<int> seen;
+    for (int position : pageOrder) {
+        if (!seen.contains(position)) {
+            seen.insert(position);
+            positions.append(quint32(position));
+        }
+    }
+    const quint32 firstPosition =
+        firstPage >= 0 && firstPage < pageOrder.size() ? quint32(pageOrder.at(firstPage)) : positions.value(0);
+
+    QList<QList<quint32>> runs;
+    for (quint32 position : std::as_const(positions)) {
+        // A new run starts where the order descends and right at the first
+        // page's entry, so that entry begins a batch of its own.
+        if (runs.isEmpty() || position < runs.last().last() || position == firstPosition)
+            runs.append(QList<quint32>());
+        runs.last().append(position);
+    }
+
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (!runs.at(i).isEmpty() && runs.at(i).first() == firstPosition) {
+            start = i;
+            break;
+        }
+    }
+    QList<QList<quint32>> batches;
+    batches.reserve(runs.size());
+    for (qsizetype i = start; i < runs.size(); ++i)
+        batches.append(runs.at(i));
+    for (qsizetype i = 0; i < start; ++i)
+        batches.append(runs.at(i));
+    return batches;
+}
+
+void FileComic::process()
+{
+    CompressedArchive archive(m_path);
+    if (!archive.toolsLoaded()) {
+        finishLoading();
+        emit errorOpening(tr("7z not found"));
+        return;
+    }
+    if (!archive.isValid()) {
+        finishLoading();
+        emit errorOpening(tr("Format not supported"));
+        return;
+    }
+
+    const QStringList entryNames = archive.getFileNames();
+    m_pageOrder.clear();
+    m_pagesOfEntry.clear();
+
+    if (isEpubFile(m_path)) {
+        const TessaryEpub::PageIndex index = epubPageIndex(entryNames, archive);
+        if (!index.error.isEmpty() || index.pages.isEmpty()) {
+            QLOG_INFO() << "Unable to open EPUB, it is not an image based comic" << m_path << index.error;
+            finishLoading();
+            emit errorOpening(tr("Format not supported"));
+            return;
+        }
+        for (const TessaryEpub::PageEntry &entry : index.pages)
+            m_pageOrder.append(entry.entryIndex);
+    } else {
+        QStringList pageNames = filterImageEntries(entryNames);
+        sortPageNames(pageNames);
+        for (const QString &name : std::as_const(pageNames))
+            m_pageOrder.append(int(entryNames.indexOf(name)));
+    }
+
+    const int count = int(m_pageOrder.size());
+    if (count == 0) {
+        finishLoading();
+        emit errorOpening();
+        return;
+    }
+
+    resetPages(count);
+    emit pageChanged(0);
+    emit numPages(unsigned(count));
+    setLoaded();
+
+    for (int page = 0; page < count; ++page)
+        m_pagesOfEntry[m_pageOrder.at(page)].append(page);
+
+    const int first = decideFirstPage(count);
+    emit openAt(first);
+
+    const QList<QList<quint32>> batches = extractionBatches(m_pageOrder, first);
+    for (const QList<quint32> &batch : batches) {
+        if (isInvalidated()) {
+            finishLoading();
+            return;
+        }
+        archive.getAllData(batch, this);
+    }
+
+    finishLoading();
+    emit imagesLoaded();
+}
+
+void FileComic::fileExtracted(int index, const QByteArray &data)
+{
+    const QList<int> pages = m_pagesOfEntry.value(index);
+    for (int page : pages)
+        deliverPage(page, data);
+}
+
+void FileComic::crcError(int index)
+{
+    const QList<int> pages = m_pagesOfEntry.value(index);
+    QStringList numbers;
+    for (int page : pages) {
+        emit pageFailed(page);
+        numbers.append(QString::number(page + 1));
+    }
+    const QString which = numbers.isEmpty() ? QString::number(index + 1) : numbers.join(QStringLiteral(", "));
+    emit crcErrorFound(tr("CRC error on page (%1): some of the pages will not be displayed correctly").arg(which));
+}
+
+void FileComic::unknownError(int)
+{
+    emit errorOpening(tr("Unknown error opening the file"));
+}

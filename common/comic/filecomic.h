@@ -1,0 +1,60 @@
+#pragma once
+
+#include "comic/comic.h"
+#include "comic/epubpageindex.h"
+#include "comic/extractdelegate.h"
+
+#include <QHash>
+#include <QList>
+
+class CompressedArchive;
+
+// True when the file's suffix is "epub", without regard to case.
+bool isEpubFile(const QString &path);
+
+// A comic in an archive (CBZ, CBR, CB7, CBT, ARJ and the rest), or an
+// image-based EPUB book, read through CompressedArchive. Pages are extracted
+// in ascending batches starting at the first page's entry, each batch one
+// pass over the archive, so the first page never waits for the others to be
+// decompressed beyond what the archive itself forces.
+class FileComic : public Comic, public ExtractDelegate
+{
+    Q_OBJECT
+
+public:
+    FileComic();
+    ~FileComic() override;
+
+    using Comic::load;
+    bool load(const QString &path, int atPage) override;
+    bool load(const QString &path, const ComicReadingState &state) override;
+
+    // The names that hold no "__MACOSX" and end with a supported image
+    // suffix (without regard to case), in their order, each once.
+    static QStringList filterImageEntries(const QStringList &entryNames);
+    static bool isPageImageName(const QString &name, const QStringList &suffixes);
+    // The pages of an image-based EPUB, or why it is not one. Reads the
+    // archive.
+    static TessaryEpub::PageIndex epubPageIndex(const QStringList &entryNames, CompressedArchive &archive);
+    // Page count and cover entry of an EPUB for the library scanner (cover
+    // page from 1). Reads the archive.
+    static TessaryEpub::ScanInfo epubScanInfo(const QStringList &entryNames, CompressedArchive &archive,
+                                              int coverPage);
+
+    // The batches of entry positions to extract, each ascending, the one that
+    // begins with the first page's entry first, then the ones after it, then
+    // the ones before it.
+    static QList<QList<quint32>> extractionBatches(const QList<int> &pageOrder, int firstPage);
+
+    // ExtractDelegate, called on the comic's thread during extraction.
+    void fileExtracted(int index, const QByteArray &data) override;
+    void crcError(int index) override;
+    void unknownError(int index) override;
+
+public slots:
+    void process() override;
+
+private:
+    QList<int> m_pageOrder; // for each page, the entry position holding it
+    QHash<int, QList<int>> m_pagesOfEntry;
+};

@@ -1,0 +1,105 @@
+#include "pdfcomic.h"
+
+#include "comic/bookmarks.h"
+#include "comic/pdfiumdocument.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+
+PDFComic::PDFComic() = default;
+
+PDFComic::~PDFComic()
+{
+    m_document.reset();
+}
+
+bool PDFComic::load(const QString &path, int atPage)
+{
+    if (!QFileInfo::exists(path)) {
+        moveToMainThread();
+        emit errorOpening();
+        return false;
+    }
+    m_path = path;
+    if (atPage == -1) {
+        bookmarks()->openFile(m_path);
+        emit bookmarksUpdated();
+    }
+    m_firstPage = atPage;
+    return true;
+}
+
+bool PDFComic::load(const QString &path, const ComicReadingState &state)
+{
+    if (!QFileInfo::exists(path)) {
+        moveToMainThread();
+        emit errorOpening();
+        return false;
+    }
+    const int lastPage = std::max(0, state.currentPage - 1);
+    if (bookmarks()->restore({ state.bookmark1, state.bookmark2, state.bookmark3 }, lastPage))
+        emit bookmarksUpdated();
+    m_firstPage = lastPage;
+    m_path = QDir::cleanPath(path);
+    return true;
+}
+
+QByteArray PDFComic::encodePage(const QImage &image)
+{
+    if (image.isNull())
+        return QByteArray();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "jpg", 96))
+        return QByteArray();
+    return bytes;
+}
+
+void PDFComic::process()
+{
+    m_document = std::make_unique<PdfiumDocument>();
+    if (!m_document->open(m_path)) {
+        // Back on the main thread like every other way out, so the thread
+        // ends and the comic can be deleted.
+        finishLoading();
+        emit errorOpening();
+        return;
+    }
+
+    const int count = m_document->pageCount();
+    emit pageChanged(0);
+    emit numPages(unsigned(count));
+    resetPages(count);
+    setLoaded();
+
+    const int first = decideFirstPage(count);
+    emit openAt(first);
+
+    for (int page = first; page < count; ++page) {
+        if (isInvalidated()) {
+            finishLoading();
+            return;
+        }
+        renderPage(page);
+    }
+    for (int page = 0; page < first; ++page) {
+        if (isInvalidated()) {
+            finishLoading();
+            return;
+        }
+        renderPage(page);
+    }
+
+    finishLoading();
+    emit imagesLoaded();
+}
+
+void PDFComic::renderPage(int page)
+{
+    const QByteArray bytes = encodePage(m_document->renderPage(page));
+    if (bytes.isEmpty())
+        return;
+    deliverPage(page, bytes);
+}
