@@ -1,0 +1,6 @@
+#include "gui/themes/theme.h"
+
+void registerThemeMetaType()
+{
+    qRegisterMetaType<Theme>("Theme");
+}
