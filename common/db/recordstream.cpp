@@ -1,6 +1,67 @@
 #include "db/comicdb.h"
 #include "db/comicinfo.h"
 
+#include <QIODevice>
+#include <QtEndian>
+
+namespace {
+
+// Every value of a record is a number, a flag, a text, bytes or a date. The
+// bytes come from another process, so a variant of any other type (a list that
+// reserves room for whatever count it claims, an image, a type named by the
+// sender) is refused before Qt reads it, and the stream is marked corrupt.
+bool isRecordValueType(quint32 typeId)
+{
+    switch (typeId) {
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::QChar:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void readValue(QDataStream &stream, QVariant &value)
+{
+    value = QVariant();
+    if (stream.status() != QDataStream::Ok)
+        return;
+    // A variant starts with its 32-bit type id.
+    if (QIODevice *device = stream.device()) {
+        char typeBytes[4];
+        if (device->peek(typeBytes, 4) == 4) {
+            const quint32 typeId = stream.byteOrder() == QDataStream::BigEndian ? qFromBigEndian<quint32>(typeBytes)
+                                                                                 : qFromLittleEndian<quint32>(typeBytes);
+            if (!isRecordValueType(typeId)) {
+                stream.setStatus(QDataStream::ReadCorruptData);
+                return;
+            }
+        }
+    }
+    stream >> value;
+}
+
+} // namespace
+
 // The order below is the wire format; the viewer reads and writes exactly
 // these items. `added` and `type` are written twice on purpose: the other side
 // reads 51 variants, and the second copy is the one that is kept.
@@ -37,15 +98,18 @@ QDataStream &operator>>(QDataStream &stream, ComicInfo &info)
     info.brightness = brightness;
     info.contrast = contrast;
     info.gamma = gamma;
-    stream >> info.title >> info.coverPage >> info.numPages;
+    for (QVariant *value : { &info.title, &info.coverPage, &info.numPages })
+        readValue(stream, *value);
     for (int row = static_cast<int>(MetadataField::Number); row <= static_cast<int>(MetadataField::ComicVineID); ++row)
-        stream >> info.field(static_cast<MetadataField>(row));
-    stream >> info.lastTimeOpened >> info.coverSizeRatio >> info.originalCoverSize >> info.added >> info.type;
-    stream >> info.added >> info.type;
+        readValue(stream, info.field(static_cast<MetadataField>(row)));
+    for (QVariant *value : { &info.lastTimeOpened, &info.coverSizeRatio, &info.originalCoverSize, &info.added,
+                             &info.type, &info.added, &info.type })
+        readValue(stream, *value);
     for (int row = static_cast<int>(MetadataField::Editor); row <= static_cast<int>(MetadataField::Tags); ++row)
-        stream >> info.field(static_cast<MetadataField>(row));
-    stream >> info.imageFiltersJson >> info.lastTimeImageFiltersSet >> info.lastTimeCoverSet >> info.usesExternalCover
-        >> info.lastTimeMetadataSet;
+        readValue(stream, info.field(static_cast<MetadataField>(row)));
+    for (QVariant *value : { &info.imageFiltersJson, &info.lastTimeImageFiltersSet, &info.lastTimeCoverSet,
+                             &info.usesExternalCover, &info.lastTimeMetadataSet })
+        readValue(stream, *value);
     return stream;
 }
 

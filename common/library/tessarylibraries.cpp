@@ -17,14 +17,6 @@ namespace {
 
 const QString librariesKey = QStringLiteral("LIBRARIES");
 
-// Both library programs carry the application name "TessaryLibrary", so both
-// open "TessaryLibrary.ini" here.
-QString settingsFilePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/')
-            + QCoreApplication::applicationName() + QStringLiteral(".ini");
-}
-
 // Replaces the content of the library's id file. A library folder that cannot
 // take the file keeps its UUID in the list alone.
 void writeIdFile(const QString &libraryPath, const QUuid &uuid)
@@ -148,6 +140,14 @@ QList<LibraryEntry> TessaryLibraries::sortedLibraries() const
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const LibraryEntry &a, const LibraryEntry &b) { return naturalLessThan(a.name, b.name); });
     return sorted;
+}
+
+// Both library programs carry the application name "TessaryLibrary", so both
+// open "TessaryLibrary.ini" here.
+QString TessaryLibraries::settingsFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/')
+            + QCoreApplication::applicationName() + QStringLiteral(".ini");
 }
 
 QString TessaryLibraries::libraryIdFilePath(const QString &libraryPath)

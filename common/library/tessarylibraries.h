@@ -65,6 +65,9 @@ public:
     // "<library>/.tessarylibrary/id", the file that holds the library's UUID.
     // Builds text only. Empty for an empty library path, which names no folder.
     static QString libraryIdFilePath(const QString &libraryPath);
+    // The settings file that holds the list: "<application name>.ini" in the
+    // application's local data folder. Builds text only.
+    static QString settingsFilePath();
 
 public slots:
     // Appends a library with the next free id (the highest id plus one) and the

@@ -31,3 +31,9 @@ QString placeholderCoverPath(const QString &libraryDataFolder, const QString &co
 {
     return libraryDataFolder + QStringLiteral("/covers/placeholders/") + coverKey + QStringLiteral(".jpg");
 }
+
+bool isSafeCoverName(const QString &hashOrKey)
+{
+    return !hashOrKey.isEmpty() && !hashOrKey.contains(QLatin1Char('/')) && !hashOrKey.contains(QLatin1Char('\\'))
+        && !hashOrKey.contains(QLatin1String(".."));
+}

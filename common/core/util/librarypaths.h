@@ -16,3 +16,9 @@ QString comicCoverPath(const QString &libraryPath, const QString &hash);
 QString coverPathForComicHash(const QString &libraryDataFolder, const QString &hash);
 // "<data folder>/covers/placeholders/<key>.jpg"
 QString placeholderCoverPath(const QString &libraryDataFolder, const QString &coverKey);
+
+// Whether a comic hash or a placeholder cover key may name a cover file: not
+// empty and holding no "/", "\\" or "..", so that the path built from it stays
+// inside the covers folder. Hashes and keys come from databases that imports
+// and other programs wrote, so they are checked before any file is touched.
+bool isSafeCoverName(const QString &hashOrKey);

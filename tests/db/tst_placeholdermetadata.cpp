@@ -1,4 +1,4 @@
-#include "library/placeholdermetadata.h"
+#include "db/placeholdermetadata.h"
 
 #include "db/comicinfo.h"
 #include "db/placeholder.h"

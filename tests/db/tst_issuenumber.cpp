@@ -1,4 +1,4 @@
-#include "library/issuenumber.h"
+#include "db/issuenumber.h"
 
 #include <QTest>
 

@@ -1,0 +1,147 @@
+#include "db/dbhelper_p.h"
+
+#include "db/columnlists.h"
+
+#include <QDateTime>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+using namespace DBHelperPrivate;
+
+QList<ComicItem> DBHelper::readComicItems(QSqlQuery &query)
+{
+    QList<ComicItem> items;
+    const QSqlRecord record = query.record();
+    const ColumnPositions comicPositions = resolveColumnPositions(record, QStringLiteral("c"), comicFileColumns());
+    const ColumnPositions infoPositions = resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns());
+    while (query.next())
+        items.append(ComicItemCase::Comic{readComic(query, comicPositions, infoPositions)});
+    return items;
+}
+
+QList<ComicItem> DBHelper::readListEntryItems(QSqlQuery &query, int entryKind)
+{
+    QList<ComicItem> items;
+    const QSqlRecord record = query.record();
+    const ColumnPositions comicPositions = resolveColumnPositions(record, QStringLiteral("c"), comicFileColumns());
+    const ColumnPositions infoPositions = resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns());
+    const ColumnPositions entryPositions = resolveColumnPositions(record, QStringLiteral("e"), entryColumns(entryKind));
+    const ColumnPositions placeholderPositions =
+            resolveColumnPositions(record, QStringLiteral("p"), placeholderColumns());
+    const int placeholderIdAt = placeholderPositions.value(0, -1);
+    const int comicIdAt = comicPositions.value(0, -1);
+
+    while (query.next()) {
+        ListEntry entry = readEntry(query, entryPositions, entryKind);
+        if (placeholderIdAt >= 0 && !query.value(placeholderIdAt).isNull()) {
+            items.append(ComicItemCase::PlaceholderInList{readPlaceholder(query, placeholderPositions), std::move(entry)});
+        } else if (comicIdAt < 0 || query.value(comicIdAt).isNull()) {
+            items.append(ComicItemCase::DeletedComicInList{readComicInfo(query, infoPositions), std::move(entry)});
+        } else {
+            items.append(ComicItemCase::ComicInList{readComic(query, comicPositions, infoPositions), std::move(entry)});
+        }
+    }
+    return items;
+}
+
+QList<ComicItem> DBHelper::getFolderItems(quint64 folderId, const QSqlDatabase &db)
+{
+    static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
+            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId");
+    QList<ComicItem> items;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(statement);
+        query.bindValue(QStringLiteral(":parentId"), folderId);
+        query.exec();
+        items = readComicItems(query);
+    }
+    if (db.isOpen()) {
+        if (const std::optional<QList<Placeholder>> placeholders = getFolderPlaceholders(folderId, db)) {
+            for (const Placeholder &placeholder : *placeholders)
+                items.append(ComicItemCase::PlaceholderInFolder{placeholder, folderId});
+        }
+    }
+    // Folder order, as compareComicItems gives it, through keys computed once.
+    sortByKey<ComicItem, IssueOrderKey>(
+            items, [](const ComicItem &item) { return IssueOrderKey(item.metadata().number, item.fileName()); },
+            IssueOrderKey::lessThan);
+    return items;
+}
+
+QList<ComicItem> DBHelper::getLabelItemsContent(quint64 labelId, const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(entryItemsQuery(ListItemId::labelEntry));
+    query.bindValue(QStringLiteral(":list_id"), labelId);
+    query.exec();
+    return readListEntryItems(query, ListItemId::labelEntry);
+}
+
+QList<ComicItem> DBHelper::getReadingListItemsContent(quint64 readingListId, const QSqlDatabase &db,
+                                                      bool *hasChildLists)
+{
+    QList<quint64> listIds{readingListId};
+    {
+        QSqlQuery children(db);
+        children.setForwardOnly(true);
+        children.prepare(QStringLiteral("SELECT id FROM reading_list WHERE parentId = :parentId ORDER BY ordering ASC"));
+        children.bindValue(QStringLiteral(":parentId"), readingListId);
+        if (children.exec()) {
+            while (children.next())
+                listIds.append(children.value(0).toULongLong());
+        }
+    }
+    if (hasChildLists)
+        *hasChildLists = listIds.size() > 1;
+
+    QList<ComicItem> items;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(entryItemsQuery(ListItemId::readingListEntry));
+    for (quint64 id : std::as_const(listIds)) {
+        query.bindValue(QStringLiteral(":list_id"), id);
+        if (query.exec())
+            items.append(readListEntryItems(query, ListItemId::readingListEntry));
+    }
+    return items;
+}
+
+QList<ComicItem> DBHelper::getRecentComics(int days, const QSqlDatabase &db)
+{
+    static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
+            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE ci.added > :limit "
+                             "ORDER BY ci.added DESC");
+    const qint64 limit = QDateTime::currentDateTime().addDays(-days).toSecsSinceEpoch();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(statement);
+    query.bindValue(QStringLiteral(":limit"), limit);
+    query.exec();
+    return readComicItems(query);
+}
+
+std::optional<ComicRecord> DBHelper::reloadComicRecord(const ComicRecord &record, const QSqlDatabase &db)
+{
+    if (const auto *comic = std::get_if<ComicRecordCase::Comic>(&record)) {
+        bool found = false;
+        ComicDB fresh = loadComic(comic->comic.id, db, found);
+        if (!found || fresh.comicInfoId != comic->comic.comicInfoId)
+            return std::nullopt;
+        return ComicRecord(ComicRecordCase::Comic{std::move(fresh)});
+    }
+    if (const auto *deleted = std::get_if<ComicRecordCase::DeletedComic>(&record)) {
+        std::optional<ComicInfo> fresh = loadComicInfo(deleted->info.id, db);
+        if (!fresh)
+            return std::nullopt;
+        return ComicRecord(ComicRecordCase::DeletedComic{std::move(*fresh), deleted->lastKnown});
+    }
+    const auto &placeholder = std::get<ComicRecordCase::Placeholder>(record);
+    std::optional<Placeholder> fresh = loadPlaceholder(placeholder.placeholder.id, db);
+    if (!fresh)
+        return std::nullopt;
+    return ComicRecord(ComicRecordCase::Placeholder{std::move(*fresh)});
+}

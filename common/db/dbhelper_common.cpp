@@ -1,0 +1,156 @@
+#include "db/dbhelper_p.h"
+
+#include "db/columnlists.h"
+#include "db/databaseconnection.h"
+#include "db/databasemanagement.h"
+#include "log/logger.h"
+#include "util/librarypaths.h"
+#include "util/naturalsort.h"
+
+#include <QDir>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<DBHelper::LibraryListSource> &librarySource()
+{
+    static std::atomic<DBHelper::LibraryListSource> source{nullptr};
+    return source;
+}
+
+} // namespace
+
+void DBHelper::setLibraryListSource(LibraryListSource source)
+{
+    librarySource().store(source, std::memory_order_release);
+}
+
+QList<LibraryLocation> DBHelper::loadLibraryList()
+{
+    const LibraryListSource source = librarySource().load(std::memory_order_acquire);
+    if (source)
+        return source();
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true)) {
+        QLOG_ERROR() << "No list of libraries is installed: every library id is unknown";
+    }
+    return {};
+}
+
+void DBHelper::registerMetaTypes()
+{
+    qRegisterMetaType<ComicRowRef>("ComicRowRef");
+    qRegisterMetaType<QList<ComicRowRef>>("QList<ComicRowRef>");
+    qRegisterMetaType<ComicItem>("ComicItem");
+    qRegisterMetaType<ComicRecord>("ComicRecord");
+    qRegisterMetaType<QList<ComicRecord>>("QList<ComicRecord>");
+    qRegisterMetaType<RemoteComicState>("RemoteComicState");
+}
+
+bool DBHelper::beginTransaction(QSqlDatabase &db)
+{
+    if (db.transaction())
+        return true;
+    QLOG_ERROR().noquote() << "Unable to begin a transaction:" << db.lastError().text();
+    return false;
+}
+
+bool DBHelper::commitTransaction(QSqlDatabase &db)
+{
+    if (db.commit())
+        return true;
+    QLOG_ERROR().noquote() << "Unable to commit a transaction:" << db.lastError().text();
+    // A connection left inside a failed transaction would refuse the next one.
+    if (!db.rollback()) {
+        QLOG_ERROR().noquote() << "Unable to roll back after a failed commit:" << db.lastError().text();
+    }
+    return false;
+}
+
+namespace DBHelperPrivate {
+
+IssueOrderKey::IssueOrderKey(const QVariant &issueNumber, QString name)
+    : hasNumber(!issueNumber.isNull()), number(hasNumber ? issueNumber.toString() : QString()), fileName(std::move(name))
+{
+}
+
+bool IssueOrderKey::lessThan(const IssueOrderKey &a, const IssueOrderKey &b)
+{
+    if (a.hasNumber && b.hasNumber)
+        return naturalLessThan(a.number, b.number);
+    if (a.hasNumber != b.hasNumber)
+        return a.hasNumber;
+    return naturalLessThan(a.fileName, b.fileName);
+}
+
+void logQueryError(const QString &what, const QSqlQuery &query)
+{
+    QLOG_ERROR().noquote() << what << query.lastError().text();
+}
+
+void logDatabaseError(const QString &what, const QSqlDatabase &db)
+{
+    QLOG_ERROR().noquote() << what << db.lastError().text();
+}
+
+const QString &comicSelectList()
+{
+    static const QString list = selectColumns(QStringLiteral("c"), comicFileColumns()) + QStringLiteral(", ")
+            + selectColumns(QStringLiteral("ci"), comicInfoColumns());
+    return list;
+}
+
+std::optional<LibraryLocation> findLibrary(int libraryId)
+{
+    const QList<LibraryLocation> libraries = DBHelper::loadLibraryList();
+    for (const LibraryLocation &library : libraries) {
+        if (library.id == libraryId) {
+            // An empty path would resolve against the working directory.
+            if (library.path.isEmpty())
+                return std::nullopt;
+            return library;
+        }
+    }
+    return std::nullopt;
+}
+
+LibraryConnection::LibraryConnection(const QString &libraryPath) : m_libraryPath(libraryPath)
+{
+    if (libraryPath.isEmpty())
+        return;
+    const QString dataFolder = libraryDataFolderPath(libraryPath);
+    const QString connectionName = databaseConnectionName(QDir::cleanPath(dataFolder + QLatin1String("/library.tdb")));
+    if (QSqlDatabase::contains(connectionName)) {
+        m_db = QSqlDatabase::database(connectionName);
+        return;
+    }
+    m_db = DataBaseManagement::loadDatabase(dataFolder);
+    m_owned = m_db.isValid();
+}
+
+LibraryConnection LibraryConnection::forLibraryId(int libraryId)
+{
+    const std::optional<LibraryLocation> library = findLibrary(libraryId);
+    if (!library)
+        return LibraryConnection();
+    return LibraryConnection(library->path);
+}
+
+LibraryConnection::LibraryConnection(LibraryConnection &&other) noexcept
+    : m_db(std::move(other.m_db)), m_libraryPath(std::move(other.m_libraryPath)), m_owned(other.m_owned)
+{
+    other.m_db = QSqlDatabase();
+    other.m_owned = false;
+}
+
+LibraryConnection::~LibraryConnection()
+{
+    if (!m_owned)
+        return;
+    const QString connectionName = m_db.connectionName();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+} // namespace DBHelperPrivate

@@ -1,0 +1,195 @@
+#include "db/dbhelper_p.h"
+
+#include "db/columnlists.h"
+#include "log/logger.h"
+
+#include <QDateTime>
+#include <QSet>
+
+using namespace DBHelperPrivate;
+
+namespace {
+
+quint64 lastInsertedId(const QSqlQuery &query)
+{
+    return query.lastInsertId().toULongLong();
+}
+
+// Marks the folders holding a new comic as updated, up to but not including
+// the root.
+void touchFoldersAbove(quint64 parentId, qint64 now, const QSqlDatabase &db)
+{
+    QSqlQuery touch(db);
+    touch.prepare(QStringLiteral("UPDATE folder SET updated = :updated WHERE id = :id "));
+    // A damaged tree whose parent links loop would otherwise never end.
+    QSet<quint64> visited;
+    quint64 folderId = parentId;
+    while (folderId != 1 && folderId != 0 && !visited.contains(folderId)) {
+        visited.insert(folderId);
+        touch.bindValue(QStringLiteral(":updated"), now);
+        touch.bindValue(QStringLiteral(":id"), folderId);
+        if (!touch.exec())
+            logQueryError(QStringLiteral("Unable to mark a folder as updated:"), touch);
+        const std::optional<Folder> folder = DBHelper::loadFolder(folderId, db);
+        if (!folder)
+            break;
+        folderId = folder->parentId;
+    }
+}
+
+} // namespace
+
+quint64 DBHelper::insert(Folder &folder, const QSqlDatabase &db)
+{
+    folder.added = QDateTime::currentSecsSinceEpoch();
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO folder (parentId, name, path, added, type) VALUES (:parentId, :name, "
+                                 ":path, :added, :type)"));
+    query.bindValue(QStringLiteral(":parentId"), folder.parentId);
+    query.bindValue(QStringLiteral(":name"), folder.name);
+    query.bindValue(QStringLiteral(":path"), folder.path);
+    query.bindValue(QStringLiteral(":added"), folder.added);
+    query.bindValue(QStringLiteral(":type"), static_cast<int>(folder.type));
+    if (!query.exec()) {
+        logQueryError(QStringLiteral("Unable to insert a folder:"), query);
+        return 0;
+    }
+    return lastInsertedId(query);
+}
+
+quint64 DBHelper::insert(ComicDB &comic, const QSqlDatabase &db, bool withMetadata)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+
+    if (comic.info.id == 0) {
+        QSqlQuery infoInsert(db);
+        infoInsert.prepare(QStringLiteral("INSERT INTO comic_info (hash,numPages,coverSizeRatio,originalCoverSize,added,"
+                                          "type) VALUES (:hash,:numPages,:coverSizeRatio,:originalCoverSize,:added,"
+                                          ":type)"));
+        infoInsert.bindValue(QStringLiteral(":hash"), comic.info.hash);
+        infoInsert.bindValue(QStringLiteral(":numPages"), comic.info.numPages);
+        infoInsert.bindValue(QStringLiteral(":coverSizeRatio"), comic.info.coverSizeRatio);
+        infoInsert.bindValue(QStringLiteral(":originalCoverSize"), comic.info.originalCoverSize);
+        infoInsert.bindValue(QStringLiteral(":added"), now);
+        infoInsert.bindValue(QStringLiteral(":type"),
+                             comic.info.type.isNull() ? 0 : static_cast<int>(Tessary::fileTypeFromVariant(comic.info.type)));
+        if (infoInsert.exec()) {
+            comic.info.id = lastInsertedId(infoInsert);
+            comic.info.added = now;
+            if (withMetadata && !update(&comic.info, db)) {
+                QLOG_ERROR() << "Unable to store the metadata of a new comic:" << comic.name;
+            }
+        } else {
+            logQueryError(QStringLiteral("Unable to insert the information of a comic:"), infoInsert);
+        }
+    }
+
+    quint64 comicId = 0;
+    // Without its information row the comic row would only fail on its key.
+    if (comic.info.id != 0) {
+        QSqlQuery comicInsert(db);
+        comicInsert.prepare(QStringLiteral("INSERT INTO comic (parentId, comicInfoId, fileName, path) VALUES "
+                                           "(:parentId,:comicInfoId,:name, :path)"));
+        comicInsert.bindValue(QStringLiteral(":parentId"), comic.parentId);
+        comicInsert.bindValue(QStringLiteral(":comicInfoId"), comic.info.id);
+        comicInsert.bindValue(QStringLiteral(":name"), comic.name);
+        comicInsert.bindValue(QStringLiteral(":path"), comic.path);
+        if (comicInsert.exec())
+            comicId = lastInsertedId(comicInsert);
+        else
+            logQueryError(QStringLiteral("Unable to insert a comic:"), comicInsert);
+    }
+
+    touchFoldersAbove(comic.parentId, now, db);
+    return comicId;
+}
+
+quint64 DBHelper::insertLabel(const QString &name, Tessary::LabelColors color, const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO label (name, color, ordering) VALUES (:name, :color, :ordering)"));
+    query.bindValue(QStringLiteral(":name"), name);
+    query.bindValue(QStringLiteral(":color"), labelColorName(color));
+    query.bindValue(QStringLiteral(":ordering"), static_cast<int>(color));
+    if (!query.exec()) {
+        logQueryError(QStringLiteral("Unable to insert a label:"), query);
+        return 0;
+    }
+    return lastInsertedId(query);
+}
+
+std::optional<quint64> DBHelper::insertPlaceholder(const Placeholder &placeholder, const QSqlDatabase &db)
+{
+    static const QString statement = QStringLiteral("INSERT INTO placeholder (")
+            + placeholderColumns().join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+            + bindNameList(placeholderColumns()) + QLatin1Char(')');
+    QSqlQuery query(db);
+    query.prepare(statement);
+    bindPlaceholder(placeholder, query);
+    if (!query.exec()) {
+        logQueryError(QStringLiteral("Unable to insert a placeholder:"), query);
+        return std::nullopt;
+    }
+    return lastInsertedId(query);
+}
+
+std::optional<quint64> DBHelper::insertSmartList(const QString &name, const QString &queryText, const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO smart_list (name, query, ordering) VALUES (:name, :query, (SELECT "
+                                 "COALESCE(MAX(ordering) + 1, 0) FROM smart_list))"));
+    query.bindValue(QStringLiteral(":name"), name);
+    query.bindValue(QStringLiteral(":query"), queryText);
+    if (!query.exec()) {
+        logQueryError(QStringLiteral("Unable to insert a smart list:"), query);
+        return std::nullopt;
+    }
+    return lastInsertedId(query);
+}
+
+quint64 DBHelper::insertReadingList(const QString &name, quint64 parentId, int ordering, const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO reading_list (name, parentId, ordering) VALUES (:name, :parentId, "
+                                 ":ordering)"));
+    query.bindValue(QStringLiteral(":name"), name);
+    query.bindValue(QStringLiteral(":parentId"), parentId);
+    query.bindValue(QStringLiteral(":ordering"), ordering);
+    if (!query.exec()) {
+        logQueryError(QStringLiteral("Unable to insert a reading list:"), query);
+        return 0;
+    }
+    return lastInsertedId(query);
+}
+
+bool DBHelper::insertComicsInFavorites(const QList<ComicDB> &comics, QSqlDatabase &db)
+{
+    int ordering = 0;
+    {
+        QSqlQuery count(db);
+        if (count.exec(QStringLiteral(
+                    "SELECT count(*) FROM comic_default_reading_list WHERE default_reading_list_id = 1;"))
+            && count.next()) {
+            ordering = count.value(0).toInt();
+        }
+    }
+
+    if (!beginTransaction(db))
+        return false;
+    {
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO comic_default_reading_list (default_reading_list_id, comic_id, "
+                                      "ordering) VALUES (1, :comic_id, :ordering)"));
+        for (const ComicDB &comic : comics) {
+            insert.bindValue(QStringLiteral(":comic_id"), comic.id);
+            insert.bindValue(QStringLiteral(":ordering"), ordering);
+            // A comic that is a favourite already fails on the key and keeps
+            // its place; that is the expected case, not worth more than a trace.
+            if (!insert.exec()) {
+                QLOG_TRACE().noquote() << "Not added to the favourites:" << comic.id << insert.lastError().text();
+            }
+            ++ordering;
+        }
+    }
+    return commitTransaction(db);
+}

@@ -1,0 +1,185 @@
+#include "db/dbhelper_p.h"
+
+#include "db/columnlists.h"
+#include "util/naturalsort.h"
+
+#include <QSqlRecord>
+
+using namespace DBHelperPrivate;
+
+QList<ComicDB> DBHelper::readComicsOfQuery(QSqlQuery &query)
+{
+    QList<ComicDB> comics;
+    const QSqlRecord record = query.record();
+    const ColumnPositions comicPositions = resolveColumnPositions(record, QStringLiteral("c"), comicFileColumns());
+    const ColumnPositions infoPositions = resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns());
+    while (query.next())
+        comics.append(readComic(query, comicPositions, infoPositions));
+    return comics;
+}
+
+QList<Folder> DBHelper::getFolderSubfoldersFromLibrary(int libraryId, qulonglong folderId)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return {};
+    return getFoldersFromParent(folderId, library.db(), false);
+}
+
+QList<ComicDB> DBHelper::getFolderComicsFromLibrary(int libraryId, qulonglong folderId)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return {};
+    return getComicsFromParentAsItems(folderId, library.db(), false);
+}
+
+QList<ComicDB> DBHelper::getFolderComicsFromLibraryAsComics(int libraryId, qulonglong folderId)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return {};
+    return getComicsFromParent(folderId, library.db());
+}
+
+std::optional<ComicDB> DBHelper::getComicInfo(int libraryId, qulonglong comicId)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return std::nullopt;
+    bool found = false;
+    ComicDB comic = loadComic(comicId, library.db(), found);
+    if (!found)
+        return std::nullopt;
+    return comic;
+}
+
+std::optional<Folder> DBHelper::getFolderInfo(int libraryId, qulonglong folderId)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return std::nullopt;
+    return loadFolder(folderId, library.db());
+}
+
+QString DBHelper::getLibraryName(int libraryId)
+{
+    const std::optional<LibraryLocation> library = findLibrary(libraryId);
+    return library ? library->name : QString();
+}
+
+QList<ComicDB> DBHelper::getLabelComics(int libraryId, qulonglong labelId)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return {};
+    QSqlQuery query(library.db());
+    query.setForwardOnly(true);
+    query.prepare(entryComicsQuery(ListItemId::labelEntry));
+    query.bindValue(QStringLiteral(":list_id"), labelId);
+    query.exec();
+    return readComicsOfQuery(query);
+}
+
+QList<ComicDB> DBHelper::getFavorites(int libraryId)
+{
+    static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
+            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) INNER JOIN "
+                             "comic_default_reading_list cdrl ON (c.id == cdrl.comic_id) WHERE "
+                             "cdrl.default_reading_list_id = :parentDefaultListId ORDER BY cdrl.ordering");
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return {};
+    QSqlQuery query(library.db());
+    query.setForwardOnly(true);
+    query.prepare(statement);
+    query.bindValue(QStringLiteral(":parentDefaultListId"), 1);
+    query.exec();
+    return readComicsOfQuery(query);
+}
+
+QList<ComicDB> DBHelper::getReading(int libraryId)
+{
+    static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
+            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE "
+                             "ci.hasBeenOpened = 1 AND ci.read = 0 ORDER BY ci.lastTimeOpened DESC");
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return {};
+    QSqlQuery query(library.db());
+    query.setForwardOnly(true);
+    query.prepare(statement);
+    query.exec();
+    return readComicsOfQuery(query);
+}
+
+QList<ReadingList> DBHelper::getReadingLists(int libraryId)
+{
+    static const QString statement = QStringLiteral("SELECT ")
+            + selectColumns(QStringLiteral("rl"), readingListColumns())
+            + QStringLiteral(" FROM reading_list rl WHERE rl.parentId IS NULL ORDER BY rl.name DESC");
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return {};
+    QSqlQuery query(library.db());
+    query.setForwardOnly(true);
+    query.prepare(statement);
+    query.exec();
+
+    QList<ReadingList> lists;
+    const ColumnPositions positions = resolveColumnPositions(query.record(), QStringLiteral("rl"), readingListColumns());
+    while (query.next()) {
+        ReadingList list = readReadingList(query, positions);
+        // In front of the first name that does not compare below it, so equal
+        // names keep the reverse of the statement's order.
+        const auto at = std::find_if(lists.cbegin(), lists.cend(), [&](const ReadingList &other) {
+            return naturalCompare(other.name, list.name) >= 0;
+        });
+        lists.insert(at - lists.cbegin(), std::move(list));
+    }
+    return lists;
+}
+
+QList<ComicDB> DBHelper::getReadingListFullContent(int libraryId, qulonglong listId, QList<ListEntry> *entries)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return {};
+
+    QList<qulonglong> listIds{listId};
+    {
+        QSqlQuery children(library.db());
+        children.setForwardOnly(true);
+        children.prepare(QStringLiteral("SELECT id FROM reading_list WHERE parentId = :parentId ORDER BY ordering ASC"));
+        children.bindValue(QStringLiteral(":parentId"), listId);
+        if (children.exec()) {
+            while (children.next())
+                listIds.append(children.value(0).toULongLong());
+        }
+    }
+
+    QList<ComicDB> comics;
+    QSqlQuery query(library.db());
+    query.setForwardOnly(true);
+    query.prepare(entryComicsQuery(ListItemId::readingListEntry));
+    for (qulonglong id : std::as_const(listIds)) {
+        query.bindValue(QStringLiteral(":list_id"), id);
+        // A list whose statement fails is left out; the others still come.
+        if (!query.exec())
+            continue;
+        if (!entries) {
+            comics.append(readComicsOfQuery(query));
+            continue;
+        }
+        const QSqlRecord record = query.record();
+        const ColumnPositions comicPositions = resolveColumnPositions(record, QStringLiteral("c"), comicFileColumns());
+        const ColumnPositions infoPositions = resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns());
+        const ColumnPositions entryPositions = resolveColumnPositions(
+                record, QStringLiteral("e"), entryColumns(ListItemId::readingListEntry));
+        while (query.next()) {
+            comics.append(readComic(query, comicPositions, infoPositions));
+            entries->append(readEntry(query, entryPositions, ListItemId::readingListEntry));
+        }
+    }
+    return comics;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// Shared by the dbhelper_*.cpp files only.
+
+#include "db/dbhelper.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+
+#include <QList>
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <utility>
+
+namespace DBHelperPrivate {
+
+// What the folder order compares: numbered before numberless, numbers in
+// natural order, numberless ones by file name.
+struct IssueOrderKey
+{
+    bool hasNumber = false;
+    QString number;
+    QString fileName;
+
+    IssueOrderKey(const QVariant &issueNumber, QString name);
+    static bool lessThan(const IssueOrderKey &a, const IssueOrderKey &b);
+};
+
+// Sorts large records through their keys, computed once each, and moves every
+// record once: folders hold thousands of comics of some sixty fields each.
+template<typename Record, typename Key, typename KeyOf, typename Less>
+void sortByKey(QList<Record> &records, KeyOf keyOf, Less less)
+{
+    QList<Key> keys;
+    keys.reserve(records.size());
+    for (const Record &record : std::as_const(records))
+        keys.append(keyOf(record));
+    QList<qsizetype> order(records.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&keys, &less](qsizetype i, qsizetype j) { return less(keys.at(i), keys.at(j)); });
+    QList<Record> sorted;
+    sorted.reserve(records.size());
+    for (qsizetype i : std::as_const(order))
+        sorted.append(std::move(records[i]));
+    records = std::move(sorted);
+}
+
+// "<what> <driver error text>" at error level.
+void logQueryError(const QString &what, const QSqlQuery &query);
+void logDatabaseError(const QString &what, const QSqlDatabase &db);
+
+// The comic select list: "c" over the comic file columns, then "ci" over the
+// comic_info columns.
+const QString &comicSelectList();
+
+// The library with that id from a fresh read of the list; none when no
+// library has it (an empty path names no library either).
+std::optional<LibraryLocation> findLibrary(int libraryId);
+
+// The connection to a library's database for the length of one call on this
+// thread. When this thread already holds a connection to the same file it is
+// used and left in place, since opening again would replace it under its
+// owner; otherwise the connection opened here is removed on destruction.
+// Queries made on it must be gone before this object is destroyed.
+class LibraryConnection
+{
+public:
+    explicit LibraryConnection(const QString &libraryPath);
+    // Opens nothing for an id that names no library.
+    static LibraryConnection forLibraryId(int libraryId);
+    ~LibraryConnection();
+
+    LibraryConnection(LibraryConnection &&other) noexcept;
+    LibraryConnection(const LibraryConnection &) = delete;
+    LibraryConnection &operator=(const LibraryConnection &) = delete;
+    LibraryConnection &operator=(LibraryConnection &&) = delete;
+
+    bool isOpen() const { return m_db.isValid() && m_db.isOpen(); }
+    QSqlDatabase &db() { return m_db; }
+    const QString &libraryPath() const { return m_libraryPath; }
+
+private:
+    LibraryConnection() = default;
+
+    QSqlDatabase m_db;
+    QString m_libraryPath;
+    bool m_owned = false;
+};
+
+} // namespace DBHelperPrivate

@@ -1,0 +1,239 @@
+#include "db/dbhelper_p.h"
+
+#include "log/logger.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <limits>
+
+using namespace DBHelperPrivate;
+
+namespace {
+
+// Times are seconds since the epoch; null and 0 both mean never.
+quint64 timeValue(const QVariant &value)
+{
+    return value.toULongLong();
+}
+
+// The last page reached marks a comic read; a comic whose page count is not
+// known is never read by its page.
+bool isLastPage(int page, const QVariant &numPages)
+{
+    const int count = numPages.toInt();
+    return count > 0 && page == count;
+}
+
+std::optional<ComicDB> loadComicOf(quint64 comicId, const QSqlDatabase &db)
+{
+    bool found = false;
+    ComicDB comic = DBHelper::loadComic(comicId, db, found);
+    if (!found)
+        return std::nullopt;
+    return comic;
+}
+
+} // namespace
+
+bool DBHelper::updateReadStatus(const ComicInfo &comicInfo, const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("UPDATE comic_info SET read = :read, currentPage = :currentPage, hasBeenOpened = "
+                                 ":hasBeenOpened, lastTimeOpened = :lastTimeOpened, rating = :rating WHERE id = :id "));
+    query.bindValue(QStringLiteral(":read"), comicInfo.read ? 1 : 0);
+    query.bindValue(QStringLiteral(":currentPage"), comicInfo.currentPage);
+    query.bindValue(QStringLiteral(":hasBeenOpened"), comicInfo.hasBeenOpened ? 1 : 0);
+    query.bindValue(QStringLiteral(":lastTimeOpened"), QDateTime::currentSecsSinceEpoch());
+    query.bindValue(QStringLiteral(":rating"), comicInfo.rating);
+    query.bindValue(QStringLiteral(":id"), comicInfo.id);
+    if (query.exec())
+        return true;
+    logQueryError(QStringLiteral("Unable to update the reading state of a comic:"), query);
+    return false;
+}
+
+bool DBHelper::updateReadingStateFromClient(int libraryId, quint64 comicId, const ComicInfo &sent)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return false;
+    std::optional<ComicDB> comic = loadComicOf(comicId, library.db());
+    if (!comic)
+        return false;
+    ComicInfo &info = comic->info;
+    info.currentPage = sent.currentPage;
+    if (sent.currentPage > 0)
+        info.hasBeenOpened = true;
+    if (!info.read && isLastPage(info.currentPage, info.numPages))
+        info.read = true;
+    return updateReadStatus(info, library.db());
+}
+
+bool DBHelper::setComicAsReading(int libraryId, quint64 comicId)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return false;
+    std::optional<ComicDB> comic = loadComicOf(comicId, library.db());
+    if (!comic)
+        return false;
+    ComicInfo &info = comic->info;
+    info.hasBeenOpened = true;
+    if (!info.read && isLastPage(info.currentPage, info.numPages))
+        info.read = true;
+    return updateReadStatus(info, library.db());
+}
+
+bool DBHelper::updateImageFilters(int libraryId, quint64 comicId, const ComicInfo &sent)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return false;
+    const std::optional<ComicDB> comic = loadComicOf(comicId, library.db());
+    if (!comic)
+        return false;
+    const quint64 sentTime = timeValue(sent.lastTimeImageFiltersSet);
+    if (timeValue(comic->info.lastTimeImageFiltersSet) >= sentTime)
+        return true;
+
+    QSqlQuery query(library.db());
+    query.prepare(QStringLiteral("UPDATE comic_info SET lastTimeImageFiltersSet = :lastTimeImageFiltersSet, "
+                                 "imageFiltersJson = :imageFiltersJson  WHERE id = :id "));
+    query.bindValue(QStringLiteral(":lastTimeImageFiltersSet"), sentTime);
+    query.bindValue(QStringLiteral(":imageFiltersJson"), sent.imageFiltersJson);
+    query.bindValue(QStringLiteral(":id"), comic->info.id);
+    if (query.exec())
+        return true;
+    QLOG_ERROR() << "Error updating image filters for comic ID:" << comicId;
+    QLOG_ERROR().noquote() << query.lastError().databaseText();
+    QLOG_ERROR().noquote() << query.lastError().text();
+    return false;
+}
+
+QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint64, QList<RemoteComicState>> &comics,
+                                                               bool clientSendsHasBeenOpened,
+                                                               bool clientSendsImageFilters)
+{
+    QMap<quint64, QList<ComicDB>> aheadOfClient;
+    const QList<LibraryLocation> libraries = loadLibraryList();
+
+    for (auto it = comics.cbegin(); it != comics.cend(); ++it) {
+        QString path;
+        if (it.key() <= static_cast<quint64>(std::numeric_limits<int>::max())) {
+            const int libraryId = static_cast<int>(it.key());
+            const auto library = std::find_if(libraries.cbegin(), libraries.cend(),
+                                              [libraryId](const LibraryLocation &l) { return l.id == libraryId; });
+            if (library != libraries.cend())
+                path = library->path;
+        }
+        LibraryConnection library(path);
+        if (!library.isOpen()) {
+            QLOG_ERROR() << "updateFromRemoteClient: could not open database for library" << path;
+            continue;
+        }
+        QSqlDatabase &db = library.db();
+        const bool inTransaction = beginTransaction(db);
+
+        QList<ComicDB> ahead;
+        {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral(
+                    "UPDATE comic_info SET read = :read, currentPage = :currentPage, hasBeenOpened = :hasBeenOpened, "
+                    "lastTimeOpened = :lastTimeOpened, rating = :rating, imageFiltersJson = :imageFiltersJson, "
+                    "lastTimeImageFiltersSet = :lastTimeImageFiltersSet  WHERE id = :id "));
+            for (const RemoteComicState &state : it.value()) {
+                std::optional<ComicDB> stored = loadComicOf(state.comicId, db);
+                // Another file under the same id: the app's state is not about it.
+                if (!stored || stored->info.hash != state.info.hash)
+                    continue;
+                ComicInfo &info = stored->info;
+                const ComicInfo &sent = state.info;
+
+                const quint64 storedOpened = timeValue(info.lastTimeOpened);
+                const quint64 sentOpened = timeValue(sent.lastTimeOpened);
+                const quint64 storedFilters = timeValue(info.lastTimeImageFiltersSet);
+                const quint64 sentFilters = timeValue(sent.lastTimeImageFiltersSet);
+
+                const bool serverAhead = (info.currentPage > 1 && info.currentPage > sent.currentPage)
+                        || (info.read && !sent.read) || (info.hasBeenOpened && info.currentPage > sent.currentPage)
+                        || (storedOpened != 0 && sentOpened == 0)
+                        || (clientSendsImageFilters && storedFilters > sentFilters);
+
+                info.currentPage = std::max(info.currentPage, sent.currentPage);
+                info.read = isLastPage(info.currentPage, info.numPages) || info.read || sent.read;
+                if (!info.hasBeenOpened)
+                    info.hasBeenOpened = clientSendsHasBeenOpened ? sent.hasBeenOpened : sent.currentPage > 0;
+                if (sentOpened != 0 && sentOpened > storedOpened)
+                    info.lastTimeOpened = sent.lastTimeOpened;
+                if (sent.rating > 0)
+                    info.rating = sent.rating;
+                if (clientSendsImageFilters && sentFilters > storedFilters) {
+                    info.imageFiltersJson = sent.imageFiltersJson;
+                    info.lastTimeImageFiltersSet = sent.lastTimeImageFiltersSet;
+                }
+
+                query.bindValue(QStringLiteral(":read"), info.read ? 1 : 0);
+                query.bindValue(QStringLiteral(":currentPage"), info.currentPage);
+                query.bindValue(QStringLiteral(":hasBeenOpened"), info.hasBeenOpened ? 1 : 0);
+                query.bindValue(QStringLiteral(":lastTimeOpened"), info.lastTimeOpened);
+                query.bindValue(QStringLiteral(":id"), info.id);
+                query.bindValue(QStringLiteral(":rating"), info.rating);
+                query.bindValue(QStringLiteral(":imageFiltersJson"), info.imageFiltersJson);
+                query.bindValue(QStringLiteral(":lastTimeImageFiltersSet"), info.lastTimeImageFiltersSet);
+                if (!query.exec())
+                    logQueryError(QStringLiteral("updateFromRemoteClient: unable to update comic %1:").arg(state.comicId),
+                                  query);
+
+                if (serverAhead)
+                    ahead.append(*stored);
+            }
+        }
+        // After a failed commit nothing was stored: the app keeps its own state
+        // and sends it again with its next synchronisation.
+        if (inTransaction && !commitTransaction(db))
+            continue;
+        if (!ahead.isEmpty())
+            aheadOfClient.insert(it.key(), ahead);
+    }
+    return aheadOfClient;
+}
+
+QList<QUuid> DBHelper::updateFromRemoteClientWithHash(const QList<ComicInfo> &comics)
+{
+    QList<QUuid> changedLibraries;
+    const QList<LibraryLocation> libraries = loadLibraryList();
+    for (const LibraryLocation &location : libraries) {
+        LibraryConnection library(location.path);
+        if (!library.isOpen()) {
+            QLOG_ERROR() << "updateFromRemoteClientWithHash: could not open database for library" << location.path;
+            continue;
+        }
+        QSqlDatabase &db = library.db();
+        const bool inTransaction = beginTransaction(db);
+
+        bool changed = false;
+        for (const ComicInfo &sent : comics) {
+            if (sent.hash.isEmpty())
+                continue;
+            std::optional<ComicInfo> stored = loadComicInfoByHash(sent.hash, db);
+            if (!stored)
+                continue;
+            if (sent.currentPage > 0) {
+                stored->currentPage = sent.currentPage;
+                if (isLastPage(sent.currentPage, stored->numPages))
+                    stored->read = true;
+                stored->hasBeenOpened = true;
+            }
+            if (sent.rating > 0)
+                stored->rating = sent.rating;
+            if (updateReadStatus(*stored, db))
+                changed = true;
+        }
+        if (inTransaction && !commitTransaction(db))
+            continue;
+        if (changed)
+            changedLibraries.append(location.uuid);
+    }
+    return changedLibraries;
+}

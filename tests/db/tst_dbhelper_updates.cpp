@@ -1,0 +1,213 @@
+#include "tst_dbhelper_fixture.h"
+
+#include <QDateTime>
+#include <QTest>
+
+using DBHelperTest::Library;
+
+class TestDBHelperUpdates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void partialMetadataUpdates();
+    void fullUpdateDerivesReadAndOpened_data();
+    void fullUpdateDerivesReadAndOpened();
+    void fullUpdateRoundTrip();
+    void placeholderAndCoverUpdates();
+    void entriesMoveOnlyFromAnUnusedRow();
+    void purgeDeletesOnlyUnusedRows();
+    void insertsMarkFoldersAndOrderLists();
+};
+
+void TestDBHelperUpdates::partialMetadataUpdates()
+{
+    Library library;
+    const quint64 comicId = library.addComic(1, QStringLiteral("a.cbz"), 1);
+    const quint64 infoId = library.comicInfoIdOf(comicId);
+    QVERIFY(library.exec(QStringLiteral("UPDATE comic_info SET title = 'Kept', edited = 0")));
+
+    // Nothing set: no statement, not even the edited mark.
+    QVERIFY(DBHelper::updateComicMetadata(infoId, DescriptiveComicMetadataUpdate(), library.db()));
+    QCOMPARE(library.scalar(QStringLiteral("SELECT edited FROM comic_info")).toInt(), 0);
+
+    DescriptiveComicMetadataUpdate update;
+    update.setField(MetadataField::Number, QStringLiteral("7"));
+    update.setField(MetadataField::Tags, QStringLiteral("it's; DROP TABLE comic; --"));
+    QVERIFY(DBHelper::updateComicMetadata(infoId, update, library.db()));
+    const ComicInfo info = DBHelper::loadComicInfo(infoId, library.db()).value();
+    QCOMPARE(info.number.toString(), QStringLiteral("7"));
+    QCOMPARE(info.tags.toString(), QStringLiteral("it's; DROP TABLE comic; --"));
+    QCOMPARE(info.title.toString(), QStringLiteral("Kept"));
+    QVERIFY(info.edited);
+
+    const quint64 placeholder = library.addPlaceholder(QStringLiteral("Old"));
+    DescriptiveComicMetadataUpdate rename;
+    rename.setField(MetadataField::Title, QStringLiteral("New"));
+    QVERIFY(DBHelper::updatePlaceholderMetadata(placeholder, rename, library.db()));
+    QCOMPARE(DBHelper::loadPlaceholder(placeholder, library.db())->title.toString(), QStringLiteral("New"));
+    QVERIFY(DBHelper::updatePlaceholderMetadata(placeholder, DescriptiveComicMetadataUpdate(), library.db()));
+}
+
+void TestDBHelperUpdates::fullUpdateDerivesReadAndOpened_data()
+{
+    QTest::addColumn<QVariant>("numPages");
+    QTest::addColumn<int>("currentPage");
+    QTest::addColumn<bool>("hasBeenOpened");
+    QTest::addColumn<bool>("storedRead");
+    QTest::addColumn<bool>("storedOpened");
+    QTest::newRow("last page") << QVariant(24) << 24 << false << true << true;
+    QTest::newRow("one before") << QVariant(24) << 23 << false << false << true;
+    QTest::newRow("page 2 opens") << QVariant(24) << 2 << false << false << true;
+    QTest::newRow("page 1 is not opened") << QVariant(24) << 1 << false << false << false;
+    QTest::newRow("opened flag kept") << QVariant(24) << 1 << true << false << true;
+    QTest::newRow("unknown page count") << QVariant() << 0 << false << false << false;
+}
+
+void TestDBHelperUpdates::fullUpdateDerivesReadAndOpened()
+{
+    QFETCH(QVariant, numPages);
+    QFETCH(int, currentPage);
+    QFETCH(bool, hasBeenOpened);
+    QFETCH(bool, storedRead);
+    QFETCH(bool, storedOpened);
+    Library library;
+    const quint64 infoId = library.comicInfoIdOf(library.addComic(1, QStringLiteral("a.cbz"), 1));
+    ComicInfo info = DBHelper::loadComicInfo(infoId, library.db()).value();
+    info.numPages = numPages;
+    info.currentPage = currentPage;
+    info.hasBeenOpened = hasBeenOpened;
+    QVERIFY(DBHelper::update(&info, library.db()));
+    QCOMPARE(info.read, storedRead);
+    QCOMPARE(info.hasBeenOpened, hasBeenOpened); // the record itself keeps its flag
+    const ComicInfo stored = DBHelper::loadComicInfo(infoId, library.db()).value();
+    QCOMPARE(stored.read, storedRead);
+    QCOMPARE(stored.hasBeenOpened, storedOpened);
+    QVERIFY(!DBHelper::update(nullptr, library.db()));
+}
+
+void TestDBHelperUpdates::fullUpdateRoundTrip()
+{
+    Library library;
+    const quint64 infoId = library.comicInfoIdOf(library.addComic(1, QStringLiteral("a.cbz"), 1));
+    ComicInfo info = DBHelper::loadComicInfo(infoId, library.db()).value();
+    info.title = QStringLiteral("Title");
+    info.series = QStringLiteral("Series");
+    info.rating = 4;
+    info.bookmark2 = 7;
+    info.gamma = 3;
+    info.type = static_cast<int>(Tessary::FileType::Yonkoma);
+    info.imageFiltersJson = QStringLiteral("{\"x\":1}");
+    info.usesExternalCover = true;
+    info.lastTimeMetadataSet = 1234;
+    QVERIFY(DBHelper::update(&info, library.db()));
+    QCOMPARE(DBHelper::loadComicInfo(infoId, library.db()).value(), info);
+}
+
+void TestDBHelperUpdates::placeholderAndCoverUpdates()
+{
+    Library library;
+    const quint64 placeholder = library.addPlaceholder(QStringLiteral("P"), QStringLiteral("k"));
+    QVERIFY(DBHelper::updatePlaceholderCover(placeholder, std::nullopt, library.db()));
+    QVERIFY(library.scalar(QStringLiteral("SELECT coverKey FROM placeholder")).isNull());
+    QVERIFY(DBHelper::updatePlaceholderCover(placeholder, QStringLiteral("new"), library.db()));
+    QCOMPARE(DBHelper::loadPlaceholder(placeholder, library.db())->coverKey, std::optional<QString>(QStringLiteral("new")));
+    QVERIFY(!DBHelper::updatePlaceholderCover(placeholder + 10, QStringLiteral("x"), library.db()));
+
+    const quint64 infoId = library.comicInfoIdOf(library.addComic(1, QStringLiteral("a.cbz"), 1));
+    ComicInfo info = DBHelper::loadComicInfo(infoId, library.db()).value();
+    info.coverPage = 3;
+    info.originalCoverSize = QStringLiteral("800x1200");
+    info.coverSizeRatio = 0.75;
+    info.usesExternalCover = true;
+    info.lastTimeCoverSet = 99;
+    QVERIFY(DBHelper::updateComicCover(info, library.db()));
+    QVERIFY(DBHelper::updateComicType(infoId, Tessary::FileType::Manga, library.db()));
+    info.added = 55;
+    QVERIFY(DBHelper::updateAdded(info, library.db()));
+    const ComicInfo stored = DBHelper::loadComicInfo(infoId, library.db()).value();
+    QCOMPARE(stored.coverPage.toInt(), 3);
+    QCOMPARE(stored.originalCoverSize.toString(), QStringLiteral("800x1200"));
+    QCOMPARE(stored.type.toInt(), 1);
+    QCOMPARE(stored.added.toLongLong(), 55);
+    QVERIFY(stored.edited);
+}
+
+void TestDBHelperUpdates::entriesMoveOnlyFromAnUnusedRow()
+{
+    Library library;
+    QSqlDatabase &db = library.db();
+    const quint64 oldComic = library.addComic(1, QStringLiteral("old.cbz"), 1);
+    const quint64 newComic = library.addComic(1, QStringLiteral("new.cbz"), 2);
+    const quint64 oldInfo = library.comicInfoIdOf(oldComic);
+    const quint64 newInfo = library.comicInfoIdOf(newComic);
+    const quint64 list = library.addReadingList(QStringLiteral("L"));
+    const quint64 label = DBHelper::insertLabel(QStringLiteral("L"), Tessary::green, db);
+    QVERIFY(DBHelper::addEntries(readingListEntryTable, list, {ComicId(oldComic)}, db));
+    QVERIFY(DBHelper::addEntries(labelEntryTable, label, {ComicId(oldComic)}, db));
+
+    QVERIFY(DBHelper::moveEntriesToComicInfo(oldInfo, newInfo, db));
+    QCOMPARE(library.scalar(QStringLiteral("SELECT comic_info_id FROM reading_list_entry")).toULongLong(), oldInfo);
+
+    QVERIFY(library.exec(QStringLiteral("DELETE FROM comic WHERE id = %1").arg(oldComic)));
+    QVERIFY(DBHelper::moveEntriesToComicInfo(oldInfo, newInfo, db));
+    QCOMPARE(library.scalar(QStringLiteral("SELECT comic_info_id FROM reading_list_entry")).toULongLong(), newInfo);
+    QCOMPARE(library.scalar(QStringLiteral("SELECT comic_info_id FROM label_entry")).toULongLong(), newInfo);
+}
+
+void TestDBHelperUpdates::purgeDeletesOnlyUnusedRows()
+{
+    Library library;
+    QSqlDatabase &db = library.db();
+    const quint64 used = library.addComic(1, QStringLiteral("used.cbz"), 1);
+    const quint64 listed = library.addComic(1, QStringLiteral("listed.cbz"), 2);
+    const quint64 gone = library.addComic(1, QStringLiteral("gone.cbz"), 3);
+    const quint64 list = library.addReadingList(QStringLiteral("L"));
+    QVERIFY(DBHelper::addEntries(readingListEntryTable, list, {ComicId(listed)}, db));
+    QVERIFY(DBHelper::purgeUnusedComicInfo(db).isEmpty());
+
+    QVERIFY(library.exec(QStringLiteral("DELETE FROM comic WHERE id IN (%1, %2)").arg(listed).arg(gone)));
+    QCOMPARE(DBHelper::purgeUnusedComicInfo(db), QList<QString>{DBHelperTest::hashFor(3)});
+    QCOMPARE(library.scalar(QStringLiteral("SELECT COUNT(*) FROM comic_info")).toInt(), 2);
+    Q_UNUSED(used);
+}
+
+void TestDBHelperUpdates::insertsMarkFoldersAndOrderLists()
+{
+    Library library;
+    QSqlDatabase &db = library.db();
+    const quint64 a = library.addFolder(1, QStringLiteral("A"));
+    const quint64 b = library.addFolder(a, QStringLiteral("B"));
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    library.addComic(b, QStringLiteral("deep.cbz"), 1);
+    QVERIFY(library.scalar(QStringLiteral("SELECT updated FROM folder WHERE id = %1").arg(a)).toLongLong() >= before);
+    QVERIFY(library.scalar(QStringLiteral("SELECT updated FROM folder WHERE id = %1").arg(b)).toLongLong() >= before);
+    QVERIFY(library.scalar(QStringLiteral("SELECT updated FROM folder WHERE id = 1")).isNull());
+    library.addComic(1, QStringLiteral("top.cbz"), 2);
+    QVERIFY(library.scalar(QStringLiteral("SELECT updated FROM folder WHERE id = 1")).isNull());
+
+    // A parent that does not exist fails on its key; the added time is set all the same.
+    Folder orphan;
+    orphan.parentId = 999;
+    orphan.name = QStringLiteral("orphan");
+    QCOMPARE(DBHelper::insert(orphan, db), quint64(0));
+    QVERIFY(orphan.added >= before);
+
+    const quint64 label = DBHelper::insertLabel(QStringLiteral("G"), Tessary::green, db);
+    QCOMPARE(library.scalar(QStringLiteral("SELECT ordering FROM label WHERE id = %1").arg(label)).toInt(), 4);
+    QCOMPARE(library.scalar(QStringLiteral("SELECT color FROM label WHERE id = %1").arg(label)).toString(),
+             QStringLiteral("green"));
+
+    const auto first = DBHelper::insertSmartList(QStringLiteral("S1"), QStringLiteral("read:false"), db);
+    const auto second = DBHelper::insertSmartList(QStringLiteral("S2"), QStringLiteral("x"), db);
+    QVERIFY(first && second);
+    QCOMPARE(DBHelper::loadSmartList(*first, db)->ordering, 0);
+    QCOMPARE(DBHelper::loadSmartList(*second, db)->ordering, 1);
+
+    const quint64 parentList = library.addReadingList(QStringLiteral("Parent"));
+    const quint64 child = DBHelper::insertReadingList(QStringLiteral("Child"), parentList, 0, db);
+    QCOMPARE(DBHelper::loadReadingListInfo(child, db)->parentId, std::optional<quint64>(parentList));
+}
+
+QTEST_GUILESS_MAIN(TestDBHelperUpdates)
+#include "tst_dbhelper_updates.moc"

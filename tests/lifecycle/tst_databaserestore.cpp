@@ -1,0 +1,319 @@
+#include "lifecyclefixtures.h"
+#include "oldlibrarydatabase.h"
+
+#include "lifecycle/librarymaintenancelock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <string>
+
+using namespace LifecycleFixtures;
+
+class TestDatabaseRestore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void invalidBackupChangesNothing_data();
+    void invalidBackupChangesNothing();
+    void newerBackupRefused();
+    void restoreIntoLibraryWithoutDatabase();
+    void damagedCurrentNeedsConfirmation();
+    void olderBackupIsUpgraded();
+    void failedUpgradePutsPreviousBack();
+    void busyLibrary();
+    void missingLibraryFolder();
+    void markerThatCannotBeWrittenStopsBeforeAnyMove();
+    void earlierInterruptedRestoreRecoveredFirst();
+    void restoreKilledAtAnyMoment();
+
+private:
+    QString library() const { return m_dir->filePath(QStringLiteral("library")); }
+    QString live() const { return libraryDbFilePath(library()); }
+    QStringList backups() const
+    {
+        return QDir(libraryDataFolderPath(library()) + QStringLiteral("/backups")).entryList(QDir::Files, QDir::Name);
+    }
+    QStringList dataFolderFiles() const
+    {
+        return QDir(libraryDataFolderPath(library())).entryList(QDir::Files, QDir::Name);
+    }
+    int comicCount(const QString &file) const
+    {
+        return FixtureConnection(file).value(QStringLiteral("SELECT COUNT(*) FROM comic")).toInt();
+    }
+    // A valid backup of another library, with five comics.
+    QString makeBackup(const QString &name)
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("source-") + name);
+        if (!createLibraryDatabase(folder) || !addComics(libraryDbFilePath(folder), 5).isEmpty())
+            return QString();
+        const QString backup = m_dir->filePath(name);
+        return QFile::copy(libraryDbFilePath(folder), backup) ? backup : QString();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestDatabaseRestore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(createLibraryDatabase(library()));
+    QCOMPARE(addComics(live(), 3), QString());
+}
+
+void TestDatabaseRestore::invalidBackupChangesNothing_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("not a database") << "garbage";
+    QTest::newRow("quick check fails") << "index";
+    QTest::newRow("missing") << "missing";
+}
+
+void TestDatabaseRestore::invalidBackupChangesNothing()
+{
+    QFETCH(QString, damage);
+    QString backup = makeBackup(QStringLiteral("backup.tdb"));
+    QVERIFY(!backup.isEmpty());
+    if (damage == QLatin1String("garbage"))
+        QVERIFY(writeFile(backup, QByteArray(4096, '\x5a')));
+    else if (damage == QLatin1String("index"))
+        QVERIFY(damageHashIndex(backup));
+    else
+        backup = m_dir->filePath(QStringLiteral("nothing-here.tdb"));
+
+    const QByteArray before = readFile(live());
+    const QStringList filesBefore = dataFolderFiles();
+    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    QCOMPARE(result.status, int(DatabaseRestoreResult::InvalidBackup));
+    QVERIFY(!result.message.isEmpty());
+    QCOMPARE(readFile(live()), before);
+    QCOMPARE(dataFolderFiles(), filesBefore);
+    QCOMPARE(backups(), QStringList());
+}
+
+void TestDatabaseRestore::newerBackupRefused()
+{
+    const QString backup = makeBackup(QStringLiteral("backup.tdb"));
+    QCOMPARE(FixtureConnection(backup).exec({ QStringLiteral("UPDATE db_info SET version = '10.6.0'") }), QString());
+    const QByteArray before = readFile(live());
+    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    QCOMPARE(result.status, int(DatabaseRestoreResult::NewerVersion));
+    QCOMPARE(result.message, QStringLiteral("The backup database version 10.6.0 is newer than supported version 10.5.0"));
+    QCOMPARE(readFile(live()), before);
+}
+
+void TestDatabaseRestore::restoreIntoLibraryWithoutDatabase()
+{
+    const QString backup = makeBackup(QStringLiteral("backup.tdb"));
+    QVERIFY(QDir(libraryDataFolderPath(library())).removeRecursively());
+
+    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    QCOMPARE(result.status, int(DatabaseRestoreResult::Success));
+    QVERIFY(result.message.isEmpty());
+    QCOMPARE(result.restoredVersion, QStringLiteral("10.5.0"));
+    QVERIFY(!result.upgraded);
+    QCOMPARE(comicCount(live()), 5);
+    QCOMPARE(backups(), QStringList());
+    QCOMPARE(dataFolderFiles(), QStringList { QStringLiteral("library.tdb") });
+    // The backup file itself stays where it was.
+    QVERIFY(DataBaseManagement::validateDatabase(backup));
+}
+
+void TestDatabaseRestore::damagedCurrentNeedsConfirmation()
+{
+    const QString backup = makeBackup(QStringLiteral("backup.tdb"));
+    QVERIFY(damageHashIndex(live()));
+    const QByteArray damaged = readFile(live());
+
+    DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    QCOMPARE(result.status, int(DatabaseRestoreResult::ConfirmationRequired));
+    QCOMPARE(result.message,
+             QStringLiteral("The current library database is invalid; confirmation is required before replacing it"));
+    QCOMPARE(readFile(live()), damaged);
+
+    result = DataBaseManagement::restoreDatabase(library(), backup, true);
+    QCOMPARE(result.status, int(DatabaseRestoreResult::Success));
+    QCOMPARE(comicCount(live()), 5);
+    // An invalid database cannot be backed up by copy; it is kept aside as it was.
+    QCOMPARE(backups(), QStringList());
+    const QDir recovery(libraryDataFolderPath(library()) + QStringLiteral("/recovery"));
+    const QStringList kept = recovery.entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(kept.constFirst().endsWith(QStringLiteral("-damaged.tdb")));
+    QCOMPARE(readFile(recovery.filePath(kept.constFirst())), damaged);
+}
+
+void TestDatabaseRestore::olderBackupIsUpgraded()
+{
+    const QString backup = m_dir->filePath(QStringLiteral("old backup.tdb"));
+    QCOMPARE(buildOldDatabase(backup, QStringLiteral("9.16.0")), QString());
+
+    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    QCOMPARE(result.status, int(DatabaseRestoreResult::Success));
+    QVERIFY(result.upgraded);
+    QCOMPARE(result.restoredVersion, QStringLiteral("10.5.0"));
+    QCOMPARE(DataBaseManagement::checkValidDB(live()), QStringLiteral("10.5.0"));
+    QCOMPARE(comicCount(live()), 4);
+    QCOMPARE(FixtureConnection(live()).value(QStringLiteral("SELECT COUNT(*) FROM reading_list_entry")).toInt(), 3);
+
+    const QStringList names = backups();
+    QCOMPARE(names.size(), 2);
+    QVERIFY(names.at(0).endsWith(QStringLiteral("-db-10.5.0-before-restore.tdb")) ||
+            names.at(1).endsWith(QStringLiteral("-db-10.5.0-before-restore.tdb")));
+    QVERIFY(names.at(0).endsWith(QStringLiteral("-db-9.16.0-before-upgrade.tdb")) ||
+            names.at(1).endsWith(QStringLiteral("-db-9.16.0-before-upgrade.tdb")));
+    QCOMPARE(dataFolderFiles(), QStringList { QStringLiteral("library.tdb") });
+}
+
+void TestDatabaseRestore::failedUpgradePutsPreviousBack()
+{
+    // Claims 9.16.0 but already has the entry tables: the last step fails.
+    const QString backup = makeBackup(QStringLiteral("backup.tdb"));
+    QCOMPARE(FixtureConnection(backup).exec({ QStringLiteral("UPDATE db_info SET version = '9.16.0'") }), QString());
+    const QByteArray before = readFile(live());
+
+    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    QCOMPARE(result.status, int(DatabaseRestoreResult::Failed));
+    QCOMPARE(result.message, QStringLiteral("Unable to upgrade the restored database"));
+    QVERIFY(!result.upgraded);
+    QCOMPARE(readFile(live()), before);
+    QCOMPARE(comicCount(live()), 3);
+    QCOMPARE(dataFolderFiles(), QStringList { QStringLiteral("library.tdb") });
+}
+
+void TestDatabaseRestore::busyLibrary()
+{
+    const QString backup = makeBackup(QStringLiteral("backup.tdb"));
+    LibraryMaintenanceLock other(library());
+    QVERIFY(other.tryLock(false));
+
+    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    QCOMPARE(result.status, int(DatabaseRestoreResult::Busy));
+    QVERIFY(result.lockOwnerActive);
+    QVERIFY(!result.lockOwner.isEmpty());
+    QVERIFY(result.message.startsWith(QStringLiteral("Another maintenance operation is using this library (%1)")
+                                          .arg(libraryDataFolderPath(library()) + QStringLiteral("/maintenance.lock"))));
+    QVERIFY(result.message.endsWith(QStringLiteral(": ") + result.lockOwner));
+    QCOMPARE(comicCount(live()), 3);
+
+    // The holder itself may restore.
+    QCOMPARE(DataBaseManagement::restoreDatabase(library(), backup, false, true).status,
+             int(DatabaseRestoreResult::Success));
+    QCOMPARE(comicCount(live()), 5);
+}
+
+void TestDatabaseRestore::missingLibraryFolder()
+{
+    const QString backup = makeBackup(QStringLiteral("backup.tdb"));
+    const QString gone = m_dir->filePath(QStringLiteral("gone"));
+    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(gone, backup);
+    QCOMPARE(result.status, int(DatabaseRestoreResult::Failed));
+    QCOMPARE(result.message, QStringLiteral("Library folder does not exist: %1").arg(gone));
+    QVERIFY(!QFileInfo::exists(gone));
+}
+
+void TestDatabaseRestore::markerThatCannotBeWrittenStopsBeforeAnyMove()
+{
+    const QString backup = makeBackup(QStringLiteral("backup.tdb"));
+    // A folder where the marker goes: its first write fails.
+    QVERIFY(QDir().mkpath(live() + QStringLiteral(".restore")));
+    const QByteArray before = readFile(live());
+
+    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    QCOMPARE(result.status, int(DatabaseRestoreResult::Failed));
+    QVERIFY(!result.message.isEmpty());
+    QCOMPARE(readFile(live()), before);
+    QVERIFY(!QFileInfo::exists(live() + QStringLiteral(".staged")));
+    QVERIFY(!QFileInfo::exists(live() + QStringLiteral(".rollback")));
+    // The backup taken before the attempt stays.
+    QCOMPARE(backups().size(), 1);
+}
+
+void TestDatabaseRestore::earlierInterruptedRestoreRecoveredFirst()
+{
+    const QString backup = makeBackup(QStringLiteral("backup.tdb"));
+    // An earlier restore died with the library's database moved aside.
+    QVERIFY(DataBaseManagement::moveDatabaseFiles(live(), live() + QStringLiteral(".rollback")));
+    QVERIFY(DataBaseManagement::writeRestoreMarker(live() + QStringLiteral(".restore"), true,
+                                                   QStringLiteral("original-moved")));
+
+    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    QCOMPARE(result.status, int(DatabaseRestoreResult::Success));
+    QCOMPARE(comicCount(live()), 5);
+    // The put-back database was valid, so it was backed up before being replaced.
+    QCOMPARE(backups().size(), 1);
+    QCOMPARE(comicCount(libraryDataFolderPath(library()) + QStringLiteral("/backups/") + backups().constFirst()), 3);
+    QCOMPARE(dataFolderFiles(), QStringList { QStringLiteral("library.tdb") });
+}
+
+// Another process restores and is killed after a growing delay, landing in
+// each stage of the restore in turn; whatever moment it died at, the next
+// recovery leaves one whole database: the previous or the restored one.
+void TestDatabaseRestore::restoreKilledAtAnyMoment()
+{
+    const QString backup = makeBackup(QStringLiteral("backup.tdb"));
+    const QString pristine = m_dir->filePath(QStringLiteral("pristine.tdb"));
+    QVERIFY(QFile::copy(live(), pristine));
+    const auto startRestore = [&](QProcess &process) {
+        process.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--restore"), library(), backup });
+        return process.waitForStarted();
+    };
+
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QProcess full;
+        QVERIFY(startRestore(full));
+        QVERIFY(full.waitForFinished(30000));
+        QCOMPARE(full.exitCode(), 0);
+    }
+    const qint64 fullRun = timer.elapsed();
+    QCOMPARE(comicCount(live()), 5);
+
+    QSet<int> outcomes;
+    const int attempts = 12;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        QVERIFY(DataBaseManagement::removeDatabaseFiles(live()));
+        QVERIFY(QFile::copy(pristine, live()));
+
+        QProcess victim;
+        QVERIFY(startRestore(victim));
+        QThread::msleep(fullRun * attempt / attempts);
+        victim.kill();
+        QVERIFY(victim.waitForFinished(30000));
+
+        QString message;
+        QVERIFY2(DataBaseManagement::resumeInterruptedRestore(library(), &message), qPrintable(message));
+        QVERIFY(DataBaseManagement::validateDatabase(live()));
+        const int comics = comicCount(live());
+        QVERIFY2(comics == 3 || comics == 5, qPrintable(QString::number(comics)));
+        outcomes.insert(comics);
+        for (const QString &leftover : { QStringLiteral(".staged"), QStringLiteral(".rollback"), QStringLiteral(".restore") })
+            QVERIFY(!QFileInfo::exists(live() + leftover));
+    }
+    qInfo() << "outcomes after kills:" << outcomes.values() << "full run" << fullRun << "ms";
+}
+
+// "--restore <library> <backup>" makes this binary the process whose restore
+// the test above kills.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--restore") {
+        const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(QString::fromLocal8Bit(argv[2]),
+                                                                                 QString::fromLocal8Bit(argv[3]));
+        return result.status;
+    }
+    TestDatabaseRestore test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_databaserestore.moc"
