@@ -3,6 +3,8 @@
 #include "comic/bookmarks.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QThread>
 
@@ -26,6 +28,21 @@ Comic::~Comic()
 bool Comic::load(const QString &, const ComicReadingState &)
 {
     return false;
+}
+
+bool Comic::loadFileWithReadingState(const QString &path, const ComicReadingState &state)
+{
+    if (!QFileInfo::exists(path)) {
+        moveToMainThread();
+        emit errorOpening();
+        return false;
+    }
+    const int lastPage = std::max(0, state.currentPage - 1);
+    if (bookmarks()->restore({ state.bookmark1, state.bookmark2, state.bookmark3 }, lastPage))
+        emit bookmarksUpdated();
+    m_firstPage = lastPage;
+    m_path = QDir::cleanPath(path);
+    return true;
 }
 
 QStringList Comic::supportedImageSuffixes()

@@ -122,6 +122,9 @@ public slots:
     virtual void process();
 
 protected:
+    // The library-record load shared by file-backed comics: checks the file,
+    // restores the bookmarks and opens at the page after the last one read.
+    bool loadFileWithReadingState(const QString &path, const ComicReadingState &state);
     // Sizes the page list and the loaded flags (all empty, all false) and
     // publishes the page count. Only before the first page is stored.
     void resetPages(int count);

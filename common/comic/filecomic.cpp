@@ -39,17 +39,7 @@ bool FileComic::load(const QString &path, int atPage)
 
 bool FileComic::load(const QString &path, const ComicReadingState &state)
 {
-    if (!QFileInfo::exists(path)) {
-        moveToMainThread();
-        emit errorOpening();
-        return false;
-    }
-    const int lastPage = std::max(0, state.currentPage - 1);
-    if (bookmarks()->restore({ state.bookmark1, state.bookmark2, state.bookmark3 }, lastPage))
-        emit bookmarksUpdated();
-    m_firstPage = lastPage;
-    m_path = QDir::cleanPath(path);
-    return true;
+    return loadFileWithReadingState(path, state);
 }
 
 bool FileComic::isPageImageName(const QString &name, const QStringList &suffixes)
