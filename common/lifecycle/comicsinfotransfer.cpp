@@ -61,16 +61,6 @@ QString sqlStringLiteral(const QString &text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-bool sameFile(const QString &first, const QString &second)
-{
-    const QFileInfo a(first);
-    const QFileInfo b(second);
-    if (a.absoluteFilePath() == b.absoluteFilePath())
-        return true;
-    const QString canonicalA = a.canonicalFilePath();
-    return !canonicalA.isEmpty() && canonicalA == b.canonicalFilePath();
-}
-
 // Runs the export statements on the new file; false with the logged text of
 // the first step that failed.
 bool writeExport(const QString &connectionName, const QString &file, const QString &libraryDatabaseFile,
@@ -130,7 +120,7 @@ bool isComicIdentityHash(const QString &hash)
 bool DataBaseManagement::exportComicsInfo(const QString &libraryDatabaseFile, const QString &outputFile,
                                           QString *error)
 {
-    if (sameFile(outputFile, libraryDatabaseFile)) {
+    if (DurableFiles::sameFile(outputFile, libraryDatabaseFile)) {
         const QString text = QStringLiteral("exportComicsInfo: the output file is the library database %1")
                                  .arg(libraryDatabaseFile);
         QLOG_ERROR().noquote() << text;
@@ -203,7 +193,7 @@ bool DataBaseManagement::importComicsInfo(const QString &comicsInfoFile, const Q
 
     // One thread holds one connection per file: the same file twice would
     // replace the first connection with the second.
-    if (sameFile(comicsInfoFile, libraryDatabaseFile))
+    if (DurableFiles::sameFile(comicsInfoFile, libraryDatabaseFile))
         return fail(QStringLiteral("importComicsInfo: the comics information file is the library database %1")
                         .arg(libraryDatabaseFile));
 

@@ -31,16 +31,6 @@ QDateTime backupTimestamp(const QFileInfo &backup)
     return QDateTime::fromString(stamp, QLatin1String(backupTimestampFormat));
 }
 
-bool sameFile(const QString &first, const QString &second)
-{
-    const QFileInfo a(first);
-    const QFileInfo b(second);
-    if (a.absoluteFilePath() == b.absoluteFilePath())
-        return true;
-    const QString canonicalA = a.canonicalFilePath();
-    return !canonicalA.isEmpty() && canonicalA == b.canonicalFilePath();
-}
-
 // The version comes from the database itself: in a file name it must stay a
 // plain word, never a path.
 QString versionForFileName(const QString &version)
@@ -186,7 +176,7 @@ bool DataBaseManagement::backupDatabase(const QString &libraryPath, BackupKind k
         ? QDir::cleanPath(destinationFile)
         : QDir(backupsFolder).filePath(QStringLiteral("library-%1-db-%2-%3.tdb").arg(stamp, version, kindWord));
 
-    if (sameFile(finalName, liveDatabase)) {
+    if (DurableFiles::sameFile(finalName, liveDatabase)) {
         setMessage(error, QStringLiteral("The backup destination cannot be the live library database"));
         return false;
     }

@@ -45,3 +45,13 @@ bool DurableFiles::syncParentFolder(const QString &filePath)
 {
     return syncPath(QFileInfo(filePath).absolutePath(), O_RDONLY | O_DIRECTORY);
 }
+
+bool DurableFiles::sameFile(const QString &first, const QString &second)
+{
+    const QFileInfo a(first);
+    const QFileInfo b(second);
+    if (a.absoluteFilePath() == b.absoluteFilePath())
+        return true;
+    const QString canonicalA = a.canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == b.canonicalFilePath();
+}

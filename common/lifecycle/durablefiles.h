@@ -19,5 +19,8 @@ bool renameReplacing(const QString &from, const QString &to, QString *errorText 
 bool syncFileToDisk(const QString &path);
 // fsync of the folder that holds the given file.
 bool syncParentFolder(const QString &filePath);
+// Whether two paths name the same file, through symbolic links too; a file
+// that does not exist yet is the same only by its absolute path.
+bool sameFile(const QString &first, const QString &second);
 
 } // namespace DurableFiles
