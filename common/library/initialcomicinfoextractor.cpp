@@ -1,0 +1,179 @@
+#include "library/initialcomicinfoextractor.h"
+
+#include "comic/comic.h"
+#include "comic/compressedarchive.h"
+#include "comic/filecomic.h"
+#include "comic/pdfiumdocument.h"
+#include "db/coverimage.h"
+#include "log/logger.h"
+#include "util/naturalsort.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+const QString metadataOnlyTarget = QStringLiteral("None");
+
+// Set once by the first extraction that finds the archive readers missing;
+// every later archive is skipped at once.
+std::atomic_bool archiveLibraryUnavailable { false };
+
+} // namespace
+
+// The resource lives in a static library, so it is registered by hand, once.
+// Q_INIT_RESOURCE declares a global function and cannot stand in a namespace.
+static void initLibraryResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(library_images);
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace Tessary {
+
+InitialComicInfoExtractor::InitialComicInfoExtractor(const QString &fileSource, const QString &coverTarget,
+                                                     int coverPage, bool getMetadata)
+    : m_fileSource(fileSource)
+    , m_coverTarget(coverTarget)
+    , m_coverPage(std::max(coverPage, 1))
+    , m_getMetadata(getMetadata)
+{
+}
+
+QImage InitialComicInfoExtractor::noCoverImage()
+{
+    initLibraryResources();
+    return QImage(QStringLiteral(":/images/notCover.png"));
+}
+
+void InitialComicInfoExtractor::useNoCover()
+{
+    m_coverImage = noCoverImage();
+}
+
+void InitialComicInfoExtractor::extract()
+{
+    const QFileInfo file(m_fileSource);
+    if (!file.exists()) {
+        useNoCover();
+        QLOG_WARN() << "Extracting cover: file not found " << m_fileSource;
+        return;
+    }
+    if (file.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0)
+        extractFromPdf();
+    else
+        extractFromArchive();
+}
+
+void InitialComicInfoExtractor::extractFromPdf()
+{
+    PdfiumDocument document;
+    if (!document.open(m_fileSource))
+        return;
+    m_numPages = document.pageCount();
+    if (m_numPages < m_coverPage) {
+        QLOG_WARN() << "Extracting cover: requested cover index greater than numPages " << m_fileSource;
+        return;
+    }
+    const QImage page = document.renderPage(m_coverPage - 1);
+    if (page.isNull())
+        return;
+    m_coverImage = page;
+    m_originalCoverSize = { page.width(), page.height() };
+    m_hasValidCover = true;
+    if (!m_coverTarget.isEmpty() && m_coverTarget != metadataOnlyTarget)
+        saveCoverImage(m_coverTarget, m_coverImage);
+}
+
+void InitialComicInfoExtractor::extractFromArchive()
+{
+    if (archiveLibraryUnavailable.load())
+        return;
+
+    CompressedArchive archive(m_fileSource);
+    if (!archive.toolsLoaded()) {
+        QLOG_WARN() << "Extracting cover: 7z lib not loaded";
+        archiveLibraryUnavailable.store(true);
+        return;
+    }
+    if (!archive.isValid()) {
+        QLOG_WARN() << "Extracting cover: file format not supported " << m_fileSource;
+    }
+
+    const QStringList entries = archive.getFileNames();
+
+    if (m_getMetadata) {
+        for (int i = 0; i < entries.size(); ++i) {
+            const QString &entry = entries.at(i);
+            const QString lastComponent = entry.mid(entry.lastIndexOf(QLatin1Char('/')) + 1);
+            if (lastComponent.compare(QStringLiteral("ComicInfo.xml"), Qt::CaseInsensitive) == 0) {
+                m_xmlInfoRawData = archive.getRawDataAtIndex(i);
+                break;
+            }
+        }
+    }
+
+    if (m_coverTarget == metadataOnlyTarget)
+        return;
+
+    int coverIndex = -1;
+    if (isEpubFile(m_fileSource)) {
+        const TessaryEpub::ScanInfo scan = FileComic::epubScanInfo(entries, archive, m_coverPage);
+        if (!scan.error.isEmpty() || scan.pageCount < 1) {
+            QLOG_INFO() << "Skipping EPUB, it is not an image based comic" << m_fileSource << scan.error;
+            m_fileSupported = false;
+            useNoCover();
+            return;
+        }
+        m_numPages = scan.pageCount;
+        coverIndex = scan.coverEntryIndex;
+    } else {
+        QStringList pages = FileComic::filterImageEntries(entries);
+        std::sort(pages.begin(), pages.end(), naturalLessThan);
+        m_numPages = int(pages.size());
+        if (m_coverPage > m_numPages)
+            m_coverPage = 1;
+        if (m_numPages > 0)
+            coverIndex = int(entries.indexOf(pages.at(m_coverPage - 1)));
+    }
+
+    if (m_numPages == 0) {
+        QLOG_WARN() << "Extracting cover: empty comic " << m_fileSource;
+        useNoCover();
+        if (!m_coverTarget.isEmpty())
+            m_coverImage.save(m_coverTarget);
+        return;
+    }
+    if (coverIndex < 0) {
+        QLOG_WARN() << "Extracting cover: unable to resolve cover image " << m_fileSource;
+        useNoCover();
+        return;
+    }
+
+    const QByteArray data = archive.getRawDataAtIndex(coverIndex);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        QLOG_WARN() << "Extracting cover: unable to load image from extracted cover " << m_fileSource;
+        if (m_coverTarget.isEmpty())
+            useNoCover();
+        return;
+    }
+    m_coverImage = image;
+    m_originalCoverSize = { image.width(), image.height() };
+    m_hasValidCover = true;
+    if (!m_coverTarget.isEmpty())
+        saveCoverImage(m_coverTarget, m_coverImage);
+}
+
+} // namespace Tessary

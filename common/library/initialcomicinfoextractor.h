@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QPair>
+#include <QPixmap>
+#include <QString>
+
+namespace Tessary {
+
+// Opens one comic file (an archive, an image-based EPUB or a PDF) once: counts
+// its pages, picks the cover page, writes the scaled cover and hands out the
+// raw bytes of an embedded ComicInfo.xml. One object per file, used once on
+// the caller's thread; extract() reads the disk and, with a cover target,
+// writes the cover file. Failures are log lines and leave the results at their
+// start values or at the built-in no-cover picture.
+class InitialComicInfoExtractor : public QObject
+{
+    Q_OBJECT
+
+public:
+    // coverTarget: where the cover goes; empty writes nothing, "None" reads
+    // only the metadata of an archive (no page listing, no cover). A cover
+    // page below 1 is 1.
+    InitialComicInfoExtractor(const QString &fileSource, const QString &coverTarget, int coverPage,
+                              bool getMetadata);
+
+    // The picture a comic without a usable cover gets.
+    static QImage noCoverImage();
+
+public slots:
+    void extract();
+
+    int getNumPages() const { return m_numPages; }
+    // Needs a GUI application; the headless programs use getCoverImage().
+    QPixmap getCover() const { return QPixmap::fromImage(m_coverImage); }
+    QImage getCoverImage() const { return m_coverImage; }
+    bool hasValidCover() const { return m_hasValidCover; }
+    bool isFileSupported() const { return m_fileSupported; }
+    QPair<int, int> getOriginalCoverSize() const { return m_originalCoverSize; }
+    QByteArray getXMLInfoRawData() const { return m_xmlInfoRawData; }
+    // The cover page used; an archive with fewer pages than asked falls back to 1.
+    int getCoverPage() const { return m_coverPage; }
+
+private:
+    void extractFromPdf();
+    void extractFromArchive();
+    void useNoCover();
+
+    QString m_fileSource;
+    QString m_coverTarget;
+    int m_numPages = 0;
+    QPair<int, int> m_originalCoverSize { 0, 0 };
+    QImage m_coverImage;
+    bool m_hasValidCover = false;
+    int m_coverPage = 1;
+    bool m_fileSupported = true;
+    bool m_getMetadata = false;
+    QByteArray m_xmlInfoRawData;
+};
+
+} // namespace Tessary

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "db/folder.h"
+#include "library/maintenancelockfailure.h"
+#include "library/missingcomicmatcher.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QPair>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+class QSettings;
+
+// Turns a folder tree of comic files into a library database and keeps the
+// database in step with the tree: a job (create, update the whole library or
+// one folder of it) is set up on the owner's thread while the thread is not
+// running, start() runs it on the creator's own thread with its own
+// connection, and the signals report progress and the outcome. The whole job
+// is one transaction and holds the library's maintenance lock from start to
+// end. Reads and writes the library folder, its data folder and its database.
+class LibraryCreator : public QThread
+{
+    Q_OBJECT
+
+public:
+    // Keeps the pointer (not owned); the settings are read with the group
+    // "libraryConfig" open.
+    explicit LibraryCreator(QSettings *settings, QObject *parent = nullptr);
+    ~LibraryCreator() override;
+
+    // source: the library folder; target: its data folder ".tessarylibrary".
+    void createLibrary(const QString &source, const QString &target);
+    void updateLibrary(const QString &source, const QString &target);
+    void updateFolder(const QString &source, const QString &target, const QString &folderPath, quint64 folderId);
+
+    // Any thread. stop keeps what was done; cancel rolls everything back and
+    // sends no result signal.
+    void stop();
+    void cancel();
+
+    // Valid after the thread has finished.
+    MaintenanceLockFailure lockFailure() const { return m_lockFailure; }
+
+signals:
+    void comicAdded(const QString &relativePath, const QString &coverPath);
+    void created();
+    void updated();
+    void updatedCurrentFolder(qulonglong folderId);
+    void failedCreatingDB(const QString &message);
+    void failedOpeningDB(const QString &message);
+
+protected:
+    void run() override;
+
+private:
+    struct StackEntry
+    {
+        Folder folder;
+        bool stored = false;
+    };
+
+    void create();
+    void update();
+    bool prepareFolderStack();
+    void pushRoot(const QSqlDatabase &db);
+    void failByCreating(const QString &message);
+    void creationWalk(const QString &absolutePath);
+    void updateWalk(const QString &absolutePath);
+    bool pushNewFolder(const QFileInfo &folder);
+    bool storePendingFolders();
+    bool addComic(const QString &relativePath, const QFileInfo &file, bool matchPlaceholders);
+    void addComicsInParallel(const QFileInfoList &files);
+    void replaceComic(const QString &relativePath, const QFileInfo &file, const ComicDB &stored);
+    bool carryMetadataOver(const ComicInfo &oldInfo, ComicInfo &freshInfo, qint64 fileModified);
+    void checkForChange(const QString &relativePath, const QFileInfo &file, const ComicDB &stored);
+    QString relativePathOf(const QString &absolutePath) const;
+    QSqlDatabase database() const;
+
+    int m_mode = 0;
+    QString m_source;
+    QString m_target;
+    QString m_folderPath;
+    quint64 m_folderId = 0;
+    QStringList m_nameFilters;
+    QString m_connectionName;
+    QList<StackEntry> m_folderStack;
+    // Canonical paths of the folders being walked, so that a link back to an
+    // ancestor is not followed round for ever.
+    QStringList m_walkedCanonicalPaths;
+    std::atomic_bool m_stopRequested { false };
+    std::atomic_bool m_cancelRequested { false };
+    bool m_creating = false;
+    bool m_partial = false;
+    bool m_compareModifiedDate = false;
+    QSettings *m_settings = nullptr;
+    MaintenanceLockFailure m_lockFailure;
+    PlaceholderLinkCleanup m_placeholderCleanup;
+    std::shared_ptr<MissingComicMatcher> m_matcher;
+
+    // What the worker threads read of the files of a creation walk before
+    // the creator's thread stores them in order, keyed by the clean absolute
+    // path. Only ever filled and emptied on the creator's thread.
+    struct Extraction
+    {
+        bool coverExisted = false;
+        bool fileSupported = true;
+        int numPages = 0;
+        QPair<int, int> coverSize { 0, 0 };
+        QByteArray xml;
+    };
+    QHash<QString, QString> m_prefetchedHashes;
+    QHash<QString, Extraction> m_prefetchedExtractions;
+};
+
+// The order both sides of an update walk are sorted in and compared by: the
+// natural order of names, with names that it holds equal but that differ (as
+// "a.cbz" and "A.cbz" on a case-sensitive file system) ordered exactly, so
+// that two names are the same entry only when they are identical.
+int libraryEntryCompare(const QString &a, const QString &b);

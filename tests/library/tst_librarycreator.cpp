@@ -1,0 +1,347 @@
+#include "db/databasemanagement.h"
+#include "db/dbhelper.h"
+#include "library/librarycreator.h"
+#include "libraryfixtures.h"
+#include "lifecycle/librarymaintenancelock.h"
+#include "util/librarypaths.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace LibraryFixtures;
+
+namespace {
+
+QStringList rows(const QString &library, const QString &statement)
+{
+    QStringList values;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(libraryDbFilePath(library));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (!query.exec(statement))
+                values.append(QStringLiteral("<failed>"));
+            while (query.next()) {
+                QStringList fields;
+                for (int i = 0; i < query.record().count(); ++i)
+                    fields.append(query.value(i).toString());
+                values.append(fields.join(QLatin1Char('|')));
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return values;
+}
+
+bool exec(const QString &library, const QString &statement)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("write"));
+        db.setDatabaseName(libraryDbFilePath(library));
+        ok = db.open() && QSqlQuery(db).exec(statement);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("write"));
+    return ok;
+}
+
+} // namespace
+
+class TestLibraryCreator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cancelAndStop();
+    void sharedContentSharesARow();
+    void changedFileKeepsItsMetadata();
+    void newerDateOnly();
+    void createOverAnExistingLibraryUpdates();
+    void folderUpdateWithUnknownComponents();
+    void linkBackToAnAncestor();
+    void busyMaintenanceLock();
+    void newComicOfAnExistingFolderMeetsItsPlaceholder();
+    void missingDataFolder();
+
+private:
+    struct Outcome
+    {
+        int created = 0;
+        int updated = 0;
+        int folderUpdated = 0;
+        QStringList failures;
+        int comicsAdded = 0;
+    };
+    Outcome run(LibraryCreator &creator);
+    QString newLibrary(const QString &name) { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+void TestLibraryCreator::initTestCase()
+{
+    m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    m_settings->beginGroup(QStringLiteral("libraryConfig"));
+}
+
+TestLibraryCreator::Outcome TestLibraryCreator::run(LibraryCreator &creator)
+{
+    QSignalSpy created(&creator, &LibraryCreator::created);
+    QSignalSpy updated(&creator, &LibraryCreator::updated);
+    QSignalSpy folder(&creator, &LibraryCreator::updatedCurrentFolder);
+    QSignalSpy failedCreating(&creator, &LibraryCreator::failedCreatingDB);
+    QSignalSpy failedOpening(&creator, &LibraryCreator::failedOpeningDB);
+    QSignalSpy added(&creator, &LibraryCreator::comicAdded);
+    creator.start();
+    creator.wait();
+    Outcome outcome { int(created.size()), int(updated.size()), int(folder.size()), {}, int(added.size()) };
+    for (const auto &signal : { std::cref(failedCreating), std::cref(failedOpening) }) {
+        for (const QList<QVariant> &arguments : signal.get())
+            outcome.failures.append(arguments.value(0).toString());
+    }
+    return outcome;
+}
+
+void TestLibraryCreator::cancelAndStop()
+{
+    const QString library = newLibrary(QStringLiteral("cancel"));
+    QVERIFY(writeCbz(library + QStringLiteral("/a.cbz"), 1, 1));
+    LibraryCreator creator(m_settings.get());
+
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    creator.cancel();
+    Outcome outcome = run(creator);
+    QCOMPARE(outcome.created, 0);
+    QVERIFY(outcome.failures.isEmpty());
+    // The database stays, with its empty tables and root folder.
+    QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*) FROM comic")), QStringList { QStringLiteral("0") });
+    QCOMPARE(rows(library, QStringLiteral("SELECT name FROM folder")), QStringList { QStringLiteral("root") });
+
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    creator.stop();
+    outcome = run(creator);
+    QCOMPARE(outcome.created, 1);
+
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    outcome = run(creator);
+    QCOMPARE(outcome.created, 1);
+    QCOMPARE(outcome.comicsAdded, 1);
+    QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*) FROM comic")), QStringList { QStringLiteral("1") });
+}
+
+void TestLibraryCreator::sharedContentSharesARow()
+{
+    const QString library = newLibrary(QStringLiteral("shared"));
+    QVERIFY(writeCbz(library + QStringLiteral("/one/a.cbz"), 2, 2));
+    QVERIFY(QFile::copy(library + QStringLiteral("/one/a.cbz"), library + QStringLiteral("/two/a.cbz"))
+            || (QDir().mkpath(library + QStringLiteral("/two"))
+                && QFile::copy(library + QStringLiteral("/one/a.cbz"), library + QStringLiteral("/two/a.cbz"))));
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    const Outcome outcome = run(creator);
+    QCOMPARE(outcome.created, 1);
+    // The second copy is stored from the known row without reading the file.
+    QCOMPARE(outcome.comicsAdded, 1);
+    QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(DISTINCT comicInfoId), COUNT(*) FROM comic")),
+             QStringList { QStringLiteral("1|2") });
+}
+
+void TestLibraryCreator::changedFileKeepsItsMetadata()
+{
+    const QString library = newLibrary(QStringLiteral("changed"));
+    const QString file = library + QStringLiteral("/a.cbz");
+    QVERIFY(writeCbz(file, 2, 3));
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).created, 1);
+    QVERIFY(exec(library, QStringLiteral("UPDATE comic_info SET title = 'Kept', read = 1, rating = 4, coverPage = 2")));
+    QVERIFY(exec(library, QStringLiteral("INSERT INTO label (name, color, ordering) VALUES ('L', 'red', 1)")));
+    QVERIFY(exec(library, QStringLiteral("INSERT INTO label_entry (label_id, comic_info_id, ordering) SELECT "
+                                         "(SELECT id FROM label), id, 0 FROM comic_info")));
+    const QString oldHash = rows(library, QStringLiteral("SELECT hash FROM comic_info")).value(0);
+
+    QVERIFY(writeCbz(file, 3, 4));
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    const Outcome outcome = run(creator);
+    QCOMPARE(outcome.updated, 1);
+    QCOMPARE(outcome.comicsAdded, 1);
+    const QStringList info = rows(library, QStringLiteral("SELECT ci.title, ci.read, ci.rating, ci.coverPage, ci.numPages, "
+                                                          "ci.hash <> '%1' FROM comic c JOIN comic_info ci ON ci.id = "
+                                                          "c.comicInfoId").arg(oldHash));
+    QCOMPARE(info, QStringList { QStringLiteral("Kept|1|4|1|3|1") });
+    // The label entry moved with it, and the old row is gone.
+    QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*) FROM label_entry le JOIN comic c ON c.comicInfoId = "
+                                          "le.comic_info_id")),
+             QStringList { QStringLiteral("1") });
+    QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*) FROM comic_info")), QStringList { QStringLiteral("1") });
+}
+
+void TestLibraryCreator::newerDateOnly()
+{
+    const QString library = newLibrary(QStringLiteral("dated"));
+    const QString file = library + QStringLiteral("/a.cbz");
+    QVERIFY(writeCbz(file, 1, 5));
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).created, 1);
+    QVERIFY(exec(library, QStringLiteral("UPDATE comic_info SET added = 1000")));
+    const QString rowBefore = rows(library, QStringLiteral("SELECT id FROM comic_info")).value(0);
+
+    // Without the setting a newer date changes nothing.
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).comicsAdded, 0);
+    QCOMPARE(rows(library, QStringLiteral("SELECT added FROM comic_info")), QStringList { QStringLiteral("1000") });
+
+    m_settings->setValue(QStringLiteral("COMPARE_MODIFIED_DATE_ON_LIBRARY_UPDATES"), true);
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    run(creator);
+    m_settings->remove(QStringLiteral("COMPARE_MODIFIED_DATE_ON_LIBRARY_UPDATES"));
+    const qint64 modified = QFileInfo(file).lastModified().toSecsSinceEpoch();
+    QCOMPARE(rows(library, QStringLiteral("SELECT id, added FROM comic_info")),
+             QStringList { rowBefore + QLatin1Char('|') + QString::number(modified) });
+
+    // A stored added time of 0 takes the file's date without a replacement.
+    QVERIFY(exec(library, QStringLiteral("UPDATE comic_info SET added = 0")));
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).comicsAdded, 0);
+    QCOMPARE(rows(library, QStringLiteral("SELECT added FROM comic_info")), QStringList { QString::number(modified) });
+}
+
+void TestLibraryCreator::createOverAnExistingLibraryUpdates()
+{
+    const QString library = newLibrary(QStringLiteral("again"));
+    QVERIFY(writeCbz(library + QStringLiteral("/a.cbz"), 1, 6));
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).created, 1);
+    QVERIFY(exec(library, QStringLiteral("UPDATE comic_info SET title = 'Kept'")));
+    QVERIFY(writeCbz(library + QStringLiteral("/b.cbz"), 1, 7));
+
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    const Outcome outcome = run(creator);
+    QCOMPARE(outcome.created, 1);
+    QCOMPARE(outcome.comicsAdded, 1);
+    QCOMPARE(rows(library, QStringLiteral("SELECT COALESCE(ci.title, '-') FROM comic c JOIN comic_info ci ON ci.id = "
+                                          "c.comicInfoId ORDER BY c.fileName")),
+             (QStringList { QStringLiteral("Kept"), QStringLiteral("-") }));
+
+    // An unreadable database is replaced by a new, empty library.
+    QFile db(libraryDbFilePath(library));
+    QVERIFY(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    db.write("garbage");
+    db.close();
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).created, 1);
+    QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*) FROM comic")), QStringList { QStringLiteral("2") });
+}
+
+void TestLibraryCreator::folderUpdateWithUnknownComponents()
+{
+    const QString library = newLibrary(QStringLiteral("partial"));
+    QVERIFY(writeCbz(library + QStringLiteral("/a.cbz"), 1, 8));
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).created, 1);
+
+    QVERIFY(writeCbz(library + QStringLiteral("/New/Deeper/x.cbz"), 1, 9));
+    creator.updateFolder(library, libraryDataFolderPath(library), library + QStringLiteral("/New/Deeper"), 0);
+    const Outcome outcome = run(creator);
+    QVERIFY2(outcome.failures.isEmpty(), qPrintable(outcome.failures.join(QLatin1Char('\n'))));
+    QCOMPARE(outcome.folderUpdated, 1);
+    QCOMPARE(outcome.updated, 0);
+    QCOMPARE(rows(library, QStringLiteral("SELECT f.name, f.path, p.name FROM folder f JOIN folder p ON p.id = f.parentId "
+                                          "WHERE f.id <> 1 ORDER BY f.path")),
+             (QStringList { QStringLiteral("New|/New|root"), QStringLiteral("Deeper|/New/Deeper|New") }));
+    QCOMPARE(rows(library, QStringLiteral("SELECT path FROM comic ORDER BY path")),
+             (QStringList { QStringLiteral("/New/Deeper/x.cbz"), QStringLiteral("/a.cbz") }));
+}
+
+void TestLibraryCreator::linkBackToAnAncestor()
+{
+    const QString library = newLibrary(QStringLiteral("loop"));
+    QVERIFY(writeCbz(library + QStringLiteral("/inner/a.cbz"), 1, 10));
+    QVERIFY(QFile::link(library, library + QStringLiteral("/inner/back")));
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).created, 1);
+    QCOMPARE(rows(library, QStringLiteral("SELECT path FROM comic")), QStringList { QStringLiteral("/inner/a.cbz") });
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).updated, 1);
+    QCOMPARE(rows(library, QStringLiteral("SELECT path FROM comic")), QStringList { QStringLiteral("/inner/a.cbz") });
+}
+
+void TestLibraryCreator::busyMaintenanceLock()
+{
+    const QString library = newLibrary(QStringLiteral("busy"));
+    QVERIFY(writeCbz(library + QStringLiteral("/a.cbz"), 1, 11));
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).created, 1);
+
+    LibraryMaintenanceLock held(library);
+    QVERIFY(held.tryLock(false));
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    const Outcome outcome = run(creator);
+    QCOMPARE(outcome.updated, 0);
+    QCOMPARE(outcome.failures.size(), 1);
+    QCOMPARE(creator.lockFailure().error, 1);
+}
+
+void TestLibraryCreator::newComicOfAnExistingFolderMeetsItsPlaceholder()
+{
+    const QString library = newLibrary(QStringLiteral("placeholders"));
+    QVERIFY(writeCbz(library + QStringLiteral("/Saga/Saga 001.cbz"), 1, 12));
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).created, 1);
+    {
+        QSqlDatabase db = DataBaseManagement::loadDatabase(libraryDataFolderPath(library));
+        const QString name = db.connectionName();
+        Placeholder missing;
+        missing.number = QStringLiteral("3");
+        missing.title = QStringLiteral("The third");
+        const quint64 folderId = rows(library, QStringLiteral("SELECT id FROM folder WHERE name = 'Saga'")).value(0).toULongLong();
+        QVERIFY(DBHelper::insertPlaceholderInFolder({ missing }, folderId, db));
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    QVERIFY(writeCbz(library + QStringLiteral("/Saga/Saga 003 (2012).cbz"), 1, 13));
+    // A new folder's comics are not matched.
+    QVERIFY(writeCbz(library + QStringLiteral("/Other/Saga 003 (2012).cbz"), 1, 14));
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).updated, 1);
+    QCOMPARE(rows(library, QStringLiteral("SELECT c.path, COALESCE(ci.title, '-') FROM comic c JOIN comic_info ci ON "
+                                          "ci.id = c.comicInfoId ORDER BY c.path")),
+             (QStringList { QStringLiteral("/Other/Saga 003 (2012).cbz|-"), QStringLiteral("/Saga/Saga 001.cbz|-"),
+                            QStringLiteral("/Saga/Saga 003 (2012).cbz|The third") }));
+    QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*) FROM placeholder")), QStringList { QStringLiteral("0") });
+}
+
+void TestLibraryCreator::missingDataFolder()
+{
+    const QString library = newLibrary(QStringLiteral("nodata"));
+    QVERIFY(QDir().mkpath(library));
+    LibraryCreator creator(m_settings.get());
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    const Outcome outcome = run(creator);
+    QCOMPARE(outcome.failures,
+             QStringList { QStringLiteral("The library data folder is missing: %1. Restore it or recreate the library "
+                                          "before updating.")
+                                   .arg(libraryDataFolderPath(library)) });
+
+    QVERIFY(QDir().mkpath(libraryDataFolderPath(library)));
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    QVERIFY(run(creator).failures.value(0).startsWith(QStringLiteral("The library database is missing: ")));
+}
+
+QTEST_GUILESS_MAIN(TestLibraryCreator)
+#include "tst_librarycreator.moc"
