@@ -105,9 +105,11 @@ private:
 
 } // namespace Tessary
 
-#define TESSARY_LOG(level)                                                  \
-    if (!::Tessary::Logger::instance().admits(level)) {                     \
-    } else                                                                  \
+// A one-pass loop rather than an if/else, so that the macro stays one
+// statement inside a caller's own unbraced if/else.
+#define TESSARY_LOG(level)                                                                   \
+    for (bool tessaryLogPending = ::Tessary::Logger::instance().admits(level); tessaryLogPending; \
+         tessaryLogPending = false)                                                          \
         ::Tessary::LogLine(level).stream()
 
 #define QLOG_TRACE() TESSARY_LOG(::Tessary::LogLevel::Trace)
