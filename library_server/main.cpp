@@ -1,5 +1,8 @@
 #include "consolecommands.h"
 
+#include "db/dbhelper.h"
+#include "db/recordmetatypes.h"
+#include "library/librarylistsource.h"
 #include "log/logger.h"
 #include "log/qtmessagetolog.h"
 #include "util/systeminfo.h"
@@ -27,6 +30,12 @@ int main(int argc, char *argv[])
     QCoreApplication::addLibraryPath(QFileInfo(QDir(sharedDataFolderPath()).filePath(QStringLiteral("plugins"))).absoluteFilePath());
 
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSARY_VERSION "." TESSARY_BUILD_NUMBER));
+
+    // Every command that opens a library by id (the API, the local socket
+    // server, scheduled updates) finds it through this list.
+    installLibraryListForDatabaseAccess();
+    registerLibraryRecordMetaTypes();
+    DBHelper::registerMetaTypes();
 
     QTextStream out(stdout);
 

@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds in build/run and starts the main program.
+# Until the windowed library manager exists, it serves a library with the
+# headless server: the first configured one, or a sample library made from a
+# few generated comics when none is configured. Arguments, when given, go to
+# the program as they are.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tessary_install_deps
 
@@ -11,4 +15,80 @@ bin="$build/bin"
 if [ -x "$bin/TessaryLibrary" ]; then
     exec "$bin/TessaryLibrary" "$@"
 fi
-exec "$bin/TessaryLibraryServer" "${@:---system-info}"
+server="$bin/TessaryLibraryServer"
+if [ $# -gt 0 ]; then
+    exec "$server" "$@"
+fi
+
+data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
+settings="$data_home/Tessary/TessaryLibrary/TessaryLibrary.ini"
+
+# A solid-colour 24-bit BMP page: width height blue green red.
+write_bmp() {
+    local width=$1 height=$2 b=$3 g=$4 r=$5 file=$6
+    local row=$(( (width * 3 + 3) / 4 * 4 ))
+    local image=$(( row * height )) size=$(( 54 + row * height ))
+    le32() { printf "\\x$(printf %02x $(( $1 & 255 )))\\x$(printf %02x $(( ($1 >> 8) & 255 )))\\x$(printf %02x $(( ($1 >> 16) & 255 )))\\x$(printf %02x $(( ($1 >> 24) & 255 )))"; }
+    {
+        printf 'BM'; le32 "$size"; le32 0; le32 54
+        le32 40; le32 "$width"; le32 "$height"; printf '\x01\x00\x18\x00'; le32 0; le32 "$image"
+        le32 2835; le32 2835; le32 0; le32 0
+        local pixel line="" x y
+        pixel=$(printf "\\x$(printf %02x "$b")\\x$(printf %02x "$g")\\x$(printf %02x "$r")")
+        for (( x = 0; x < width; x++ )); do line+="$pixel"; done
+        for (( x = width * 3; x < row; x++ )); do line+=$'\x00'; done
+        for (( y = 0; y < height; y++ )); do printf '%s' "$line"; done
+    } > "$file"
+}
+
+make_sample_library() {
+    local folder=$1 work series issue page
+    work=$(mktemp -d)
+    mkdir -p "$folder"
+    for series in "Night Harbour" "Paper Moons"; do
+        mkdir -p "$folder/$series"
+        for issue in 1 2 3; do
+            rm -rf "$work/pages" && mkdir -p "$work/pages"
+            for page in 1 2 3 4; do
+                write_bmp 120 180 $(( 40 * issue )) $(( 50 * page )) $(( ${#series} * 9 )) "$work/pages/page$page.bmp"
+            done
+            (cd "$work/pages" && zip -q -0 "$folder/$series/$series $issue.cbz" page*.bmp)
+        done
+    done
+    rm -rf "$work"
+}
+
+libraries=$("$server" list-libraries 2>/dev/null || true)
+if [ -z "$libraries" ]; then
+    sample="$data_home/Tessary/sample-library"
+    echo "No library is configured: creating a sample library in $sample"
+    [ -d "$sample" ] || make_sample_library "$sample"
+    if ! "$server" create-library "Sample" "$sample"; then
+        echo "Could not create the sample library; serving without a library."
+    fi
+fi
+
+"$server" start &
+pid=$!
+trap 'kill -TERM "$pid" 2>/dev/null' INT TERM
+
+# The port the server settled on (it moves to a free one when the configured
+# port is taken).
+port=""
+for _ in $(seq 1 50); do
+    sleep 0.2
+    kill -0 "$pid" 2>/dev/null || break
+    port=$(awk -F= '/^\[/{group=$0} group=="[listener]" && $1=="port"{print $2}' "$settings" 2>/dev/null)
+    if [ -n "$port" ] && curl -fs "http://127.0.0.1:$port/v2/version" >/dev/null 2>&1; then
+        echo "Serving on port $port: point a browser at http://localhost:$port/ (the API answers at http://localhost:$port/v2/version; other devices use the address in the banner above). Ctrl+C stops the server."
+        break
+    fi
+done
+wait "$pid"
+status=$?
+# A signal ends the first wait; the server is still stopping.
+if kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    status=$?
+fi
+exit "$status"

@@ -28,6 +28,8 @@ public:
         return *this;
     }
     Bytes &nullVariant() { return raw(0, 4).raw(1, 1); }
+    Bytes &typeHeader(quint32 typeId) { return raw(typeId, 4).raw(0, 1); }
+    Bytes &count(quint32 n) { return raw(n, 4); }
     Bytes &textVariant(const QString &s) { return raw(QMetaType::QString, 4).raw(0, 1).str(s); }
     Bytes &intVariant(qint32 v) { return raw(QMetaType::Int, 4).raw(0, 1).i32(v); }
     Bytes &longVariant(qint64 v) { return raw(QMetaType::LongLong, 4).raw(0, 1).u64(static_cast<quint64>(v)); }
@@ -132,6 +134,8 @@ private slots:
     void secondAddedAndTypeWin();
     void throughQVariant();
     void shortStreamSetsStatus();
+    void otherValueTypesRefused_data();
+    void otherValueTypesRefused();
 };
 
 void TestRecordStream::goldenBytes()
@@ -233,6 +237,36 @@ void TestRecordStream::shortStreamSetsStatus()
     in >> received;
     QCOMPARE(in.status(), QDataStream::ReadPastEnd);
     QCOMPARE(received.name, QStringLiteral("a.cbz")); // what was read so far stays
+}
+
+void TestRecordStream::otherValueTypesRefused_data()
+{
+    QTest::addColumn<QByteArray>("variant");
+    // Lists that claim far more items than follow: read as any QVariant,
+    // they would reserve room for all of them first.
+    QTest::newRow("string list") << Bytes().typeHeader(QMetaType::QStringList).count(0xFFFFFFF0u).data();
+    QTest::newRow("variant list") << Bytes().typeHeader(QMetaType::QVariantList).count(0xFFFFFFF0u).data();
+    QTest::newRow("image") << Bytes().typeHeader(QMetaType::QImage).data();
+    QTest::newRow("type by name") << Bytes().typeHeader(QMetaType::User).str(QStringLiteral("ComicDB")).data();
+}
+
+void TestRecordStream::otherValueTypesRefused()
+{
+    QFETCH(QByteArray, variant);
+    // The title is the first variant of the record.
+    QByteArray bytes = ::goldenBytes();
+    const QByteArray title = Bytes().textVariant(QStringLiteral("T")).data();
+    const qsizetype at = bytes.indexOf(title);
+    QVERIFY(at > 0);
+    bytes.replace(at, title.size(), variant);
+
+    ComicDB received;
+    QDataStream in(&bytes, QIODevice::ReadOnly);
+    in.setVersion(Tessary::recordStreamVersion);
+    in >> received;
+    QCOMPARE(in.status(), QDataStream::ReadCorruptData);
+    QVERIFY(received.info.title.isNull());
+    QVERIFY(received.info.tags.isNull()); // nothing after it is read either
 }
 
 QTEST_GUILESS_MAIN(TestRecordStream)

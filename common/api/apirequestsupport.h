@@ -1,0 +1,55 @@
+#pragma once
+
+#include "db/dbhelper.h"
+#include "library/tessarylibraries.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+class HttpRequest;
+class HttpResponse;
+
+// What the API route handlers share: the path read as elements, the library
+// of an id, and the plain and JSON replies.
+
+// The request path percent-decoded once more (the kit decoded it once) and
+// split at "/" with empty parts kept: element 3 of "/v2/library/1/comic/2" is
+// "1", element 5 "2". A missing element reads as an empty text.
+class ApiPath
+{
+public:
+    explicit ApiPath(const HttpRequest &request);
+
+    QString element(int index) const { return m_elements.value(index); }
+    // 0 when the element is missing or not a number.
+    qint64 int64At(int index) const { return element(index).toLongLong(); }
+    quint64 uint64At(int index) const { return element(index).toULongLong(); }
+    int intAt(int index) const { return element(index).toInt(); }
+    const QString &text() const { return m_text; }
+    // Requests for remote reading end in "remote" (case-sensitive).
+    bool isRemote() const { return m_text.endsWith(QStringLiteral("remote")); }
+
+private:
+    QString m_text;
+    QStringList m_elements;
+};
+
+// The library of that id in the list as stored now (reads the settings file).
+std::optional<LibraryEntry> libraryEntryById(int libraryId);
+// Its UUID, the null UUID when no library has the id (reads the settings file).
+QUuid libraryUuidById(int libraryId);
+
+// status, reason and a body of the number and the reason in lower case
+// ("404 not found"), as the last part.
+void replyStatus(HttpResponse &response, int status, const QByteArray &reason);
+// 404 "not found" with the body "404 not found".
+void replyNotFoundText(HttpResponse &response);
+// Compact UTF-8 JSON as one part.
+void writeJson(HttpResponse &response, const QJsonArray &array, bool lastPart);
+void writeJson(HttpResponse &response, const QJsonObject &object, bool lastPart);

@@ -1,0 +1,94 @@
+#include "api/pagecontrollerv2.h"
+
+#include "api/apirequestsupport.h"
+#include "comic/comic.h"
+#include "http/httprequest.h"
+#include "http/httpresponse.h"
+#include "http/tessaryhttpsession.h"
+#include "http/tessaryhttpsessionstore.h"
+#include "log/logger.h"
+
+namespace {
+
+constexpr qsizetype pieceSize = 100000;
+
+void releaseSlot(TessaryHttpSession &session, bool remote, const Comic *comic)
+{
+    if (remote)
+        session.releaseRemoteComic(comic);
+    else
+        session.releaseDownloadComic(comic);
+}
+
+} // namespace
+
+void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
+{
+    const std::shared_ptr<TessaryHttpSession> session = sessionForRequestId(request.getHeader("x-request-id"));
+    if (!session) {
+        replyStatus(response, 424, QByteArrayLiteral("no session for this comic"));
+        return;
+    }
+
+    const ApiPath path(request);
+    const quint64 comicId = path.uint64At(5);
+    // Read unsigned and used signed, so 2^32 - 1 is -1 and never a page; a
+    // number beyond 32 bits is no page either (rather than page 0).
+    bool indexOk = false;
+    const uint unsignedIndex = path.element(7).toUInt(&indexOk);
+    const int pageIndex = indexOk ? int(unsignedIndex) : -1;
+    const bool remote = path.isRemote();
+    if (remote)
+        QLOG_TRACE() << "se recupera comic remoto para servir páginas";
+    else
+        QLOG_TRACE() << "se recupera comic para servir páginas";
+
+    // The slot's own share keeps the comic alive for this request even when
+    // another request of the client replaces it meanwhile.
+    const TessaryHttpSession::ComicSlot slot = remote ? session->remoteSlot() : session->downloadSlot();
+    const std::shared_ptr<Comic> &comic = slot.comic;
+    if (!comic) {
+        replyNotFoundText(response);
+        return;
+    }
+    if (comic->isInvalidated()) {
+        releaseSlot(*session, remote, comic.get());
+        replyNotFoundText(response);
+        return;
+    }
+    if (slot.comicId == 0) {
+        replyNotFoundText(response);
+        return;
+    }
+    // Count, then loaded flag, then bytes: the order in which the comic's
+    // thread publishes them.
+    const int pageCount = comic->pageCount();
+    if (pageCount == 0) {
+        replyStatus(response, 412, QByteArrayLiteral("opening file"));
+        return;
+    }
+    if (comicId != slot.comicId) {
+        releaseSlot(*session, remote, comic.get());
+        replyNotFoundText(response);
+        return;
+    }
+    if (uint(pageIndex) >= uint(pageCount)) {
+        replyNotFoundText(response);
+        return;
+    }
+    if (!comic->isPageLoaded(pageIndex)) {
+        replyStatus(response, 412, QByteArrayLiteral("loading page"));
+        return;
+    }
+
+    response.setHeader("Content-Type", "image/jpeg");
+    response.setHeader("Transfer-Encoding", "chunked");
+    const QByteArray bytes = comic->page(pageIndex);
+    // Pieces that point into the page's bytes: a large page is never copied.
+    for (qsizetype offset = 0; offset < bytes.size(); offset += pieceSize) {
+        const qsizetype length = qMin(pieceSize, bytes.size() - offset);
+        if (!response.write(QByteArray::fromRawData(bytes.constData() + offset, length)))
+            return;
+    }
+    response.write(QByteArray(), true);
+}

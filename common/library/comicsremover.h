@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// Deletes comic files: each goes to the system's trash, or is deleted when
+// that fails. Moved to a thread of its own and run by connecting the thread's
+// started() to process(). Writes the file system.
+class ComicsRemover : public QObject
+{
+    Q_OBJECT
+
+public:
+    // indexes and paths are parallel lists; folderId holds the comics.
+    ComicsRemover(const QModelIndexList &indexes, const QStringList &paths, qulonglong folderId,
+                  QObject *parent = nullptr);
+
+signals:
+    // The row of a comic whose file is gone.
+    void remove(int row);
+    // Once per file that could be neither trashed nor deleted.
+    void removeError();
+    void finished();
+    void removedItemsFromFolder(qulonglong folderId);
+
+public slots:
+    void process();
+
+private:
+    // Plain values: the worker reads them on its own thread, where a
+    // persistent index of the caller's model must not be touched.
+    QModelIndexList m_indexes;
+    QStringList m_paths;
+    qulonglong m_folderId = 0;
+};
+
+// Deletes folders with their content: to the trash, or deleted recursively
+// when that fails. A folder that has disappeared counts as removed. Used like
+// ComicsRemover. Writes the file system.
+class FoldersRemover : public QObject
+{
+    Q_OBJECT
+
+public:
+    FoldersRemover(const QModelIndexList &indexes, const QStringList &paths, QObject *parent = nullptr);
+
+signals:
+    void remove(const QModelIndex &index);
+    void removeError();
+    void finished();
+
+public slots:
+    void process();
+
+private:
+    QModelIndexList m_indexes;
+    QStringList m_paths;
+};

@@ -1,0 +1,376 @@
+#include "library/packagemanager.h"
+
+#include "library/coverreplacement.h"
+#include "log/logger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+namespace {
+
+const char *const context = "PackageManager";
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate(context, text);
+}
+
+const QString dataFolderName = QStringLiteral(".tessarylibrary");
+constexpr qint64 chunkSize = 256 * 1024;
+
+QString archiveError(archive *a)
+{
+    const char *text = archive_error_string(a);
+    return text ? QString::fromUtf8(text) : tr("unknown archive error");
+}
+
+// The lock files of a running maintenance job belong to this computer's
+// processes; a package carrying them would show the unpacked library as busy.
+bool isLockFile(const QString &relativePath)
+{
+    return relativePath == dataFolderName + QStringLiteral("/maintenance.lock")
+            || relativePath == dataFolderName + QStringLiteral("/repair.lock");
+}
+
+bool writeEntryHeader(archive *writer, const QString &name, const QFileInfo &info, QString *error)
+{
+    archive_entry *entry = archive_entry_new();
+    archive_entry_set_pathname_utf8(entry, name.toUtf8().constData());
+    archive_entry_set_mtime(entry, info.lastModified().toSecsSinceEpoch(), 0);
+    if (info.isDir()) {
+        archive_entry_set_filetype(entry, AE_IFDIR);
+        archive_entry_set_perm(entry, 0755);
+        archive_entry_set_size(entry, 0);
+    } else {
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, info.size());
+    }
+    const int result = archive_write_header(writer, entry);
+    archive_entry_free(entry);
+    if (result < ARCHIVE_WARN) {
+        *error = tr("Unable to write %1 into the package: %2").arg(name, archiveError(writer));
+        return false;
+    }
+    return true;
+}
+
+QString writeFileData(archive *writer, const QString &name, const QString &path, qint64 size,
+                      const std::atomic_bool &canceled)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return tr("Unable to read %1: %2").arg(path, file.errorString());
+    qint64 written = 0;
+    while (written < size) {
+        if (canceled)
+            return tr("Canceled");
+        const QByteArray chunk = file.read(std::min(chunkSize, size - written));
+        if (chunk.isEmpty())
+            return tr("Unable to read %1: %2").arg(path, file.errorString());
+        if (archive_write_data(writer, chunk.constData(), size_t(chunk.size())) != chunk.size())
+            return tr("Unable to write %1 into the package: %2").arg(name, archiveError(writer));
+        written += chunk.size();
+    }
+    return {};
+}
+
+// Whether a path inside the archive stays below the folder it is unpacked
+// into: relative, without "..", not empty.
+bool isContainedPath(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\'))
+        || (path.size() > 1 && path.at(1) == QLatin1Char(':')))
+        return false;
+    const QStringList parts = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    return !parts.contains(QStringLiteral(".."));
+}
+
+// A symbolic link is allowed when its target, resolved from the link's own
+// folder, stays inside the destination.
+bool isContainedLink(const QString &entryPath, const QString &target)
+{
+    if (target.isEmpty() || target.startsWith(QLatin1Char('/')) || target.startsWith(QLatin1Char('\\'))
+        || (target.size() > 1 && target.at(1) == QLatin1Char(':')))
+        return false;
+    const QString root = QStringLiteral("/root");
+    const QString resolved = QDir::cleanPath(root + QLatin1Char('/') + QFileInfo(entryPath).path() + QLatin1Char('/')
+                                             + QString(target).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    return resolved == root || resolved.startsWith(root + QLatin1Char('/'));
+}
+
+} // namespace
+
+namespace CoverPackage {
+
+QString pack(const QString &sourceFolder, const QString &packageFile, const std::atomic_bool &canceled)
+{
+    const QFileInfo sourceInfo(sourceFolder);
+    if (!sourceInfo.isDir())
+        return tr("The library data folder does not exist: %1").arg(sourceFolder);
+    const QString source = QDir::cleanPath(sourceInfo.absoluteFilePath());
+    const QString topName = sourceInfo.fileName();
+
+    const QFileInfo packageInfo(packageFile);
+    if (!QDir().mkpath(packageInfo.absolutePath()))
+        return tr("Unable to create the folder %1").arg(packageInfo.absolutePath());
+
+    // Written beside the package and renamed into place when complete, so no
+    // half-written package is ever left under the package's name.
+    QTemporaryFile partial(packageInfo.absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
+    if (!partial.open())
+        return tr("Unable to write the package %1: %2").arg(packageFile, partial.errorString());
+
+    archive *writer = archive_write_new();
+    archive_write_set_format_pax_restricted(writer);
+    if (archive_write_open_fd(writer, partial.handle()) != ARCHIVE_OK) {
+        const QString error = tr("Unable to write the package %1: %2").arg(packageFile, archiveError(writer));
+        archive_write_free(writer);
+        return error;
+    }
+
+    QString error;
+    if (!writeEntryHeader(writer, topName, sourceInfo, &error)) {
+        archive_write_free(writer);
+        return error;
+    }
+    QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList paths;
+    while (it.hasNext())
+        paths.append(it.next());
+    std::sort(paths.begin(), paths.end());
+    for (const QString &path : std::as_const(paths)) {
+        if (canceled) {
+            error = tr("Canceled");
+            break;
+        }
+        const QFileInfo info(path);
+        const QString name = topName + QLatin1Char('/') + QDir(source).relativeFilePath(path);
+        // The data folder holds no links; one found there is not followed, so
+        // nothing from outside the folder enters the package.
+        // A package written into the folder it packs does not pack itself.
+        if (info.isSymLink() || (!info.isDir() && !info.isFile()) || isLockFile(name)
+            || info.absoluteFilePath() == QFileInfo(partial.fileName()).absoluteFilePath())
+            continue;
+        if (!writeEntryHeader(writer, name, info, &error))
+            break;
+        if (info.isFile()) {
+            error = writeFileData(writer, name, path, info.size(), canceled);
+            if (!error.isEmpty())
+                break;
+        }
+    }
+    if (error.isEmpty() && archive_write_close(writer) != ARCHIVE_OK)
+        error = tr("Unable to write the package %1: %2").arg(packageFile, archiveError(writer));
+    archive_write_free(writer);
+    if (!error.isEmpty())
+        return error;
+
+    if (!partial.flush())
+        return tr("Unable to write the package %1: %2").arg(packageFile, partial.errorString());
+    partial.close();
+    if (!renameFile(partial.fileName(), packageInfo.absoluteFilePath()))
+        return tr("Unable to write the package %1").arg(packageFile);
+    partial.setAutoRemove(false);
+    return {};
+}
+
+QString unpack(const QString &packageFile, const QString &destinationFolder, const std::atomic_bool &canceled)
+{
+    if (!QFileInfo(packageFile).isFile())
+        return tr("The package does not exist: %1").arg(packageFile);
+    const QString destination = QDir::cleanPath(QFileInfo(destinationFolder).absoluteFilePath());
+    const QString dataFolder = destination + QLatin1Char('/') + dataFolderName;
+    if (QFileInfo::exists(dataFolder))
+        return tr("The folder %1 already holds a library. Choose another folder or name.").arg(destination);
+    if (!QDir().mkpath(destination))
+        return tr("Unable to create the folder %1").arg(destination);
+
+    // Unpacked into a private folder first, so a package that turns out to be
+    // unusable leaves nothing behind, and moved into place in one rename.
+    QTemporaryDir staging(destination + QStringLiteral("/.clc-unpack-XXXXXX"));
+    if (!staging.isValid())
+        return tr("Unable to unpack into %1: %2").arg(destination, staging.errorString());
+
+    archive *reader = archive_read_new();
+    archive_read_support_format_tar(reader);
+    archive_read_support_filter_all(reader);
+    archive *disk = archive_write_disk_new();
+    // The entries are written under the staging folder's canonical path, so
+    // that the symbolic-link check sees no link on the way to it.
+    archive_write_disk_set_options(disk, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS
+                                           | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
+    const QString stagingRoot = QFileInfo(staging.path()).canonicalFilePath();
+
+    QString error;
+    if (archive_read_open_filename(reader, QFile::encodeName(packageFile).constData(), 10240) != ARCHIVE_OK)
+        error = tr("Unable to read the package %1: %2").arg(packageFile, archiveError(reader));
+
+    archive_entry *entry = nullptr;
+    while (error.isEmpty()) {
+        if (canceled) {
+            error = tr("Canceled");
+            break;
+        }
+        const int next = archive_read_next_header(reader, &entry);
+        if (next == ARCHIVE_EOF)
+            break;
+        if (next < ARCHIVE_WARN) {
+            error = tr("Unable to read the package %1: %2").arg(packageFile, archiveError(reader));
+            break;
+        }
+        const char *rawName = archive_entry_pathname_utf8(entry);
+        if (!rawName)
+            rawName = archive_entry_pathname(entry);
+        const QString name = rawName ? QString::fromUtf8(rawName) : QString();
+        const mode_t type = archive_entry_filetype(entry);
+        const char *rawHardlink = archive_entry_hardlink(entry);
+        const char *rawSymlink = archive_entry_symlink(entry);
+        if (!isContainedPath(name)
+            || (rawHardlink && !isContainedPath(QString::fromUtf8(rawHardlink)))
+            || (type == AE_IFLNK && !isContainedLink(name, rawSymlink ? QString::fromUtf8(rawSymlink) : QString()))) {
+            error = tr("The package holds an entry that would leave the destination: %1").arg(name);
+            break;
+        }
+        if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
+            error = tr("The package holds an entry of an unsupported kind: %1").arg(name);
+            break;
+        }
+        archive_entry_set_pathname_utf8(entry, (stagingRoot + QLatin1Char('/') + name).toUtf8().constData());
+        if (rawHardlink)
+            archive_entry_set_hardlink_utf8(
+                    entry, (stagingRoot + QLatin1Char('/') + QString::fromUtf8(rawHardlink)).toUtf8().constData());
+        if (archive_write_header(disk, entry) < ARCHIVE_WARN) {
+            error = tr("Unable to unpack %1: %2").arg(name, archiveError(disk));
+            break;
+        }
+        const void *block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        while (true) {
+            if (canceled) {
+                error = tr("Canceled");
+                break;
+            }
+            const int read = archive_read_data_block(reader, &block, &size, &offset);
+            if (read == ARCHIVE_EOF)
+                break;
+            if (read < ARCHIVE_WARN) {
+                error = tr("Unable to read the package %1: %2").arg(packageFile, archiveError(reader));
+                break;
+            }
+            if (archive_write_data_block(disk, block, size, offset) < ARCHIVE_WARN) {
+                error = tr("Unable to unpack %1: %2").arg(name, archiveError(disk));
+                break;
+            }
+        }
+        if (error.isEmpty() && archive_write_finish_entry(disk) < ARCHIVE_WARN)
+            error = tr("Unable to unpack %1: %2").arg(name, archiveError(disk));
+    }
+    archive_read_free(reader);
+    if (archive_write_close(disk) != ARCHIVE_OK && error.isEmpty())
+        error = tr("Unable to unpack into %1: %2").arg(destination, archiveError(disk));
+    archive_write_free(disk);
+    if (!error.isEmpty())
+        return error;
+
+    const QString unpackedData = staging.path() + QLatin1Char('/') + dataFolderName;
+    if (!QFileInfo(unpackedData).isDir() || QFileInfo(unpackedData).isSymLink())
+        return tr("The package holds no library data folder: %1").arg(packageFile);
+    if (QFileInfo::exists(dataFolder))
+        return tr("The folder %1 already holds a library. Choose another folder or name.").arg(destination);
+    if (!QDir().rename(unpackedData, dataFolder))
+        return tr("Unable to unpack into %1").arg(destination);
+    return {};
+}
+
+} // namespace CoverPackage
+
+PackageManager::PackageManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+PackageManager::~PackageManager()
+{
+    cancel();
+    for (const QPointer<QThread> &thread : std::as_const(m_threads)) {
+        if (thread) {
+            thread->wait();
+            delete thread.data();
+        }
+    }
+}
+
+void PackageManager::createPackage(const QString &sourceFolder, const QString &targetPath)
+{
+    const QString packageFile = targetPath + QStringLiteral(".clc");
+    startJob(true, [sourceFolder, packageFile](const std::atomic_bool &canceled) {
+        return CoverPackage::pack(sourceFolder, packageFile, canceled);
+    });
+}
+
+void PackageManager::extractPackage(const QString &packageFile, const QString &destinationFolder)
+{
+    startJob(false, [packageFile, destinationFolder](const std::atomic_bool &canceled) {
+        return CoverPackage::unpack(packageFile, destinationFolder, canceled);
+    });
+}
+
+void PackageManager::cancel()
+{
+    if (m_canceled)
+        *m_canceled = true;
+}
+
+void PackageManager::startJob(bool exporting, Job job)
+{
+    cancel();
+    m_exporting = exporting;
+    const quint64 jobId = ++m_jobId;
+    auto canceled = std::make_shared<std::atomic_bool>(false);
+    m_canceled = canceled;
+
+    QPointer<PackageManager> self(this);
+    QThread *thread = QThread::create([self, job = std::move(job), canceled, jobId] {
+        const QString error = job(*canceled);
+        if (*canceled)
+            return;
+        if (!error.isEmpty()) {
+            QLOG_ERROR() << "Cover package job failed:" << error;
+        }
+        // Queued to the manager's thread; the manager waits for this thread
+        // before it goes away, so the pointer is still good here.
+        if (self)
+            QMetaObject::invokeMethod(self.data(), [self, jobId, error] {
+                if (self)
+                    self->finishJob(jobId, error);
+            }, Qt::QueuedConnection);
+    });
+    m_threads.removeAll(nullptr);
+    m_threads.append(thread);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void PackageManager::finishJob(quint64 jobId, const QString &error)
+{
+    // A later job or a cancel made this result stale: nothing is reported.
+    if (jobId != m_jobId || (m_canceled && *m_canceled))
+        return;
+    if (!error.isEmpty())
+        emit failed(error);
+    else if (m_exporting)
+        emit exported();
+    else
+        emit imported();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// The wire format between the viewer and the library programs' local socket
+// server, shared by both ends (header only, so the viewer's client needs no
+// more than the records' stream operators).
+//
+// A connection carries one request and, for a comic-information request, one
+// reply. A frame is a signed 32-bit big-endian length N and N bytes of body,
+// written and read with QDataStream at Tessary::recordStreamVersion (the
+// records' QVariant values depend on it). Request bodies start with the
+// request type (quint8):
+//   0 comic information: library id (quint64), source kind (quint8), source
+//     id (quint64), entry id (quint64), comic (ComicDB; only its id is used).
+//     Reply: the stored comic (ComicDB), sibling count (quint32), the
+//     siblings (ComicDB each), the comic's position among them (qint32, -1).
+//   1 comic update: library id (quint64), comic (ComicDB) with its reading
+//     state, and, when bytes remain, the id of the next comic (quint64), which
+//     is then marked as being read.
+
+#include "db/recordstream.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QDir>
+#include <QStandardPaths>
+#include <QString>
+#include <QtGlobal>
+
+namespace Tessary {
+
+inline constexpr char localServerId[] = "ea343ff3-2005-4865-b212-7fa7c43999b8";
+
+// Frames longer than this are refused unread: a reply with a few thousand
+// sibling records stays far below it.
+inline constexpr qint32 maxLocalFrameSize = 16 * 1024 * 1024;
+
+enum class LocalRequestType : quint8 { ComicInfo = 0, ComicUpdate = 1 };
+
+// Where the comic was opened from: kind 1 is a reading list (source id the
+// list, entry id its entry), any other kind the comic's folder.
+struct OpenComicSource
+{
+    static constexpr quint8 readingList = 1;
+
+    quint8 kind = 0;
+    quint64 sourceId = 0;
+    quint64 entryId = 0;
+};
+
+// The server's socket: a file in the user's own runtime folder (mode 0700),
+// where no other local user can take the name first. Both ends use it.
+inline QString localServerName()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return QString::fromLatin1(localServerId);
+    return QDir(runtime).filePath(QString::fromLatin1(localServerId));
+}
+
+// A stream over a frame body, at the protocol's version.
+inline void setUpLocalStream(QDataStream &stream)
+{
+    stream.setVersion(recordStreamVersion);
+    stream.setByteOrder(QDataStream::BigEndian);
+}
+
+// Builds a frame: a 0 placeholder for the length, the body written by
+// writeBody(stream), then the length put in front.
+template <typename WriteBody>
+QByteArray buildLocalFrame(WriteBody writeBody)
+{
+    QByteArray frame;
+    QDataStream stream(&frame, QIODevice::WriteOnly);
+    setUpLocalStream(stream);
+    stream << qint32(0);
+    writeBody(stream);
+    stream.device()->seek(0);
+    stream << qint32(frame.size() - 4);
+    return frame;
+}
+
+// The length of a frame from its first four bytes.
+inline qint32 localFrameLength(const QByteArray &prefix)
+{
+    QDataStream stream(prefix);
+    setUpLocalStream(stream);
+    qint32 length = 0;
+    stream >> length;
+    return length;
+}
+
+} // namespace Tessary

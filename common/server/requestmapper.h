@@ -1,0 +1,73 @@
+#pragma once
+
+#include "http/httprequesthandler.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+
+
+// Values a route handler is made with: the whole match and the groups of its
+// pattern, and the library id the route names (-1 when it names none).
+struct RouteValues
+{
+    QStringList captures;
+    int libraryId = -1;
+
+    // Capture group as an unsigned 64-bit id, 0 when absent or not a number.
+    quint64 id(int group) const;
+    QString text(int group) const { return captures.value(group); }
+};
+
+// Makes the handler of one request; empty for a route without a controller.
+using RouteHandlerFactory = std::function<std::unique_ptr<HttpRequestHandler>(const RouteValues &values)>;
+
+namespace RequestRoutes {
+struct RouteSet;
+}
+
+// Whether the list of libraries (read from the settings file now) has a
+// library with this id. Reads the disk.
+bool isKnownLibraryId(int libraryId);
+
+// The one request handler the HTTP listener knows. Paths under "/v2" and
+// "/v3" go through the API route tables (requestroutes.cpp), "/" and
+// "/webui..." to the web interface, anything else to the static files of the
+// document root. API requests first get the client's session (by its
+// "x-request-id"); library routes of an unknown library id are refused.
+//
+// Shared by every connection-handler thread: service() runs on several
+// threads at once and the mapper keeps no mutable state. The signals are
+// emitted on the handler thread; the server forwards them queued.
+class RequestMapper : public HttpRequestHandler
+{
+    Q_OBJECT
+
+public:
+    // The standard route tables.
+    explicit RequestMapper(QObject *parent = nullptr);
+    RequestMapper(const RequestRoutes::RouteSet &routes, QObject *parent = nullptr);
+    ~RequestMapper() override;
+
+    void service(HttpRequest &request, HttpResponse &response) override;
+
+signals:
+    void comicUpdated(qulonglong libraryId, qulonglong comicId);
+    void libraryContentChanged(QUuid libraryId);
+
+private:
+    void serviceV2(const QString &path, HttpRequest &request, HttpResponse &response);
+    void serviceV3(const QString &path, HttpRequest &request, HttpResponse &response);
+    void serviceWebUi(HttpRequest &request, HttpResponse &response);
+    // Serves with a handler made for this one request, then announces what
+    // it reports having changed.
+    void serveWith(std::unique_ptr<HttpRequestHandler> handler, HttpRequest &request, HttpResponse &response);
+
+    std::shared_ptr<const RequestRoutes::RouteSet> m_routes;
+    // Tells this mapper's compiled tables apart in each thread's cache.
+    quint64 m_generation;
+};

@@ -1,0 +1,217 @@
+#include "server/tessaryclientconnectionworker.h"
+
+#include "db/dbhelper.h"
+#include "log/logger.h"
+#include "server/localsocketprotocol.h"
+#include "server/viewercomicrequest.h"
+
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+
+#include <limits>
+
+namespace {
+
+constexpr int firstDataWaitMs = 1000;
+constexpr int moreDataWaitMs = 100;
+constexpr int sizeStallLimit = 20;
+constexpr int bodyStallLimit = 200;
+constexpr int writeWaitMs = 10;
+constexpr int writeFailureLimit = 200;
+constexpr int clientCloseWaitMs = 30000;
+
+// Library ids are 32-bit in the list of libraries; a larger one names none.
+bool toLibraryId(quint64 wireId, int *libraryId)
+{
+    if (wireId > quint64(std::numeric_limits<int>::max()))
+        return false;
+    *libraryId = int(wireId);
+    return true;
+}
+
+} // namespace
+
+TessaryClientConnectionWorker::TessaryClientConnectionWorker(QLocalSocket *socket)
+    : m_socket(socket)
+{
+}
+
+TessaryClientConnectionWorker::~TessaryClientConnectionWorker()
+{
+    // Only when the thread never ran: run() deletes the socket itself.
+    delete m_socket;
+}
+
+QMutex &TessaryClientConnectionWorker::databaseMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+void TessaryClientConnectionWorker::run()
+{
+    QByteArray body;
+    if (readFrame(&body)) {
+        QDataStream in(body);
+        Tessary::setUpLocalStream(in);
+        quint8 type = 0;
+        in >> type;
+        if (in.status() == QDataStream::Ok) {
+            if (type == quint8(Tessary::LocalRequestType::ComicInfo))
+                answerComicInfo(in);
+            else if (type == quint8(Tessary::LocalRequestType::ComicUpdate))
+                storeComicUpdate(in);
+        }
+        waitForClientToClose();
+    }
+    delete m_socket;
+    m_socket = nullptr;
+}
+
+bool TessaryClientConnectionWorker::readFrame(QByteArray *body)
+{
+    m_socket->waitForReadyRead(firstDataWaitMs);
+
+    QByteArray prefix;
+    int stalled = 0;
+    while (prefix.size() < 4) {
+        const qsizetype before = prefix.size();
+        prefix += m_socket->read(4 - prefix.size());
+        if (prefix.size() < 4)
+            m_socket->waitForReadyRead(moreDataWaitMs);
+        if (prefix.size() == before && ++stalled >= sizeStallLimit) {
+            QLOG_ERROR() << "Local connection: unable to read the message size" << m_socket->errorString();
+            return false;
+        }
+    }
+
+    const qint32 length = Tessary::localFrameLength(prefix);
+    // A negative or huge length is refused at once rather than waited for:
+    // it would never complete, or would make the worker buffer what a local
+    // program chose to send.
+    if (length < 0 || length > Tessary::maxLocalFrameSize) {
+        QLOG_ERROR() << "Local connection: refused a message of" << length << "bytes";
+        return false;
+    }
+
+    stalled = 0;
+    while (body->size() < length) {
+        const qsizetype before = body->size();
+        // Only what has arrived: read(n) would size a buffer of n bytes first.
+        const qint64 available = m_socket->bytesAvailable();
+        if (available > 0)
+            *body += m_socket->read(qMin<qint64>(available, length - body->size()));
+        if (body->size() < length)
+            m_socket->waitForReadyRead(moreDataWaitMs);
+        if (body->size() == before && ++stalled >= bodyStallLimit) {
+            QLOG_ERROR() << QStringLiteral("Local connection: unable to read message (%1,%2)").arg(body->size()).arg(length);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TessaryClientConnectionWorker::answerComicInfo(QDataStream &in)
+{
+    quint64 wireLibraryId = 0;
+    Tessary::OpenComicSource source;
+    ComicDB requested;
+    in >> wireLibraryId >> source.kind >> source.sourceId >> source.entryId >> requested;
+    if (in.status() != QDataStream::Ok) {
+        QLOG_ERROR() << "Local connection: malformed comic information request";
+        return;
+    }
+    int libraryId = -1;
+    const bool libraryIdOk = toLibraryId(wireLibraryId, &libraryId);
+
+    ComicDB comic;
+    ViewerComicRequest::Siblings siblings;
+    {
+        QMutexLocker locker(&databaseMutex());
+        if (libraryIdOk) {
+            comic = ViewerComicRequest::loadComicForViewer(libraryId, requested.id);
+            if (source.kind == Tessary::OpenComicSource::readingList)
+                siblings = ViewerComicRequest::loadReadingListSiblings(libraryId, source.sourceId, source.entryId,
+                                                                       requested.id);
+            else
+                siblings = ViewerComicRequest::loadFolderSiblings(libraryId, comic.parentId, requested.id);
+        } else {
+            comic.id = requested.id;
+        }
+    }
+
+    sendReply(Tessary::buildLocalFrame([&](QDataStream &out) {
+        out << comic << quint32(siblings.comics.size());
+        for (const ComicDB &sibling : std::as_const(siblings.comics))
+            out << sibling;
+        out << qint32(siblings.position);
+    }));
+}
+
+void TessaryClientConnectionWorker::storeComicUpdate(QDataStream &in)
+{
+    quint64 wireLibraryId = 0;
+    ComicDB comic;
+    in >> wireLibraryId >> comic;
+    if (in.status() != QDataStream::Ok) {
+        QLOG_ERROR() << "Local connection: malformed comic update";
+        return;
+    }
+    std::optional<quint64> nextComicId;
+    if (!in.atEnd()) {
+        quint64 next = 0;
+        in >> next;
+        if (in.status() == QDataStream::Ok)
+            nextComicId = next;
+    }
+    int libraryId = -1;
+    if (!toLibraryId(wireLibraryId, &libraryId)) {
+        QLOG_ERROR() << "Local connection: comic update for an unknown library" << wireLibraryId;
+        return;
+    }
+
+    QMutexLocker locker(&databaseMutex());
+    ComicInfo state = comic.info;
+    if (!DBHelper::update(libraryId, state)) {
+        QLOG_ERROR() << "Local connection: unable to store the reading state of comic" << comic.id;
+    }
+    if (nextComicId && !DBHelper::setComicAsReading(libraryId, *nextComicId)) {
+        QLOG_ERROR() << "Local connection: unable to mark the next comic as being read" << *nextComicId;
+    }
+    emit comicUpdated(wireLibraryId, comic);
+}
+
+void TessaryClientConnectionWorker::sendReply(const QByteArray &frame)
+{
+    qint64 written = 0;
+    int failures = 0;
+    while (written < frame.size() && failures < writeFailureLimit) {
+        const qint64 result = m_socket->write(frame.constData() + written, frame.size() - written);
+        if (result < 0) {
+            ++failures;
+        } else {
+            written += result;
+            m_socket->flush();
+        }
+        m_socket->waitForBytesWritten(writeWaitMs);
+    }
+    // Everything handed to the socket still has to leave its buffer before
+    // the client reads the reply.
+    QDeadlineTimer deadline(writeWaitMs * writeFailureLimit);
+    while (m_socket->bytesToWrite() > 0 && !deadline.hasExpired()
+           && m_socket->state() == QLocalSocket::ConnectedState)
+        m_socket->waitForBytesWritten(writeWaitMs);
+    if (written < frame.size()) {
+        QLOG_ERROR() << QStringLiteral("Local connection (comic info requested): unable to send response (%1,%2)")
+                                .arg(written)
+                                .arg(frame.size());
+    }
+}
+
+void TessaryClientConnectionWorker::waitForClientToClose()
+{
+    // In slices, so that a closing server need not wait the whole time.
+    QDeadlineTimer deadline(clientCloseWaitMs);
+    while (m_socket->state() == QLocalSocket::ConnectedState && !deadline.hasExpired() && !isInterruptionRequested())
+        m_socket->waitForDisconnected(100);
+}

@@ -1,0 +1,71 @@
+#include "web/librarycontrollersv3.h"
+
+#include "api/coverfileserving.h"
+#include "api/itemjson.h"
+#include "db/dbhelper.h"
+#include "http/httprequest.h"
+#include "server/httpreplies.h"
+#include "web/v3librarydatabase.h"
+#include "web/v3replies.h"
+
+CoverControllerV3::CoverControllerV3(int libraryId, const QString &coverPath)
+    : m_libraryId(libraryId)
+    , m_coverPath(coverPath)
+{
+}
+
+void CoverControllerV3::service(HttpRequest &request, HttpResponse &response)
+{
+    QString libraryPath;
+    {
+        V3LibraryDatabase library(m_libraryId);
+        libraryPath = library.path();
+    }
+    if (libraryPath.isEmpty() || !serveCoverFile(request, response, libraryPath, m_coverPath))
+        replyNotFound(response);
+}
+
+TagsControllerV3::TagsControllerV3(int libraryId)
+    : m_libraryId(libraryId)
+{
+}
+
+void TagsControllerV3::service(HttpRequest &, HttpResponse &response)
+{
+    V3LibraryDatabase library(m_libraryId);
+    const std::optional<QList<Label>> labels = DBHelper::getLabelItems(library.db());
+    library.close();
+    if (!labels) {
+        replyInternalError(response);
+        return;
+    }
+    QJsonArray array;
+    for (const Label &label : *labels)
+        array.append(labelToJson(m_libraryId, library.uuid(), label));
+    writeJsonArray(response, array);
+}
+
+RecentControllerV3::RecentControllerV3(int libraryId)
+    : m_libraryId(libraryId)
+{
+}
+
+void RecentControllerV3::service(HttpRequest &request, HttpResponse &response)
+{
+    int days = 7;
+    if (request.hasParameter("days")) {
+        bool ok = false;
+        days = request.getParameter("days").toInt(&ok, 10);
+        if (!ok || days < 1) {
+            replyBadRequest(response);
+            return;
+        }
+    }
+    V3LibraryDatabase library(m_libraryId);
+    const QList<ComicItem> comics = DBHelper::getRecentComics(days, library.db());
+    library.close();
+    QJsonArray array;
+    for (const ComicItem &comic : comics)
+        array.append(comicItemToJson(m_libraryId, library.uuid(), comic));
+    writeJsonArray(response, array);
+}

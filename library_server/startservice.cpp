@@ -1,0 +1,193 @@
+#include "startservice.h"
+
+#include "db/recordmetatypes.h"
+#include "http/httplistener.h"
+#include "http/tessaryhttpserver.h"
+#include "library/tessarylibraries.h"
+#include "log/logdestinations.h"
+#include "log/logger.h"
+#include "server/librariesupdatecoordinator.h"
+#include "server/requestmapper.h"
+#include "server/runningbanner.h"
+#include "server/serverstartup.h"
+#include "server/tessarylocalserver.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTranslator>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Turns SIGINT and SIGTERM into the end of the event loop, so that the
+// service stops in order (update task, servers) and leaves no lock behind.
+// The handler only writes a byte; the loop reads it.
+class StopSignalWatcher
+{
+public:
+    StopSignalWatcher()
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_fds) != 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(s_fds[1], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [] {
+            char byte = 0;
+            if (::read(s_fds[1], &byte, 1) == 1) {
+                QLOG_INFO() << "Stop requested by signal" << int(byte);
+                QCoreApplication::exit(0);
+            }
+        });
+        struct sigaction action = {};
+        action.sa_handler = &StopSignalWatcher::handle;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGINT, &action, &m_previousInt);
+        ::sigaction(SIGTERM, &action, &m_previousTerm);
+        m_installed = true;
+    }
+
+    ~StopSignalWatcher()
+    {
+        if (m_installed) {
+            ::sigaction(SIGINT, &m_previousInt, nullptr);
+            ::sigaction(SIGTERM, &m_previousTerm, nullptr);
+        }
+        m_notifier.reset();
+        if (s_fds[0] >= 0) {
+            ::close(s_fds[0]);
+            ::close(s_fds[1]);
+            s_fds[0] = s_fds[1] = -1;
+        }
+    }
+
+    StopSignalWatcher(const StopSignalWatcher &) = delete;
+    StopSignalWatcher &operator=(const StopSignalWatcher &) = delete;
+
+private:
+    static void handle(int signal)
+    {
+        const char byte = char(signal);
+        [[maybe_unused]] const ssize_t written = ::write(s_fds[0], &byte, 1);
+    }
+
+    static inline int s_fds[2] = { -1, -1 };
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    struct sigaction m_previousInt = {};
+    struct sigaction m_previousTerm = {};
+    bool m_installed = false;
+};
+
+void installTranslator(QTranslator &translator, const QString &baseName)
+{
+    if (translator.load(QCoreApplication::applicationDirPath() + QStringLiteral("/languages/") + baseName
+                        + QLocale::system().name()))
+        QCoreApplication::installTranslator(&translator);
+}
+
+} // namespace
+
+int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &firstPositionalArguments,
+          QSettings *settings, QTextStream &out)
+{
+    // Only the command itself counts; further words are ignored.
+    Q_UNUSED(firstPositionalArguments);
+    parser.clearPositionalArguments();
+    parser.addPositionalArgument(QStringLiteral("start"),
+                                 QCoreApplication::translate("TessaryLibraryServer", "Start TessaryLibraryServer"),
+                                 QString());
+    parser.process(app);
+
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(dataFolder);
+    const QString logFilePath = dataFolder + QStringLiteral("/tessarylibrary.log");
+
+    Tessary::Logger &logger = Tessary::Logger::instance();
+    if (parser.isSet(QStringLiteral("loglevel"))) {
+        Tessary::LogLevel level = Tessary::LogLevel::Info;
+        if (!Tessary::parseLogLevel(parser.value(QStringLiteral("loglevel")), &level))
+            parser.showHelp(1);
+        logger.setLoggingLevel(level);
+    }
+    Tessary::attachStandardLogDestinations(logFilePath);
+
+    QTranslator libraryTranslator;
+    QTranslator viewerTranslator;
+    installTranslator(libraryTranslator, QStringLiteral("tessarylibrary_"));
+    installTranslator(viewerTranslator, QStringLiteral("tessary_"));
+
+    registerLibraryRecordMetaTypes();
+
+    QLOG_INFO() << "TessaryLibraryServer attempting to start";
+    printStartupStatus();
+
+    if (TessaryLocalServer::isRunning()) {
+        QLOG_WARN() << "another instance of TessaryLibrary is running";
+        logger.shutDownLoggerThread();
+        return 0;
+    }
+    QLOG_INFO() << "TessaryLibrary starting";
+
+    quint16 temporaryPort = 0;
+    if (parser.isSet(QStringLiteral("port"))) {
+        const QString text = parser.value(QStringLiteral("port"));
+        bool ok = false;
+        const int port = text.toInt(&ok, 10);
+        if (!ok || port < 1 || port > 65535) {
+            out << "Error: " << text << " is not a valid port" << Qt::endl;
+            logger.shutDownLoggerThread();
+            parser.showHelp(1);
+        }
+        temporaryPort = quint16(port);
+    }
+
+    auto *httpServer = new TessaryHttpServer([](QObject *parent) -> HttpRequestHandler * { return new RequestMapper(parent); });
+    httpServer->start(temporaryPort);
+    if (!httpServer->isListening()) {
+        QLOG_ERROR().noquote() << "Unable to start HTTP server:"
+                               << (httpServer->listener() ? httpServer->listener()->errorString() : QString());
+        delete httpServer;
+        logger.shutDownLoggerThread();
+        return 1;
+    }
+
+    printRunningBanner(*httpServer);
+    recoverInterruptedRestores();
+    auto *localServer = new TessaryLocalServer();
+
+    TessaryLibraries libraries;
+    auto *coordinator = new LibrariesUpdateCoordinator(settings, &libraries, [] { return true; });
+    LibrariesUpdateCoordinator::setCurrent(coordinator);
+    QObject::connect(coordinator, &LibrariesUpdateCoordinator::updateStarted, [] {
+        QLOG_INFO() << "Starting libraries update";
+    });
+    QObject::connect(coordinator, &LibrariesUpdateCoordinator::updateEnded, [] {
+        QLOG_INFO() << "Done updating libraries";
+    });
+    coordinator->startSchedule();
+    if (settings->value(QStringLiteral("UPDATE_LIBRARIES_AT_STARTUP"), false).toBool())
+        coordinator->updateLibraries();
+
+    int code = 0;
+    {
+        StopSignalWatcher stopSignals;
+        code = app.exec();
+    }
+    QLOG_INFO() << "TessaryLibrary closed with exit code :" << code;
+
+    // The update first, so that no library is left locked mid-update, then
+    // the servers, whose handlers may still use the coordinator.
+    LibrariesUpdateCoordinator::setCurrent(nullptr);
+    coordinator->stop();
+    coordinator->waitForTask();
+    delete httpServer; // stops it first
+    localServer->close();
+    delete localServer;
+    delete coordinator;
+    logger.shutDownLoggerThread();
+    return code;
+}

@@ -1,0 +1,248 @@
+// API v2 over HTTP through the request mapper, against a generated library:
+// the road of one page, routes reaching their handlers, the change
+// announcements, and library update requests through the update coordinator.
+
+#include "apifixture.h"
+#include "http/httptestclient.h"
+
+#include "api/updatelibrariescontrollerv2.h"
+#include "http/tessaryhttpserver.h"
+#include "server/librariesupdatecoordinator.h"
+#include "server/requestmapper.h"
+
+#include <QSemaphore>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+using namespace ApiTest;
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+QByteArray requestBytes(const QByteArray &method, const QByteArray &target, const QByteArray &headers = {},
+                        const QByteArray &body = {})
+{
+    QByteArray bytes = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers;
+    if (!body.isEmpty() || method == "POST" || method == "PATCH")
+        bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return bytes + "\r\n" + body;
+}
+
+} // namespace
+
+class TestApiRoutes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QFile::remove(TessaryHttpServer::settingsFilePath());
+        QDir().mkpath(QFileInfo(TessaryHttpServer::settingsFilePath()).absolutePath());
+        QSettings settings(TessaryHttpServer::settingsFilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("listener/host"), QStringLiteral("127.0.0.1"));
+        settings.sync();
+        m_library = std::make_unique<Library>();
+        m_server = std::make_unique<TessaryHttpServer>([](QObject *parent) { return new RequestMapper(parent); });
+        m_port = freePort();
+        m_server->start(m_port);
+        QVERIFY(m_server->isListening());
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_library.reset();
+        TessaryHttpSessionStore::setCurrent(nullptr);
+        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    HttpTest::Reply send(const QByteArray &bytes)
+    {
+        return HttpTest::onClientThread([&] {
+            HttpTest::Client client;
+            if (!client.connectTo(m_port))
+                return HttpTest::Reply();
+            return client.request(bytes);
+        });
+    }
+
+    void pageOverTheWire()
+    {
+        QList<QByteArray> pages { noiseBytes(1, 250001), noiseBytes(2, 17) };
+        const quint64 comic = m_library->addComic(1, QStringLiteral("wire.cbz"), pages);
+        const QByteArray prefix = m_library->prefix();
+        const QByteArray client = "X-Request-Id: wire-client\r\n";
+
+        HttpTest::Reply reply = send(requestBytes("GET", prefix + "/comic/" + QByteArray::number(comic) + "/page/0"));
+        QCOMPARE(reply.status, 424);
+        reply = send(requestBytes("GET", prefix + "/comic/" + QByteArray::number(comic), client));
+        QVERIFY(reply.ok);
+        QCOMPARE(reply.status, 200);
+        QVERIFY(reply.body.contains("comicid:" + QByteArray::number(comic) + "\r\n"));
+
+        QTRY_COMPARE(send(requestBytes("GET", prefix + "/comic/" + QByteArray::number(comic) + "/page/0", client)).status,
+                     200);
+        reply = send(requestBytes("GET", prefix + "/comic/" + QByteArray::number(comic) + "/page/0", client));
+        QVERIFY(reply.ok);
+        QVERIFY(reply.chunked);
+        QCOMPARE(reply.header("content-type"), QByteArray("image/jpeg"));
+        QCOMPARE(reply.body, pages.at(0));
+        // The page route without a trailing slash only.
+        reply = send(requestBytes("GET", prefix + "/comic/" + QByteArray::number(comic) + "/page/1/remote/", client));
+        QCOMPARE(reply.status, 404);
+    }
+
+    void routesReachTheirHandlers()
+    {
+        const QByteArray prefix = m_library->prefix();
+        const quint64 folder = m_library->addFolder(1, QStringLiteral("F"));
+        m_library->addComicRow(folder, QStringLiteral("c.cbz"));
+
+        HttpTest::Reply reply = send(requestBytes("GET", "/v2/libraries"));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.header("content-type"), QByteArray("application/json"));
+        QCOMPARE(QJsonDocument::fromJson(reply.body).array().size(), 1);
+
+        reply = send(requestBytes("GET", prefix + "/folder/" + QByteArray::number(folder) + "/content"));
+        QCOMPARE(QJsonDocument::fromJson(reply.body).array().size(), 1);
+        reply = send(requestBytes("GET", prefix + "/favs"));
+        QCOMPARE(reply.body, QByteArray("[]"));
+        QCOMPARE(reply.header("content-type"), QByteArray("text/plain; charset=utf-8"));
+        reply = send(requestBytes("POST", prefix + "/search", "Content-Type: application/json\r\n",
+                                  "{\"query\":\"((((((((((((((((((((((((a))))))))))))))))))))))))\"}"));
+        QCOMPARE(reply.status, 200);
+        QVERIFY(QJsonDocument::fromJson(reply.body).isArray());
+
+        // Covers: the data folder beside the covers folder stays out of reach.
+        QDir().mkpath(m_library->dataFolder() + QStringLiteral("/covers"));
+        QFile cover(m_library->dataFolder() + QStringLiteral("/covers/abc.jpg"));
+        QVERIFY(cover.open(QIODevice::WriteOnly));
+        cover.write("jpeg bytes");
+        cover.close();
+        reply = send(requestBytes("GET", prefix + "/cover/abc.jpg"));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, QByteArray("jpeg bytes"));
+        for (const QByteArray &path : { QByteArray("/cover/../library.tdb"), QByteArray("/cover/%2e%2e/library.tdb"),
+                                        QByteArray("/cover/%252e%252e/library.tdb"),
+                                        QByteArray("/cover/..%2Flibrary.tdb") }) {
+            reply = send(requestBytes("GET", prefix + path));
+            QVERIFY2(reply.ok, path.constData());
+            QCOMPARE(reply.status, 404);
+            QVERIFY2(!reply.body.contains("SQLite"), path.constData());
+        }
+    }
+
+    void changesAreAnnounced()
+    {
+        QSignalSpy contentChanged(m_server.get(), &TessaryHttpServer::libraryContentChanged);
+        QSignalSpy comicUpdated(m_server.get(), &TessaryHttpServer::comicUpdated);
+        const QByteArray prefix = m_library->prefix();
+        const quint64 comic = m_library->addComicRow(1, QStringLiteral("c.cbz"));
+
+        HttpTest::Reply reply = send(requestBytes("PATCH", prefix + "/comic/" + QByteArray::number(comic),
+                                                  "Content-Type: application/json\r\n", "{\"read\":true}"));
+        QCOMPARE(reply.status, 200);
+        QTRY_COMPARE(contentChanged.size(), 1);
+        QCOMPARE(contentChanged.at(0).at(0).value<QUuid>(), m_library->uuid());
+        // PATCH elsewhere is not allowed.
+        reply = send(requestBytes("PATCH", prefix + "/favs", "Content-Type: application/json\r\n", "{}"));
+        QCOMPARE(reply.status, 405);
+
+        reply = send(requestBytes("POST", prefix + "/comic/" + QByteArray::number(comic) + "/update", {},
+                                  "currentPage:4"));
+        QCOMPARE(reply.body, QByteArray("OK"));
+        QTRY_COMPARE(comicUpdated.size(), 1);
+        QCOMPARE(comicUpdated.at(0).at(1).toULongLong(), comic);
+        reply = send(requestBytes("POST", prefix + "/comic/987654/update", {}, "currentPage:4"));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, QByteArray("OK"));
+        QTest::qWait(100);
+        QCOMPARE(comicUpdated.size(), 1);
+
+        const ComicDB stored = *m_library->comic(comic);
+        reply = send(requestBytes("POST", "/v2/sync", {},
+                                  QByteArray::number(m_library->id()) + '\t' + QByteArray::number(comic) + '\t'
+                                          + stored.info.hash.toUtf8() + "\t2\t0\t0"));
+        QCOMPARE(reply.status, 200);
+        QTRY_COMPARE(contentChanged.size(), 2);
+    }
+
+    void updateRequests()
+    {
+        const QByteArray prefix = m_library->prefix();
+        HttpTest::Reply reply = send(requestBytes("GET", "/v2/libraries/update/status"));
+        QCOMPARE(reply.status, 503);
+        QCOMPARE(QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("error")).toString(),
+                 QStringLiteral("updates_unavailable"));
+
+        QSettings settings(TessaryHttpServer::settingsFilePath(), QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("libraryConfig"));
+        TessaryLibraries libraries;
+        bool allowed = true;
+        LibrariesUpdateCoordinator coordinator(&settings, &libraries, [&] { return allowed; });
+        QSemaphore release;
+        QSemaphore started;
+        coordinator.setUpdateJob([&](const QString &, QSettings &, LibrariesUpdateCoordinator::JobControl &) {
+            started.release();
+            release.acquire();
+            return LibrariesUpdateCoordinator::JobOutcome { true, QString(), {} };
+        });
+        LibrariesUpdateCoordinator::setCurrent(&coordinator);
+
+        reply = send(requestBytes("GET", "/v2/libraries/update/status"));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, QByteArray("{\"running\":false}"));
+        reply = send(requestBytes("POST", "/v2/libraries/update/status"));
+        QCOMPARE(reply.status, 405);
+        QCOMPARE(reply.header("allow"), QByteArray("GET"));
+        reply = send(requestBytes("GET", "/v2/libraries/update"));
+        QCOMPARE(reply.status, 405);
+        QCOMPARE(reply.header("allow"), QByteArray("POST"));
+
+        reply = send(requestBytes("POST", "/v2/libraries/update"));
+        QCOMPARE(reply.status, 202);
+        QCOMPARE(reply.body, QByteArray("{\"running\":true,\"status\":\"started\"}"));
+        QVERIFY(started.tryAcquire(1, 5000));
+        reply = send(requestBytes("POST", prefix + "/update"));
+        QCOMPARE(reply.status, 409);
+        QCOMPARE(reply.body, QByteArray("{\"running\":true,\"status\":\"already_running\"}"));
+        reply = send(requestBytes("POST", prefix + "/rescan-xml"));
+        QCOMPARE(reply.status, 409);
+        reply = send(requestBytes("GET", "/v2/libraries/update/status/"));
+        QCOMPARE(reply.body, QByteArray("{\"running\":true}"));
+        reply = send(requestBytes("POST", "/v2/libraries/update/cancel"));
+        QCOMPARE(reply.status, 202);
+        QCOMPARE(reply.body, QByteArray("{\"status\":\"canceling\"}"));
+        release.release();
+        coordinator.waitForTask();
+
+        allowed = false;
+        reply = send(requestBytes("POST", prefix + "/update/"));
+        QCOMPARE(reply.status, 409);
+        QCOMPARE(reply.body, QByteArray("{\"running\":false,\"status\":\"update_not_allowed\"}"));
+        allowed = true;
+
+        // A library that left the list after the mapper let the request through.
+        const Reply direct = callNew<UpdateLibrariesControllerV2>("POST", "/v2/library/4242/update");
+        QCOMPARE(direct.status, 404);
+        QCOMPARE(direct.body, QByteArray("{\"error\":\"library_not_found\"}"));
+        LibrariesUpdateCoordinator::setCurrent(nullptr);
+    }
+
+private:
+    std::unique_ptr<Library> m_library;
+    std::unique_ptr<TessaryHttpServer> m_server;
+    quint16 m_port = 0;
+};
+
+QTEST_GUILESS_MAIN(TestApiRoutes)
+#include "tst_apiroutes.moc"

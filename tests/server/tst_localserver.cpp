@@ -1,0 +1,398 @@
+// The local socket server that answers the viewer: frames at the records'
+// stream version in both directions, a comic with its folder or reading-list
+// siblings, reading state stored back, bad frames refused, and the
+// single-instance probe. The client runs on a thread of its own while the
+// server's event loop turns here.
+
+#include "db/tst_dbhelper_fixture.h"
+#include "http/httptestclient.h"
+
+#include "db/recordmetatypes.h"
+#include "server/localsocketprotocol.h"
+#include "server/tessarylocalserver.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using DBHelperTest::Library;
+using HttpTest::onClientThread;
+
+namespace {
+
+constexpr int libraryId = 3;
+
+struct ComicInfoReply
+{
+    bool ok = false;
+    ComicDB comic;
+    QList<ComicDB> siblings;
+    qint32 position = -2;
+};
+
+// Sends one frame; reads one reply frame when expectReply.
+struct LocalClient
+{
+    QLocalSocket socket;
+
+    bool connect()
+    {
+        socket.connectToServer(Tessary::localServerName());
+        return socket.waitForConnected(5000);
+    }
+
+    bool send(const QByteArray &bytes)
+    {
+        socket.write(bytes);
+        while (socket.bytesToWrite() > 0) {
+            if (!socket.waitForBytesWritten(5000))
+                return false;
+        }
+        return true;
+    }
+
+    bool readExactly(qint64 size, QByteArray *data)
+    {
+        QDeadlineTimer deadline(10000);
+        while (data->size() < size && !deadline.hasExpired()) {
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(100)
+                && socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0)
+                return false;
+            *data += socket.read(size - data->size());
+        }
+        return data->size() == size;
+    }
+
+    ComicInfoReply readComicInfoReply()
+    {
+        ComicInfoReply reply;
+        QByteArray prefix;
+        if (!readExactly(4, &prefix))
+            return reply;
+        const qint32 length = Tessary::localFrameLength(prefix);
+        QByteArray body;
+        if (length < 0 || !readExactly(length, &body))
+            return reply;
+        QDataStream in(body);
+        Tessary::setUpLocalStream(in);
+        quint32 count = 0;
+        in >> reply.comic >> count;
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            ComicDB sibling;
+            in >> sibling;
+            reply.siblings << sibling;
+        }
+        in >> reply.position;
+        reply.ok = in.status() == QDataStream::Ok && in.atEnd();
+        return reply;
+    }
+
+    // True when the server ends the connection within timeoutMs.
+    bool serverCloses(int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
+            socket.waitForDisconnected(50);
+        return socket.state() != QLocalSocket::ConnectedState;
+    }
+};
+
+QByteArray comicInfoRequest(quint64 library, quint8 kind, quint64 sourceId, quint64 entryId, quint64 comicId)
+{
+    return Tessary::buildLocalFrame([&](QDataStream &out) {
+        ComicDB comic;
+        comic.id = comicId;
+        out << quint8(Tessary::LocalRequestType::ComicInfo) << library << kind << sourceId << entryId << comic;
+    });
+}
+
+ComicInfoReply askComicInfo(const QByteArray &frame)
+{
+    return onClientThread([&] {
+        LocalClient client;
+        if (!client.connect() || !client.send(frame))
+            return ComicInfoReply {};
+        ComicInfoReply reply = client.readComicInfoReply();
+        client.socket.disconnectFromServer();
+        return reply;
+    });
+}
+
+QList<quint64> idsOf(const QList<ComicDB> &comics)
+{
+    QList<quint64> ids;
+    for (const ComicDB &comic : comics)
+        ids << comic.id;
+    return ids;
+}
+
+} // namespace
+
+class TestLocalServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The socket lives in the user's runtime folder: keep the test's own.
+        const QString runtime = QDir::tempPath() + QStringLiteral("/runtime");
+        QVERIFY(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        registerLibraryRecordMetaTypes();
+
+        m_library = std::make_unique<Library>();
+        m_library->install(libraryId);
+        m_folder = m_library->addFolder(1, QStringLiteral("Series"));
+        m_second = m_library->addComic(m_folder, QStringLiteral("b.cbz"), 1, 2);
+        m_first = m_library->addComic(m_folder, QStringLiteral("a.cbz"), 2, 1);
+        m_unnumbered = m_library->addComic(m_folder, QStringLiteral("c.cbz"), 3);
+        m_list = m_library->addReadingList(QStringLiteral("List"));
+        int ordering = 0;
+        for (quint64 comic : { m_first, m_second, m_first }) {
+            QVERIFY(m_library->exec(QStringLiteral("INSERT INTO reading_list_entry (reading_list_id, ordering, "
+                                                   "comic_info_id) VALUES (%1, %2, %3)")
+                                            .arg(m_list)
+                                            .arg(ordering++)
+                                            .arg(m_library->comicInfoIdOf(comic))));
+        }
+        m_entries = m_library->entriesOf(readingListEntryTable, m_list);
+        QCOMPARE(m_entries.size(), 3);
+        m_library->release();
+
+        // A socket file left behind by a program that ended without closing.
+        {
+            const QByteArray path = Tessary::localServerName().toLocal8Bit();
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+            memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+            ::close(fd);
+            QVERIFY(QFileInfo::exists(Tessary::localServerName()));
+        }
+        QVERIFY(!TessaryLocalServer::isRunning());
+        m_server = std::make_unique<TessaryLocalServer>();
+        QVERIFY(m_server->isListening());
+    }
+
+    // A second server (another program starting at the same moment) does
+    // not take the socket of the one that answers.
+    void secondServerLeavesTheFirstAlone()
+    {
+        {
+            TessaryLocalServer second;
+            QVERIFY(!second.isListening());
+        }
+        QVERIFY(TessaryLocalServer::isRunning());
+        QVERIFY(askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_first)).ok);
+    }
+
+    void cleanupTestCase()
+    {
+        m_server.reset();
+        QVERIFY(!TessaryLocalServer::isRunning());
+        m_library.reset();
+    }
+
+    void socketIsTheUsersOwn()
+    {
+        const QFileInfo socket(Tessary::localServerName());
+        QVERIFY(socket.exists());
+        QCOMPARE(socket.absolutePath(), QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).absolutePath());
+        QCOMPARE(socket.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                         | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+        QVERIFY(TessaryLocalServer::isRunning());
+    }
+
+    void comicWithItsFolder()
+    {
+        const ComicInfoReply reply = askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_second));
+        QVERIFY(reply.ok);
+        QCOMPARE(reply.comic.id, m_second);
+        QCOMPARE(reply.comic.name, QStringLiteral("b.cbz"));
+        QCOMPARE(reply.comic.parentId, m_folder);
+        QCOMPARE(reply.comic.info.numPages.toInt(), 20);
+        QCOMPARE(reply.comic.info.hash, DBHelperTest::hashFor(1));
+        // Issue-number order, the comic without a number last.
+        QCOMPARE(idsOf(reply.siblings), (QList<quint64> { m_first, m_second, m_unnumbered }));
+        QCOMPARE(reply.position, 1);
+    }
+
+    void comicWithItsReadingList_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("position");
+        // The comic is in the list twice; the entry tells which one was opened.
+        QTest::newRow("first occurrence") << 0 << 0;
+        QTest::newRow("second occurrence") << 2 << 2;
+        QTest::newRow("unknown entry takes the first") << -1 << 0;
+    }
+
+    void comicWithItsReadingList()
+    {
+        QFETCH(int, entry);
+        QFETCH(int, position);
+        const quint64 entryId = entry < 0 ? 999999 : m_entries.at(entry).id;
+        const ComicInfoReply reply
+                = askComicInfo(comicInfoRequest(libraryId, Tessary::OpenComicSource::readingList, m_list, entryId, m_first));
+        QVERIFY(reply.ok);
+        QCOMPARE(idsOf(reply.siblings), (QList<quint64> { m_first, m_second, m_first }));
+        QCOMPARE(reply.position, position);
+    }
+
+    void frameArrivingInPieces()
+    {
+        const QByteArray frame = comicInfoRequest(libraryId, 0, 0, 0, m_second);
+        const ComicInfoReply reply = onClientThread([&] {
+            LocalClient client;
+            if (!client.connect())
+                return ComicInfoReply {};
+            for (const QByteArray &piece : { frame.left(2), frame.mid(2, 10), frame.mid(12) }) {
+                if (!client.send(piece))
+                    return ComicInfoReply {};
+                QThread::msleep(250);
+            }
+            return client.readComicInfoReply();
+        });
+        QVERIFY(reply.ok);
+        QCOMPARE(reply.comic.id, m_second);
+        QCOMPARE(reply.position, 1);
+    }
+
+    void unknownComicStillGetsAReply()
+    {
+        const ComicInfoReply reply = askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, 4242));
+        QVERIFY(reply.ok);
+        QCOMPARE(reply.comic.id, 4242u);
+        QVERIFY(reply.comic.name.isEmpty());
+        QCOMPARE(reply.comic.info.id, 0u);
+        QCOMPARE(reply.position, -1);
+
+        const ComicInfoReply unknownLibrary = askComicInfo(comicInfoRequest(77, 0, 0, 0, m_first));
+        QVERIFY(unknownLibrary.ok);
+        QCOMPARE(unknownLibrary.comic.id, m_first);
+        QVERIFY(unknownLibrary.siblings.isEmpty());
+    }
+
+    void readingStateIsStored()
+    {
+        QSignalSpy updated(m_server.get(), &TessaryLocalServer::comicUpdated);
+        ComicInfoReply before = askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_unnumbered));
+        QVERIFY(before.ok);
+        ComicDB comic = before.comic;
+        comic.info.currentPage = 7;
+        comic.info.hasBeenOpened = true;
+        comic.info.rating = 4;
+
+        // Without the next comic's id.
+        QVERIFY(onClientThread([&] {
+            LocalClient client;
+            return client.connect()
+                && client.send(Tessary::buildLocalFrame([&](QDataStream &out) {
+                       out << quint8(Tessary::LocalRequestType::ComicUpdate) << quint64(libraryId) << comic;
+                   }));
+        }));
+        QTRY_COMPARE(updated.size(), 1);
+        QCOMPARE(updated.at(0).at(0).toULongLong(), qulonglong(libraryId));
+        QCOMPARE(updated.at(0).at(1).value<ComicDB>().info.currentPage, 7);
+        ComicInfoReply stored = askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_unnumbered));
+        QCOMPARE(stored.comic.info.currentPage, 7);
+        QCOMPARE(stored.comic.info.rating, 4);
+        QVERIFY(stored.comic.info.hasBeenOpened);
+        QVERIFY(!askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_second)).comic.info.hasBeenOpened);
+
+        // With it: the next comic is marked as being read.
+        comic.info.currentPage = 20;
+        QVERIFY(onClientThread([&] {
+            LocalClient client;
+            return client.connect()
+                && client.send(Tessary::buildLocalFrame([&](QDataStream &out) {
+                       out << quint8(Tessary::LocalRequestType::ComicUpdate) << quint64(libraryId) << comic << m_second;
+                   }));
+        }));
+        QTRY_COMPARE(updated.size(), 2);
+        QCOMPARE(askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_unnumbered)).comic.info.currentPage, 20);
+        QVERIFY(askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_second)).comic.info.hasBeenOpened);
+    }
+
+    void badFramesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("closeWithinMs");
+        QByteArray negative;
+        {
+            QDataStream out(&negative, QIODevice::WriteOnly);
+            Tessary::setUpLocalStream(out);
+            out << qint32(-1) << qint32(0);
+        }
+        QByteArray huge;
+        {
+            QDataStream out(&huge, QIODevice::WriteOnly);
+            Tessary::setUpLocalStream(out);
+            out << qint32(Tessary::maxLocalFrameSize + 1);
+        }
+        // Refused at once instead of waited for.
+        QTest::newRow("negative length") << negative << 2000;
+        QTest::newRow("length over the cap") << huge << 2000;
+        // Twenty stalled 100 ms attempts for the size.
+        QTest::newRow("two bytes of size") << QByteArray("\0\0", 2) << 6000;
+    }
+
+    void badFramesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, closeWithinMs);
+        QVERIFY(onClientThread([&] {
+            LocalClient client;
+            return client.connect() && client.send(bytes) && client.serverCloses(closeWithinMs)
+                && client.socket.bytesAvailable() == 0;
+        }));
+        QVERIFY(askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_first)).ok);
+    }
+
+    void otherRequestTypesGetNoReply()
+    {
+        QVERIFY(onClientThread([&] {
+            LocalClient client;
+            if (!client.connect()
+                || !client.send(Tessary::buildLocalFrame([](QDataStream &out) { out << quint8(2) << quint64(libraryId); })))
+                return false;
+            const bool silent = !client.socket.waitForReadyRead(500);
+            client.socket.disconnectFromServer();
+            return silent;
+        }));
+        // A client that connects and closes at once ends its worker too.
+        QVERIFY(onClientThread([&] {
+            LocalClient client;
+            if (!client.connect())
+                return false;
+            client.socket.disconnectFromServer();
+            return true;
+        }));
+        QVERIFY(askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_first)).ok);
+    }
+
+private:
+    std::unique_ptr<Library> m_library;
+    std::unique_ptr<TessaryLocalServer> m_server;
+    quint64 m_folder = 0;
+    quint64 m_first = 0;
+    quint64 m_second = 0;
+    quint64 m_unnumbered = 0;
+    quint64 m_list = 0;
+    QList<ListItemId> m_entries;
+};
+
+QTEST_GUILESS_MAIN(TestLocalServer)
+#include "tst_localserver.moc"

@@ -1,0 +1,140 @@
+// The web interface in a real browser: headless Chromium, driven by
+// browser/webui-browser.mjs, loads the home page, a library page and the
+// settings page, submits the form and checks what a person would see. The
+// screenshots of each page are kept in "screenshots" beside this test.
+
+#include "api/apifixture.h"
+#include "webtestserver.h"
+
+#include "server/librariesupdatecoordinator.h"
+#include "server/requestmapper.h"
+
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QString sourceDocroot()
+{
+    return QStringLiteral(TESSARY_TEST_DATA_DIR "/../../resources/server/docroot");
+}
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDir(to).removeRecursively();
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+QString chromiumProgram()
+{
+    for (const QString &name : { QStringLiteral("chromium"), QStringLiteral("chromium-browser") }) {
+        const QString path = QStandardPaths::findExecutable(name);
+        if (!path.isEmpty())
+            return path;
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestWebUiBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pagesInABrowser()
+    {
+        const QString chromium = chromiumProgram();
+        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+        if (chromium.isEmpty() || node.isEmpty())
+            QSKIP("needs chromium and node (scripts/test.sh installs them)");
+
+        // The server serves the document root from beside the program.
+        QVERIFY(copyFolder(sourceDocroot(), QCoreApplication::applicationDirPath() + QStringLiteral("/server/docroot")));
+
+        ApiTest::Library library(QStringLiteral("Marvel & DC"));
+        QVERIFY(library.ok());
+        const quint64 issue2 = library.addFolder(1, QStringLiteral("Issue 2"));
+        library.addFolder(1, QStringLiteral("Issue 10"));
+        const QList<QByteArray> pages = { Fixtures::pngBytes(1, QSize(300, 450)), Fixtures::pngBytes(2, QSize(300, 450)),
+                                          Fixtures::pngBytes(3, QSize(300, 450)) };
+        const quint64 two = library.addComic(issue2, QStringLiteral("two.cbz"), pages, [](ComicInfo &info) {
+            info.title = QStringLiteral("two");
+            info.added = QDateTime::currentSecsSinceEpoch();
+        });
+        QVERIFY(two);
+        QVERIFY(library.addReadingList(QStringLiteral("Weekly pulls"), { two }));
+
+        QSettings settings(TessaryHttpServer::settingsFilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("listener/host"), QStringLiteral("127.0.0.1"));
+        settings.setValue(QStringLiteral("listener/port"), WebTest::freePort());
+        settings.sync();
+        // A maintenance lock that another computer left behind.
+        const QString lockFile = library.dataFolder() + QStringLiteral("/maintenance.lock");
+        QVERIFY(Fixtures::writeFile(lockFile, "4242\nTessaryLibraryServer\nother-host.invalid\n"));
+        QSettings coordinatorSettings(TessaryHttpServer::settingsFilePath(), QSettings::IniFormat);
+        coordinatorSettings.beginGroup(QStringLiteral("libraryConfig"));
+        TessaryLibraries coordinatorLibraries;
+        LibrariesUpdateCoordinator coordinator(&coordinatorSettings, &coordinatorLibraries, [] { return true; });
+        LibrariesUpdateCoordinator::setCurrent(&coordinator);
+        struct Unset
+        {
+            ~Unset() { LibrariesUpdateCoordinator::setCurrent(nullptr); }
+        } unset;
+
+        TessaryHttpServer server([](QObject *parent) -> HttpRequestHandler * { return new RequestMapper(parent); });
+        server.start();
+        QVERIFY(server.isListening());
+
+        const QString screenshots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir(screenshots).removeRecursively();
+        QVERIFY(QDir().mkpath(screenshots));
+
+        // The listener lives on this thread: wait for the driver without blocking it.
+        QProcess driver;
+        driver.setProcessChannelMode(QProcess::MergedChannels);
+        QEventLoop loop;
+        connect(&driver, &QProcess::finished, &loop, &QEventLoop::quit);
+        connect(&driver, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        driver.start(node, { QStringLiteral("--experimental-websocket"), QStringLiteral("--no-warnings"),
+                             QStringLiteral(TESSARY_TEST_DATA_DIR "/browser/webui-browser.mjs"), chromium,
+                             QStringLiteral("http://127.0.0.1:") + server.portText(), QString::number(library.id()),
+                             screenshots });
+        loop.exec();
+        const QString output = QString::fromUtf8(driver.readAll());
+        qInfo().noquote() << output;
+        QCOMPARE(driver.state(), QProcess::NotRunning);
+        QVERIFY2(driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0, qPrintable(output));
+        QVERIFY(!output.contains(QStringLiteral("FAIL")));
+
+        coordinator.waitForTask();
+        QVERIFY(!QFile::exists(lockFile));
+        QVERIFY(coordinator.librariesStatus().isEmpty());
+
+        // What the form wrote is in the settings file.
+        QSettings stored(TessaryHttpServer::settingsFilePath(), QSettings::IniFormat);
+        stored.beginGroup(QStringLiteral("libraryConfig"));
+        QCOMPARE(stored.value(QStringLiteral("UPDATE_LIBRARIES_AT_STARTUP")).toBool(), true);
+        QCOMPARE(stored.value(QStringLiteral("UPDATE_LIBRARIES_PERIODICALLY")).toBool(), true);
+        QCOMPARE(stored.value(QStringLiteral("UPDATE_LIBRARIES_PERIODICALLY_INTERVAL")).toInt(), 4);
+        for (const char *name : { "home-desktop", "home-lock-notice", "home-phone", "library-desktop", "library-phone", "settings-desktop",
+                                  "settings-saved" })
+            QVERIFY2(QFileInfo(screenshots + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")).size() > 1000,
+                     name);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWebUiBrowser)
+#include "tst_webuibrowser.moc"
