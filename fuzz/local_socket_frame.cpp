@@ -7,9 +7,8 @@
 // The first byte picks the form: 0, the rest is sent as it is, length prefix
 // included; anything else, the rest is a request body sent in a frame of the
 // right length. The raw form is the slow one (a frame cut short costs the
-// worker its stall loop, and each read there sizes a buffer for the whole
-// announced length), so most inputs take the framed one, where the records
-// are read.
+// worker its stall loop), so most inputs take the framed one, where the
+// records are read.
 #include "fuzzsupport.h"
 
 #include "server/localsocketprotocol.h"
