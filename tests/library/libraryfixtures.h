@@ -12,43 +12,16 @@
 #include <QList>
 #include <QString>
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "testarchives.h"
 
 namespace LibraryFixtures {
 
-struct Entry
-{
-    QString name;
-    QByteArray data;
-};
+using Entry = TestArchives::Entry;
 
 // A zip archive (deflated) with the entries in exactly this order.
 inline bool writeZip(const QString &path, const QList<Entry> &entries)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    archive *writer = archive_write_new();
-    archive_write_set_format_zip(writer);
-    if (archive_write_open_filename(writer, QFile::encodeName(path).constData()) != ARCHIVE_OK) {
-        archive_write_free(writer);
-        return false;
-    }
-    bool ok = true;
-    for (const Entry &e : entries) {
-        archive_entry *entry = archive_entry_new();
-        archive_entry_set_pathname_utf8(entry, e.name.toUtf8().constData());
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_entry_set_size(entry, e.data.size());
-        archive_entry_set_mtime(entry, 1700000000, 0);
-        ok = ok && archive_write_header(writer, entry) == ARCHIVE_OK;
-        if (!e.data.isEmpty())
-            ok = ok && archive_write_data(writer, e.data.constData(), size_t(e.data.size())) == e.data.size();
-        archive_entry_free(entry);
-    }
-    ok = ok && archive_write_close(writer) == ARCHIVE_OK;
-    archive_write_free(writer);
-    return ok;
+    return TestArchives::writeArchive(path, entries, TestArchives::Kind::Zip);
 }
 
 inline QByteArray imageBytes(QSize size, int seed = 0, const char *format = "PNG")
