@@ -6,8 +6,8 @@
 //
 // A connection carries one request and, for a comic-information request, one
 // reply. A frame is a signed 32-bit big-endian length N and N bytes of body,
-// written and read with QDataStream at Tessary::recordStreamVersion (the
-// records' QVariant values depend on it). Request bodies start with the
+// written and read with QDataStream at version 12, the Qt 4.8 format (the
+// records' QVariant values are encoded by it), length prefix and body alike. Request bodies start with the
 // request type (quint8):
 //   0 comic information: library id (quint64), source kind (quint8), source
 //     id (quint64), entry id (quint64), comic (ComicDB; only its id is used).
@@ -17,8 +17,6 @@
 //     state, and, when bytes remain, the id of the next comic (quint64), which
 //     is then marked as being read.
 
-#include "db/recordstream.h"
-
 #include <QByteArray>
 #include <QDataStream>
 #include <QDir>
@@ -27,6 +25,10 @@
 #include <QtGlobal>
 
 namespace Tessary {
+
+// The frames' stream version, fixed so that both programs encode the
+// records' QVariant values alike whatever Qt they run on.
+inline constexpr QDataStream::Version localSocketStreamVersion = QDataStream::Qt_4_8;
 
 inline constexpr char localServerId[] = "ea343ff3-2005-4865-b212-7fa7c43999b8";
 
@@ -60,7 +62,7 @@ inline QString localServerName()
 // A stream over a frame body, at the protocol's version.
 inline void setUpLocalStream(QDataStream &stream)
 {
-    stream.setVersion(recordStreamVersion);
+    stream.setVersion(localSocketStreamVersion);
     stream.setByteOrder(QDataStream::BigEndian);
 }
 

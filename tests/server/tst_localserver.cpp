@@ -215,6 +215,14 @@ private slots:
         QVERIFY(TessaryLocalServer::isRunning());
     }
 
+    void framesUseTheQt48Encoding()
+    {
+        // The viewer encodes the records' QVariant values as Qt 4.8 did: a
+        // null variant is its type, its null flag and then an empty string.
+        const QByteArray frame = Tessary::buildLocalFrame([](QDataStream &stream) { stream << QVariant(); });
+        QCOMPARE(frame.toHex(), QByteArray("00000009" "00000000" "01" "ffffffff"));
+    }
+
     void comicWithItsFolder()
     {
         const ComicInfoReply reply = askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_second));
