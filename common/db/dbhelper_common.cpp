@@ -8,6 +8,7 @@
 #include "util/naturalsort.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <atomic>
 
@@ -92,6 +93,32 @@ void logQueryError(const QString &what, const QSqlQuery &query)
 void logDatabaseError(const QString &what, const QSqlDatabase &db)
 {
     QLOG_ERROR().noquote() << what << db.lastError().text();
+}
+
+QList<QString> coverKeysNoLongerUsed(const QList<QString> &keys, const QSqlDatabase &db)
+{
+    QList<QString> unused;
+    if (keys.isEmpty())
+        return unused;
+    QSqlQuery used(db);
+    used.setForwardOnly(true);
+    used.prepare(QStringLiteral("SELECT 1 FROM placeholder WHERE coverKey = :coverKey LIMIT 1"));
+    QSet<QString> checked;
+    for (const QString &key : keys) {
+        if (checked.contains(key))
+            continue;
+        checked.insert(key);
+        used.bindValue(QStringLiteral(":coverKey"), key);
+        if (!used.exec()) {
+            logQueryError(QStringLiteral("Unable to check the cover key of a removed placeholder:"), used);
+            continue;
+        }
+        const bool stillUsed = used.next();
+        used.finish();
+        if (!stillUsed)
+            unused.append(key);
+    }
+    return unused;
 }
 
 const QString &comicSelectList()

@@ -153,7 +153,7 @@ bool assignComicToPlaceholder(qulonglong placeholderId, qulonglong comicInfoId, 
     if (!execOrLog(remove, QStringLiteral("delete a matched placeholder")))
         return false;
     if (remove.numRowsAffected() == 1 && placeholder->coverKey)
-        files.placeholderCoverKeys.append(*placeholder->coverKey);
+        files.placeholderCoverKeys.append(DBHelperPrivate::coverKeysNoLongerUsed({*placeholder->coverKey}, db));
     return true;
 }
 

@@ -337,7 +337,7 @@ std::optional<QList<QString>> DBHelper::removePlaceholderIfUnused(const QSet<qul
         if (!coverKey.isNull())
             coverKeys.append(coverKey.toString());
     }
-    return coverKeys;
+    return coverKeysNoLongerUsed(coverKeys, db);
 }
 
 void DBHelper::removePlaceholderCovers(const QString &libraryDataFolder, const QList<QString> &coverKeys)

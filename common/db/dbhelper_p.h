@@ -57,6 +57,12 @@ void logDatabaseError(const QString &what, const QSqlDatabase &db);
 // comic_info columns.
 const QString &comicSelectList();
 
+// The keys among these that no placeholder row names any more, each once.
+// Several placeholders may share one cover file (the tracked issues of a
+// series all take the same key), so a key still named keeps its file; a key
+// that cannot be checked keeps it too.
+QList<QString> coverKeysNoLongerUsed(const QList<QString> &keys, const QSqlDatabase &db);
+
 // The library with that id from a fresh read of the list; none when no
 // library has it (an empty path names no library either).
 std::optional<LibraryLocation> findLibrary(int libraryId);

@@ -137,7 +137,7 @@ std::optional<QList<QString>> DBHelper::removeUnusedPlaceholders(const QSqlDatab
         logQueryError(QStringLiteral("Unable to delete unused placeholders:"), remove);
         return std::nullopt;
     }
-    return keys;
+    return coverKeysNoLongerUsed(keys, db);
 }
 
 std::optional<QList<QString>> DBHelper::placeholdersForComicVineIssues(const QList<MissingIssue> &issues,

@@ -1,6 +1,7 @@
 #include "tst_dbhelper_fixture.h"
 
 #include "db/missingcomiclinks.h"
+#include "db/trackedissues.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,7 @@ private slots:
     // Taking out and purging
     void removingFromOneOfTwoFoldersKeepsThePlaceholder();
     void unusedPlaceholdersAreDeletedWithTheirCoverKeys();
+    void aSharedCoverStaysWhileAPlaceholderNamesIt();
     // Comic Vine issues
     void comicVineIssuesReusePlaceholdersAndReturnUntakenCovers();
     void aBlankComicVineIdChangesNothing();
@@ -169,6 +171,68 @@ void TestDBHelperPlaceholders::unusedPlaceholdersAreDeletedWithTheirCoverKeys()
     QVERIFY(keys);
     QCOMPARE(*keys, QList<QString>({ QStringLiteral("d") }));
     QCOMPARE(count(library, QStringLiteral("SELECT COUNT(*) FROM placeholder")), 3u);
+}
+
+// The placeholders of tracked issues all take the one cover the user chose: a
+// removal hands the key back for deletion only with the last of them.
+void TestDBHelperPlaceholders::aSharedCoverStaysWhileAPlaceholderNamesIt()
+{
+    Library library;
+    const quint64 folder = library.addFolder(1, QStringLiteral("F"));
+    const QString key = QStringLiteral("shared");
+    QVERIFY(writeCover(placeholderCover(library, key), 40, 60));
+    const auto createIssues = [&](const QList<QString> &numbers) {
+        QCOMPARE(createTrackedIssuePlaceholders(folder, numbers, {}, key, library.db()),
+                 std::optional<int>(int(numbers.size())));
+    };
+    const auto placeholderOf = [&](const QString &number) {
+        return count(library, QStringLiteral("SELECT id FROM placeholder WHERE number = '%1'").arg(number));
+    };
+
+    // Removed from its folder through the removal runner.
+    createIssues({ QStringLiteral("1"), QStringLiteral("2") });
+    RemovalResult removed =
+        DBHelper::removePlaceholdersFromFolder({ PlaceholderId(placeholderOf(QStringLiteral("1"))) }, FolderId(folder),
+                                               library.db());
+    QVERIFY(removed);
+    QVERIFY(removed->isEmpty());
+    removed = DBHelper::removePlaceholdersFromFolder({ PlaceholderId(placeholderOf(QStringLiteral("2"))) },
+                                                     FolderId(folder), library.db());
+    QVERIFY(removed);
+    QCOMPARE(*removed, QList<QString>({ key }));
+
+    // Swept as unused while another one is still placed.
+    createIssues({ QStringLiteral("3"), QStringLiteral("4") });
+    QVERIFY(library.exec(QStringLiteral("DELETE FROM folder_placeholder WHERE placeholder_id = %1")
+                                 .arg(placeholderOf(QStringLiteral("3")))));
+    std::optional<QList<QString>> swept = DBHelper::removeUnusedPlaceholders(library.db());
+    QVERIFY(swept);
+    QVERIFY(swept->isEmpty());
+
+    // Linked to a real comic of the folder.
+    const quint64 comic = library.addComic(folder, QStringLiteral("4.cbz"), 1);
+    MissingComicLinkFiles files;
+    QVERIFY(library.db().transaction());
+    QVERIFY(assignComicToPlaceholder(placeholderOf(QStringLiteral("4")), library.comicInfoIdOf(comic),
+                                     library.dataFolder(), library.db(), files));
+    QVERIFY(library.db().commit());
+    finishPlaceholderLinkCovers(library.dataFolder(), files, true);
+    QCOMPARE(count(library, QStringLiteral("SELECT COUNT(*) FROM placeholder")), 0u);
+    QCOMPARE(files.placeholderCoverKeys, QStringList({ key }));
+    QVERIFY(!QFile::exists(placeholderCover(library, key)));
+
+    // With a second placeholder left, the link keeps the file.
+    QVERIFY(writeCover(placeholderCover(library, key), 40, 60));
+    createIssues({ QStringLiteral("5"), QStringLiteral("6") });
+    const quint64 other = library.addComic(folder, QStringLiteral("5.cbz"), 2);
+    MissingComicLinkFiles kept;
+    QVERIFY(library.db().transaction());
+    QVERIFY(assignComicToPlaceholder(placeholderOf(QStringLiteral("5")), library.comicInfoIdOf(other),
+                                     library.dataFolder(), library.db(), kept));
+    QVERIFY(library.db().commit());
+    finishPlaceholderLinkCovers(library.dataFolder(), kept, true);
+    QVERIFY(kept.placeholderCoverKeys.isEmpty());
+    QVERIFY(QFile::exists(placeholderCover(library, key)));
 }
 
 void TestDBHelperPlaceholders::comicVineIssuesReusePlaceholdersAndReturnUntakenCovers()
