@@ -22,7 +22,30 @@ Comic::Comic()
 
 Comic::~Comic()
 {
+    waitForProcessToEnd();
     emit destroyed();
+}
+
+Comic::ProcessRun::ProcessRun(Comic &comic)
+    : m_state(comic.m_processState)
+{
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->thread = QThread::currentThreadId();
+}
+
+Comic::ProcessRun::~ProcessRun()
+{
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->thread = nullptr;
+    m_state->ended.notify_all();
+}
+
+void Comic::waitForProcessToEnd()
+{
+    ProcessState &state = *m_processState;
+    std::unique_lock<std::mutex> lock(state.mutex);
+    const Qt::HANDLE self = QThread::currentThreadId();
+    state.ended.wait(lock, [&state, self] { return state.thread == nullptr || state.thread == self; });
 }
 
 bool Comic::load(const QString &, const ComicReadingState &)

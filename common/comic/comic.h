@@ -7,7 +7,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class Bookmarks;
@@ -142,6 +144,34 @@ protected:
     void finishLoading();
     void setLoaded() { m_loaded.store(true, std::memory_order_release); }
 
+    // Held by process() for its whole run. An owner's deferred delete follows
+    // the comic to the main thread the moment process() moves it back there,
+    // while process() is still running on the comic's thread; so the
+    // destructor of every comic kind first waits for process() to return.
+    // The state lives apart from the comic, so that a comic deleted on the
+    // thread running process() (by a slot called from it) is not touched
+    // again when the run ends.
+    struct ProcessState
+    {
+        std::mutex mutex;
+        std::condition_variable ended;
+        Qt::HANDLE thread = nullptr; // guarded by mutex
+    };
+    class ProcessRun
+    {
+    public:
+        explicit ProcessRun(Comic &comic);
+        ~ProcessRun();
+        ProcessRun(const ProcessRun &) = delete;
+        ProcessRun &operator=(const ProcessRun &) = delete;
+
+    private:
+        std::shared_ptr<ProcessState> m_state;
+    };
+    // Blocks while another thread runs process(); never for the thread
+    // running it.
+    void waitForProcessToEnd();
+
     QString m_path;
     int m_firstPage = -1;
 
@@ -157,4 +187,5 @@ private:
     std::atomic<bool> m_invalidated { false };
     std::atomic<bool> m_error { false };
     std::unique_ptr<Bookmarks> m_bookmarks;
+    std::shared_ptr<ProcessState> m_processState = std::make_shared<ProcessState>();
 };

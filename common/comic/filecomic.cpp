@@ -18,6 +18,7 @@ FileComic::FileComic() = default;
 
 FileComic::~FileComic()
 {
+    waitForProcessToEnd();
     m_pageOrder.clear();
     m_pagesOfEntry.clear();
 }
@@ -135,6 +136,7 @@ QList<QList<quint32>> FileComic::extractionBatches(const QList<int> &pageOrder, 
 
 void FileComic::process()
 {
+    const ProcessRun running(*this);
     CompressedArchive archive(m_path);
     if (!archive.toolsLoaded()) {
         finishLoading();

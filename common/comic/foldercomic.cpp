@@ -10,6 +10,11 @@
 
 FolderComic::FolderComic() = default;
 
+FolderComic::~FolderComic()
+{
+    waitForProcessToEnd();
+}
+
 bool FolderComic::load(const QString &path, int atPage)
 {
     m_path = path;
@@ -23,6 +28,7 @@ bool FolderComic::load(const QString &path, int atPage)
 
 void FolderComic::process()
 {
+    const ProcessRun running(*this);
     QDir dir(m_path);
     dir.setNameFilters(supportedImageNameFilters());
     dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);

@@ -10,6 +10,7 @@ class FolderComic : public Comic
 
 public:
     FolderComic();
+    ~FolderComic() override;
 
     using Comic::load;
     bool load(const QString &path, int atPage) override;

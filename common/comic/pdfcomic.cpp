@@ -11,6 +11,7 @@ PDFComic::PDFComic() = default;
 
 PDFComic::~PDFComic()
 {
+    waitForProcessToEnd();
     m_document.reset();
 }
 
@@ -49,6 +50,7 @@ QByteArray PDFComic::encodePage(const QImage &image)
 
 void PDFComic::process()
 {
+    const ProcessRun running(*this);
     m_document = std::make_unique<PdfiumDocument>();
     if (!m_document->open(m_path)) {
         // Back on the main thread like every other way out, so the thread

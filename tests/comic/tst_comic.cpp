@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -378,6 +379,54 @@ private slots:
         QVERIFY(invalidatedSignals >= 1);
         comic->deleteLater();
         QTRY_VERIFY(comic.isNull());
+    }
+
+    void releasedWhileItsThreadFinishes_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("archive") << "archive";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("pdf") << "pdf";
+    }
+
+    // An owner that lets go of a comic at once (a session whose slot gets
+    // another comic) posts a deferred delete that follows the comic to the
+    // main thread the moment process() moves it there; process() is still
+    // running then, and must not go on with a freed comic.
+    void releasedWhileItsThreadFinishes()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QString path;
+        if (kind == "archive") {
+            path = dir.filePath("book.cbz");
+            QVERIFY(Fixtures::writeArchive(path, pngEntries({ "p1.png", "p2.png" })));
+        } else if (kind == "folder") {
+            path = dir.filePath("pages");
+            QVERIFY(Fixtures::writeFiles(path, pngEntries({ "p1.png", "p2.png" })));
+        } else {
+            path = dir.filePath("book.pdf");
+            QVERIFY(Fixtures::writeFile(path, Fixtures::pdfWithPages({ QSizeF(100, 100), QSizeF(100, 100) })));
+        }
+        Comic *comic = createComic(path);
+        QPointer<Comic> watched(comic);
+        auto thread = std::make_unique<QThread>();
+        comic->moveToThread(thread.get());
+        QObject::connect(comic, &Comic::imagesLoaded, thread.get(), &QThread::quit);
+        QObject::connect(thread.get(), &QThread::started, comic, &Comic::process);
+        // A slow receiver on the comic's own thread keeps process() busy
+        // after the comic is back on the main thread.
+        std::atomic<int> countSeenLate { -1 };
+        QObject::connect(comic, &Comic::imagesLoaded, [comic, &countSeenLate] {
+            QThread::msleep(300);
+            countSeenLate = comic->pageCount();
+        });
+        QVERIFY(comic->load(path, 0));
+        comic->deleteLater();
+        thread->start();
+        QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), 10000);
+        QVERIFY(thread->wait(10000));
+        QCOMPARE(countSeenLate.load(), 2);
     }
 
     void libraryRecordSetsTheFirstPage_data()
