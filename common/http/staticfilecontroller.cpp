@@ -132,13 +132,6 @@ void StaticFileController::writeNotFound(HttpResponse &response) const
 
 void StaticFileController::service(HttpRequest &request, HttpResponse &response)
 {
-    const QByteArray method = request.getMethod();
-    if (method != "GET" && method != "HEAD") {
-        response.setStatus(405, "Method Not Allowed");
-        response.setHeader("Allow", "GET, HEAD");
-        response.write("405 method not allowed", true);
-        return;
-    }
     bool forbidden = false;
     const QString fileName = resolve(request.getPath(), &forbidden);
     if (forbidden) {
@@ -148,8 +141,18 @@ void StaticFileController::service(HttpRequest &request, HttpResponse &response)
         response.write("403 forbidden", true);
         return;
     }
+    // What is not there is not found whatever the method: API requests of
+    // an unknown library end here, and a reading app posting to one must
+    // learn that it is gone, not to try another method.
     if (fileName.isEmpty()) {
         writeNotFound(response);
+        return;
+    }
+    const QByteArray method = request.getMethod();
+    if (method != "GET" && method != "HEAD") {
+        response.setStatus(405, "Method Not Allowed");
+        response.setHeader("Allow", "GET, HEAD");
+        response.write("405 method not allowed", true);
         return;
     }
     const QByteArray cacheControl = "max-age=" + QByteArray::number(m_maxAge / 1000);

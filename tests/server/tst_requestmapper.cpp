@@ -188,9 +188,14 @@ private slots:
         QTest::newRow("library id beyond 32 bits is unknown")
                 << QByteArray("GET") << QByteArray("/v2/library/99999999999/favs") << 200
                 << QByteArray("static favs of a huge id") << QByteArray();
-        // The static files take only GET and HEAD.
+        // The static files take only GET and HEAD for a file that is there.
         QTest::newRow("unknown library by PATCH goes to static files")
                 << QByteArray("PATCH") << QByteArray("/v2/library/7777/favs") << 405 << notAllowed << QByteArray("GET, HEAD");
+        // A reading app posting to a library that is gone learns so.
+        QTest::newRow("unknown library by POST is not found")
+                << QByteArray("POST") << QByteArray("/v2/library/7777/comic/3/update") << 404 << notFound << QByteArray();
+        QTest::newRow("unknown library by PATCH is not found")
+                << QByteArray("PATCH") << QByteArray("/v2/library/7777/comic/3") << 404 << notFound << QByteArray();
         QTest::newRow("favs") << QByteArray("GET") << "/v2/library/" + lib + "/favs" << 200
                               << "route /v2/library/.+/favs/? library " + lib << QByteArray();
         QTest::newRow("PATCH comic") << QByteArray("PATCH") << "/v2/library/" + lib + "/comic/2" << 200
