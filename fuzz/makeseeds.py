@@ -155,7 +155,8 @@ def zip_bytes(files, method=zipfile.ZIP_STORED):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", method) as z:
         for name, data in files:
-            z.writestr(name, data)
+            # A fixed date keeps the seeds the same from run to run.
+            z.writestr(zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0)), data, compress_type=method)
     return buffer.getvalue()
 
 
@@ -165,6 +166,7 @@ def tar_bytes(files):
         for name, data in files:
             info = tarfile.TarInfo(name)
             info.size = len(data)
+            info.mtime = 1577836800
             tar.addfile(info, io.BytesIO(data))
     return buffer.getvalue()
 
@@ -190,6 +192,8 @@ def archive_seeds():
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, "wb") as f:
                     f.write(data)
+                os.utime(path, (1577836800, 1577836800))
+            os.utime(os.path.join(work, "in", "sub"), (1577836800, 1577836800))
             for label, options in (("lzma", ["-m0=lzma"]), ("copy", ["-m0=copy"])):
                 out = os.path.join(work, label + ".7z")
                 subprocess.run([seven, "a", "-bso0", "-bsp0", *options, out, "."], cwd=os.path.join(work, "in"),
@@ -257,23 +261,37 @@ def comic_info(values):
     return head + b"".join(values)
 
 
-def record_seeds():
-    t = "record_stream"
+def record_values(qt4):
+    """The 51 variants of a ComicInfo record; Qt 4.8 streams follow an invalid
+    variant with a null string, and number the extra core types from 128."""
     text = variant(QSTRING, qstring("Title"))
     number = variant(QINT, struct.pack(">i", 12))
-    none = variant(0)
-    values = [text, number, number] + [text] * 23 + [variant(QLONGLONG, struct.pack(">q", 1700000000)),
-              variant(QDOUBLE, struct.pack(">d", 0.65)), variant(QSTRING, qstring("100x150")), none, number,
-              none, number] + [text] * 13 + [variant(QSTRING, qstring("{}")), none, none,
-              variant(QBOOL, b"\x01"), variant(QSTRING, qstring(None), null=True)]
-    info = comic_info(values)
-    write(t, "comicinfo.bin", b"\x00" + info)
-    write(t, "comicdb.bin", b"\x01" + struct.pack(">Q", 9) + qstring("file.cbz") + struct.pack(">Q", 1)
-          + qstring("/a/file.cbz") + b"\x01" + info)
-    write(t, "comicinfo-short.bin", b"\x00" + info[:120])
-    write(t, "comicinfo-list-variant.bin", b"\x00" + comic_info(
-        [variant(QSTRINGLIST, struct.pack(">I", 2) + qstring("a") + qstring("b"))] + values[1:]))
+    none = variant(0, qstring(None), null=True) if qt4 else variant(0)
+    short = variant(130 if qt4 else 33, struct.pack(">h", 3))
+    return [text, number, number] + [text] * 23 + [variant(QLONGLONG, struct.pack(">q", 1700000000)),
+            variant(QDOUBLE, struct.pack(">d", 0.65)), variant(QSTRING, qstring("100x150")), none, number,
+            none, short] + [text] * 13 + [variant(QSTRING, qstring("{}")), none, none,
+            variant(QBOOL, b"\x01"), variant(QSTRING, qstring(None), null=True)]
+
+
+def comic_db(info):
     return struct.pack(">Q", 9) + qstring("file.cbz") + struct.pack(">Q", 1) + qstring("/a/file.cbz") + b"\x01" + info
+
+
+def record_seeds():
+    """First byte: bit 0 ComicDB (else ComicInfo), bit 1 the Qt 4.8 stream."""
+    t = "record_stream"
+    for qt4, label in ((False, ""), (True, "qt48-")):
+        values = record_values(qt4)
+        info = comic_info(values)
+        flag = 2 if qt4 else 0
+        write(t, label + "comicinfo.bin", bytes([flag]) + info)
+        write(t, label + "comicdb.bin", bytes([flag | 1]) + comic_db(info))
+        write(t, label + "comicinfo-short.bin", bytes([flag]) + info[:120])
+        write(t, label + "comicinfo-list-variant.bin", bytes([flag]) + comic_info(
+            [variant(QSTRINGLIST, struct.pack(">I", 2) + qstring("a") + qstring("b"))] + values[1:]))
+    # The local socket carries Qt 4.8 streams.
+    return comic_db(comic_info(record_values(True)))
 
 
 # --- Local socket frames (length, then the request body) --------------------

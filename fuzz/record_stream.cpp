@@ -1,11 +1,13 @@
 // The QDataStream record reader (ComicDB and ComicInfo), on the bytes a
 // program on the other end of the local socket sends. The first byte picks
-// the record; the rest is the stream.
+// the record (bit 0) and the stream version (bit 1: the local socket's Qt 4.8
+// format, else the records' own); the rest is the stream.
 #include "fuzzsupport.h"
 
 #include "db/comicdb.h"
 #include "db/comicinfo.h"
 #include "db/recordstream.h"
+#include "server/localsocketprotocol.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -13,10 +15,10 @@
 namespace {
 
 template<typename Record>
-void readRecord(const QByteArray &bytes)
+void readRecord(const QByteArray &bytes, QDataStream::Version version)
 {
     QDataStream in(bytes);
-    in.setVersion(Tessary::recordStreamVersion);
+    in.setVersion(version);
     Record record;
     in >> record;
     if (in.status() != QDataStream::Ok)
@@ -25,11 +27,11 @@ void readRecord(const QByteArray &bytes)
     QByteArray written;
     {
         QDataStream out(&written, QIODevice::WriteOnly);
-        out.setVersion(Tessary::recordStreamVersion);
+        out.setVersion(version);
         out << record;
     }
     QDataStream again(written);
-    again.setVersion(Tessary::recordStreamVersion);
+    again.setVersion(version);
     Record reread;
     again >> reread;
     TESSARY_FUZZ_CHECK(again.status() == QDataStream::Ok);
@@ -49,9 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray stream = TessaryFuzz::bytes(data + 1, size - 1);
+    const QDataStream::Version version =
+        (data[0] & 2) ? Tessary::localSocketStreamVersion : Tessary::recordStreamVersion;
     if (data[0] & 1)
-        readRecord<ComicDB>(stream);
+        readRecord<ComicDB>(stream, version);
     else
-        readRecord<ComicInfo>(stream);
+        readRecord<ComicInfo>(stream, version);
     return 0;
 }

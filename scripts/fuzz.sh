@@ -10,7 +10,8 @@
 # Each target starts from its committed corpus (fuzz/corpus/<target>/) plus,
 # when ../shared/data is there, the real-world samples that fit it, copied into
 # a working corpus under build/fuzz/work/ that grows from run to run.
-# TESSARY_FUZZ_JOBS caps how many targets run at once.
+# TESSARY_FUZZ_JOBS caps how many targets run at once; TESSARY_FUZZ_TARGETS
+# (names separated by blanks, e.g. "record_stream archive") runs only those.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 seconds=${1:-60}
@@ -53,6 +54,14 @@ findings="$build/findings"
 logs="$build/logs"
 mkdir -p "$work" "$findings" "$logs"
 mapfile -t targets < <(grep -v '^$' "$build/fuzz/targets.txt")
+if [ -n "${TESSARY_FUZZ_TARGETS:-}" ]; then
+    wanted=()
+    for target in $TESSARY_FUZZ_TARGETS; do
+        printf '%s\n' "${targets[@]}" | grep -qx "$target" || { echo "unknown fuzz target: $target" >&2; exit 2; }
+        wanted+=("$target")
+    done
+    targets=("${wanted[@]}")
+fi
 
 run_target() {
     local target=$1 corpus="$work/$1/corpus" seeds="$work/$1/seeds" home="$work/$1/home"

@@ -40,6 +40,17 @@ bool isRecordValueType(quint32 typeId)
     }
 }
 
+// Streams older than Qt 5 (the local socket's Qt 4.8 format among them)
+// numbered the extra core types (long, short, char, float...) from 128; Qt
+// reads them 97 lower, and so does the check.
+quint32 currentTypeId(quint32 wireTypeId, int streamVersion)
+{
+    constexpr quint32 qt5UserType = 1024;
+    if (streamVersion < QDataStream::Qt_5_0 && wireTypeId >= 128 && wireTypeId != qt5UserType)
+        return wireTypeId - 97;
+    return wireTypeId;
+}
+
 void readValue(QDataStream &stream, QVariant &value)
 {
     value = QVariant();
@@ -51,7 +62,7 @@ void readValue(QDataStream &stream, QVariant &value)
         if (device->peek(typeBytes, 4) == 4) {
             const quint32 typeId = stream.byteOrder() == QDataStream::BigEndian ? qFromBigEndian<quint32>(typeBytes)
                                                                                  : qFromLittleEndian<quint32>(typeBytes);
-            if (!isRecordValueType(typeId)) {
+            if (!isRecordValueType(currentTypeId(typeId, stream.version()))) {
                 stream.setStatus(QDataStream::ReadCorruptData);
                 return;
             }

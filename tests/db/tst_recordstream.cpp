@@ -30,6 +30,7 @@ public:
     Bytes &nullVariant() { return raw(0, 4).raw(1, 1); }
     Bytes &typeHeader(quint32 typeId) { return raw(typeId, 4).raw(0, 1); }
     Bytes &count(quint32 n) { return raw(n, 4); }
+    Bytes &i16(qint16 v) { return raw(static_cast<quint16>(v), 2); }
     Bytes &textVariant(const QString &s) { return raw(QMetaType::QString, 4).raw(0, 1).str(s); }
     Bytes &intVariant(qint32 v) { return raw(QMetaType::Int, 4).raw(0, 1).i32(v); }
     Bytes &longVariant(qint64 v) { return raw(QMetaType::LongLong, 4).raw(0, 1).u64(static_cast<quint64>(v)); }
@@ -136,6 +137,7 @@ private slots:
     void shortStreamSetsStatus();
     void otherValueTypesRefused_data();
     void otherValueTypesRefused();
+    void qt4TypeIds();
 };
 
 void TestRecordStream::goldenBytes()
@@ -267,6 +269,42 @@ void TestRecordStream::otherValueTypesRefused()
     QCOMPARE(in.status(), QDataStream::ReadCorruptData);
     QVERIFY(received.info.title.isNull());
     QVERIFY(received.info.tags.isNull()); // nothing after it is read either
+}
+
+void TestRecordStream::qt4TypeIds()
+{
+    // The local socket's Qt 4.8 streams number short, long, float... from
+    // 128: a short (130 there) is a value a record may hold, a string list
+    // (11 in every version) is not.
+    const ComicDB sent = goldenComic();
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_4_8);
+        out << sent;
+    }
+    const QByteArray title = Bytes().textVariant(QStringLiteral("T")).data();
+    const qsizetype at = bytes.indexOf(title);
+    QVERIFY(at > 0);
+
+    QByteArray withShort = bytes;
+    withShort.replace(at, title.size(), Bytes().typeHeader(130).i16(7).data());
+    ComicDB received;
+    QDataStream in(&withShort, QIODevice::ReadOnly);
+    in.setVersion(QDataStream::Qt_4_8);
+    in >> received;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QCOMPARE(received.info.title.metaType(), QMetaType::fromType<short>());
+    QCOMPARE(received.info.title.toInt(), 7);
+    QVERIFY(received.info.tags == sent.info.tags);
+
+    QByteArray withList = bytes;
+    withList.replace(at, title.size(), Bytes().typeHeader(QMetaType::QStringList).count(0xFFFFFFF0u).data());
+    ComicDB refused;
+    QDataStream listIn(&withList, QIODevice::ReadOnly);
+    listIn.setVersion(QDataStream::Qt_4_8);
+    listIn >> refused;
+    QCOMPARE(listIn.status(), QDataStream::ReadCorruptData);
 }
 
 QTEST_GUILESS_MAIN(TestRecordStream)
