@@ -46,34 +46,28 @@ public:
 
     static QPixmap filePixmap(const QString &file) { return file.isEmpty() ? QPixmap() : QPixmap(file); }
 
-    // The same image whether or not the item is selected.
-    static QIcon iconN(const QString &file)
+    // Two images of one icon, each for its own mode and state.
+    static QIcon twoFileIcon(const QString &first, QIcon::Mode firstMode, QIcon::State firstState,
+                             const QString &second, QIcon::Mode secondMode, QIcon::State secondState)
     {
         QIcon icon;
-        icon.addFile(file, QSize(), QIcon::Normal, QIcon::Off);
-        icon.addFile(file, QSize(), QIcon::Selected, QIcon::Off);
+        icon.addFile(first, QSize(), firstMode, firstState);
+        icon.addFile(second, QSize(), secondMode, secondState);
         return icon;
     }
+    // The same image whether or not the item is selected.
+    static QIcon iconN(const QString &file) { return iconNS(file, file); }
     static QIcon iconNS(const QString &normal, const QString &selected)
     {
-        QIcon icon;
-        icon.addFile(normal, QSize(), QIcon::Normal, QIcon::Off);
-        icon.addFile(selected, QSize(), QIcon::Selected, QIcon::Off);
-        return icon;
+        return twoFileIcon(normal, QIcon::Normal, QIcon::Off, selected, QIcon::Selected, QIcon::Off);
     }
     static QIcon iconND(const QString &normal, const QString &disabled)
     {
-        QIcon icon;
-        icon.addFile(normal, QSize(), QIcon::Normal, QIcon::Off);
-        icon.addFile(disabled, QSize(), QIcon::Disabled, QIcon::Off);
-        return icon;
+        return twoFileIcon(normal, QIcon::Normal, QIcon::Off, disabled, QIcon::Disabled, QIcon::Off);
     }
     static QIcon iconOffOn(const QString &off, const QString &on)
     {
-        QIcon icon;
-        icon.addFile(off, QSize(), QIcon::Normal, QIcon::Off);
-        icon.addFile(on, QSize(), QIcon::Normal, QIcon::On);
-        return icon;
+        return twoFileIcon(off, QIcon::Normal, QIcon::Off, on, QIcon::Normal, QIcon::On);
     }
     static QIcon fileIcon(const QString &file) { return file.isEmpty() ? QIcon() : QIcon(file); }
 
