@@ -19,6 +19,7 @@ tessary_install_deps() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# TESSARY_JOBS caps the build and test parallelism (several builds on one machine).
 tessary_jobs() {
-    nproc 2>/dev/null || echo 4
+    if [ -n "${TESSARY_JOBS:-}" ]; then echo "$TESSARY_JOBS"; else nproc 2>/dev/null || echo 4; fi
 }
