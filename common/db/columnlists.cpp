@@ -1,4 +1,5 @@
 #include "db/columnlists.h"
+#include "db/sqlid.h"
 
 #include "db/descriptivecomicmetadata.h"
 #include "db/folder.h"
@@ -127,7 +128,7 @@ void bindMetadataValues(const DescriptiveComicMetadata &metadata, QSqlQuery &que
 
 void bindFolderValues(const Folder &folder, QSqlQuery &query)
 {
-    query.bindValue(QStringLiteral(":parentId"), QVariant::fromValue<quint64>(folder.parentId));
+    query.bindValue(QStringLiteral(":parentId"), QVariant::fromValue<qint64>(sqlId(folder.parentId)));
     query.bindValue(QStringLiteral(":name"), folder.name);
     query.bindValue(QStringLiteral(":path"), folder.path);
     query.bindValue(QStringLiteral(":finished"), folder.finished);

@@ -48,7 +48,12 @@ QSqlDatabase openDatabaseFile(const QString &path, const char *caller)
 
 QSqlDatabase DataBaseManagement::loadDatabase(const QString &libraryDataFolder)
 {
-    return openDatabaseFile(QDir::cleanPath(libraryDataFolder + QLatin1String("/library.tdb")), "loadDatabase");
+    QSqlDatabase db = openDatabaseFile(QDir::cleanPath(libraryDataFolder + QLatin1String("/library.tdb")), "loadDatabase");
+    // The connection is usable without them, only slower on large libraries.
+    if (db.isOpen() && !ensureParentIndexes(db))
+        QLOG_DEBUG().noquote() << QStringLiteral("loadDatabase: the parent indexes could not be added to")
+                               << db.databaseName();
+    return db;
 }
 
 QSqlDatabase DataBaseManagement::loadDatabaseFromFile(const QString &databaseFile)

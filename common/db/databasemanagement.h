@@ -29,7 +29,8 @@ public:
 
     // The open connection to <libraryDataFolder>/library.tdb on this thread, or
     // an invalid handle when the file does not exist (nothing is registered,
-    // and no empty database is ever created) or cannot be opened.
+    // and no empty database is ever created) or cannot be opened. Adds the
+    // parent indexes when they are missing (see createParentIndexes).
     static QSqlDatabase loadDatabase(const QString &libraryDataFolder);
     // The same for an explicit database file (a backup, an export, a copy).
     static QSqlDatabase loadDatabaseFromFile(const QString &databaseFile);
@@ -50,6 +51,13 @@ public:
     // all-or-nothing). The upgrade chain calls them for the versions that
     // introduced their tables.
     static bool createTables(const QSqlDatabase &db);
+    // The indexes on comic.parentId and folder.parentId that every walk of
+    // the folder tree looks rows up by ("CREATE INDEX IF NOT EXISTS"): part of
+    // a new database, added by the upgrade and, when missing, when a library
+    // database is opened (ensureParentIndexes, which changes nothing in a file
+    // without the comic and folder tables). The version text stays as it is.
+    static bool createParentIndexes(const QSqlDatabase &db);
+    static bool ensureParentIndexes(const QSqlDatabase &db);
     static bool createV8Tables(const QSqlDatabase &db);
     // Creates the entry, placeholder, smart-list and list-folder tables and
     // turns the memberships of comic_reading_list and comic_label into entries.

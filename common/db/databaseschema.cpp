@@ -157,7 +157,40 @@ bool DataBaseManagement::createTables(const QSqlDatabase &db)
     // The version row goes in whatever the tables did; only the tables and the
     // functions below decide the result.
     run(db, QStringLiteral("INSERT INTO db_info (version) VALUES ('%1')").arg(QLatin1String(currentDatabaseVersion)));
-    return tablesCreated && createV8Tables(db) && migrateToEntryTables(db);
+    return tablesCreated && createParentIndexes(db) && createV8Tables(db) && migrateToEntryTables(db);
+}
+
+bool DataBaseManagement::createParentIndexes(const QSqlDatabase &db)
+{
+    return runChain(db,
+                    {
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS comic_parent_id_index ON comic (parentId)"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS folder_parent_id_index ON folder (parentId)"),
+                    });
+}
+
+bool DataBaseManagement::ensureParentIndexes(const QSqlDatabase &db)
+{
+    // A read first: the statements that create them take the write lock, which
+    // every connection opened for a request would otherwise wait for.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE (type = 'index' AND name IN "
+                                   "('comic_parent_id_index', 'folder_parent_id_index')) OR (type = 'table' AND name "
+                                   "IN ('comic', 'folder'))"))
+        || !query.next())
+        return false;
+    const int found = query.value(0).toInt();
+    query.finish();
+    if (found == 4)
+        return true;
+    // A file without the two tables is not a library database to change.
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('comic', "
+                                    "'folder')"))
+        || !tables.next() || tables.value(0).toInt() != 2)
+        return false;
+    tables.finish();
+    return createParentIndexes(db);
 }
 
 bool DataBaseManagement::createV8Tables(const QSqlDatabase &db)

@@ -166,6 +166,14 @@ public:
 
     static QList<Folder> getFolderSubfoldersFromLibrary(int libraryId, qulonglong folderId);
     static QList<ComicDB> getFolderComicsFromLibrary(int libraryId, qulonglong folderId);
+    // The comics of the folder and of every folder beneath it, as walking it
+    // with the two functions above gives them: a folder's own comics in row
+    // order, then each subfolder's tree in row order; every folder once, even
+    // where a damaged database links folders in a loop. One connection and
+    // two prepared statements for the whole tree; consume gets each folder's
+    // comics (none for a folder without any) as they are read.
+    static void forEachComicsOfFolderTree(int libraryId, qulonglong folderId,
+                                          const std::function<void(const QList<ComicDB> &)> &consume);
     // Issue-number order; the viewer's siblings of a comic.
     static QList<ComicDB> getFolderComicsFromLibraryAsComics(int libraryId, qulonglong folderId);
     static std::optional<ComicDB> getComicInfo(int libraryId, qulonglong comicId);

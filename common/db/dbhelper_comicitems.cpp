@@ -1,4 +1,5 @@
 #include "db/dbhelper_p.h"
+#include "db/sqlid.h"
 
 #include "db/columnlists.h"
 
@@ -54,7 +55,7 @@ QList<ComicItem> DBHelper::getFolderItems(quint64 folderId, const QSqlDatabase &
         QSqlQuery query(db);
         query.setForwardOnly(true);
         query.prepare(statement);
-        query.bindValue(QStringLiteral(":parentId"), folderId);
+        query.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
         query.exec();
         items = readComicItems(query);
     }
@@ -76,7 +77,7 @@ QList<ComicItem> DBHelper::getLabelItemsContent(quint64 labelId, const QSqlDatab
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(entryItemsQuery(ListItemId::labelEntry));
-    query.bindValue(QStringLiteral(":list_id"), labelId);
+    query.bindValue(QStringLiteral(":list_id"), sqlId(labelId));
     query.exec();
     return readListEntryItems(query, ListItemId::labelEntry);
 }
@@ -89,7 +90,7 @@ QList<ComicItem> DBHelper::getReadingListItemsContent(quint64 readingListId, con
         QSqlQuery children(db);
         children.setForwardOnly(true);
         children.prepare(QStringLiteral("SELECT id FROM reading_list WHERE parentId = :parentId ORDER BY ordering ASC"));
-        children.bindValue(QStringLiteral(":parentId"), readingListId);
+        children.bindValue(QStringLiteral(":parentId"), sqlId(readingListId));
         if (children.exec()) {
             while (children.next())
                 listIds.append(children.value(0).toULongLong());
@@ -103,7 +104,7 @@ QList<ComicItem> DBHelper::getReadingListItemsContent(quint64 readingListId, con
     query.setForwardOnly(true);
     query.prepare(entryItemsQuery(ListItemId::readingListEntry));
     for (quint64 id : std::as_const(listIds)) {
-        query.bindValue(QStringLiteral(":list_id"), id);
+        query.bindValue(QStringLiteral(":list_id"), sqlId(id));
         if (query.exec())
             items.append(readListEntryItems(query, ListItemId::readingListEntry));
     }

@@ -1,4 +1,5 @@
 #include "db/dbhelper_p.h"
+#include "db/sqlid.h"
 
 #include "db/columnlists.h"
 #include "log/logger.h"
@@ -55,7 +56,7 @@ Folder refreshSubtree(quint64 folderId, const QSqlDatabase &db, QSet<quint64> &v
         QStringLiteral("UPDATE folder SET numChildren = :numChildren, firstChildHash = :firstChildHash WHERE id = :id "));
     update.bindValue(QStringLiteral(":numChildren"), numChildren);
     update.bindValue(QStringLiteral(":firstChildHash"), firstChildHash);
-    update.bindValue(QStringLiteral(":id"), folderId);
+    update.bindValue(QStringLiteral(":id"), sqlId(folderId));
     update.exec();
     return folder;
 }
@@ -79,7 +80,7 @@ void DBHelper::update(const Folder &folder, const QSqlDatabase &db)
     QSqlQuery query(db);
     query.prepare(statement);
     bindFolderValues(folder, query);
-    query.bindValue(QStringLiteral(":id"), folder.id);
+    query.bindValue(QStringLiteral(":id"), sqlId(folder.id));
     query.exec();
 }
 
@@ -136,7 +137,7 @@ bool DBHelper::renameFolder(quint64 folderId, const QString &newName, const QStr
     rename.prepare(QStringLiteral("UPDATE folder SET name = :name, path = :newPath WHERE id = :id AND path = :oldPath"));
     rename.bindValue(QStringLiteral(":name"), newName);
     rename.bindValue(QStringLiteral(":newPath"), newPath);
-    rename.bindValue(QStringLiteral(":id"), folderId);
+    rename.bindValue(QStringLiteral(":id"), sqlId(folderId));
     rename.bindValue(QStringLiteral(":oldPath"), oldPath);
     const bool ran = rename.exec();
     if (ran && rename.numRowsAffected() == 1) {
@@ -167,10 +168,10 @@ bool DBHelper::moveComicRow(quint64 comicId, quint64 newParentId, const QString 
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE comic SET parentId = :parentId, fileName = :fileName, path = :path WHERE id = :id"));
-    query.bindValue(QStringLiteral(":parentId"), newParentId);
+    query.bindValue(QStringLiteral(":parentId"), sqlId(newParentId));
     query.bindValue(QStringLiteral(":fileName"), newFileName);
     query.bindValue(QStringLiteral(":path"), newPath);
-    query.bindValue(QStringLiteral(":id"), comicId);
+    query.bindValue(QStringLiteral(":id"), sqlId(comicId));
     return query.exec() && query.numRowsAffected() == 1;
 }
 
@@ -212,7 +213,7 @@ void DBHelper::syncFolderAddedFromContents(const QList<quint64> &folderIds, cons
                                  "comic_info ci ON c.comicInfoId = ci.id WHERE c.parentId = folder.id), added) WHERE id "
                                  "= :id"));
     for (const quint64 folderId : folderIds) {
-        query.bindValue(QStringLiteral(":id"), folderId);
+        query.bindValue(QStringLiteral(":id"), sqlId(folderId));
         if (!query.exec()) {
             QLOG_ERROR().noquote() << "syncFolderAddedFromContents: update failed for folder" << folderId
                                    << query.lastError().text();
@@ -260,7 +261,7 @@ void DBHelper::removeEmptyFolderRows(const QList<quint64> &folderIds, const QSql
                                  "WHERE comic.parentId = folder.id) AND NOT EXISTS (SELECT 1 FROM folder AS child WHERE "
                                  "child.parentId = folder.id)"));
     for (const quint64 folderId : folderIds) {
-        query.bindValue(QStringLiteral(":id"), folderId);
+        query.bindValue(QStringLiteral(":id"), sqlId(folderId));
         if (!query.exec()) {
             QLOG_ERROR().noquote() << "removeEmptyFolderRows: delete failed for folder" << folderId
                                    << query.lastError().text();

@@ -1,4 +1,5 @@
 #include "db/dbhelper_p.h"
+#include "db/sqlid.h"
 
 #include "db/columnlists.h"
 #include "log/logger.h"
@@ -27,7 +28,7 @@ void touchFoldersAbove(quint64 parentId, qint64 now, const QSqlDatabase &db)
     while (folderId != 1 && folderId != 0 && !visited.contains(folderId)) {
         visited.insert(folderId);
         touch.bindValue(QStringLiteral(":updated"), now);
-        touch.bindValue(QStringLiteral(":id"), folderId);
+        touch.bindValue(QStringLiteral(":id"), sqlId(folderId));
         if (!touch.exec())
             logQueryError(QStringLiteral("Unable to mark a folder as updated:"), touch);
         const std::optional<Folder> folder = DBHelper::loadFolder(folderId, db);
@@ -45,7 +46,7 @@ quint64 DBHelper::insert(Folder &folder, const QSqlDatabase &db)
     QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT INTO folder (parentId, name, path, added, type) VALUES (:parentId, :name, "
                                  ":path, :added, :type)"));
-    query.bindValue(QStringLiteral(":parentId"), folder.parentId);
+    query.bindValue(QStringLiteral(":parentId"), sqlId(folder.parentId));
     query.bindValue(QStringLiteral(":name"), folder.name);
     query.bindValue(QStringLiteral(":path"), folder.path);
     query.bindValue(QStringLiteral(":added"), folder.added);
@@ -90,8 +91,8 @@ quint64 DBHelper::insert(ComicDB &comic, const QSqlDatabase &db, bool withMetada
         QSqlQuery comicInsert(db);
         comicInsert.prepare(QStringLiteral("INSERT INTO comic (parentId, comicInfoId, fileName, path) VALUES "
                                            "(:parentId,:comicInfoId,:name, :path)"));
-        comicInsert.bindValue(QStringLiteral(":parentId"), comic.parentId);
-        comicInsert.bindValue(QStringLiteral(":comicInfoId"), comic.info.id);
+        comicInsert.bindValue(QStringLiteral(":parentId"), sqlId(comic.parentId));
+        comicInsert.bindValue(QStringLiteral(":comicInfoId"), sqlId(comic.info.id));
         comicInsert.bindValue(QStringLiteral(":name"), comic.name);
         comicInsert.bindValue(QStringLiteral(":path"), comic.path);
         if (comicInsert.exec())
@@ -153,7 +154,7 @@ quint64 DBHelper::insertReadingList(const QString &name, quint64 parentId, int o
     query.prepare(QStringLiteral("INSERT INTO reading_list (name, parentId, ordering) VALUES (:name, :parentId, "
                                  ":ordering)"));
     query.bindValue(QStringLiteral(":name"), name);
-    query.bindValue(QStringLiteral(":parentId"), parentId);
+    query.bindValue(QStringLiteral(":parentId"), sqlId(parentId));
     query.bindValue(QStringLiteral(":ordering"), ordering);
     if (!query.exec()) {
         logQueryError(QStringLiteral("Unable to insert a reading list:"), query);
@@ -181,7 +182,7 @@ bool DBHelper::insertComicsInFavorites(const QList<ComicDB> &comics, QSqlDatabas
         insert.prepare(QStringLiteral("INSERT INTO comic_default_reading_list (default_reading_list_id, comic_id, "
                                       "ordering) VALUES (1, :comic_id, :ordering)"));
         for (const ComicDB &comic : comics) {
-            insert.bindValue(QStringLiteral(":comic_id"), comic.id);
+            insert.bindValue(QStringLiteral(":comic_id"), sqlId(comic.id));
             insert.bindValue(QStringLiteral(":ordering"), ordering);
             // A comic that is a favourite already fails on the key and keeps
             // its place; that is the expected case, not worth more than a trace.

@@ -1,8 +1,11 @@
 #include "db/dbhelper_p.h"
+#include "db/sqlid.h"
 
 #include "db/columnlists.h"
 #include "util/naturalsort.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlRecord>
 
 using namespace DBHelperPrivate;
@@ -32,6 +35,60 @@ QList<ComicDB> DBHelper::getFolderComicsFromLibrary(int libraryId, qulonglong fo
     if (!library.isOpen())
         return {};
     return getComicsFromParentAsItems(folderId, library.db(), false);
+}
+
+void DBHelper::forEachComicsOfFolderTree(int libraryId, qulonglong folderId,
+                                         const std::function<void(const QList<ComicDB> &)> &consume)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return;
+
+    // The folders of the subtree and their parents in one statement; UNION
+    // ends a loop of parent links.
+    QHash<quint64, QList<quint64>> children;
+    {
+        QSqlQuery tree(library.db());
+        tree.setForwardOnly(true);
+        tree.prepare(QStringLiteral("WITH RECURSIVE subtree(id) AS (SELECT :id UNION SELECT f.id FROM folder f "
+                                    "INNER JOIN subtree s ON f.parentId = s.id WHERE f.id <> 1) "
+                                    "SELECT f.id, f.parentId FROM folder f INNER JOIN subtree s ON f.id = s.id "
+                                    "ORDER BY f.id"));
+        tree.bindValue(QStringLiteral(":id"), sqlId(folderId));
+        if (tree.exec()) {
+            while (tree.next()) {
+                const quint64 id = tree.value(0).toULongLong();
+                if (id != 1)
+                    children[tree.value(1).toULongLong()].append(id);
+            }
+        }
+    }
+
+    static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
+            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = "
+                             ":parentId");
+    QSqlQuery comics(library.db());
+    comics.setForwardOnly(true);
+    comics.prepare(statement);
+
+    QSet<quint64> visited;
+    QList<quint64> pending { folderId };
+    while (!pending.isEmpty()) {
+        const quint64 id = pending.takeLast();
+        if (visited.contains(id))
+            continue;
+        visited.insert(id);
+        comics.bindValue(QStringLiteral(":parentId"), sqlId(id));
+        QList<ComicDB> found;
+        if (comics.exec())
+            found = readComicsOfQuery(comics);
+        // No read stays open while the caller writes to a slow client.
+        comics.finish();
+        consume(found);
+        const QList<quint64> below = children.value(id);
+        for (auto it = below.crbegin(); it != below.crend(); ++it)
+            pending.append(*it);
+    }
 }
 
 QList<ComicDB> DBHelper::getFolderComicsFromLibraryAsComics(int libraryId, qulonglong folderId)
@@ -76,7 +133,7 @@ QList<ComicDB> DBHelper::getLabelComics(int libraryId, qulonglong labelId)
     QSqlQuery query(library.db());
     query.setForwardOnly(true);
     query.prepare(entryComicsQuery(ListItemId::labelEntry));
-    query.bindValue(QStringLiteral(":list_id"), labelId);
+    query.bindValue(QStringLiteral(":list_id"), sqlId(labelId));
     query.exec();
     return readComicsOfQuery(query);
 }
@@ -151,7 +208,7 @@ QList<ComicDB> DBHelper::getReadingListFullContent(int libraryId, qulonglong lis
         QSqlQuery children(library.db());
         children.setForwardOnly(true);
         children.prepare(QStringLiteral("SELECT id FROM reading_list WHERE parentId = :parentId ORDER BY ordering ASC"));
-        children.bindValue(QStringLiteral(":parentId"), listId);
+        children.bindValue(QStringLiteral(":parentId"), sqlId(listId));
         if (children.exec()) {
             while (children.next())
                 listIds.append(children.value(0).toULongLong());
@@ -163,7 +220,7 @@ QList<ComicDB> DBHelper::getReadingListFullContent(int libraryId, qulonglong lis
     query.setForwardOnly(true);
     query.prepare(entryComicsQuery(ListItemId::readingListEntry));
     for (qulonglong id : std::as_const(listIds)) {
-        query.bindValue(QStringLiteral(":list_id"), id);
+        query.bindValue(QStringLiteral(":list_id"), sqlId(id));
         // A list whose statement fails is left out; the others still come.
         if (!query.exec())
             continue;

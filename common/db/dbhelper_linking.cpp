@@ -1,4 +1,5 @@
 #include "db/missingcomiclinks.h"
+#include "db/sqlid.h"
 
 #include "db/dbhelper_p.h"
 #include "db/placeholdermetadata.h"
@@ -29,7 +30,7 @@ bool moveEntries(const QString &statement, const QString &oldBindName, qulonglon
     for (const QString &table : { QStringLiteral("reading_list_entry"), QStringLiteral("label_entry") }) {
         QSqlQuery query(db);
         query.prepare(statement.arg(table));
-        query.bindValue(QStringLiteral(":comic_info_id"), comicInfoId);
+        query.bindValue(QStringLiteral(":comic_info_id"), sqlId(comicInfoId));
         query.bindValue(oldBindName, oldId);
         if (!execOrLog(query, step))
             return false;
@@ -52,7 +53,7 @@ std::optional<ComicInfo> loadComicInfoInUse(qulonglong comicInfoId, QSqlDatabase
     {
         QSqlQuery used(db);
         used.prepare(QStringLiteral("SELECT 1 FROM comic WHERE comicInfoId = :id LIMIT 1"));
-        used.bindValue(QStringLiteral(":id"), comicInfoId);
+        used.bindValue(QStringLiteral(":id"), sqlId(comicInfoId));
         if (!used.exec() || !used.next())
             return std::nullopt;
     }
@@ -70,8 +71,8 @@ bool removeRepeatedLabelEntries(const QString &columnName, qulonglong id, qulong
     query.prepare(QStringLiteral("DELETE FROM label_entry WHERE %1 = :id AND EXISTS (SELECT 1 FROM label_entry other "
                                  "WHERE other.label_id = label_entry.label_id AND other.comic_info_id = :comic_info_id)")
                           .arg(columnName));
-    query.bindValue(QStringLiteral(":id"), id);
-    query.bindValue(QStringLiteral(":comic_info_id"), comicInfoId);
+    query.bindValue(QStringLiteral(":id"), sqlId(id));
+    query.bindValue(QStringLiteral(":comic_info_id"), sqlId(comicInfoId));
     return execOrLog(query, QStringLiteral("remove label entries that repeat a comic"));
 }
 
@@ -140,8 +141,8 @@ bool assignComicToPlaceholder(qulonglong placeholderId, qulonglong comicInfoId, 
         placements.prepare(QStringLiteral("DELETE FROM folder_placeholder WHERE placeholder_id = :placeholder_id AND "
                                           "folder_id IN (SELECT parentId FROM comic WHERE comicInfoId = "
                                           ":comic_info_id)"));
-        placements.bindValue(QStringLiteral(":placeholder_id"), placeholderId);
-        placements.bindValue(QStringLiteral(":comic_info_id"), comicInfoId);
+        placements.bindValue(QStringLiteral(":placeholder_id"), sqlId(placeholderId));
+        placements.bindValue(QStringLiteral(":comic_info_id"), sqlId(comicInfoId));
         if (!execOrLog(placements, QStringLiteral("remove the placements of a matched placeholder")))
             return false;
     }
@@ -149,7 +150,7 @@ bool assignComicToPlaceholder(qulonglong placeholderId, qulonglong comicInfoId, 
     QSqlQuery remove(db);
     remove.prepare(QStringLiteral("DELETE FROM placeholder WHERE id = :id AND NOT EXISTS (SELECT 1 FROM "
                                   "folder_placeholder WHERE placeholder_id = :id)"));
-    remove.bindValue(QStringLiteral(":id"), placeholderId);
+    remove.bindValue(QStringLiteral(":id"), sqlId(placeholderId));
     if (!execOrLog(remove, QStringLiteral("delete a matched placeholder")))
         return false;
     if (remove.numRowsAffected() == 1 && placeholder->coverKey)
@@ -183,7 +184,7 @@ bool mergeDeletedComicState(qulonglong deletedComicInfoId, qulonglong comicInfoI
         merge.bindValue(QStringLiteral(":rating"), comic->rating < 1 ? deleted->rating : comic->rating);
         merge.bindValue(QStringLiteral(":lastTimeOpened"),
                         deletedOpened > comicOpened ? deleted->lastTimeOpened : comic->lastTimeOpened);
-        merge.bindValue(QStringLiteral(":id"), comicInfoId);
+        merge.bindValue(QStringLiteral(":id"), sqlId(comicInfoId));
         if (!execOrLog(merge, QStringLiteral("merge the reading state of a deleted comic")))
             return false;
     }
@@ -200,7 +201,7 @@ bool mergeDeletedComicState(qulonglong deletedComicInfoId, qulonglong comicInfoI
 
     QSqlQuery remove(db);
     remove.prepare(QStringLiteral("DELETE FROM comic_info WHERE id = :id"));
-    remove.bindValue(QStringLiteral(":id"), deletedComicInfoId);
+    remove.bindValue(QStringLiteral(":id"), sqlId(deletedComicInfoId));
     if (!execOrLog(remove, QStringLiteral("delete a matched deleted comic")) || remove.numRowsAffected() != 1)
         return false;
     files.removedComicHashes.append(deleted->hash);
@@ -215,8 +216,8 @@ bool assignComicToEntry(const ListItemId &entry, qulonglong comicInfoId, QSqlDat
         repeat.prepare(QStringLiteral("DELETE FROM label_entry WHERE id = :id AND EXISTS (SELECT 1 FROM label_entry "
                                       "other WHERE other.label_id = label_entry.label_id AND other.comic_info_id = "
                                       ":comic_info_id AND other.id <> :id)"));
-        repeat.bindValue(QStringLiteral(":id"), entry.id);
-        repeat.bindValue(QStringLiteral(":comic_info_id"), comicInfoId);
+        repeat.bindValue(QStringLiteral(":id"), sqlId(entry.id));
+        repeat.bindValue(QStringLiteral(":comic_info_id"), sqlId(comicInfoId));
         if (!execOrLog(repeat, QStringLiteral("remove a label entry that repeats a comic")))
             return false;
         if (repeat.numRowsAffected() > 0)
@@ -226,8 +227,8 @@ bool assignComicToEntry(const ListItemId &entry, qulonglong comicInfoId, QSqlDat
     update.prepare(QStringLiteral("UPDATE %1 SET comic_info_id = :comic_info_id, placeholder_id = NULL, "
                                   "last_known_name = NULL, last_known_path = NULL WHERE id = :id")
                            .arg(label ? QStringLiteral("label_entry") : QStringLiteral("reading_list_entry")));
-    update.bindValue(QStringLiteral(":comic_info_id"), comicInfoId);
-    update.bindValue(QStringLiteral(":id"), entry.id);
+    update.bindValue(QStringLiteral(":comic_info_id"), sqlId(comicInfoId));
+    update.bindValue(QStringLiteral(":id"), sqlId(entry.id));
     return execOrLog(update, QStringLiteral("give a comic to an entry")) && update.numRowsAffected() == 1;
 }
 

@@ -1,4 +1,5 @@
 #include "db/dbhelper_p.h"
+#include "db/sqlid.h"
 
 #include "db/columnlists.h"
 #include "log/logger.h"
@@ -132,8 +133,8 @@ bool DBHelper::addEntries(const EntryTable &table, qulonglong parentId, const QL
                 query = &fromPlaceholder;
                 rowId = std::get<PlaceholderId>(row).value;
             }
-            query->bindValue(QStringLiteral(":parent_id"), parentId);
-            query->bindValue(QStringLiteral(":row_id"), rowId);
+            query->bindValue(QStringLiteral(":parent_id"), sqlId(parentId));
+            query->bindValue(QStringLiteral(":row_id"), sqlId(rowId));
             if (!query->exec()) {
                 ok = false;
                 failed = query;
@@ -167,7 +168,7 @@ bool DBHelper::reorderEntries(const EntryTable &table, qulonglong parentId, cons
     {
         QSqlQuery count(db);
         count.prepare(fillTable(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :parent_id"), table));
-        count.bindValue(QStringLiteral(":parent_id"), parentId);
+        count.bindValue(QStringLiteral(":parent_id"), sqlId(parentId));
         ok = count.exec() && count.next() && count.value(0).toLongLong() == items.size();
     }
     if (ok) {
@@ -177,7 +178,7 @@ bool DBHelper::reorderEntries(const EntryTable &table, qulonglong parentId, cons
         for (qsizetype i = 0; i < items.size(); ++i) {
             update.bindValue(QStringLiteral(":ordering"), static_cast<int>(i));
             update.bindValue(QStringLiteral(":id"), items.at(i).id);
-            update.bindValue(QStringLiteral(":parent_id"), parentId);
+            update.bindValue(QStringLiteral(":parent_id"), sqlId(parentId));
             // An id of another list changes no row: the permutation is not exact.
             if (!update.exec() || update.numRowsAffected() != 1) {
                 logQueryError(QStringLiteral("Unable to reorder entries of %1:").arg(tableName(table)), update);
@@ -209,14 +210,14 @@ RemovalResult removeEntries(const EntryTable &table, quint64 parentId, const QLi
                                                 "NULL AND %2 = :parent_id AND id IN (%3)"),
                                  table)
                                .replace(QLatin1String("%3"), idList(items)));
-    candidates.bindValue(QStringLiteral(":parent_id"), parentId);
+    candidates.bindValue(QStringLiteral(":parent_id"), sqlId(parentId));
 
     const auto action = [&]() {
         QSqlQuery remove(db);
         remove.prepare(fillTable(QStringLiteral("DELETE FROM %1 WHERE id = :id AND %2 = :parent_id"), table));
         for (const ListItemId &item : items) {
-            remove.bindValue(QStringLiteral(":id"), item.id);
-            remove.bindValue(QStringLiteral(":parent_id"), parentId);
+            remove.bindValue(QStringLiteral(":id"), sqlId(item.id));
+            remove.bindValue(QStringLiteral(":parent_id"), sqlId(parentId));
             if (!remove.exec()) {
                 logQueryError(QStringLiteral("Unable to remove entries from %1:").arg(tableName(table)), remove);
                 return false;
@@ -234,12 +235,12 @@ RemovalResult DBHelper::removeListFromDB(qulonglong readingListId, QSqlDatabase 
             "WITH RECURSIVE lists(id) AS (SELECT :id UNION ALL SELECT r.id FROM reading_list r INNER JOIN lists l ON "
             "r.parentId = l.id) SELECT DISTINCT placeholder_id FROM reading_list_entry WHERE placeholder_id IS NOT "
             "NULL AND reading_list_id IN (SELECT id FROM lists)"));
-    candidates.bindValue(QStringLiteral(":id"), readingListId);
+    candidates.bindValue(QStringLiteral(":id"), sqlId(readingListId));
 
     const auto action = [&]() {
         QSqlQuery remove(db);
         remove.prepare(QStringLiteral("DELETE FROM reading_list WHERE id = :id"));
-        remove.bindValue(QStringLiteral(":id"), readingListId);
+        remove.bindValue(QStringLiteral(":id"), sqlId(readingListId));
         if (remove.exec())
             return true;
         logQueryError(QStringLiteral("Unable to remove a reading list:"), remove);
@@ -253,12 +254,12 @@ RemovalResult DBHelper::removeLabelFromDB(qulonglong labelId, QSqlDatabase &db)
     QSqlQuery candidates(db);
     candidates.prepare(QStringLiteral("SELECT DISTINCT placeholder_id FROM label_entry WHERE placeholder_id IS NOT "
                                       "NULL AND label_id = :id"));
-    candidates.bindValue(QStringLiteral(":id"), labelId);
+    candidates.bindValue(QStringLiteral(":id"), sqlId(labelId));
 
     const auto action = [&]() {
         QSqlQuery remove(db);
         remove.prepare(QStringLiteral("DELETE FROM label WHERE id = :id"));
-        remove.bindValue(QStringLiteral(":id"), labelId);
+        remove.bindValue(QStringLiteral(":id"), sqlId(labelId));
         if (remove.exec())
             return true;
         logQueryError(QStringLiteral("Unable to remove a label:"), remove);
@@ -320,7 +321,7 @@ std::optional<QList<QString>> DBHelper::removePlaceholderIfUnused(const QSet<qul
     remove.prepare(QStringLiteral("DELETE FROM placeholder WHERE id = :id"));
 
     for (qulonglong id : placeholderIds) {
-        select.bindValue(QStringLiteral(":id"), id);
+        select.bindValue(QStringLiteral(":id"), sqlId(id));
         if (!select.exec()) {
             logQueryError(QStringLiteral("Unable to find unused placeholders:"), select);
             return std::nullopt;
@@ -329,7 +330,7 @@ std::optional<QList<QString>> DBHelper::removePlaceholderIfUnused(const QSet<qul
             continue;
         const QVariant coverKey = select.value(0);
         select.finish();
-        remove.bindValue(QStringLiteral(":id"), id);
+        remove.bindValue(QStringLiteral(":id"), sqlId(id));
         if (!remove.exec()) {
             logQueryError(QStringLiteral("Unable to delete an unused placeholder:"), remove);
             return std::nullopt;

@@ -1,4 +1,5 @@
 #include "db/dbhelper_p.h"
+#include "db/sqlid.h"
 
 #include "log/logger.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 QVariant optionalId(std::optional<quint64> id)
 {
-    return id ? QVariant::fromValue<quint64>(*id) : QVariant(QMetaType::fromType<quint64>());
+    return id ? QVariant::fromValue<qint64>(sqlId(*id)) : QVariant(QMetaType::fromType<qint64>());
 }
 
 void rollBack(QSqlDatabase &db)
@@ -29,7 +30,7 @@ void reassignOrderings(const QString &statement, const QString &idBindName, cons
         return;
     for (qsizetype i = 0; i < ids.size(); ++i) {
         query.bindValue(QStringLiteral(":ordering"), static_cast<int>(i));
-        query.bindValue(idBindName, ids.at(i));
+        query.bindValue(idBindName, sqlId(ids.at(i)));
         query.exec();
     }
     query.finish();
@@ -63,7 +64,7 @@ bool DBHelper::renameListFolder(const ListFolderId &folder, const QString &name,
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE %1 SET name = :name WHERE id = :id").arg(listFolderTableName(folder.kind)));
     query.bindValue(QStringLiteral(":name"), name);
-    query.bindValue(QStringLiteral(":id"), folder.id);
+    query.bindValue(QStringLiteral(":id"), sqlId(folder.id));
     if (query.exec() && query.numRowsAffected() == 1)
         return true;
     logQueryError(QStringLiteral("Unable to rename a list folder:"), query);
@@ -87,8 +88,8 @@ bool DBHelper::moveListFolder(const ListFolderId &folder, std::optional<quint64>
                                      "%1 f INNER JOIN subtree s ON f.parent_id = s.id) SELECT 1 FROM subtree WHERE id = "
                                      "CAST(:parent_id AS INTEGER)")
                               .arg(table));
-        cycle.bindValue(QStringLiteral(":id"), folder.id);
-        cycle.bindValue(QStringLiteral(":parent_id"), *newParentId);
+        cycle.bindValue(QStringLiteral(":id"), sqlId(folder.id));
+        cycle.bindValue(QStringLiteral(":parent_id"), sqlId(*newParentId));
         const bool refused = !cycle.exec() || cycle.next();
         cycle.finish();
         if (refused) {
@@ -101,7 +102,7 @@ bool DBHelper::moveListFolder(const ListFolderId &folder, std::optional<quint64>
                                 "0) FROM %1 WHERE parent_id IS :parent_id AND id <> :id) WHERE id = :id")
                          .arg(table));
     move.bindValue(QStringLiteral(":parent_id"), optionalId(newParentId));
-    move.bindValue(QStringLiteral(":id"), folder.id);
+    move.bindValue(QStringLiteral(":id"), sqlId(folder.id));
     if (!move.exec() || move.numRowsAffected() != 1) {
         logQueryError(QStringLiteral("Unable to move a list folder:"), move);
         rollBack(db);
@@ -126,12 +127,12 @@ RemovalResult DBHelper::removeListFolder(const ListFolderId &folder, QSqlDatabas
             "r.folder_id IN (SELECT id FROM folders) UNION SELECT r.id FROM reading_list r INNER JOIN lists l ON "
             "r.parentId = l.id) SELECT DISTINCT placeholder_id FROM reading_list_entry WHERE placeholder_id IS NOT "
             "NULL AND reading_list_id IN (SELECT id FROM lists)"));
-        candidates.bindValue(QStringLiteral(":id"), folder.id);
+        candidates.bindValue(QStringLiteral(":id"), sqlId(folder.id));
     }
     const auto action = [&]() {
         QSqlQuery remove(db);
         remove.prepare(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(table));
-        remove.bindValue(QStringLiteral(":id"), folder.id);
+        remove.bindValue(QStringLiteral(":id"), sqlId(folder.id));
         if (remove.exec() && remove.numRowsAffected() == 1)
             return true;
         logQueryError(QStringLiteral("Unable to remove a list folder:"), remove);
@@ -146,7 +147,7 @@ bool DBHelper::updateSmartList(quint64 smartListId, const QString &name, const Q
     update.prepare(QStringLiteral("UPDATE smart_list SET name = :name, query = :query WHERE id = :id"));
     update.bindValue(QStringLiteral(":name"), name);
     update.bindValue(QStringLiteral(":query"), query);
-    update.bindValue(QStringLiteral(":id"), smartListId);
+    update.bindValue(QStringLiteral(":id"), sqlId(smartListId));
     if (update.exec() && update.numRowsAffected() == 1)
         return true;
     logQueryError(QStringLiteral("Unable to update a smart list:"), update);
@@ -158,7 +159,7 @@ void DBHelper::renameLabel(quint64 labelId, const QString &name, const QSqlDatab
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE label SET name = :name WHERE id = :id"));
     query.bindValue(QStringLiteral(":name"), name);
-    query.bindValue(QStringLiteral(":id"), labelId);
+    query.bindValue(QStringLiteral(":id"), sqlId(labelId));
     query.exec();
     QLOG_DEBUG().noquote() << query.lastError().databaseText();
 }

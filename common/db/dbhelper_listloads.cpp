@@ -1,4 +1,5 @@
 #include "db/dbhelper_p.h"
+#include "db/sqlid.h"
 
 #include "db/columnlists.h"
 #include "log/logger.h"
@@ -58,7 +59,7 @@ std::optional<Record> loadOne(const QSqlDatabase &db, const QString &statement, 
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(statement);
-    query.bindValue(QStringLiteral(":id"), id);
+    query.bindValue(QStringLiteral(":id"), sqlId(id));
     if (!query.exec())
         return std::nullopt;
     const ColumnPositions positions = resolveColumnPositions(query.record(), alias, columns);
@@ -78,7 +79,7 @@ std::optional<QList<Placeholder>> DBHelper::getFolderPlaceholders(quint64 folder
     return loadAll<Placeholder>(
             db, statement, QStringLiteral("p"), placeholderColumns(), "Unable to load the placeholders of a folder:",
             [](const QSqlQuery &q, const ColumnPositions &p) { return readPlaceholder(q, p); },
-            [folderId](QSqlQuery &q) { q.bindValue(QStringLiteral(":folder_id"), folderId); });
+            [folderId](QSqlQuery &q) { q.bindValue(QStringLiteral(":folder_id"), sqlId(folderId)); });
 }
 
 std::optional<ReadingList> DBHelper::loadReadingListInfo(quint64 readingListId, const QSqlDatabase &db)

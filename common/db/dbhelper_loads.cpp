@@ -1,4 +1,5 @@
 #include "db/dbhelper_p.h"
+#include "db/sqlid.h"
 
 #include "db/columnlists.h"
 #include "log/logger.h"
@@ -33,7 +34,7 @@ QList<ComicDB> loadComicsOfFolder(quint64 parentId, const QSqlDatabase &db)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(comicsOfFolderStatement());
-    query.bindValue(QStringLiteral(":parentId"), parentId);
+    query.bindValue(QStringLiteral(":parentId"), sqlId(parentId));
     query.exec();
     return DBHelper::readComicsOfQuery(query);
 }
@@ -44,7 +45,7 @@ bool runFlagUpdate(const QString &statement, quint64 id, const QString &valueNam
     QSqlQuery query(db);
     query.prepare(statement);
     query.bindValue(valueName, value);
-    query.bindValue(QStringLiteral(":id"), id);
+    query.bindValue(QStringLiteral(":id"), sqlId(id));
     if (query.exec())
         return true;
     QLOG_ERROR().noquote() << failureText << id << ":" << query.lastError().text();
@@ -65,7 +66,7 @@ bool updateFolderTypeOfSubtree(quint64 folderId, const QSqlDatabase &db, Tessary
         QSqlQuery query(db);
         query.prepare(QStringLiteral("UPDATE folder SET type = :type WHERE id = :id"));
         query.bindValue(QStringLiteral(":type"), typeValue);
-        query.bindValue(QStringLiteral(":id"), folderId);
+        query.bindValue(QStringLiteral(":id"), sqlId(folderId));
         ok = query.exec() && ok;
     }
     {
@@ -73,7 +74,7 @@ bool updateFolderTypeOfSubtree(quint64 folderId, const QSqlDatabase &db, Tessary
         query.prepare(QStringLiteral("UPDATE comic_info SET type = :type WHERE id IN (SELECT ci.id FROM comic c "
                                      "INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId)"));
         query.bindValue(QStringLiteral(":type"), typeValue);
-        query.bindValue(QStringLiteral(":parentId"), folderId);
+        query.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
         ok = query.exec() && ok;
     }
     QList<quint64> children;
@@ -81,7 +82,7 @@ bool updateFolderTypeOfSubtree(quint64 folderId, const QSqlDatabase &db, Tessary
         QSqlQuery query(db);
         query.setForwardOnly(true);
         query.prepare(QStringLiteral("SELECT id FROM folder WHERE parentId = :parentId AND id <> 1"));
-        query.bindValue(QStringLiteral(":parentId"), folderId);
+        query.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
         if (query.exec()) {
             while (query.next())
                 children.append(query.value(0).toULongLong());
@@ -102,7 +103,7 @@ QList<Folder> DBHelper::getFoldersFromParent(quint64 parentId, const QSqlDatabas
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT ") + folderSelectList()
                   + QStringLiteral(" FROM folder f WHERE f.parentId = :parentId and f.id <> 1"));
-    query.bindValue(QStringLiteral(":parentId"), parentId);
+    query.bindValue(QStringLiteral(":parentId"), sqlId(parentId));
     query.exec();
 
     QList<Folder> folders;
@@ -123,7 +124,7 @@ std::optional<QList<Folder>> DBHelper::getFoldersFromParentSorted(quint64 parent
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT ") + folderSelectList()
                   + QStringLiteral(" FROM folder f WHERE f.parentId = :parentId AND f.id <> 1 ORDER BY f.name"));
-    query.bindValue(QStringLiteral(":parentId"), parentId);
+    query.bindValue(QStringLiteral(":parentId"), sqlId(parentId));
     if (!query.exec())
         return std::nullopt;
 
@@ -171,7 +172,7 @@ std::optional<Folder> DBHelper::loadFolder(quint64 folderId, const QSqlDatabase 
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(statement);
-    query.bindValue(QStringLiteral(":id"), folderId);
+    query.bindValue(QStringLiteral(":id"), sqlId(folderId));
     if (!query.exec())
         return std::nullopt;
     return readFirstFolder(query);
@@ -184,7 +185,7 @@ std::optional<Folder> DBHelper::loadFolderByName(const QString &name, quint64 pa
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(statement);
-    query.bindValue(QStringLiteral(":parentId"), parentId);
+    query.bindValue(QStringLiteral(":parentId"), sqlId(parentId));
     query.bindValue(QStringLiteral(":folderName"), name);
     if (!query.exec())
         return std::nullopt;
@@ -202,7 +203,7 @@ ComicDB DBHelper::loadComic(quint64 comicId, const QSqlDatabase &db, bool &found
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(statement);
-    query.bindValue(QStringLiteral(":id"), comicId);
+    query.bindValue(QStringLiteral(":id"), sqlId(comicId));
     if (!query.exec() || !query.next())
         return comic;
     const QSqlRecord record = query.record();
@@ -310,7 +311,7 @@ std::optional<Placeholder> DBHelper::loadPlaceholder(quint64 placeholderId, cons
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(statement);
-    query.bindValue(QStringLiteral(":id"), placeholderId);
+    query.bindValue(QStringLiteral(":id"), sqlId(placeholderId));
     if (!query.exec())
         return std::nullopt;
     const ColumnPositions positions = resolveColumnPositions(query.record(), QStringLiteral("p"), placeholderColumns());
@@ -329,7 +330,7 @@ bool DBHelper::setComicRead(quint64 comicId, bool read, const QSqlDatabase &db)
         query.prepare(QStringLiteral("UPDATE comic_info SET read = 0, currentPage = 1, hasBeenOpened = 0, "
                                      "lastTimeOpened = NULL WHERE id = (SELECT comicInfoId FROM comic WHERE id = :id)"));
     }
-    query.bindValue(QStringLiteral(":id"), comicId);
+    query.bindValue(QStringLiteral(":id"), sqlId(comicId));
     if (query.exec())
         return true;
     QLOG_ERROR().noquote() << "setComicRead failed for comic" << comicId << ":" << query.lastError().text();

@@ -1,4 +1,5 @@
 #include "db/dbhelper_p.h"
+#include "db/sqlid.h"
 
 #include "db/columnlists.h"
 #include "log/logger.h"
@@ -32,7 +33,7 @@ bool insertPlaceholdersWith(const QList<Placeholder> &placeholders, QSqlQuery &s
             logQueryError(QStringLiteral("Unable to insert a placeholder:"), insert);
             return false;
         }
-        second.bindValue(QStringLiteral(":placeholder_id"), insert.lastInsertId().toULongLong());
+        second.bindValue(QStringLiteral(":placeholder_id"), insert.lastInsertId().toLongLong());
         if (!second.exec()) {
             logQueryError(secondFailure, second);
             return false;
@@ -57,8 +58,8 @@ bool DBHelper::placePlaceholderInFolder(qulonglong placeholderId, qulonglong fol
     QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT OR IGNORE INTO folder_placeholder (folder_id, placeholder_id) "
                                  "VALUES (:folder_id, :placeholder_id)"));
-    query.bindValue(QStringLiteral(":folder_id"), folderId);
-    query.bindValue(QStringLiteral(":placeholder_id"), placeholderId);
+    query.bindValue(QStringLiteral(":folder_id"), sqlId(folderId));
+    query.bindValue(QStringLiteral(":placeholder_id"), sqlId(placeholderId));
     if (query.exec())
         return true;
     logQueryError(QStringLiteral("Unable to place a placeholder in a folder:"), query);
@@ -71,7 +72,7 @@ bool DBHelper::insertPlaceholderInFolder(const QList<Placeholder> &placeholders,
     QSqlQuery place(db);
     place.prepare(QStringLiteral(
         "INSERT INTO folder_placeholder (folder_id, placeholder_id) VALUES (:folder_id, :placeholder_id)"));
-    place.bindValue(QStringLiteral(":folder_id"), folderId);
+    place.bindValue(QStringLiteral(":folder_id"), sqlId(folderId));
     return insertPlaceholdersWith(placeholders, place, QStringLiteral("Unable to place a placeholder in a folder:"), db);
 }
 
@@ -83,7 +84,7 @@ bool DBHelper::insertPlaceholderInReadingList(const QList<Placeholder> &placehol
         "INSERT INTO reading_list_entry (reading_list_id, ordering, placeholder_id) SELECT :reading_list_id, "
         "COALESCE(MAX(ordering), -1) + 1, :placeholder_id FROM reading_list_entry WHERE reading_list_id = "
         ":reading_list_id"));
-    append.bindValue(QStringLiteral(":reading_list_id"), readingListId);
+    append.bindValue(QStringLiteral(":reading_list_id"), sqlId(readingListId));
     return insertPlaceholdersWith(placeholders, append,
                                   QStringLiteral("Unable to append a placeholder to a reading list:"), db);
 }
@@ -98,14 +99,14 @@ RemovalResult DBHelper::removePlaceholdersFromFolder(const QList<PlaceholderId> 
     candidates.prepare(QStringLiteral("SELECT placeholder_id FROM folder_placeholder WHERE folder_id = :folder_id "
                                       "AND placeholder_id IN (%1)")
                                .arg(decimalList(placeholderIds)));
-    candidates.bindValue(QStringLiteral(":folder_id"), folderId.value);
+    candidates.bindValue(QStringLiteral(":folder_id"), sqlId(folderId.value));
     const auto action = [&]() {
         QSqlQuery remove(db);
         remove.prepare(QStringLiteral(
             "DELETE FROM folder_placeholder WHERE folder_id = :folder_id AND placeholder_id = :placeholder_id"));
         for (const PlaceholderId id : placeholderIds) {
-            remove.bindValue(QStringLiteral(":folder_id"), folderId.value);
-            remove.bindValue(QStringLiteral(":placeholder_id"), id.value);
+            remove.bindValue(QStringLiteral(":folder_id"), sqlId(folderId.value));
+            remove.bindValue(QStringLiteral(":placeholder_id"), sqlId(id.value));
             if (!remove.exec()) {
                 logQueryError(QStringLiteral("Unable to remove placeholders from a folder:"), remove);
                 return false;
@@ -159,7 +160,7 @@ std::optional<QList<QString>> DBHelper::placeholdersForComicVineIssues(const QLi
         comics.setForwardOnly(true);
         comics.prepare(QStringLiteral("SELECT ci.comicVineID FROM comic c INNER JOIN comic_info ci ON ci.id = "
                                       "c.comicInfoId WHERE c.parentId = :folder_id AND ci.comicVineID IS NOT NULL"));
-        comics.bindValue(QStringLiteral(":folder_id"), folderId);
+        comics.bindValue(QStringLiteral(":folder_id"), sqlId(folderId));
         if (!comics.exec()) {
             logQueryError(QStringLiteral("Unable to find the Comic Vine ids of the comics of a folder:"), comics);
             return std::nullopt;
@@ -227,7 +228,7 @@ bool DBHelper::rowExists(const QString &tableName, qulonglong id, const QSqlData
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE id = :id").arg(tableName));
-    query.bindValue(QStringLiteral(":id"), id);
+    query.bindValue(QStringLiteral(":id"), sqlId(id));
     return query.exec() && query.next();
 }
 
@@ -255,7 +256,7 @@ bool DBHelper::moveListToFolder(int kind, qulonglong listId, std::optional<qulon
     {
         QSqlQuery exists(db);
         exists.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE id = :id%2").arg(listTable, extraCondition));
-        exists.bindValue(QStringLiteral(":id"), listId);
+        exists.bindValue(QStringLiteral(":id"), sqlId(listId));
         movable = exists.exec() && exists.next() && (!folderId || rowExists(folderTable, *folderId, db));
         exists.finish();
     }
@@ -266,7 +267,7 @@ bool DBHelper::moveListToFolder(int kind, qulonglong listId, std::optional<qulon
                              .arg(listTable, extraCondition));
         move.bindValue(QStringLiteral(":folder_id"),
                        folderId ? QVariant::fromValue<qulonglong>(*folderId) : QVariant(QMetaType::fromType<qulonglong>()));
-        move.bindValue(QStringLiteral(":id"), listId);
+        move.bindValue(QStringLiteral(":id"), sqlId(listId));
         if (move.exec() && move.numRowsAffected() == 1) {
             move.finish();
             return commitTransaction(db);
@@ -282,7 +283,7 @@ void DBHelper::removeFolder(qulonglong folderId, const QSqlDatabase &db)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("DELETE FROM folder WHERE id = :id"));
-    query.bindValue(QStringLiteral(":id"), folderId);
+    query.bindValue(QStringLiteral(":id"), sqlId(folderId));
     query.exec();
 }
 
@@ -290,6 +291,6 @@ void DBHelper::removeComic(qulonglong comicId, const QSqlDatabase &db)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("DELETE FROM comic WHERE id = :id"));
-    query.bindValue(QStringLiteral(":id"), comicId);
+    query.bindValue(QStringLiteral(":id"), sqlId(comicId));
     query.exec();
 }

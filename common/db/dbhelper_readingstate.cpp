@@ -1,4 +1,5 @@
 #include "db/dbhelper_p.h"
+#include "db/sqlid.h"
 
 #include "log/logger.h"
 
@@ -46,7 +47,7 @@ bool DBHelper::updateReadStatus(const ComicInfo &comicInfo, const QSqlDatabase &
     query.bindValue(QStringLiteral(":hasBeenOpened"), comicInfo.hasBeenOpened ? 1 : 0);
     query.bindValue(QStringLiteral(":lastTimeOpened"), QDateTime::currentSecsSinceEpoch());
     query.bindValue(QStringLiteral(":rating"), comicInfo.rating);
-    query.bindValue(QStringLiteral(":id"), comicInfo.id);
+    query.bindValue(QStringLiteral(":id"), sqlId(comicInfo.id));
     if (query.exec())
         return true;
     logQueryError(QStringLiteral("Unable to update the reading state of a comic:"), query);
@@ -102,7 +103,7 @@ bool DBHelper::updateImageFilters(int libraryId, quint64 comicId, const ComicInf
                                  "imageFiltersJson = :imageFiltersJson  WHERE id = :id "));
     query.bindValue(QStringLiteral(":lastTimeImageFiltersSet"), sentTime);
     query.bindValue(QStringLiteral(":imageFiltersJson"), sent.imageFiltersJson);
-    query.bindValue(QStringLiteral(":id"), comic->info.id);
+    query.bindValue(QStringLiteral(":id"), sqlId(comic->info.id));
     if (query.exec())
         return true;
     QLOG_ERROR() << "Error updating image filters for comic ID:" << comicId;
@@ -177,7 +178,7 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
                 query.bindValue(QStringLiteral(":currentPage"), info.currentPage);
                 query.bindValue(QStringLiteral(":hasBeenOpened"), info.hasBeenOpened ? 1 : 0);
                 query.bindValue(QStringLiteral(":lastTimeOpened"), info.lastTimeOpened);
-                query.bindValue(QStringLiteral(":id"), info.id);
+                query.bindValue(QStringLiteral(":id"), sqlId(info.id));
                 query.bindValue(QStringLiteral(":rating"), info.rating);
                 query.bindValue(QStringLiteral(":imageFiltersJson"), info.imageFiltersJson);
                 query.bindValue(QStringLiteral(":lastTimeImageFiltersSet"), info.lastTimeImageFiltersSet);

@@ -1,4 +1,5 @@
 #include "db/dbhelper_p.h"
+#include "db/sqlid.h"
 #include "db/trackedissues.h"
 
 #include "db/issuenumber.h"
@@ -35,7 +36,7 @@ std::optional<QList<QString>> DBHelper::folderIssueNumbers(quint64 folderId, con
         "SELECT ci.number FROM comic c INNER JOIN comic_info ci ON ci.id = c.comicInfoId WHERE c.parentId = "
         ":folder_id UNION ALL SELECT p.number FROM folder_placeholder fp INNER JOIN placeholder p ON p.id = "
         "fp.placeholder_id WHERE fp.folder_id = :folder_id"));
-    query.bindValue(QStringLiteral(":folder_id"), folderId);
+    query.bindValue(QStringLiteral(":folder_id"), sqlId(folderId));
     if (!query.exec()) {
         logQueryError(QStringLiteral("Unable to read the issue numbers of a folder:"), query);
         return std::nullopt;
@@ -60,7 +61,7 @@ DescriptiveComicMetadata DBHelper::folderSeriesDefaults(quint64 folderId, const 
                                      "WHERE c.parentId = :folder_id AND TRIM(COALESCE(ci.%1, '')) <> '' GROUP BY ci.%1 "
                                      "ORDER BY COUNT(*) DESC, ci.%1 LIMIT 1")
                               .arg(column));
-        query.bindValue(QStringLiteral(":folder_id"), folderId);
+        query.bindValue(QStringLiteral(":folder_id"), sqlId(folderId));
         if (query.exec() && query.next())
             defaults.field(field) = query.value(0);
     }

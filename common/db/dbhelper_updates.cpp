@@ -1,4 +1,5 @@
 #include "db/dbhelper_p.h"
+#include "db/sqlid.h"
 
 #include "db/columnlists.h"
 #include "log/logger.h"
@@ -32,7 +33,7 @@ bool runPartialUpdate(const QString &head, const QString &tail, quint64 id,
     QSqlQuery query(db);
     query.prepare(head + update.assignments().join(QStringLiteral(", ")) + tail);
     update.bindValues(query);
-    query.bindValue(QStringLiteral(":id"), id);
+    query.bindValue(QStringLiteral(":id"), sqlId(id));
     if (query.exec())
         return true;
     logQueryError(QLatin1String(failureText), query);
@@ -59,7 +60,7 @@ bool DBHelper::update(ComicInfo *comicInfo, const QSqlDatabase &db)
     if (!info.read && numPages > 0 && numPages == info.currentPage)
         info.read = true;
     query.bindValue(QStringLiteral(":read"), info.read ? 1 : 0);
-    query.bindValue(QStringLiteral(":id"), info.id);
+    query.bindValue(QStringLiteral(":id"), sqlId(info.id));
     query.bindValue(QStringLiteral(":edited"), info.edited ? 1 : 0);
     query.bindValue(QStringLiteral(":hasBeenOpened"), (info.hasBeenOpened || info.currentPage > 1) ? 1 : 0);
     query.bindValue(QStringLiteral(":currentPage"), info.currentPage);
@@ -120,7 +121,7 @@ bool DBHelper::updatePlaceholderCover(quint64 placeholderId, const std::optional
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE placeholder SET coverKey = :coverKey WHERE id = :id"));
     query.bindValue(QStringLiteral(":coverKey"), coverKey ? QVariant(*coverKey) : QVariant(QMetaType::fromType<QString>()));
-    query.bindValue(QStringLiteral(":id"), placeholderId);
+    query.bindValue(QStringLiteral(":id"), sqlId(placeholderId));
     if (!query.exec()) {
         logQueryError(QStringLiteral("Unable to update the cover of a placeholder:"), query);
         return false;
@@ -137,7 +138,7 @@ bool DBHelper::updateComicType(quint64 comicInfoId, Tessary::FileType type, cons
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE comic_info SET type = :type, edited = 1 WHERE id = :id"));
     query.bindValue(QStringLiteral(":type"), static_cast<int>(type));
-    query.bindValue(QStringLiteral(":id"), comicInfoId);
+    query.bindValue(QStringLiteral(":id"), sqlId(comicInfoId));
     if (query.exec())
         return true;
     logQueryError(QStringLiteral("Unable to update the type of a comic:"), query);
@@ -155,7 +156,7 @@ bool DBHelper::updateComicCover(const ComicInfo &comicInfo, const QSqlDatabase &
     query.bindValue(QStringLiteral(":coverSizeRatio"), comicInfo.coverSizeRatio);
     query.bindValue(QStringLiteral(":lastTimeCoverSet"), comicInfo.lastTimeCoverSet);
     query.bindValue(QStringLiteral(":usesExternalCover"), comicInfo.usesExternalCover);
-    query.bindValue(QStringLiteral(":id"), comicInfo.id);
+    query.bindValue(QStringLiteral(":id"), sqlId(comicInfo.id));
     if (query.exec())
         return true;
     logQueryError(QStringLiteral("Unable to update the cover of a comic:"), query);
@@ -167,7 +168,7 @@ bool DBHelper::updateAdded(const ComicInfo &comicInfo, const QSqlDatabase &db)
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE comic_info SET added = :added WHERE id = :id "));
     query.bindValue(QStringLiteral(":added"), comicInfo.added);
-    query.bindValue(QStringLiteral(":id"), comicInfo.id);
+    query.bindValue(QStringLiteral(":id"), sqlId(comicInfo.id));
     if (query.exec())
         return true;
     logQueryError(QStringLiteral("Unable to update the added time of a comic:"), query);
@@ -182,8 +183,8 @@ bool DBHelper::moveEntriesToComicInfo(quint64 oldComicInfoId, quint64 newComicIn
                                      ":old_comic_info_id AND NOT EXISTS (SELECT 1 FROM comic WHERE comicInfoId = "
                                      ":old_comic_info_id)")
                               .arg(table->table));
-        query.bindValue(QStringLiteral(":new_comic_info_id"), newComicInfoId);
-        query.bindValue(QStringLiteral(":old_comic_info_id"), oldComicInfoId);
+        query.bindValue(QStringLiteral(":new_comic_info_id"), sqlId(newComicInfoId));
+        query.bindValue(QStringLiteral(":old_comic_info_id"), sqlId(oldComicInfoId));
         if (!query.exec()) {
             logQueryError(QStringLiteral("Unable to move the entries of %1 to the new comic info:").arg(table->table),
                           query);

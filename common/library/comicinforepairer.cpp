@@ -1,4 +1,5 @@
 #include "library/comicinforepairer.h"
+#include "db/sqlid.h"
 
 #include "db/comicinfo.h"
 #include "db/coverimage.h"
@@ -183,7 +184,7 @@ ComicInfoRepairer::Batch ComicInfoRepairer::loadBatch(quint64 afterId, const QSq
     query.prepare(QStringLiteral("SELECT ci.id, ci.hash, ci.numPages, ci.coverSizeRatio, ci.coverPage, "
                                  "ci.usesExternalCover, c.path FROM comic_info ci INNER JOIN comic c ON "
                                  "c.comicInfoId = ci.id WHERE ci.id > :afterId ORDER BY ci.id, c.id"));
-    query.bindValue(QStringLiteral(":afterId"), afterId);
+    query.bindValue(QStringLiteral(":afterId"), sqlId(afterId));
     if (!query.exec()) {
         batch.error = query.lastError().text();
         QLOG_ERROR() << "Unable to load comics for repair:" << batch.error;
@@ -327,7 +328,7 @@ bool ComicInfoRepairer::repairPageCount(const RepairItem &item, const QString &f
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE comic_info SET %1 WHERE id = :id").arg(assignments.join(QStringLiteral(", "))));
     query.bindValue(QStringLiteral(":numPages"), scan.numPages);
-    query.bindValue(QStringLiteral(":id"), item.id);
+    query.bindValue(QStringLiteral(":id"), sqlId(item.id));
     if (keepCover) {
         if (!storedRatioUsable)
             query.bindValue(QStringLiteral(":coverSizeRatio"), double(keptCover.width()) / double(keptCover.height()));
@@ -365,7 +366,7 @@ bool ComicInfoRepairer::repairCover(const RepairItem &item, const QString &file,
     query.prepare(QStringLiteral("UPDATE comic_info SET %1 WHERE id = :id").arg(assignments.join(QStringLiteral(", "))));
     query.bindValue(QStringLiteral(":originalCoverSize"), sizeText(scan.width, scan.height));
     query.bindValue(QStringLiteral(":coverSizeRatio"), double(scan.width) / double(scan.height));
-    query.bindValue(QStringLiteral(":id"), item.id);
+    query.bindValue(QStringLiteral(":id"), sqlId(item.id));
     return installCover(cover, scan.cover, query, db);
 }
 
@@ -377,7 +378,7 @@ bool ComicInfoRepairer::repairRatio(const RepairItem &item, const QString &cover
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE comic_info SET coverSizeRatio = :coverSizeRatio WHERE id = :id"));
     query.bindValue(QStringLiteral(":coverSizeRatio"), double(image.width()) / double(image.height()));
-    query.bindValue(QStringLiteral(":id"), item.id);
+    query.bindValue(QStringLiteral(":id"), sqlId(item.id));
     return runInTransaction(query, db);
 }
 

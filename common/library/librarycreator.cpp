@@ -19,6 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QFuture>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -48,6 +49,32 @@ int libraryEntryCompare(const QString &a, const QString &b)
         return natural;
     return QString::compare(a, b, Qt::CaseSensitive);
 }
+
+// One window of new files: their hashes and lookups, taken when the window
+// starts, and the archive reads the worker threads run meanwhile.
+struct LibraryCreator::ComicWindow
+{
+    struct Job
+    {
+        qsizetype comic = 0;
+        QString path;
+        QString cover;
+        int coverPage = 1;
+        Extraction result;
+    };
+
+    ComicWindow() = default;
+    ComicWindow(const ComicWindow &) = delete;
+    ComicWindow &operator=(const ComicWindow &) = delete;
+    // The jobs are the workers' until they are done.
+    ~ComicWindow() { reading.waitForFinished(); }
+
+    QList<QueuedComic> comics;
+    QList<Prefetched> prefetched;
+    QSet<QString> hashes;
+    QList<Job> jobs;
+    QFuture<void> reading;
+};
 
 LibraryCreator::LibraryCreator(QSettings *settings, QObject *parent)
     : QThread(parent)
@@ -145,6 +172,7 @@ QString LibraryCreator::relativePathOf(const QString &absolutePath) const
 void LibraryCreator::run()
 {
     m_lockFailure = {};
+    m_importXml = m_settings && m_settings->value(QStringLiteral("IMPORT_COMIC_INFO_XML_METADATA"), false).toBool();
 
     if (m_creating) {
         if (!QDir().mkpath(m_target)) {
@@ -199,6 +227,10 @@ void LibraryCreator::run()
     else
         update();
 
+    m_collecting.clear();
+    m_inFlight.reset();
+    m_statements.reset();
+    m_folderMarks.clear();
     if (!m_connectionName.isEmpty()) {
         QSqlDatabase::removeDatabase(m_connectionName);
         m_connectionName.clear();
@@ -217,7 +249,16 @@ void LibraryCreator::pushRoot(const QSqlDatabase &db)
         root.type = Tessary::fileTypeFromVariant(query.value(0));
     else
         root.type = Tessary::FileType::Comic;
-    m_folderStack.append({ root, true });
+    m_folders.clear();
+    m_folderStack.clear();
+    pushFolder(root, true);
+}
+
+void LibraryCreator::pushFolder(const Folder &folder, bool stored)
+{
+    const qsizetype parent = m_folderStack.isEmpty() ? -1 : m_folderStack.constLast();
+    m_folders.push_back({ folder, stored, parent });
+    m_folderStack.append(qsizetype(m_folders.size()) - 1);
 }
 
 void LibraryCreator::create()
@@ -231,6 +272,7 @@ void LibraryCreator::create()
         return;
     }
 
+    m_folders.clear();
     m_folderStack.clear();
     QDir().mkpath(QDir(m_target).filePath(QStringLiteral("covers")));
     QSqlDatabase db = DataBaseManagement::createDatabase(QDir::cleanPath(m_target) + QStringLiteral("/library.tdb"));
@@ -249,10 +291,14 @@ void LibraryCreator::create()
         return;
     }
 
+    m_statements = std::make_unique<LibraryScanStatements>(db);
     m_walkedCanonicalPaths.clear();
     creationWalk(m_source);
+    storeQueuedComics();
+    storeFolderMarks();
     DBHelper::updateChildrenInfo(db);
 
+    m_statements.reset();
     const bool cancelled = m_cancelRequested;
     if (cancelled || !db.commit()) {
         const QString lastError = db.lastError().text();
@@ -300,7 +346,6 @@ void LibraryCreator::update()
     }
 
     if (!m_partial) {
-        m_folderStack.clear();
         pushRoot(db);
         QLOG_DEBUG() << "update whole library";
     }
@@ -314,7 +359,11 @@ void LibraryCreator::update()
     m_placeholderCleanup = {};
     m_matcher.reset();
     m_walkedCanonicalPaths.clear();
+    m_statements = std::make_unique<LibraryScanStatements>(db);
     updateWalk(m_partial ? m_folderPath : m_source);
+    storeQueuedComics();
+    storeFolderMarks();
+    m_statements.reset();
 
     QList<QString> purgedHashes;
     QList<QString> placeholderKeys;
@@ -364,6 +413,7 @@ void LibraryCreator::update()
 
 bool LibraryCreator::prepareFolderStack()
 {
+    m_folders.clear();
     m_folderStack.clear();
     QString relative = relativePathOf(m_folderPath);
     if (relative.startsWith(QLatin1Char('/')))
@@ -392,12 +442,12 @@ bool LibraryCreator::prepareFolderStack()
             if (part.isEmpty())
                 break;
             pathSoFar += QLatin1Char('/') + part;
-            const StackEntry &top = m_folderStack.constLast();
+            const FolderEntry &top = currentFolder();
             std::optional<Folder> found;
             if (top.stored)
                 found = DBHelper::loadFolderByName(part, top.folder.id, db);
             if (found) {
-                m_folderStack.append({ *found, true });
+                pushFolder(*found, true);
             } else {
                 // A component the database does not know yet is stored under
                 // its own name once a comic below it is added.
@@ -405,9 +455,9 @@ bool LibraryCreator::prepareFolderStack()
                 folder.parentId = top.stored ? top.folder.id : 0;
                 folder.name = part;
                 folder.path = pathSoFar;
-                m_folderStack.append({ folder, false });
+                pushFolder(folder, false);
             }
-            const Folder &pushed = m_folderStack.constLast().folder;
+            const Folder &pushed = currentFolder().folder;
             QLOG_DEBUG() << "Folder appended : " << pushed.id << " " << pushed.name << " with parent" << pushed.parentId;
         }
     }
@@ -426,7 +476,7 @@ bool LibraryCreator::pushNewFolder(const QFileInfo &folder)
     Folder entry;
     entry.name = folder.fileName();
     entry.path = relativePathOf(folder.absoluteFilePath());
-    m_folderStack.append({ entry, false });
+    pushFolder(entry, false);
     return true;
 }
 
@@ -441,17 +491,12 @@ void LibraryCreator::creationWalk(const QString &absolutePath)
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
     const QFileInfoList entries = dir.entryInfoList();
 
-    // Runs of files between folders are read in parallel and stored in the
-    // listing's order.
-    QFileInfoList files;
+    // The files are read in parallel, across folder boundaries, and stored
+    // in the listing's order.
     for (const QFileInfo &entry : entries) {
         if (m_stopRequested)
             break;
         if (entry.isDir()) {
-            addComicsInParallel(files);
-            files.clear();
-            if (m_stopRequested)
-                break;
             if (entry.fileName() == dataFolderName)
                 continue;
             QLOG_TRACE() << "Parsing folder" << entry.canonicalFilePath();
@@ -460,10 +505,9 @@ void LibraryCreator::creationWalk(const QString &absolutePath)
             creationWalk(entry.absoluteFilePath());
             m_folderStack.removeLast();
         } else {
-            files.append(entry);
+            queueComic(entry, false);
         }
     }
-    addComicsInParallel(files);
     m_walkedCanonicalPaths.removeLast();
 }
 
@@ -481,12 +525,12 @@ void LibraryCreator::updateWalk(const QString &absolutePath)
     sortByName(files);
 
     const QSqlDatabase db = database();
-    const StackEntry &top = m_folderStack.constLast();
+    const FolderEntry &top = currentFolder();
     QList<Folder> storedFolders;
     QList<ComicDB> storedComics;
     if (top.stored) {
         storedFolders = DBHelper::getFoldersFromParent(top.folder.id, db, false);
-        storedComics = DBHelper::getComicsFromParentAsItems(top.folder.id, db, false);
+        storedComics = m_statements->comicsOfFolder(top.folder.id);
     }
     std::sort(storedFolders.begin(), storedFolders.end(),
               [](const Folder &a, const Folder &b) { return libraryEntryCompare(a.name, b.name) < 0; });
@@ -514,6 +558,9 @@ void LibraryCreator::updateWalk(const QString &absolutePath)
         const bool storedIsFolder = stored < storedFolders.size();
 
         if (disk >= diskCount) {
+            // Writes other than new comics wait for the queued ones, so the
+            // database sees the changes in walk order.
+            storeQueuedComics();
             if (storedIsFolder)
                 DBHelper::removeFolder(storedFolders.at(stored).id, db);
             else
@@ -527,7 +574,7 @@ void LibraryCreator::updateWalk(const QString &absolutePath)
             if (diskIsFolder)
                 newFolder(entry);
             else
-                addComic(relativePathOf(entry.absoluteFilePath()), entry, true);
+                queueComic(entry, true);
             ++disk;
             continue;
         }
@@ -538,7 +585,7 @@ void LibraryCreator::updateWalk(const QString &absolutePath)
             if (order == 0) {
                 const QString canonical = entry.canonicalFilePath();
                 if (!canonical.isEmpty() && !m_walkedCanonicalPaths.contains(canonical)) {
-                    m_folderStack.append({ folder, true });
+                    pushFolder(folder, true);
                     updateWalk(entry.absoluteFilePath());
                     m_folderStack.removeLast();
                 }
@@ -550,6 +597,7 @@ void LibraryCreator::updateWalk(const QString &absolutePath)
             } else if (entry.fileName() == dataFolderName) {
                 ++disk;
             } else {
+                storeQueuedComics();
                 DBHelper::removeFolder(folder.id, db);
                 ++stored;
             }
@@ -557,6 +605,7 @@ void LibraryCreator::updateWalk(const QString &absolutePath)
             newFolder(entry);
             ++disk;
         } else if (storedIsFolder) {
+            storeQueuedComics();
             DBHelper::removeFolder(storedFolders.at(stored).id, db);
             ++stored;
         } else {
@@ -567,9 +616,10 @@ void LibraryCreator::updateWalk(const QString &absolutePath)
                 ++disk;
                 ++stored;
             } else if (order < 0) {
-                addComic(relativePathOf(entry.absoluteFilePath()), entry, true);
+                queueComic(entry, true);
                 ++disk;
             } else {
+                storeQueuedComics();
                 DBHelper::removeComic(comic.id, db);
                 ++stored;
             }
@@ -578,80 +628,118 @@ void LibraryCreator::updateWalk(const QString &absolutePath)
     m_walkedCanonicalPaths.removeLast();
 }
 
-void LibraryCreator::addComicsInParallel(const QFileInfoList &files)
+void LibraryCreator::queueComic(const QFileInfo &file, bool matchPlaceholders)
 {
-    struct Job
-    {
-        QString path;
-        QString cover;
-        int coverPage = 1;
-        Extraction result;
-    };
-
-    const QSqlDatabase db = database();
-    const bool importXml =
-            m_settings && m_settings->value(QStringLiteral("IMPORT_COMIC_INFO_XML_METADATA"), false).toBool();
+    m_collecting.append({ file, relativePathOf(file.absoluteFilePath()), m_folderStack.constLast(), matchPlaceholders });
     // Small windows keep a stop request prompt and bound the covers written
     // ahead of the rows.
     const qsizetype window = std::max(2, QThread::idealThreadCount() * 2);
+    if (m_collecting.size() >= window)
+        dispatchQueuedComics();
+}
 
-    for (qsizetype start = 0; start < files.size() && !m_stopRequested; start += window) {
-        const QFileInfoList part = files.mid(start, window);
-        const QList<QString> hashes =
-                QtConcurrent::blockingMapped<QList<QString>>(part, [](const QFileInfo &file) { return comicHash(file); });
+std::unique_ptr<LibraryCreator::ComicWindow> LibraryCreator::startWindow(QList<QueuedComic> comics)
+{
+    auto window = std::make_unique<ComicWindow>();
+    window->comics = std::move(comics);
+    const QList<QString> hashes = QtConcurrent::blockingMapped<QList<QString>>(
+            window->comics, [](const QueuedComic &comic) { return comicHash(comic.file); });
 
-        // Which files need their archive read is decided here, against the
-        // rows stored so far, exactly as adding them one by one would; a hash
-        // met twice is read once (its second file then finds the row).
-        QList<Job> jobs;
-        QSet<QString> scheduled;
-        for (qsizetype i = 0; i < part.size(); ++i) {
-            const QString path = QDir::cleanPath(part.at(i).absoluteFilePath());
-            const QString &hash = hashes.at(i);
-            m_prefetchedHashes.insert(path, hash);
-            if (hash.isEmpty() || scheduled.contains(hash))
-                continue;
-            const std::optional<ComicInfo> stored = DBHelper::loadComicInfoByHash(hash, db);
-            const QString cover = coverPathForComicHash(m_target, hash);
-            const bool coverExists = QFileInfo::exists(cover);
-            if (stored && stored->numPages.toInt() > 0 && coverExists)
-                continue;
-            scheduled.insert(hash);
-            Job job { path, cover, stored ? stored->coverPage.toInt() : 1, {} };
-            job.result.coverExisted = coverExists;
-            jobs.append(job);
-        }
+    // Which files need their archive read is decided here, against the rows
+    // stored so far, exactly as adding them one by one would. A hash that a
+    // file stored before this one (earlier in this window or in the window
+    // still being stored) may add is not looked up now: that file finds the
+    // row itself when it is stored, and a hash met twice is read once.
+    window->prefetched.resize(window->comics.size());
+    for (qsizetype i = 0; i < window->comics.size(); ++i) {
+        Prefetched &prefetched = window->prefetched[i];
+        prefetched.hash = hashes.at(i);
+        const QString &hash = prefetched.hash;
+        if (hash.isEmpty())
+            continue;
+        const bool pending = window->hashes.contains(hash) || (m_inFlight && m_inFlight->hashes.contains(hash));
+        window->hashes.insert(hash);
+        if (pending)
+            continue;
+        prefetched.lookedUp = true;
+        prefetched.stored = m_statements->findInfo(hash);
+        const QString cover = coverPathForComicHash(m_target, hash);
+        const bool coverExists = QFileInfo::exists(cover);
+        if (prefetched.stored && prefetched.stored->numPages.toInt() > 0 && coverExists)
+            continue;
+        ComicWindow::Job job { i, QDir::cleanPath(window->comics.at(i).file.absoluteFilePath()), cover,
+                               prefetched.stored ? prefetched.stored->coverPage.toInt() : 1, {} };
+        job.result.coverExisted = coverExists;
+        window->jobs.append(job);
+    }
 
-        QtConcurrent::blockingMap(jobs, [importXml](Job &job) {
-            Tessary::InitialComicInfoExtractor extractor(job.path, job.cover, job.coverPage, importXml);
-            extractor.extract();
-            job.result.fileSupported = extractor.isFileSupported();
-            job.result.numPages = extractor.getNumPages();
-            job.result.coverSize = extractor.getOriginalCoverSize();
-            job.result.xml = extractor.getXMLInfoRawData();
-        });
-        for (const Job &job : std::as_const(jobs))
-            m_prefetchedExtractions.insert(job.path, job.result);
+    const bool importXml = m_importXml;
+    window->reading = QtConcurrent::map(window->jobs, [importXml](ComicWindow::Job &job) {
+        Tessary::InitialComicInfoExtractor extractor(job.path, job.cover, job.coverPage, importXml);
+        extractor.extract();
+        job.result.fileSupported = extractor.isFileSupported();
+        job.result.numPages = extractor.getNumPages();
+        job.result.coverSize = extractor.getOriginalCoverSize();
+        job.result.xml = extractor.getXMLInfoRawData();
+    });
+    return window;
+}
 
-        for (const QFileInfo &file : part) {
-            if (m_stopRequested)
-                break;
-            QLOG_TRACE() << "Parsing file" << file.filePath();
-            addComic(relativePathOf(file.absoluteFilePath()), file, false);
-        }
-        m_prefetchedHashes.clear();
-        m_prefetchedExtractions.clear();
+void LibraryCreator::storeWindow(ComicWindow &window)
+{
+    window.reading.waitForFinished();
+    for (const ComicWindow::Job &job : std::as_const(window.jobs)) {
+        Prefetched &prefetched = window.prefetched[job.comic];
+        prefetched.extracted = true;
+        prefetched.extraction = job.result;
+    }
+    for (qsizetype i = 0; i < window.comics.size(); ++i) {
+        if (m_stopRequested)
+            break;
+        const QueuedComic &comic = window.comics.at(i);
+        QLOG_TRACE() << "Parsing file" << comic.file.filePath();
+        addComic(comic.relativePath, comic.file, comic.matchPlaceholders, comic.folder, &window.prefetched.at(i));
     }
 }
 
-bool LibraryCreator::storePendingFolders()
+void LibraryCreator::dispatchQueuedComics()
 {
+    if (m_collecting.isEmpty())
+        return;
+    // The next window's archives are read while the one before is stored.
+    std::unique_ptr<ComicWindow> next = m_stopRequested ? nullptr : startWindow(std::move(m_collecting));
+    m_collecting.clear();
+    if (m_inFlight && !m_stopRequested)
+        storeWindow(*m_inFlight);
+    m_inFlight = std::move(next);
+}
+
+void LibraryCreator::storeQueuedComics()
+{
+    dispatchQueuedComics();
+    if (m_inFlight && !m_stopRequested)
+        storeWindow(*m_inFlight);
+    m_inFlight.reset();
+}
+
+void LibraryCreator::storeFolderMarks()
+{
+    if (m_cancelRequested)
+        return;
+    for (auto it = m_folderMarks.cbegin(); it != m_folderMarks.cend(); ++it)
+        m_statements->markFolderUpdated(it.key(), it.value());
+    m_folderMarks.clear();
+}
+
+bool LibraryCreator::storePendingFolders(qsizetype folder)
+{
+    QList<qsizetype> pending;
+    for (qsizetype i = folder; i >= 0 && !m_folders.at(i).stored; i = m_folders.at(i).parent)
+        pending.prepend(i);
     const QSqlDatabase db = database();
-    for (qsizetype i = 1; i < m_folderStack.size(); ++i) {
-        StackEntry &entry = m_folderStack[i];
-        if (entry.stored)
-            continue;
-        const Folder &parent = m_folderStack.at(i - 1).folder;
+    for (qsizetype i : std::as_const(pending)) {
+        FolderEntry &entry = m_folders[i];
+        const Folder &parent = m_folders.at(entry.parent).folder;
         entry.folder.parentId = parent.id;
         entry.folder.type = parent.type;
         const quint64 id = DBHelper::insert(entry.folder, db);
@@ -663,25 +751,38 @@ bool LibraryCreator::storePendingFolders()
     return true;
 }
 
-bool LibraryCreator::addComic(const QString &relativePath, const QFileInfo &file, bool matchPlaceholders)
+bool LibraryCreator::addComic(const QString &relativePath, const QFileInfo &file, bool matchPlaceholders,
+                              qsizetype folder, const Prefetched *prefetched)
 {
     const QString cleanPath = QDir::cleanPath(file.absoluteFilePath());
-    const auto prefetchedHash = m_prefetchedHashes.constFind(cleanPath);
-    const QString hash = prefetchedHash != m_prefetchedHashes.cend() ? prefetchedHash.value() : comicHash(file);
+    const QString hash = prefetched ? prefetched->hash : comicHash(file);
     if (hash.isEmpty()) {
         QLOG_WARN() << "Unable to read comic file" << file.absoluteFilePath();
         return false;
     }
-    QSqlDatabase db = database();
-    ComicDB comic = DBHelper::loadComicByHash(file.fileName(), relativePath, hash, db);
+    const std::optional<LibraryScanStatements::StoredInfo> stored =
+            prefetched && prefetched->lookedUp ? prefetched->stored : m_statements->findInfo(hash);
+
+    // A comic ready for insertion: the stored comic_info of the hash when
+    // there is one (so its reading state and lists carry over), else a fresh one.
+    ComicDB comic;
+    comic.name = file.fileName();
+    comic.path = relativePath;
+    comic.info.hash = hash;
+    if (stored) {
+        comic.info.id = stored->id;
+        comic.info.numPages = stored->numPages;
+        comic.info.coverPage = stored->coverPage;
+        comic.info.number = stored->number;
+    } else {
+        comic.info.coverPage = 1;
+    }
+
     const QString cover = coverPathForComicHash(m_target, hash);
-    const auto prefetched = m_prefetchedExtractions.constFind(cleanPath);
-    const bool hasPrefetched = prefetched != m_prefetchedExtractions.cend();
+    const bool hasPrefetched = prefetched && prefetched->extracted;
     // A prefetched extraction has written the cover already; what counts is
     // whether it was there before.
-    const bool coverExisted = hasPrefetched ? prefetched->coverExisted : QFileInfo::exists(cover);
-    const bool importXml =
-            m_settings && m_settings->value(QStringLiteral("IMPORT_COMIC_INFO_XML_METADATA"), false).toBool();
+    const bool coverExisted = hasPrefetched ? prefetched->extraction.coverExisted : QFileInfo::exists(cover);
 
     int numPages = 0;
     QPair<int, int> coverSize { 0, 0 };
@@ -690,9 +791,9 @@ bool LibraryCreator::addComic(const QString &relativePath, const QFileInfo &file
     if (!known) {
         Extraction extraction;
         if (hasPrefetched) {
-            extraction = prefetched.value();
+            extraction = prefetched->extraction;
         } else {
-            Tessary::InitialComicInfoExtractor extractor(cleanPath, cover, comic.info.coverPage.toInt(), importXml);
+            Tessary::InitialComicInfoExtractor extractor(cleanPath, cover, comic.info.coverPage.toInt(), m_importXml);
             extractor.extract();
             extraction.fileSupported = extractor.isFileSupported();
             extraction.numPages = extractor.getNumPages();
@@ -710,7 +811,7 @@ bool LibraryCreator::addComic(const QString &relativePath, const QFileInfo &file
         xml = extraction.xml;
     }
 
-    if (!storePendingFolders())
+    if (!storePendingFolders(folder))
         return false;
 
     const bool xmlRead = parseComicInfoXml(xml, comic.info);
@@ -719,11 +820,16 @@ bool LibraryCreator::addComic(const QString &relativePath, const QFileInfo &file
         comic.info.originalCoverSize = QStringLiteral("%1x%2").arg(coverSize.first).arg(coverSize.second);
         comic.info.coverSizeRatio = float(coverSize.first) / float(coverSize.second);
     }
-    const Folder &parent = m_folderStack.constLast().folder;
+    const Folder &parent = m_folders.at(folder).folder;
     comic.parentId = parent.id;
     comic.info.type = static_cast<int>(parent.type);
 
-    const quint64 id = DBHelper::insert(comic, db, xmlRead);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const quint64 id = m_statements->insertComic(comic, xmlRead, now);
+    // The folders above the comic, below the root, are marked as updated
+    // once, when the job ends, with the time of their last comic.
+    for (qsizetype i = folder; i >= 0 && m_folders.at(i).folder.id != 1; i = m_folders.at(i).parent)
+        m_folderMarks.insert(m_folders.at(i).folder.id, now);
     if (id == 0)
         return false;
     comic.id = id;
@@ -732,6 +838,7 @@ bool LibraryCreator::addComic(const QString &relativePath, const QFileInfo &file
     if (matchPlaceholders) {
         if (!m_matcher)
             m_matcher = std::make_shared<MissingComicMatcher>();
+        QSqlDatabase db = database();
         m_matcher->matchComic(comic, m_target, db, m_placeholderCleanup);
     }
     return true;
@@ -744,10 +851,12 @@ void LibraryCreator::checkForChange(const QString &relativePath, const QFileInfo
     const qint64 modified = file.lastModified().toSecsSinceEpoch();
     const qint64 added = stored.info.added.toLongLong();
     if (file.size() != stored.getFileSize() || (m_compareModifiedDate && added != 0 && added < modified)) {
+        storeQueuedComics();
         replaceComic(relativePath, file, stored);
         QLOG_INFO() << "Repaced" << relativePath << " last modified:  " << file.lastModified()
                     << " added: " << QDateTime::fromSecsSinceEpoch(added);
     } else if (added == 0 && modified > 0) {
+        storeQueuedComics();
         ComicInfo info = stored.info;
         info.added = modified;
         DBHelper::updateAdded(info, database());
@@ -762,7 +871,11 @@ void LibraryCreator::replaceComic(const QString &relativePath, const QFileInfo &
         return;
     }
     const QSqlDatabase db = database();
-    const bool hadRow = DBHelper::loadComicInfoByHash(newHash, db).has_value();
+    const bool hadRow = m_statements->findInfo(newHash).has_value();
+    // The walk read only what it compares; the metadata carried over is the
+    // whole row.
+    const ComicInfo oldInfo = DBHelper::loadComicInfo(stored.info.id, db).value_or(stored.info);
+    const QHash<quint64, qint64> marksBefore = m_folderMarks;
 
     QSqlQuery savepoint(db);
     if (!savepoint.exec(QStringLiteral("SAVEPOINT replace_comic"))) {
@@ -773,13 +886,13 @@ void LibraryCreator::replaceComic(const QString &relativePath, const QFileInfo &
     const qint64 modified = file.lastModified().toSecsSinceEpoch();
     DBHelper::removeComic(stored.id, db);
     bool replaced = false;
-    if (addComic(relativePath, file, false)) {
+    if (addComic(relativePath, file, false, m_folderStack.constLast(), nullptr)) {
         if (std::optional<ComicInfo> fresh = DBHelper::loadComicInfoByHash(newHash, db)) {
             if (fresh->id == stored.info.id) {
                 fresh->added = modified;
                 replaced = DBHelper::updateAdded(*fresh, db);
             } else if (!hadRow) {
-                replaced = carryMetadataOver(stored.info, *fresh, modified)
+                replaced = carryMetadataOver(oldInfo, *fresh, modified)
                         && DBHelper::moveEntriesToComicInfo(stored.info.id, fresh->id, db);
             } else {
                 replaced = DBHelper::moveEntriesToComicInfo(stored.info.id, fresh->id, db);
@@ -788,8 +901,10 @@ void LibraryCreator::replaceComic(const QString &relativePath, const QFileInfo &
     }
 
     QSqlQuery end(db);
-    if (!replaced)
+    if (!replaced) {
         end.exec(QStringLiteral("ROLLBACK TO replace_comic"));
+        m_folderMarks = marksBefore;
+    }
     end.exec(QStringLiteral("RELEASE replace_comic"));
 }
 

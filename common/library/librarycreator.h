@@ -2,6 +2,7 @@
 
 #include "db/folder.h"
 #include "library/maintenancelockfailure.h"
+#include "library/libraryscanstatements.h"
 #include "library/missingcomicmatcher.h"
 
 #include <QFileInfo>
@@ -15,6 +16,8 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QSettings;
 
@@ -60,23 +63,61 @@ protected:
     void run() override;
 
 private:
-    struct StackEntry
+    // A folder of the job's walk. Entries are only ever appended during a job,
+    // so the files queued for storing keep their folder by its index.
+    struct FolderEntry
     {
         Folder folder;
         bool stored = false;
+        qsizetype parent = -1;
     };
+
+    // What the worker threads read of a file before the creator's thread
+    // stores it.
+    struct Extraction
+    {
+        bool coverExisted = false;
+        bool fileSupported = true;
+        int numPages = 0;
+        QPair<int, int> coverSize { 0, 0 };
+        QByteArray xml;
+    };
+    struct Prefetched
+    {
+        QString hash;
+        bool lookedUp = false; // stored is the row of hash as the file will find it
+        std::optional<LibraryScanStatements::StoredInfo> stored;
+        bool extracted = false;
+        Extraction extraction;
+    };
+    struct QueuedComic
+    {
+        QFileInfo file;
+        QString relativePath;
+        qsizetype folder = 0;
+        bool matchPlaceholders = false;
+    };
+    struct ComicWindow;
 
     void create();
     void update();
     bool prepareFolderStack();
     void pushRoot(const QSqlDatabase &db);
+    void pushFolder(const Folder &folder, bool stored);
+    const FolderEntry &currentFolder() const { return m_folders.at(m_folderStack.constLast()); }
     void failByCreating(const QString &message);
     void creationWalk(const QString &absolutePath);
     void updateWalk(const QString &absolutePath);
     bool pushNewFolder(const QFileInfo &folder);
-    bool storePendingFolders();
-    bool addComic(const QString &relativePath, const QFileInfo &file, bool matchPlaceholders);
-    void addComicsInParallel(const QFileInfoList &files);
+    bool storePendingFolders(qsizetype folder);
+    bool addComic(const QString &relativePath, const QFileInfo &file, bool matchPlaceholders, qsizetype folder,
+                  const Prefetched *prefetched);
+    void queueComic(const QFileInfo &file, bool matchPlaceholders);
+    std::unique_ptr<ComicWindow> startWindow(QList<QueuedComic> comics);
+    void storeWindow(ComicWindow &window);
+    void dispatchQueuedComics();
+    void storeQueuedComics();
+    void storeFolderMarks();
     void replaceComic(const QString &relativePath, const QFileInfo &file, const ComicDB &stored);
     bool carryMetadataOver(const ComicInfo &oldInfo, ComicInfo &freshInfo, qint64 fileModified);
     void checkForChange(const QString &relativePath, const QFileInfo &file, const ComicDB &stored);
@@ -90,7 +131,9 @@ private:
     quint64 m_folderId = 0;
     QStringList m_nameFilters;
     QString m_connectionName;
-    QList<StackEntry> m_folderStack;
+    std::vector<FolderEntry> m_folders;
+    // Indexes into m_folders, from the root to the folder being walked.
+    QList<qsizetype> m_folderStack;
     // Canonical paths of the folders being walked, so that a link back to an
     // ancestor is not followed round for ever.
     QStringList m_walkedCanonicalPaths;
@@ -99,24 +142,22 @@ private:
     bool m_creating = false;
     bool m_partial = false;
     bool m_compareModifiedDate = false;
+    bool m_importXml = false;
     QSettings *m_settings = nullptr;
     MaintenanceLockFailure m_lockFailure;
     PlaceholderLinkCleanup m_placeholderCleanup;
     std::shared_ptr<MissingComicMatcher> m_matcher;
+    std::unique_ptr<LibraryScanStatements> m_statements;
 
-    // What the worker threads read of the files of a creation walk before
-    // the creator's thread stores them in order, keyed by the clean absolute
-    // path. Only ever filled and emptied on the creator's thread.
-    struct Extraction
-    {
-        bool coverExisted = false;
-        bool fileSupported = true;
-        int numPages = 0;
-        QPair<int, int> coverSize { 0, 0 };
-        QByteArray xml;
-    };
-    QHash<QString, QString> m_prefetchedHashes;
-    QHash<QString, Extraction> m_prefetchedExtractions;
+    // New files walked and not stored yet, in walk order: the ones being
+    // collected into the next window, and the window whose archives the
+    // worker threads read while the one before it is stored. Only ever
+    // touched on the creator's thread.
+    QList<QueuedComic> m_collecting;
+    std::unique_ptr<ComicWindow> m_inFlight;
+    // Folders below the root holding a comic added by this job, with the time
+    // of the last one; written once per folder before the job commits.
+    QHash<quint64, qint64> m_folderMarks;
 };
 
 // The order both sides of an update walk are sorted in and compared by: the

@@ -1,4 +1,5 @@
 #include "library/missingcomicmatcher.h"
+#include "db/sqlid.h"
 
 #include "db/dbhelper.h"
 #include "db/issuenumber.h"
@@ -195,8 +196,8 @@ void MissingComicMatcher::buildNumberPrefixes(const ComicDB &comic, FolderState 
     query.prepare(QStringLiteral("SELECT c.fileName, ci.number FROM comic c INNER JOIN comic_info ci ON ci.id = "
                                  "c.comicInfoId WHERE c.parentId = :folder_id AND c.id <> :comic_id AND "
                                  "TRIM(COALESCE(ci.number, '')) <> ''"));
-    query.bindValue(QStringLiteral(":folder_id"), comic.parentId);
-    query.bindValue(QStringLiteral(":comic_id"), comic.id);
+    query.bindValue(QStringLiteral(":folder_id"), sqlId(comic.parentId));
+    query.bindValue(QStringLiteral(":comic_id"), sqlId(comic.id));
     if (!query.exec()) {
         QLOG_ERROR() << "Unable to read the numbered comics of a folder:" << query.lastError().text();
         return;

@@ -311,6 +311,11 @@ bool LifecycleDetail::upgradeLibraryDatabase(const QString &libraryPath, bool re
                     result = step.apply(db, libraryPath) && result;
                 }
 
+                // Whatever the version: a database of this version made before
+                // the parent indexes existed gets them here.
+                if (result)
+                    result = DataBaseManagement::createParentIndexes(db);
+
                 if (result && DataBaseManagement::compareVersions(version, QStringLiteral("9.5.0")) < 0)
                     DBHelper::updateChildrenInfo(db);
 

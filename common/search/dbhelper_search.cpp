@@ -6,6 +6,7 @@
 // std::out_of_range); a statement that fails to prepare or run is not
 // reported, the returned query simply holds no rows.
 #include "db/columnlists.h"
+#include "db/sqlid.h"
 #include "db/dbhelper.h"
 #include "search/queryparser.h"
 
@@ -85,7 +86,7 @@ QSqlQuery DBHelper::comicsSearchQuery(const QSqlDatabase &db, const QString &sea
     if (limit)
         query.bindValue(QStringLiteral(":limit"), *limit);
     if (folderId)
-        query.bindValue(QStringLiteral(":folder_id"), *folderId);
+        query.bindValue(QStringLiteral(":folder_id"), sqlId(*folderId));
     if (condition.bindTree)
         QueryParser::bindValues(condition.tree, query, 0);
     query.exec();

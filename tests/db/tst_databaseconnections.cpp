@@ -66,6 +66,7 @@ private slots:
     void connectionNameAndOptions_data();
     void connectionNameAndOptions();
     void foreignKeysAreOn();
+    void openingALibraryAddsMissingParentIndexes();
     void oneConnectionPerThread();
     void failedOpenLeavesNothingRegistered();
 };
@@ -147,6 +148,30 @@ void TestDatabaseConnections::foreignKeysAreOn()
         QVERIFY(query.exec(QStringLiteral("DELETE FROM folder WHERE id = 2")));
         QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM comic")) && query.next());
         QCOMPARE(query.value(0).toInt(), 0);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void TestDatabaseConnections::openingALibraryAddsMissingParentIndexes()
+{
+    // A database of the current version made before the indexes existed.
+    LibraryDatabaseFixture fixture;
+    QVERIFY(fixture.exec(QStringLiteral("DROP INDEX comic_parent_id_index")));
+    QVERIFY(fixture.exec(QStringLiteral("DROP INDEX folder_parent_id_index")));
+    fixture.release();
+
+    QString name;
+    {
+        QSqlDatabase db = DataBaseManagement::loadDatabase(fixture.folder());
+        name = db.connectionName();
+        QVERIFY(db.isOpen());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
+                                          "WHERE name LIKE '%parent_id_index' ORDER BY name)"))
+                && query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("comic_parent_id_index,folder_parent_id_index"));
+        QVERIFY(query.exec(QStringLiteral("SELECT version FROM db_info")) && query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("10.5.0"));
     }
     QSqlDatabase::removeDatabase(name);
 }

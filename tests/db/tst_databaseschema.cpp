@@ -44,6 +44,8 @@ private slots:
     void newDatabaseContents();
     void schemaObjectsOfTheVersion();
     void placeholderTableFollowsTheMetadataTable();
+    void folderTreeLookupsUseTheParentIndexes_data();
+    void folderTreeLookupsUseTheParentIndexes();
     void constraintsRefuse_data();
     void constraintsRefuse();
     void deletesCascade();
@@ -99,6 +101,8 @@ void TestDatabaseSchema::schemaObjectsOfTheVersion()
         "label_entry_comic_info_index",
         "label_entry_placeholder_index",
         "comic_comic_info_id_index",
+        "comic_parent_id_index",
+        "folder_parent_id_index",
         "reading_list_folder_parent_index",
         "reading_list_folder_index",
         "smart_list_folder_parent_index",
@@ -116,6 +120,28 @@ void TestDatabaseSchema::schemaObjectsOfTheVersion()
     const QSqlRecord comicInfo = fixture.db().record(QStringLiteral("comic_info"));
     QCOMPARE(comicInfo.count(), 63);
     QVERIFY(comicInfo.contains(QStringLiteral("manga")));
+}
+
+void TestDatabaseSchema::folderTreeLookupsUseTheParentIndexes_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("comics of a folder") << "SELECT c.id FROM comic c WHERE c.parentId = 2" << "comic_parent_id_index";
+    QTest::newRow("subfolders") << "SELECT f.id FROM folder f WHERE f.parentId = 2 AND f.id <> 1"
+                                << "folder_parent_id_index";
+}
+
+void TestDatabaseSchema::folderTreeLookupsUseTheParentIndexes()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, index);
+    LibraryDatabaseFixture fixture;
+    QSqlQuery plan(fixture.db());
+    QVERIFY(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement));
+    QString details;
+    while (plan.next())
+        details += plan.value(3).toString() + QLatin1Char('\n');
+    QVERIFY2(details.contains(index), qPrintable(details));
 }
 
 void TestDatabaseSchema::placeholderTableFollowsTheMetadataTable()

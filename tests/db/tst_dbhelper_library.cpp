@@ -32,6 +32,7 @@ private slots:
     void unknownLibraryOpensNothing();
     void readsOpenAndRemoveTheirConnection();
     void readsLeaveTheCallersConnectionAlone();
+    void folderTreeComicsInWalkOrder();
     void labelComicsSkipPlaceholdersAndDeletedComics();
     void readingListsInNaturalOrder();
     void readingListFullContent();
@@ -98,6 +99,51 @@ void TestDBHelperLibrary::readsLeaveTheCallersConnectionAlone()
     QVERIFY(db.isOpen());
     QCOMPARE(library.scalar(QStringLiteral("SELECT COUNT(*) FROM folder")).toInt(), 1);
     QCOMPARE(libraryConnectionCount(library), 1);
+}
+
+void TestDBHelperLibrary::folderTreeComicsInWalkOrder()
+{
+    Library library;
+    const quint64 top = library.addFolder(1, QStringLiteral("Top"));
+    const quint64 first = library.addFolder(top, QStringLiteral("First"));
+    const quint64 second = library.addFolder(top, QStringLiteral("Second"));
+    const quint64 deep = library.addFolder(second, QStringLiteral("Deep"));
+    const quint64 other = library.addFolder(1, QStringLiteral("Other"));
+    // Row ids that follow neither the tree nor the names.
+    library.addComic(deep, QStringLiteral("d.cbz"), 1);
+    library.addComic(second, QStringLiteral("s2.cbz"), 2);
+    library.addComic(top, QStringLiteral("t.cbz"), 3);
+    library.addComic(first, QStringLiteral("f.cbz"), 4);
+    library.addComic(second, QStringLiteral("s1.cbz"), 5);
+    library.addComic(other, QStringLiteral("o.cbz"), 6);
+    library.addComic(1, QStringLiteral("r.cbz"), 7);
+    // A damaged link back up the tree: Top hangs below Deep as well.
+    const quint64 loop = library.addFolder(deep, QStringLiteral("Loop"));
+    QVERIFY(library.exec(QStringLiteral("UPDATE folder SET parentId = %1 WHERE id = %2").arg(top).arg(loop)));
+    QVERIFY(library.exec(QStringLiteral("UPDATE folder SET parentId = %1 WHERE id = %2").arg(deep).arg(top)));
+    library.addComic(loop, QStringLiteral("l.cbz"), 8);
+    library.install(3);
+    library.release();
+
+    const auto walk = [&](quint64 folderId) {
+        QStringList names;
+        int connections = 0;
+        DBHelper::forEachComicsOfFolderTree(3, folderId, [&](const QList<ComicDB> &comics) {
+            names += namesOf(comics);
+            connections = std::max(connections, libraryConnectionCount(library));
+        });
+        return std::make_pair(names, connections);
+    };
+
+    const auto [fromTop, connections] = walk(top);
+    QCOMPARE(fromTop, (QStringList { "t.cbz", "f.cbz", "s2.cbz", "s1.cbz", "d.cbz", "l.cbz" }));
+    QCOMPARE(connections, 1);
+    QCOMPARE(libraryConnectionCount(library), 0);
+    // The root's tree: its own comics, then its folders; Top is reachable
+    // only through the loop below itself, which the root never enters.
+    QCOMPARE(walk(1).first, (QStringList { "r.cbz", "o.cbz" }));
+    QCOMPARE(walk(deep).first, (QStringList { "d.cbz", "t.cbz", "f.cbz", "s2.cbz", "s1.cbz", "l.cbz" }));
+    QVERIFY(walk(999).first.isEmpty());
 }
 
 void TestDBHelperLibrary::labelComicsSkipPlaceholdersAndDeletedComics()

@@ -163,6 +163,8 @@ void TestDatabaseUpgrade::upgradeOldDatabase()
     }
     QCOMPARE(connection.column("SELECT name FROM sqlite_master WHERE name LIKE '%ordering_index' ORDER BY name"),
              QStringList({ "label_entry_ordering_index", "label_ordering_index", "reading_list_entry_ordering_index" }));
+    QCOMPARE(connection.column("SELECT name FROM sqlite_master WHERE name LIKE '%parent_id_index' ORDER BY name"),
+             QStringList({ "comic_parent_id_index", "folder_parent_id_index" }));
     QVERIFY(QSqlDatabase::connectionNames().size() == 1);
 }
 
@@ -185,6 +187,10 @@ void TestDatabaseUpgrade::currentDatabaseGetsBackupOnly()
 {
     QVERIFY(createLibraryDatabase(library()));
     QCOMPARE(addComics(live(), 2), QString());
+    // As a database of this version made before the parent indexes existed.
+    QCOMPARE(FixtureConnection(live()).exec({ QStringLiteral("DROP INDEX comic_parent_id_index"),
+                                             QStringLiteral("DROP INDEX folder_parent_id_index") }),
+             QString());
     QVERIFY(DataBaseManagement::updateToCurrentVersion(library()));
     QCOMPARE(backups().size(), 1);
     QVERIFY(backups().constFirst().endsWith(QStringLiteral("-db-10.5.0-before-upgrade.tdb")));
@@ -192,6 +198,8 @@ void TestDatabaseUpgrade::currentDatabaseGetsBackupOnly()
     QCOMPARE(connection.columnNames(QStringLiteral("comic_info")), m_freshComicInfoColumns);
     QCOMPARE(connection.value("SELECT COUNT(*) FROM comic").toInt(), 2);
     QCOMPARE(connection.value("SELECT version FROM db_info").toString(), QStringLiteral("10.5.0"));
+    QCOMPARE(connection.column("SELECT name FROM sqlite_master WHERE name LIKE '%parent_id_index' ORDER BY name"),
+             QStringList({ "comic_parent_id_index", "folder_parent_id_index" }));
 }
 
 void TestDatabaseUpgrade::missingVersionRowRollsBack()

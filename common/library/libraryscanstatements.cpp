@@ -1,0 +1,128 @@
+#include "library/libraryscanstatements.h"
+
+#include "db/dbhelper.h"
+#include "db/filetype.h"
+#include "db/sqlid.h"
+#include "log/logger.h"
+
+#include <QSqlError>
+
+namespace {
+
+void prepare(QSqlQuery &query, const QString &statement)
+{
+    query.setForwardOnly(true);
+    if (!query.prepare(statement))
+        QLOG_ERROR() << "Unable to prepare a library statement:" << query.lastError().text();
+}
+
+void logFailure(const char *what, const QSqlQuery &query)
+{
+    QLOG_ERROR() << what << query.lastError().text();
+}
+
+} // namespace
+
+LibraryScanStatements::LibraryScanStatements(const QSqlDatabase &db)
+    : m_db(db)
+    , m_findInfo(db)
+    , m_insertInfo(db)
+    , m_insertComic(db)
+    , m_markFolder(db)
+    , m_comicsOfFolder(db)
+{
+    prepare(m_findInfo, QStringLiteral("SELECT id, numPages, coverPage, number FROM comic_info WHERE hash = :hash"));
+    prepare(m_insertInfo, QStringLiteral("INSERT INTO comic_info (hash,numPages,coverSizeRatio,originalCoverSize,added,"
+                                         "type) VALUES (:hash,:numPages,:coverSizeRatio,:originalCoverSize,:added,"
+                                         ":type)"));
+    prepare(m_insertComic, QStringLiteral("INSERT INTO comic (parentId, comicInfoId, fileName, path) VALUES "
+                                          "(:parentId,:comicInfoId,:name, :path)"));
+    prepare(m_markFolder, QStringLiteral("UPDATE folder SET updated = :updated WHERE id = :id "));
+    prepare(m_comicsOfFolder, QStringLiteral("SELECT c.id, c.comicInfoId, c.fileName, c.path, ci.hash, ci.added FROM "
+                                             "comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE "
+                                             "c.parentId = :parentId"));
+}
+
+std::optional<LibraryScanStatements::StoredInfo> LibraryScanStatements::findInfo(const QString &hash)
+{
+    m_findInfo.bindValue(QStringLiteral(":hash"), hash);
+    std::optional<StoredInfo> found;
+    if (m_findInfo.exec() && m_findInfo.next())
+        found = StoredInfo { m_findInfo.value(0).toULongLong(), m_findInfo.value(1), m_findInfo.value(2),
+                             m_findInfo.value(3) };
+    m_findInfo.finish();
+    return found;
+}
+
+quint64 LibraryScanStatements::insertComic(ComicDB &comic, bool withMetadata, qint64 now)
+{
+    if (comic.info.id == 0) {
+        m_insertInfo.bindValue(QStringLiteral(":hash"), comic.info.hash);
+        m_insertInfo.bindValue(QStringLiteral(":numPages"), comic.info.numPages);
+        m_insertInfo.bindValue(QStringLiteral(":coverSizeRatio"), comic.info.coverSizeRatio);
+        m_insertInfo.bindValue(QStringLiteral(":originalCoverSize"), comic.info.originalCoverSize);
+        m_insertInfo.bindValue(QStringLiteral(":added"), now);
+        m_insertInfo.bindValue(QStringLiteral(":type"),
+                               comic.info.type.isNull() ? 0
+                                                        : static_cast<int>(Tessary::fileTypeFromVariant(comic.info.type)));
+        if (m_insertInfo.exec()) {
+            comic.info.id = m_insertInfo.lastInsertId().toULongLong();
+            comic.info.added = now;
+            if (withMetadata && !DBHelper::update(&comic.info, m_db))
+                QLOG_ERROR() << "Unable to store the metadata of a new comic:" << comic.name;
+        } else {
+            logFailure("Unable to insert the information of a comic:", m_insertInfo);
+        }
+        m_insertInfo.finish();
+    }
+
+    // Without its information row the comic row would only fail on its key.
+    if (comic.info.id == 0)
+        return 0;
+    m_insertComic.bindValue(QStringLiteral(":parentId"), sqlId(comic.parentId));
+    m_insertComic.bindValue(QStringLiteral(":comicInfoId"), sqlId(comic.info.id));
+    m_insertComic.bindValue(QStringLiteral(":name"), comic.name);
+    m_insertComic.bindValue(QStringLiteral(":path"), comic.path);
+    quint64 comicId = 0;
+    if (m_insertComic.exec())
+        comicId = m_insertComic.lastInsertId().toULongLong();
+    else
+        logFailure("Unable to insert a comic:", m_insertComic);
+    m_insertComic.finish();
+    return comicId;
+}
+
+bool LibraryScanStatements::markFolderUpdated(quint64 folderId, qint64 when)
+{
+    m_markFolder.bindValue(QStringLiteral(":updated"), when);
+    m_markFolder.bindValue(QStringLiteral(":id"), sqlId(folderId));
+    const bool done = m_markFolder.exec();
+    if (!done)
+        logFailure("Unable to mark a folder as updated:", m_markFolder);
+    m_markFolder.finish();
+    return done;
+}
+
+QList<ComicDB> LibraryScanStatements::comicsOfFolder(quint64 folderId)
+{
+    QList<ComicDB> comics;
+    m_comicsOfFolder.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
+    if (m_comicsOfFolder.exec()) {
+        while (m_comicsOfFolder.next()) {
+            ComicDB comic;
+            comic.id = m_comicsOfFolder.value(0).toULongLong();
+            comic.parentId = folderId;
+            comic.comicInfoId = m_comicsOfFolder.value(1).toULongLong();
+            comic.name = m_comicsOfFolder.value(2).toString();
+            comic.path = m_comicsOfFolder.value(3).toString();
+            comic.info.id = comic.comicInfoId;
+            comic.info.hash = m_comicsOfFolder.value(4).toString();
+            comic.info.added = m_comicsOfFolder.value(5);
+            comics.append(std::move(comic));
+        }
+    } else {
+        logFailure("Unable to read the comics of a folder:", m_comicsOfFolder);
+    }
+    m_comicsOfFolder.finish();
+    return comics;
+}
