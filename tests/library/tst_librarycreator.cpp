@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace LibraryFixtures;
 
@@ -66,6 +67,7 @@ private slots:
     void newerDateOnly();
     void createOverAnExistingLibraryUpdates();
     void folderUpdateWithUnknownComponents();
+    void updateStoresNewFilesAsACreateWould();
     void linkBackToAnAncestor();
     void busyMaintenanceLock();
     void newComicOfAnExistingFolderMeetsItsPlaceholder();
@@ -263,6 +265,81 @@ void TestLibraryCreator::folderUpdateWithUnknownComponents()
              (QStringList { QStringLiteral("New|/New|root"), QStringLiteral("Deeper|/New/Deeper|New") }));
     QCOMPARE(rows(library, QStringLiteral("SELECT path FROM comic ORDER BY path")),
              (QStringList { QStringLiteral("/New/Deeper/x.cbz"), QStringLiteral("/a.cbz") }));
+}
+
+void TestLibraryCreator::updateStoresNewFilesAsACreateWould()
+{
+    // More new files than one window holds, across known folders, a new
+    // folder and the root, with a removal between them and contents met
+    // twice: the update must end where a create of the same tree ends.
+    const QString library = newLibrary(QStringLiteral("batched"));
+    // The fixture's colours repeat; the page size keeps every seed distinct.
+    const auto writeCbz = [](const QString &path, int pages, int seed) {
+        return LibraryFixtures::writeCbz(path, pages, seed, QSize(40 + seed % 97, 60 + seed / 97));
+    };
+    const QStringList folders { QStringLiteral("A"), QStringLiteral("A/Sub"), QStringLiteral("B"), QString() };
+    int seed = 100;
+    for (const QString &folder : folders)
+        QVERIFY(writeCbz(library + QLatin1Char('/') + folder + QStringLiteral("/old.cbz"), 1, seed++));
+    QVERIFY(writeCbz(library + QStringLiteral("/B/gone.cbz"), 1, seed++));
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).created, 1);
+    const QStringList marked = rows(library, QStringLiteral("SELECT path, updated FROM folder WHERE id <> 1 ORDER BY path"));
+
+    const int perFolder = std::max(2, QThread::idealThreadCount() * 2) / 2 + 3;
+    int newFiles = 0;
+    for (const QString &folder : { QStringLiteral("A"), QStringLiteral("A/Sub"), QString() }) {
+        for (int i = 0; i < perFolder; ++i, ++newFiles)
+            QVERIFY(writeCbz(library + QLatin1Char('/') + folder + QStringLiteral("/n%1.cbz").arg(i, 2, 10, QLatin1Char('0')),
+                             1, seed++));
+    }
+    QVERIFY(writeCbz(library + QStringLiteral("/C/c.cbz"), 1, seed++));
+    // The same contents as a new file of another folder, and as a stored comic.
+    QVERIFY(QFile::copy(library + QStringLiteral("/A/n00.cbz"), library + QStringLiteral("/C/copy.cbz")));
+    QVERIFY(QFile::copy(library + QStringLiteral("/B/old.cbz"), library + QStringLiteral("/A/Sub/zz.cbz")));
+    QVERIFY(writeFile(library + QStringLiteral("/A/broken.cbz"), "not an archive"));
+    QVERIFY(QFile::remove(library + QStringLiteral("/B/gone.cbz")));
+    QTest::qWait(1100); // a later second for the folders marked as updated
+
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    const Outcome outcome = run(creator);
+    QVERIFY2(outcome.failures.isEmpty(), qPrintable(outcome.failures.join(QLatin1Char('\n'))));
+    QCOMPARE(outcome.updated, 1);
+    // Every new content once: the copies find the row of their original.
+    QCOMPARE(outcome.comicsAdded, newFiles + 1);
+
+    const QString contents = QStringLiteral(
+            "SELECT f.path, c.fileName, c.path, ci.hash, ci.numPages FROM comic c JOIN folder f ON f.id = c.parentId "
+            "JOIN comic_info ci ON ci.id = c.comicInfoId ORDER BY c.path");
+    const QStringList updated = rows(library, contents);
+    QCOMPARE(updated.size(), 4 + newFiles + 3);
+    for (const QString &row : updated) {
+        const QStringList fields = row.split(QLatin1Char('|'));
+        const QString folderPath = fields.at(0) == QStringLiteral("/") ? QString() : fields.at(0);
+        QCOMPARE(fields.at(2), folderPath + QLatin1Char('/') + fields.at(1));
+    }
+    QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*) FROM comic_info")),
+             QStringList { QString::number(4 + newFiles + 1) });
+    // Folders that got comics are marked, B (which only lost one) is not.
+    const QStringList nowMarked =
+            rows(library, QStringLiteral("SELECT path, updated FROM folder WHERE id <> 1 ORDER BY path"));
+    QCOMPARE(nowMarked.size(), 4);
+    for (qsizetype i = 0; i < 3; ++i) {
+        const QString path = nowMarked.at(i).section(QLatin1Char('|'), 0, 0);
+        if (path == QStringLiteral("/B"))
+            QCOMPARE(nowMarked.at(i), marked.at(i));
+        else if (i < marked.size())
+            QVERIFY2(nowMarked.at(i) != marked.at(i), qPrintable(path));
+    }
+    QVERIFY(!nowMarked.at(3).section(QLatin1Char('|'), 1).isEmpty());
+
+    const QString fresh = newLibrary(QStringLiteral("batched-fresh"));
+    QVERIFY(QDir().rename(library, fresh));
+    QVERIFY(QDir(libraryDataFolderPath(fresh)).removeRecursively());
+    creator.createLibrary(fresh, libraryDataFolderPath(fresh));
+    QCOMPARE(run(creator).created, 1);
+    QCOMPARE(rows(fresh, contents), updated);
 }
 
 void TestLibraryCreator::linkBackToAnAncestor()
