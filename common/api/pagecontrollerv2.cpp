@@ -60,11 +60,17 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
         replyNotFoundText(response);
         return;
     }
-    // Count, then loaded flag, then bytes: the order in which the comic's
-    // thread publishes them.
+    // Finished flag, count, loaded flag, then bytes: the reverse of the
+    // order in which the comic's thread publishes them. A comic whose loading
+    // has ended will never fill what is still missing, so those requests get
+    // a final answer instead of one that asks to come back.
+    const bool finished = comic->hasFinishedLoading();
     const int pageCount = comic->pageCount();
     if (pageCount == 0) {
-        replyStatus(response, 412, QByteArrayLiteral("opening file"));
+        if (finished)
+            replyNotFoundText(response);
+        else
+            replyStatus(response, 412, QByteArrayLiteral("opening file"));
         return;
     }
     if (comicId != slot.comicId) {
@@ -77,7 +83,10 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
         return;
     }
     if (!comic->isPageLoaded(pageIndex)) {
-        replyStatus(response, 412, QByteArrayLiteral("loading page"));
+        if (finished)
+            replyNotFoundText(response);
+        else
+            replyStatus(response, 412, QByteArrayLiteral("loading page"));
         return;
     }
 

@@ -205,6 +205,7 @@ void Comic::moveToMainThread()
 
 void Comic::finishLoading()
 {
+    m_finishedLoading.store(true, std::memory_order_release);
     QThread *worker = QThread::currentThread();
     moveToMainThread();
     QCoreApplication *application = QCoreApplication::instance();

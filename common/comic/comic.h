@@ -41,10 +41,12 @@ struct ComicReadingState
 // that fails, is invalidated or finishes can always be deleted there.
 //
 // Reading from other threads: pageCount(), isPageLoaded(), page(),
-// hasError(), isLoaded(), isInvalidated() and currentIndex() may be called
-// from any thread while process() runs. The page list is sized once before
-// the page count is published, and a page's bytes are stored before its
-// loaded flag is set: read the count, then the flag, then the bytes.
+// hasError(), isLoaded(), isInvalidated(), hasFinishedLoading() and
+// currentIndex() may be called from any thread while process() runs. The
+// page list is sized once before the page count is published, a page's bytes
+// are stored before its loaded flag is set, and the finished flag is set
+// after the last page: read the finished flag, then the count, then the
+// loaded flag, then the bytes.
 class Comic : public QObject
 {
     Q_OBJECT
@@ -88,6 +90,9 @@ public:
     bool isLoaded() const { return m_loaded.load(std::memory_order_acquire); }
     bool hasError() const { return m_error.load(std::memory_order_acquire); }
     bool isInvalidated() const { return m_invalidated.load(std::memory_order_acquire); }
+    // process() has ended: every page that was going to arrive has arrived,
+    // so a page not loaded now never will be.
+    bool hasFinishedLoading() const { return m_finishedLoading.load(std::memory_order_acquire); }
     int currentIndex() const { return m_currentIndex.load(std::memory_order_relaxed); }
     void setCurrentIndex(int index) { m_currentIndex.store(index, std::memory_order_relaxed); }
     QString path() const { return m_path; }
@@ -139,8 +144,9 @@ protected:
     // Moves the comic back to the main thread when it is on the calling
     // thread; a comic can only be pushed away by its own thread.
     void moveToMainThread();
-    // Ends the loading: back to the main thread, and the thread that ran
-    // process() stops once the current slot returns.
+    // Ends the loading: marks it finished, moves back to the main thread, and
+    // the thread that ran process() stops once the current slot returns.
+    // Called on every way out of process(), after the last page.
     void finishLoading();
     void setLoaded() { m_loaded.store(true, std::memory_order_release); }
 
@@ -185,6 +191,7 @@ private:
     std::atomic<int> m_currentIndex { 0 };
     std::atomic<bool> m_loaded { false };
     std::atomic<bool> m_invalidated { false };
+    std::atomic<bool> m_finishedLoading { false };
     std::atomic<bool> m_error { false };
     std::unique_ptr<Bookmarks> m_bookmarks;
     std::shared_ptr<ProcessState> m_processState = std::make_shared<ProcessState>();

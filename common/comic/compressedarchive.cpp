@@ -4,6 +4,7 @@
 #include "comic/extractdelegate.h"
 #include "comic/libarchivebackend.h"
 #include "comic/sevenzipprogrambackend.h"
+#include "comic/unarrbackend.h"
 
 #include <QDebug>
 #include <QFile>
@@ -50,6 +51,10 @@ CompressedArchive::CompressedArchive(const QString &filePath)
 
     if (format == ArchiveFormat::Arj)
         m_backend = std::make_unique<SevenZipProgramBackend>(filePath);
+    else if (format == ArchiveFormat::Rar)
+        m_backend = std::make_unique<UnarrBackend>(filePath, UnarrBackend::Container::Rar);
+    else if (format == ArchiveFormat::Zip && zipUsesDeflate64(filePath))
+        m_backend = std::make_unique<UnarrBackend>(filePath, UnarrBackend::Container::Zip);
     else
         m_backend = std::make_unique<LibArchiveBackend>(filePath, format);
 
@@ -132,17 +137,48 @@ QByteArrayList CompressedArchive::getAllData(const QList<quint32> &indexes)
 
 QByteArray CompressedArchive::getRawDataAtIndex(int index)
 {
+    return getRawDataAtIndex(index, nullptr);
+}
+
+QByteArray CompressedArchive::getRawDataAtIndex(int index, bool *extracted)
+{
+    if (extracted)
+        *extracted = false;
     if (!m_valid || index < 0 || index >= m_entryItemIndexes.size())
         return QByteArray();
     QByteArray bytes;
     const bool complete = m_backend->extract({ m_entryItemIndexes.at(index) },
                                              [&](quint32, ItemResult result, const QByteArray &data) {
-                                                 if (result == ItemResult::Ok)
+                                                 if (result == ItemResult::Ok) {
                                                      bytes = data;
-                                                 else if (result != ItemResult::Encrypted)
+                                                     if (extracted)
+                                                         *extracted = true;
+                                                 } else if (result != ItemResult::Encrypted) {
                                                      logItemFailure(result);
+                                                 }
                                              });
     if (!complete)
         qDebug() << "Extract Error";
     return bytes;
+}
+
+bool CompressedArchive::canExtractAnyOf(const QList<quint32> &indexes)
+{
+    if (!m_valid)
+        return false;
+    QList<quint32> items;
+    for (quint32 position : indexes) {
+        if (position < quint32(m_entryItemIndexes.size()))
+            items.append(m_entryItemIndexes.at(position));
+    }
+    if (items.isEmpty())
+        return false;
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    bool any = false;
+    m_backend->extract(items, [&any](quint32, ItemResult result, const QByteArray &) {
+        if (result == ItemResult::Ok)
+            any = true;
+    });
+    return any;
 }

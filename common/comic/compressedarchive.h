@@ -17,9 +17,11 @@ class ArchiveBackend;
 // opened by the constructor, listed once and read entry by entry into memory.
 //
 // The format is chosen by sniffArchiveFormat() and only that format's reader
-// is used. RAR, ZIP, 7z and TAR are read in-process through libarchive; ARJ,
-// which libarchive cannot read, through the 7-Zip program "7zz" (an ARJ file
-// is simply invalid when that program is not installed).
+// is used. RAR5, ZIP, 7z and TAR (plain or compressed with gzip, bzip2, xz or
+// zstd) are read in-process through libarchive; RAR 1.5 to 4, solid or not,
+// and a ZIP holding Deflate64 entries, which libarchive cannot read, through
+// libunarr; ARJ through the 7-Zip program "7zz" (an ARJ file is simply
+// invalid when that program is not installed).
 //
 // Threading: an object and everything it does belong to the thread that
 // created it (a comic's loading thread or a scanner worker). Several objects
@@ -64,8 +66,14 @@ public slots:
     QByteArrayList getAllData(const QList<quint32> &indexes);
 
     // The bytes of one entry; empty when the position is out of range or the
-    // entry cannot be read.
+    // entry cannot be read. With extracted, whether it was read (an entry
+    // may hold no bytes and still be read).
     QByteArray getRawDataAtIndex(int index);
+    QByteArray getRawDataAtIndex(int index, bool *extracted);
+
+    // Whether at least one of the entries at the given positions can be
+    // extracted; one pass over the archive, the bytes are dropped.
+    bool canExtractAnyOf(const QList<quint32> &indexes);
 
 private:
     bool m_toolsLoaded = false;

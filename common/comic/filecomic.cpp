@@ -188,6 +188,7 @@ void FileComic::process()
     const int first = decideFirstPage(count);
     emit openAt(first);
 
+    m_extractedEntries = 0;
     const QList<QList<quint32>> batches = extractionBatches(m_pageOrder, first);
     for (const QList<quint32> &batch : batches) {
         if (isInvalidated()) {
@@ -198,12 +199,21 @@ void FileComic::process()
     }
 
     finishLoading();
+    if (m_extractedEntries == 0) {
+        // Not one page came out (encrypted, or every entry failed): the
+        // archive is as unreadable as one that cannot be opened.
+        QLOG_INFO() << "Unable to open archive, none of its pages can be extracted" << m_path;
+        emit errorOpening(tr("Format not supported"));
+        return;
+    }
     emit imagesLoaded();
 }
 
 void FileComic::fileExtracted(int index, const QByteArray &data)
 {
     const QList<int> pages = m_pagesOfEntry.value(index);
+    if (!pages.isEmpty())
+        ++m_extractedEntries;
     for (int page : pages)
         deliverPage(page, data);
 }

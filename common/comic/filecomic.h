@@ -57,4 +57,5 @@ public slots:
 private:
     QList<int> m_pageOrder; // for each page, the entry position holding it
     QHash<int, QList<int>> m_pagesOfEntry;
+    int m_extractedEntries = 0; // page entries extracted by the current process()
 };

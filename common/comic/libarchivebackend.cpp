@@ -25,9 +25,6 @@ Reader openReader(const QByteArray &encodedPath, ArchiveFormat format)
         return {};
     archive *a = reader.get();
     switch (format) {
-    case ArchiveFormat::Rar:
-        archive_read_support_format_rar(a);
-        break;
     case ArchiveFormat::Rar5:
         archive_read_support_format_rar5(a);
         break;
@@ -42,7 +39,14 @@ Reader openReader(const QByteArray &encodedPath, ArchiveFormat format)
         break;
     case ArchiveFormat::Tar:
         archive_read_support_format_tar(a);
+        // Only the compressions the sniffer lets through: the catch-all
+        // would also hand nested streams to external decompressor programs.
+        archive_read_support_filter_gzip(a);
+        archive_read_support_filter_bzip2(a);
+        archive_read_support_filter_xz(a);
+        archive_read_support_filter_zstd(a);
         break;
+    case ArchiveFormat::Rar:
     case ArchiveFormat::Arj:
     case ArchiveFormat::Unknown:
         return {};
@@ -169,8 +173,8 @@ bool LibArchiveBackend::list(QList<ArchiveItem> *items)
         if (status == ARCHIVE_EOF)
             return true;
         if (status == ARCHIVE_FATAL || status == ARCHIVE_FAILED) {
-            // Headers we cannot read (encrypted headers, a RAR 4 solid
-            // archive, a damaged file) make the archive unreadable as a
+            // Headers we cannot read (encrypted headers, a damaged file)
+            // make the archive unreadable as a
             // whole: a comic that silently lost its later pages would be
             // worse than one that says it cannot be opened.
             qDebug() << "Can not open archive";

@@ -3,8 +3,8 @@
 #include "comic/archivebackend.h"
 #include "comic/archiveformat.h"
 
-// RAR, RAR5, ZIP, 7z and TAR through libarchive, with only the chosen
-// format's reader enabled. libarchive reads forward only, so every listing
+// RAR5, ZIP, 7z and TAR (plain, or compressed with gzip, bzip2, xz or zstd)
+// through libarchive, with only the chosen format's reader enabled. libarchive reads forward only, so every listing
 // and every batch is one sequential pass over a reader of its own; in a
 // solid archive the items before a wanted one are decompressed once per
 // batch. A ZIP is read through its central directory, so items that are not

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 
 bool saveCoverImage(const QString &targetPath, const QImage &image)
 {
@@ -16,6 +17,17 @@ bool saveCoverImage(const QString &targetPath, const QImage &image)
         scaled = image.scaledToWidth(480, Qt::SmoothTransformation);
     if (scaled.isNull())
         return false;
+    if (scaled.hasAlphaChannel()) {
+        // JPEG has no transparency: what is see-through is shown over white
+        // paper, as a PDF page is, rather than over whatever the colour
+        // channels of transparent pixels hold (black, mostly).
+        QImage flat(scaled.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, scaled);
+        painter.end();
+        scaled = flat;
+    }
     return scaled.save(targetPath, nullptr, 75);
 }
 

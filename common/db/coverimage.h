@@ -7,8 +7,8 @@
 
 // Writes a cover at the library's cover geometry (disk): landscape pictures 640
 // wide, very tall ones (width/height below 0.5) 960 high, the rest 480 wide,
-// smooth scaling, quality 75, the format from the path's suffix. True when the
-// scaled image was written.
+// smooth scaling, quality 75, the format from the path's suffix; transparent
+// parts are flattened onto white. True when the scaled image was written.
 bool saveCoverImage(const QString &targetPath, const QImage &image);
 
 // The local file a drop onto a cover offers as a custom cover image (reads the

@@ -23,6 +23,19 @@ const QString metadataOnlyTarget = QStringLiteral("None");
 // every later archive is skipped at once.
 std::atomic_bool archiveLibraryUnavailable { false };
 
+// Whether an image entry other than the cover can be extracted. Reads the
+// archive.
+bool anyOtherImageExtracts(CompressedArchive &archive, const QStringList &entries, int coverIndex)
+{
+    const QStringList suffixes = Comic::supportedImageSuffixes();
+    QList<quint32> others;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (i != coverIndex && FileComic::isPageImageName(entries.at(i), suffixes))
+            others.append(quint32(i));
+    }
+    return archive.canExtractAnyOf(others);
+}
+
 } // namespace
 
 // The resource lives in a static library, so it is registered by hand, once.
@@ -56,6 +69,14 @@ QImage InitialComicInfoExtractor::noCoverImage()
 void InitialComicInfoExtractor::useNoCover()
 {
     m_coverImage = noCoverImage();
+}
+
+void InitialComicInfoExtractor::useEmptyComic()
+{
+    QLOG_WARN() << "Extracting cover: empty comic " << m_fileSource;
+    useNoCover();
+    if (!m_coverTarget.isEmpty())
+        m_coverImage.save(m_coverTarget);
 }
 
 void InitialComicInfoExtractor::extract()
@@ -145,10 +166,7 @@ void InitialComicInfoExtractor::extractFromArchive()
     }
 
     if (m_numPages == 0) {
-        QLOG_WARN() << "Extracting cover: empty comic " << m_fileSource;
-        useNoCover();
-        if (!m_coverTarget.isEmpty())
-            m_coverImage.save(m_coverTarget);
+        useEmptyComic();
         return;
     }
     if (coverIndex < 0) {
@@ -157,7 +175,16 @@ void InitialComicInfoExtractor::extractFromArchive()
         return;
     }
 
-    const QByteArray data = archive.getRawDataAtIndex(coverIndex);
+    bool extracted = false;
+    const QByteArray data = archive.getRawDataAtIndex(coverIndex, &extracted);
+    if (!extracted && !anyOtherImageExtracts(archive, entries, coverIndex)) {
+        // Encrypted, or every image entry fails: the archive is as unreadable
+        // as one that cannot be opened, and counts no page.
+        QLOG_WARN() << "Extracting cover: file format not supported " << m_fileSource;
+        m_numPages = 0;
+        useEmptyComic();
+        return;
+    }
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

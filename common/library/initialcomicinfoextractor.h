@@ -47,6 +47,8 @@ private:
     void extractFromPdf();
     void extractFromArchive();
     void useNoCover();
+    // No page: the no-cover picture, written to the target when there is one.
+    void useEmptyComic();
 
     QString m_fileSource;
     QString m_coverTarget;

@@ -803,10 +803,12 @@ bool LibraryCreator::addComic(const QString &relativePath, const QFileInfo &file
         if (!extraction.fileSupported)
             return false;
         numPages = extraction.numPages;
-        if (numPages > 0)
-            emit comicAdded(relativePath, cover);
-        else if (!coverExisted)
+        // A file that yields no page is left out, on every run alike. A cover
+        // file already there proves nothing: it may be the no-cover picture
+        // an earlier run wrote when it refused this very file.
+        if (numPages == 0)
             return false;
+        emit comicAdded(relativePath, cover);
         coverSize = extraction.coverSize;
         xml = extraction.xml;
     }

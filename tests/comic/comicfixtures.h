@@ -21,6 +21,7 @@ namespace Fixtures {
 using Entry = TestArchives::Entry;
 using Kind = TestArchives::Kind;
 using TestArchives::writeArchive;
+using TestArchives::writeRar4;
 
 // A small PNG whose colour tells pages apart.
 inline QByteArray pngBytes(int seed, QSize size = QSize(16, 24))

@@ -274,7 +274,9 @@ private slots:
         QTest::newRow("folder without images") << "emptyfolder" << QStringList { QString() } << 1;
         QTest::newRow("PDF that cannot be opened") << "badpdf" << QStringList { QString() } << 0;
         QTest::newRow("text EPUB") << "textepub" << QStringList { "Format not supported" } << 0;
-        QTest::newRow("entry failing otherwise") << "toolarge" << QStringList { "Unknown error opening the file" } << 1;
+        // Its only page fails: nothing readable is left.
+        QTest::newRow("only entry failing otherwise") << "toolarge"
+                                                      << QStringList { "Unknown error opening the file", "Format not supported" } << 0;
     }
 
     void errorsOfEveryKind()
@@ -317,8 +319,8 @@ private slots:
         QCOMPARE(run.errors, errors);
         QCOMPARE(run.imagesLoaded, imagesLoaded);
         QVERIFY(run.errorFlag);
-        if (kind != "toolarge")
-            QVERIFY(run.delivered.isEmpty());
+        QVERIFY(run.delivered.isEmpty());
+        QVERIFY(comic->hasFinishedLoading());
     }
 
     void crcErrorNamesThePage()
@@ -536,17 +538,19 @@ private slots:
             { "comics/Captain Science #001-cix.cbz", {}, -1 },
             { "comics/Captain Science #001-cbi.cbr", {}, -1 },
             { "comics/Captain Science #001.cb7", {}, -1 },
-            { "comics/Captain Science #001-cix.cbt", { "Format not supported" }, 0 },
+            { "comics/Captain Science #001-cix.cbt", {}, -1 },
             { "comics/empty.cbz", { QString() }, 0 },
             { "comics/macos_resource_fork.cbz", {}, 2 },
             { "archives/rar4.rar", {}, 3 },
-            { "archives/rar4-solid.rar", { "Format not supported" }, 0 },
+            { "archives/rar4-solid.rar", {}, 3 },
             { "archives/rar4-encrypted.rar", { "Format not supported" }, 0 },
             { "archives/rar5.rar", {}, 1 },
             { "archives/rar5-solid.rar", {}, 3 },
             { "archives/rar5-encrypted.rar", { "Format not supported" }, 0 },
             { "archives/7zip.7z", {}, 1 },
             { "archives/zip.zip", {}, 1 },
+            { "archives/zip-encrypted.zip", { "Format not supported" }, 1 },
+            { "archives/7zip-encrypted.7z", { "Format not supported" }, 1 },
             { "archives/epub3.epub", {}, 2 },
             { "archives/zip-as-epub.epub", { "Format not supported" }, 0 },
             { "archives/sample.pdf", {}, -1 },
@@ -580,18 +584,65 @@ private slots:
             QVERIFY2(!QImage::fromData(comic->page(page)).isNull(), qPrintable(QString::number(page)));
     }
 
-    void encryptedPagesAreNotDelivered()
+    void unreadableArchivesReportTheError_data()
     {
-        const QString data = TestSupport::sharedDataDir();
-        if (data.isEmpty() || !QFile::exists(data + "/archives/zip-encrypted.zip"))
-            QSKIP("shared samples are not available");
-        const QString path = data + "/archives/zip-encrypted.zip";
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("encrypted zip") << "zip";
+        QTest::newRow("encrypted 7z") << "7z";
+        QTest::newRow("every entry damaged") << "damaged";
+    }
+
+    void unreadableArchivesReportTheError()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QList<Entry> entries = { { "p1.png", "page one marker-1-marker-1" }, { "p2.png", "page two marker-2-marker-2" } };
+        const QString folder = dir.filePath("files");
+        QVERIFY(Fixtures::writeFiles(folder, entries));
+        QString path;
+        if (kind == "zip") {
+            if (!Fixtures::haveProgram("zip"))
+                QSKIP("the zip program is needed");
+            path = dir.filePath("locked.cbz");
+            QVERIFY(Fixtures::run("zip", { "-q", "-P", "secret", path, "p1.png", "p2.png" }, folder));
+        } else if (kind == "7z") {
+            if (!Fixtures::haveProgram("7zz"))
+                QSKIP("7zz is needed");
+            path = dir.filePath("locked.cb7");
+            QVERIFY(Fixtures::run("7zz", { "a", "-psecret", path, "p1.png", "p2.png" }, folder));
+        } else {
+            path = dir.filePath("damaged.cbz");
+            QVERIFY(Fixtures::writeArchive(path, entries, Kind::ZipStored));
+            QVERIFY(Fixtures::damage(path, "marker-1-marker"));
+            QVERIFY(Fixtures::damage(path, "marker-2-marker"));
+        }
         std::unique_ptr<Comic> comic(createComic(path));
         const Run run = openAt(comic.get(), path, 0);
         QVERIFY(run.threadEnded);
-        QCOMPARE(run.numPages, 1);
+        QVERIFY(run.backOnMainThread);
+        QCOMPARE(run.numPages, 2);
         QVERIFY(run.delivered.isEmpty());
-        QVERIFY(!comic->isPageLoaded(0));
+        QVERIFY(!run.errors.isEmpty());
+        QCOMPARE(run.errors.last(), QStringLiteral("Format not supported"));
+        QCOMPARE(run.imagesLoaded, 0);
+        QVERIFY(run.errorFlag);
+        QVERIFY(comic->hasFinishedLoading());
+    }
+
+    void onePageLeftIsReadable()
+    {
+        QTemporaryDir dir;
+        const QList<Entry> entries = { { "p1.png", "page one marker-1-marker-1" }, { "p2.png", "page two marker-2-marker-2" } };
+        const QString path = dir.filePath("halfdamaged.cbz");
+        QVERIFY(Fixtures::writeArchive(path, entries, Kind::ZipStored));
+        QVERIFY(Fixtures::damage(path, "marker-1-marker"));
+        std::unique_ptr<Comic> comic(createComic(path));
+        const Run run = openAt(comic.get(), path, 0);
+        QVERIFY(run.threadEnded);
+        QCOMPARE(run.delivered, QList<int>({ 1 }));
+        QCOMPARE(run.imagesLoaded, 1);
+        QVERIFY(!run.errors.contains(QStringLiteral("Format not supported")));
+        QVERIFY(comic->hasFinishedLoading());
     }
 };
 

@@ -111,6 +111,12 @@ private slots:
         QTest::newRow("unknown x.ZIP not tried") << "x.ZIP" << junk << int(ArchiveFormat::Unknown);
         QTest::newRow("unknown x.cbr") << "x.cbr" << junk << int(ArchiveFormat::Unknown);
         QTest::newRow("half a signature") << "x.cbr" << QByteArray("P") << int(ArchiveFormat::Unknown);
+        QTest::newRow("gzip stream named cbt") << "a.cbt" << QByteArray("\x1f\x8b\x08\x00") + junk << int(ArchiveFormat::Tar);
+        QTest::newRow("bzip2 stream") << "a.cbt" << QByteArray("BZh9") + junk << int(ArchiveFormat::Tar);
+        QTest::newRow("xz stream") << "a.cbt" << QByteArray("\xfd" "7zXZ\x00", 6) + junk << int(ArchiveFormat::Tar);
+        QTest::newRow("zstd stream") << "a.cbt" << QByteArray("\x28\xb5\x2f\xfd") + junk << int(ArchiveFormat::Tar);
+        QTest::newRow("BZh without a block size") << "a.cbt" << QByteArray("BZhx") + junk << int(ArchiveFormat::Unknown);
+        QTest::newRow("gzip signature, another method") << "a.cbt" << QByteArray("\x1f\x8b\x07") + junk << int(ArchiveFormat::Unknown);
         QTest::newRow("empty file") << "x.cbr" << QByteArray() << int(ArchiveFormat::Unknown);
     }
 
@@ -192,6 +198,176 @@ private slots:
         QCOMPARE(archive.getFileNames(), QStringList({ "p1.txt", "sub/p2.txt", "p3.txt" }));
         QCOMPARE(archive.getNumFiles(), 3);
         QCOMPARE(archive.getNumEntries(), int(entries.size()));
+    }
+
+    void compressedTarKeepsTheTarOrder_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("gzip") << int(Kind::TarGzip);
+        QTest::newRow("bzip2") << int(Kind::TarBzip2);
+        QTest::newRow("xz") << int(Kind::TarXz);
+        QTest::newRow("zstd") << int(Kind::TarZstd);
+    }
+
+    void compressedTarKeepsTheTarOrder()
+    {
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        // Stored against name order, so an order taken from anywhere but the
+        // tar itself shows.
+        const QList<Entry> entries = { { QStringLiteral("p3.jpg"), Fixtures::pngBytes(3) },
+                                       { QStringLiteral("p1.jpg"), Fixtures::pngBytes(1) },
+                                       { QStringLiteral("sub/"), QByteArray(), true },
+                                       { QStringLiteral("sub/p2.jpg"), Fixtures::pngBytes(2) } };
+        const QString path = dir.filePath(QStringLiteral("compressed.cbt"));
+        QVERIFY(Fixtures::writeArchive(path, entries, Kind(kind)));
+        QCOMPARE(int(sniffArchiveFormat(path)), int(ArchiveFormat::Tar));
+        CompressedArchive archive(path);
+        QVERIFY(archive.isValid());
+        QCOMPARE(archive.getFileNames(), QStringList({ "p3.jpg", "p1.jpg", "sub/p2.jpg" }));
+        QCOMPARE(archive.getNumEntries(), 4);
+        QCOMPARE(archive.getAllData({}), QByteArrayList({ entries.at(0).data, entries.at(1).data, entries.at(3).data }));
+        QCOMPARE(archive.getRawDataAtIndex(2), entries.at(3).data);
+    }
+
+    void rar4ThroughUnarr_data()
+    {
+        QTest::addColumn<bool>("solid");
+        QTest::newRow("solid") << true;
+        QTest::newRow("not solid") << false;
+    }
+
+    void rar4ThroughUnarr()
+    {
+        QFETCH(bool, solid);
+        QTemporaryDir dir;
+        const QList<Entry> entries = threePages();
+        const QString path = dir.filePath(QStringLiteral("pages.cbr"));
+        QVERIFY(Fixtures::writeRar4(path, entries, solid));
+        QCOMPARE(int(sniffArchiveFormat(path)), int(ArchiveFormat::Rar));
+        CompressedArchive archive(path);
+        QVERIFY(archive.isValid());
+        // The reader skips folder items itself.
+        QCOMPARE(archive.getFileNames(), QStringList({ "p1.txt", "sub/p2.txt", "p3.txt" }));
+        QCOMPARE(archive.getNumEntries(), 3);
+        const QByteArray one = entries.at(0).data;
+        const QByteArray two = entries.at(2).data;
+        const QByteArray three = entries.at(3).data;
+        QCOMPARE(archive.getAllData({}), QByteArrayList({ one, two, three }));
+
+        Recorder chosen;
+        archive.getAllData({ 0, 2, 3 }, &chosen);
+        QCOMPARE(chosen.extractedIndexes(), QList<int>({ 0, 2 }));
+        QCOMPARE(chosen.extracted.at(1).second, three);
+        QVERIFY(chosen.unknown.isEmpty());
+        // A later entry alone: in a solid archive the ones before it are
+        // decompressed on the way.
+        QCOMPARE(archive.getRawDataAtIndex(2), three);
+        QCOMPARE(archive.getRawDataAtIndex(1), two);
+        QVERIFY(archive.getRawDataAtIndex(3).isEmpty());
+    }
+
+    void damagedRar4EntryFailsAndTheRestArrives()
+    {
+        QTemporaryDir dir;
+        QList<Entry> entries = threePages();
+        entries.removeAt(1);
+        const QString path = dir.filePath(QStringLiteral("damaged.cbr"));
+        QVERIFY(Fixtures::writeRar4(path, entries, false));
+        QVERIFY(Fixtures::damage(path, "TWO-TWO-TWO"));
+        CompressedArchive archive(path);
+        QVERIFY(archive.isValid());
+        Recorder recorder;
+        archive.getAllData({}, &recorder);
+        // libunarr does not say why an entry failed: not a checksum error.
+        QCOMPARE(recorder.unknown, QList<int>({ 1 }));
+        QCOMPARE(recorder.extractedIndexes(), QList<int>({ 0, 2 }));
+        QCOMPARE(recorder.extracted.at(1).second, entries.at(2).data);
+        bool extracted = true;
+        QVERIFY(archive.getRawDataAtIndex(1, &extracted).isEmpty());
+        QVERIFY(!extracted);
+        QCOMPARE(archive.getRawDataAtIndex(2, &extracted), entries.at(2).data);
+        QVERIFY(extracted);
+    }
+
+    void deflate64ZipThroughUnarr()
+    {
+        if (!Fixtures::haveProgram(QStringLiteral("7zz")))
+            QSKIP("7zz is needed to write Deflate64");
+        QTemporaryDir dir;
+        QList<Entry> entries = threePages();
+        // Long enough that the entries are really compressed.
+        for (Entry &e : entries)
+            e.data = e.data.repeated(200);
+        const QString folder = dir.filePath(QStringLiteral("files"));
+        QVERIFY(Fixtures::writeFiles(folder, entries));
+        const QString path = dir.filePath(QStringLiteral("deflate64.cbz"));
+        QVERIFY(Fixtures::run(QStringLiteral("7zz"), { "a", "-tzip", "-mm=Deflate64", path, "p1.txt", "sub", "p3.txt" },
+                              folder));
+        QVERIFY(zipUsesDeflate64(path));
+        CompressedArchive archive(path);
+        QVERIFY(archive.isValid());
+        // 7-Zip orders the files its own way.
+        QStringList names = archive.getFileNames();
+        QCOMPARE(names.size(), 3);
+        Recorder recorder;
+        archive.getAllData({}, &recorder);
+        QVERIFY(recorder.unknown.isEmpty());
+        QCOMPARE(recorder.extractedIndexes(), QList<int>({ 0, 1, 2 }));
+        for (const auto &extracted : recorder.extracted) {
+            const QString name = names.at(extracted.first);
+            const Entry &expected = entries.at(name == "p1.txt" ? 0 : name == "sub/p2.txt" ? 2 : 3);
+            QCOMPARE(expected.name, name);
+            QCOMPARE(extracted.second, expected.data);
+        }
+        const int last = int(names.indexOf(QStringLiteral("p3.txt")));
+        QCOMPARE(archive.getRawDataAtIndex(last), entries.at(3).data);
+    }
+
+    void deflate64Detection_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("deflate64");
+        QTest::newRow("deflated zip") << "deflate" << false;
+        QTest::newRow("stored zip") << "store" << false;
+        QTest::newRow("Deflate64 zip") << "deflate64" << true;
+        QTest::newRow("Deflate64 zip behind leading bytes") << "prefixed" << true;
+        QTest::newRow("Deflate64 zip, directory cut off") << "truncated" << false;
+        QTest::newRow("not a zip") << "text" << false;
+        QTest::newRow("missing file") << "missing" << false;
+    }
+
+    void deflate64Detection()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, deflate64);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("probe.zip"));
+        if (kind == QLatin1String("deflate")) {
+            QVERIFY(Fixtures::writeArchive(path, threePages(), Kind::Zip));
+        } else if (kind == QLatin1String("store")) {
+            QVERIFY(Fixtures::writeArchive(path, threePages(), Kind::ZipStored));
+        } else if (kind == QLatin1String("text")) {
+            QVERIFY(Fixtures::writeFile(path, QByteArray("PK but no more than that").repeated(10)));
+        } else if (kind != QLatin1String("missing")) {
+            if (!Fixtures::haveProgram(QStringLiteral("7zz")))
+                QSKIP("7zz is needed to write Deflate64");
+            QList<Entry> entries = threePages();
+            // Long enough to be compressed rather than stored.
+            for (Entry &e : entries)
+                e.data = e.data.repeated(200);
+            const QString folder = dir.filePath(QStringLiteral("files"));
+            QVERIFY(Fixtures::writeFiles(folder, entries));
+            QVERIFY(Fixtures::run(QStringLiteral("7zz"), { "a", "-tzip", "-mm=Deflate64", path, "p1.txt", "p3.txt" },
+                                  folder));
+            QByteArray bytes = Fixtures::readFile(path);
+            if (kind == QLatin1String("prefixed"))
+                bytes.prepend(QByteArray(1000, 'x'));
+            if (kind == QLatin1String("truncated"))
+                bytes.truncate(bytes.indexOf(QByteArray("PK\x01\x02", 4)));
+            QVERIFY(Fixtures::writeFile(path, bytes));
+        }
+        QCOMPARE(zipUsesDeflate64(path), deflate64);
     }
 
     void arjWithoutTheProgramIsNotSupported()
@@ -371,15 +547,13 @@ private slots:
             int files;
             int delivered;
         };
-        // Unreadable by the readers at hand: encrypted RAR headers, a RAR 4
-        // solid archive (libarchive reads only its first file), an
-        // xz-compressed tar (no signature the table knows) and a PDF.
+        // Unreadable by the readers at hand: encrypted RAR headers and a PDF.
         const Expected expected[] = {
             { "archives/7zip-encrypted.7z", true, 1, 0 },
             { "archives/7zip.7z", true, 1, 1 },
             { "archives/epub3.epub", true, -1, -1 },
             { "archives/rar4-encrypted.rar", false, 0, 0 },
-            { "archives/rar4-solid.rar", false, 0, 0 },
+            { "archives/rar4-solid.rar", true, 3, 3 },
             { "archives/rar4.rar", true, 3, 3 },
             { "archives/rar5-encrypted.rar", false, 0, 0 },
             { "archives/rar5-solid.rar", true, 3, 3 },
@@ -389,7 +563,7 @@ private slots:
             { "archives/zip-encrypted.zip", true, 1, 0 },
             { "archives/zip.zip", true, 1, 1 },
             { "comics/Captain Science #001-cbi.cbr", true, -1, -1 },
-            { "comics/Captain Science #001-cix.cbt", false, 0, 0 },
+            { "comics/Captain Science #001-cix.cbt", true, -1, -1 },
             { "comics/Captain Science #001-cix.cbz", true, -1, -1 },
             { "comics/Captain Science #001.cb7", true, -1, -1 },
             { "comics/Captain Science #001.cbz", true, -1, -1 },

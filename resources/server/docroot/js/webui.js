@@ -808,6 +808,10 @@
       var name = title && title[1] ? title[1] : 'Reader';
       browser.setHeading(name, (state.trail || []).length ? state.trail : [{ name: name, state: { view: 'comic', id: state.id } }]);
       self.pages = parseInt(pages[1], 10);
+      if (self.pages === 0) {
+        browser.show([browser.message('This comic has no readable pages', true)]);
+        return;
+      }
       browser.show([wrapper]);
       var start = current ? Math.max(0, parseInt(current[1], 10) - 1) : 0;
       self.show(start < self.pages ? start : 0);
