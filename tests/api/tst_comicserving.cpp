@@ -94,14 +94,17 @@ private slots:
         QCOMPARE(reply.status, 404);
         QCOMPARE(reply.body, QByteArray("404 not found"));
 
-        // A file that never opens keeps its page list empty.
+        // A file that never opens keeps its page list empty; once its loading
+        // has ended, its pages are not found for good.
         QCOMPARE(openComic(library, broken, "reader").status, 200);
+        const std::shared_ptr<Comic> brokenComic = sessionForRequestId("reader")->downloadSlot().comic;
+        QVERIFY(brokenComic);
+        QTRY_VERIFY_WITH_TIMEOUT(brokenComic->hasFinishedLoading(), 20000);
         for (int i = 0; i < 3; ++i) {
             reply = pageOf(library, broken, 0, "reader");
-            QCOMPARE(reply.status, 412);
-            QCOMPARE(reply.reason, QByteArray("opening file"));
-            QCOMPARE(reply.body, QByteArray("412 opening file"));
-            QTest::qWait(30);
+            QCOMPARE(reply.status, 404);
+            QCOMPARE(reply.reason, QByteArray("not found"));
+            QCOMPARE(reply.body, QByteArray("404 not found"));
         }
 
         // The big comic: once its page count is known, its last page is still
@@ -138,6 +141,62 @@ private slots:
         QCOMPARE(pageOf(library, big, 0, "reader").status, 404);
         QVERIFY(!sessionForRequestId("reader")->downloadSlot().comic);
         QCOMPARE(sessionForRequestId("reader")->downloadSlot().comicId, big);
+    }
+
+    void pagesThatCannotArriveAreNotFound_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<int>>("served");
+        QTest::addColumn<QList<int>>("notFound");
+        QTest::newRow("not an archive") << "text" << QList<int>() << QList<int>({ 0, 1 });
+        QTest::newRow("no image entries") << "noimages" << QList<int>() << QList<int>({ 0 });
+        QTest::newRow("one damaged entry") << "damaged" << QList<int>({ 0, 2 }) << QList<int>({ 1 });
+        QTest::newRow("every entry damaged") << "alldamaged" << QList<int>() << QList<int>({ 0, 1, 2 });
+    }
+
+    // Once the comic's loading has ended, a page it does not have is a final
+    // 404, not a 412 that asks the app to come back forever.
+    void pagesThatCannotArriveAreNotFound()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QList<int>, served);
+        QFETCH(QList<int>, notFound);
+        Library library;
+        QVERIFY(library.ok());
+        const QList<QByteArray> pages = { "page one marker-1-marker-1", "page two marker-2-marker-2",
+                                          "page three marker-3-marker-3" };
+        quint64 id = 0;
+        if (kind == QLatin1String("text")) {
+            id = library.addComic(1, QStringLiteral("text.cbz"), {});
+        } else if (kind == QLatin1String("noimages")) {
+            id = library.addComic(1, QStringLiteral("noimages.cbz"), { "x" });
+            QVERIFY(Fixtures::writeArchive(library.path() + QStringLiteral("/noimages.cbz"),
+                                           { { QStringLiteral("notes.txt"), "no pictures here" } }));
+        } else {
+            id = library.addComic(1, QStringLiteral("damaged.cbz"), pages, {}, Fixtures::Kind::ZipStored);
+            const QString file = library.path() + QStringLiteral("/damaged.cbz");
+            QVERIFY(Fixtures::damage(file, "marker-2-marker"));
+            if (kind == QLatin1String("alldamaged")) {
+                QVERIFY(Fixtures::damage(file, "marker-1-marker"));
+                QVERIFY(Fixtures::damage(file, "marker-3-marker"));
+            }
+        }
+        QVERIFY(id);
+        QCOMPARE(openComic(library, id, "app").status, 200);
+        const std::shared_ptr<Comic> comic = sessionForRequestId("app")->downloadSlot().comic;
+        QVERIFY(comic);
+        QTRY_VERIFY_WITH_TIMEOUT(comic->hasFinishedLoading(), 20000);
+        for (int page : notFound) {
+            const Reply reply = pageOf(library, id, page, "app");
+            QCOMPARE(reply.status, 404);
+            QCOMPARE(reply.reason, QByteArray("not found"));
+            QCOMPARE(reply.body, QByteArray("404 not found"));
+        }
+        for (int page : served) {
+            const Reply reply = pageOf(library, id, page, "app");
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.body, pages.at(page));
+        }
     }
 
     void slotsAreApartAndReplaced()

@@ -2,7 +2,11 @@
 #include "libraryfixtures.h"
 #include "testsupport.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +29,10 @@ private slots:
     void missingAndUnreadableFiles();
     void pdf();
     void epubWithoutImages();
+    void unextractableArchivesCountNoPage_data();
+    void unextractableArchivesCountNoPage();
+    void transparentCoversGoOntoWhite_data();
+    void transparentCoversGoOntoWhite();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -188,6 +196,118 @@ void TestInitialComicInfoExtractor::epubWithoutImages()
     QVERIFY(!extractor.isFileSupported());
     QCOMPARE(extractor.getNumPages(), 0);
     QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestInitialComicInfoExtractor::unextractableArchivesCountNoPage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("encrypted zip") << "zip" << 0;
+    QTest::newRow("encrypted 7z") << "7z" << 0;
+    QTest::newRow("every image entry damaged") << "alldamaged" << 0;
+    QTest::newRow("only the cover entry damaged") << "coverdamaged" << 2;
+}
+
+// An archive none of whose images can be extracted is as unreadable as one
+// that cannot be opened: no page, and with a target the no-cover picture. One
+// whose cover alone fails is still a comic.
+void TestInitialComicInfoExtractor::unextractableArchivesCountNoPage()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, pages);
+    QTemporaryDir dir;
+    const QList<Entry> entries = { { QStringLiteral("p1.png"), "page one marker-1-marker-1" },
+                                   { QStringLiteral("p2.png"), "page two marker-2-marker-2" } };
+    const QString files = dir.filePath(QStringLiteral("files"));
+    for (const Entry &e : entries)
+        QVERIFY(writeFile(files + QLatin1Char('/') + e.name, e.data));
+    const auto have = [](const char *program) { return !QStandardPaths::findExecutable(QLatin1String(program)).isEmpty(); };
+    const auto run = [&files](const QString &program, const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(files);
+        process.start(program, arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    };
+    QString comic;
+    if (kind == QLatin1String("zip")) {
+        if (!have("zip"))
+            QSKIP("the zip program is needed");
+        comic = dir.filePath(QStringLiteral("locked.cbz"));
+        QVERIFY(run(QStringLiteral("zip"), { "-q", "-P", "secret", comic, "p1.png", "p2.png" }));
+    } else if (kind == QLatin1String("7z")) {
+        if (!have("7zz"))
+            QSKIP("7zz is needed");
+        comic = dir.filePath(QStringLiteral("locked.cb7"));
+        QVERIFY(run(QStringLiteral("7zz"), { "a", "-psecret", comic, "p1.png", "p2.png" }));
+    } else {
+        comic = dir.filePath(QStringLiteral("damaged.cbz"));
+        QVERIFY(TestArchives::writeArchive(comic, entries, TestArchives::Kind::ZipStored));
+        QFile file(comic);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        for (const char *marker : { "marker-1-marker", "marker-2-marker" }) {
+            if (kind == QLatin1String("coverdamaged") && QByteArray(marker) == "marker-2-marker")
+                continue;
+            const qsizetype at = bytes.indexOf(marker);
+            QVERIFY(at >= 0);
+            bytes[at + 3] = char(bytes.at(at + 3) ^ 0x5A);
+        }
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+    }
+    const QString target = dir.filePath(QStringLiteral("cover.jpg"));
+    InitialComicInfoExtractor extractor(comic, target, 1, false);
+    extractor.extract();
+    QCOMPARE(extractor.getNumPages(), pages);
+    QVERIFY(!extractor.hasValidCover());
+    QCOMPARE(QFileInfo::exists(target), pages == 0);
+}
+
+void TestInitialComicInfoExtractor::transparentCoversGoOntoWhite_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("alpha");
+    QTest::newRow("PNG with alpha") << QByteArray("PNG") << true;
+    QTest::newRow("WebP with alpha") << QByteArray("WEBP") << true;
+    QTest::newRow("opaque PNG") << QByteArray("PNG") << false;
+}
+
+// JPEG has no alpha: the see-through half of the cover is white, as paper,
+// and the opaque half keeps its colour.
+void TestInitialComicInfoExtractor::transparentCoversGoOntoWhite()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(bool, alpha);
+    if (!QImageWriter::supportedImageFormats().contains(format.toLower()))
+        QSKIP("no image writer for this format");
+    QImage page(QSize(200, 300), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    page.fill(alpha ? Qt::transparent : Qt::blue);
+    for (int y = 150; y < 300; ++y) {
+        for (int x = 0; x < 200; ++x)
+            page.setPixelColor(x, y, Qt::red);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(100);
+    QVERIFY(writer.write(page));
+    const QString comic = path(QStringLiteral("alpha-%1-%2.cbz").arg(QString::fromLatin1(format)).arg(alpha));
+    QVERIFY(writeZip(comic, { { QStringLiteral("1.") + QString::fromLatin1(format).toLower(), bytes } }));
+    const QString target = comic + QStringLiteral(".jpg");
+    InitialComicInfoExtractor extractor(comic, target, 1, false);
+    extractor.extract();
+    QVERIFY(extractor.hasValidCover());
+    const QImage cover(target);
+    QCOMPARE(cover.size(), QSize(480, 720));
+    const QColor top = cover.pixelColor(240, 100);
+    const QColor bottom = cover.pixelColor(240, 600);
+    if (alpha)
+        QVERIFY2(top.red() > 240 && top.green() > 240 && top.blue() > 240, qPrintable(top.name()));
+    else
+        QVERIFY2(top.blue() > 200 && top.red() < 40, qPrintable(top.name()));
+    QVERIFY2(bottom.red() > 200 && bottom.green() < 40 && bottom.blue() < 40, qPrintable(bottom.name()));
 }
 
 QTEST_GUILESS_MAIN(TestInitialComicInfoExtractor)

@@ -72,6 +72,7 @@ private slots:
     void busyMaintenanceLock();
     void newComicOfAnExistingFolderMeetsItsPlaceholder();
     void missingDataFolder();
+    void refusedFilesStayOutOnEveryRun();
 
 private:
     struct Outcome
@@ -418,6 +419,58 @@ void TestLibraryCreator::missingDataFolder()
     QVERIFY(QDir().mkpath(libraryDataFolderPath(library)));
     creator.updateLibrary(library, libraryDataFolderPath(library));
     QVERIFY(run(creator).failures.value(0).startsWith(QStringLiteral("The library database is missing: ")));
+}
+
+// Files that yield no page are left out by the creation and by every update
+// after it, though the creation wrote the no-cover picture under their
+// hashes.
+void TestLibraryCreator::refusedFilesStayOutOnEveryRun()
+{
+    const QString library = newLibrary(QStringLiteral("refused"));
+    for (int i = 1; i <= 12; ++i)
+        QVERIFY(writeCbz(library + QStringLiteral("/%1/comic %2.cbz").arg(i % 3).arg(i), 2, 100 + i));
+    QVERIFY(writeFile(library + QStringLiteral("/0/empty.cbz"), QByteArray()));
+    QFile good(library + QStringLiteral("/1/comic 1.cbz"));
+    QVERIFY(good.open(QIODevice::ReadOnly));
+    QVERIFY(writeFile(library + QStringLiteral("/1/truncated.cbz"), good.read(30)));
+    good.close();
+    QVERIFY(writeFile(library + QStringLiteral("/2/not an archive.cbr"), "only some text, no archive at all"));
+    QVERIFY(writeZip(library + QStringLiteral("/2/no images.cbz"), { { QStringLiteral("notes.txt"), "words" } }));
+    // Every image entry fails its checksum: nothing can be extracted.
+    const QString damaged = library + QStringLiteral("/0/damaged.cbz");
+    QVERIFY(TestArchives::writeArchive(damaged, { { QStringLiteral("p1.png"), "marker-1-marker-1" }, { QStringLiteral("p2.png"), "marker-2-marker-2" } },
+                                       TestArchives::Kind::ZipStored));
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    for (const char *marker : { "marker-1-marker", "marker-2-marker" })
+        bytes[bytes.indexOf(marker) + 3] ^= 0x5A;
+    QVERIFY(writeFile(damaged, bytes));
+    // The same refused content twice: the second copy finds the picture the
+    // first one left.
+    QVERIFY(writeFile(library + QStringLiteral("/1/not an archive either.cbr"), "only some text, no archive at all"));
+
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    Outcome outcome = run(creator);
+    QCOMPARE(outcome.created, 1);
+    QCOMPARE(outcome.comicsAdded, 12);
+    const QStringList twelve { QStringLiteral("12|0") };
+    const QString count = QStringLiteral("SELECT COUNT(*), SUM(ci.numPages = 0) FROM comic c JOIN comic_info ci ON ci.id = c.comicInfoId");
+    QCOMPARE(rows(library, count), twelve);
+
+    for (int round = 0; round < 2; ++round) {
+        creator.updateLibrary(library, libraryDataFolderPath(library));
+        outcome = run(creator);
+        QCOMPARE(outcome.updated, 1);
+        QCOMPARE(outcome.comicsAdded, 0);
+        QCOMPARE(rows(library, count), twelve);
+    }
+    const QString folderTwo = rows(library, QStringLiteral("SELECT id FROM folder WHERE name = '2'")).value(0);
+    creator.updateFolder(library, libraryDataFolderPath(library), library + QStringLiteral("/2"), folderTwo.toULongLong());
+    QCOMPARE(run(creator).folderUpdated, 1);
+    QCOMPARE(rows(library, count), twelve);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryCreator)
