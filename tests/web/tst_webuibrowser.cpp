@@ -66,7 +66,10 @@ private slots:
         ApiTest::Library library(QStringLiteral("Marvel & DC"));
         QVERIFY(library.ok());
         const quint64 issue2 = library.addFolder(1, QStringLiteral("Issue 2"));
-        library.addFolder(1, QStringLiteral("Issue 10"));
+        const quint64 issue10 = library.addFolder(1, QStringLiteral("Issue 10"));
+        // A file that is no archive: a comic without a readable page.
+        const quint64 unreadable = library.addComic(issue10, QStringLiteral("unreadable.cbz"), {});
+        QVERIFY(unreadable);
         const QList<QByteArray> pages = { Fixtures::pngBytes(1, QSize(300, 450)), Fixtures::pngBytes(2, QSize(300, 450)),
                                           Fixtures::pngBytes(3, QSize(300, 450)) };
         const quint64 two = library.addComic(issue2, QStringLiteral("two.cbz"), pages, [](ComicInfo &info) {
@@ -111,7 +114,7 @@ private slots:
         driver.start(node, { QStringLiteral("--experimental-websocket"), QStringLiteral("--no-warnings"),
                              QStringLiteral(TESSARY_TEST_DATA_DIR "/browser/webui-browser.mjs"), chromium,
                              QStringLiteral("http://127.0.0.1:") + server.portText(), QString::number(library.id()),
-                             screenshots });
+                             screenshots, QString::number(unreadable) });
         loop.exec();
         const QString output = QString::fromUtf8(driver.readAll());
         qInfo().noquote() << output;

@@ -3,14 +3,14 @@
 // the way a person uses it: the home page with the connect dialog, a library
 // page and its folders, the settings form submitted. Saves a screenshot of
 // each page. Usage:
-//   node --experimental-websocket webui-browser.mjs CHROMIUM BASE_URL LIBRARY_ID OUT_DIR
+//   node --experimental-websocket webui-browser.mjs CHROMIUM BASE_URL LIBRARY_ID OUT_DIR UNREADABLE_COMIC_ID
 // Prints one line per check; exits 0 when all held.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-const [chromiumPath, base, libraryId, outDir] = process.argv.slice(2);
+const [chromiumPath, base, libraryId, outDir, unreadableComicId] = process.argv.slice(2);
 const profile = mkdtempSync(join(tmpdir(), 'webui-chromium-'));
 const chromium = spawn(chromiumPath, ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
   '--no-default-browser-check', '--disable-extensions', '--hide-scrollbars', '--remote-debugging-port=0',
@@ -206,6 +206,11 @@ try {
                 'second page in the reader', 20000);
   check(await evaluate('document.querySelector(".reader-page").naturalWidth') === 300, 'page image shown at its size');
   await screenshot('library-reader');
+  // A comic without a readable page says so rather than opening for good.
+  await open('/webui/library/' + libraryId + '/comic/' + unreadableComicId + '/read');
+  await waitFor('document.body.innerText.includes("This comic has no readable pages")', 'no readable pages message');
+  check(!(await text()).includes('Opening…'), 'the reader is not left opening');
+  await screenshot('library-reader-unreadable');
   await open('/webui/library/' + libraryId);
   await waitFor('document.querySelector(".browser-tab")', 'library sections');
   await evaluate('[...document.querySelectorAll(".browser-tab")].find(e => e.textContent === "Reading lists").click()');
