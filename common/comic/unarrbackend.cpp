@@ -108,8 +108,16 @@ bool UnarrBackend::extract(const QList<quint32> &items, const ItemSink &sink)
         quint32 item = 0;
         while (next < items.size() && ar_parse_entry(archive)) {
             const quint32 current = item++;
-            if (current != items.at(next))
+            if (current != items.at(next)) {
+                // In a solid RAR an item skipped between two wanted ones
+                // makes the library decompress from the first item again at
+                // the next one; reading through it costs less.
+                if (m_container == Container::Rar && next > 0) {
+                    QByteArray skipped;
+                    readEntry(archive, &skipped);
+                }
                 continue;
+            }
             ++next;
             QByteArray data;
             const ItemResult result = readEntry(archive, &data);
