@@ -368,11 +368,11 @@ void TestLibraryServer::brokenFilesAreSkipped()
     QCOMPARE(outsideAfter, outsideBefore);
 
     // The archives that could not be read got the no-cover picture as cover
-    // file in the first scan, so an update adds them with 0 pages; the empty
-    // file and the text file are archives that cannot be opened too.
+    // file in the first scan; an update with nothing changed still leaves
+    // them out.
     run = runServer({ QStringLiteral("update-library"), library });
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(column(library, QStringLiteral("SELECT COUNT(*) FROM comic")).value(0), QStringLiteral("10"));
+    QCOMPARE(column(library, QStringLiteral("SELECT COUNT(*) FROM comic")).value(0), QStringLiteral("5"));
 }
 
 void TestLibraryServer::sharedSamples()
@@ -413,17 +413,21 @@ void TestLibraryServer::sharedSamples()
     QVERIFY(pagesOf(QStringLiteral("comics-Captain Science #001.cb7")).toInt() > 0);
     QVERIFY(pagesOf(QStringLiteral("archives-sample.pdf")).toInt() > 0);
     QVERIFY(pagesOf(QStringLiteral("archives-rar5.rar")).toInt() > 0);
+    QCOMPARE(pagesOf(QStringLiteral("archives-rar4-solid.rar")), QStringLiteral("3"));
+    QVERIFY(pagesOf(QStringLiteral("comics-Captain Science #001-cix.cbt")).toInt() > 0);
+    // Encrypted: nothing can be extracted, so they are left out.
+    for (const char *name : { "archives-zip-encrypted.zip", "archives-7zip-encrypted.7z", "archives-rar4-encrypted.rar",
+                              "archives-rar5-encrypted.rar" })
+        QCOMPARE(pagesOf(QLatin1String(name)), QStringLiteral("not added"));
     // The resource fork entries are no pages.
     QCOMPARE(pagesOf(QStringLiteral("comics-macos_resource_fork.cbz")), QStringLiteral("2"));
     QCOMPARE(pagesOf(QStringLiteral("comics-empty.cbz")), QStringLiteral("not added"));
     QCOMPARE(column(library, QStringLiteral("SELECT ci.series FROM comic c JOIN comic_info ci ON ci.id = "
                                             "c.comicInfoId WHERE c.fileName = 'comicinfo-ComicInfo.xml.cbz'")),
              QStringList { QStringLiteral("Sandman") });
-    // Every comic has its cover file, but for an encrypted archive, whose
-    // entries are listed and cannot be read.
+    // Every comic has its cover file.
     for (const QString &hash : column(library, QStringLiteral("SELECT ci.hash FROM comic c JOIN comic_info ci ON "
-                                                              "ci.id = c.comicInfoId WHERE c.fileName NOT LIKE "
-                                                              "'%encrypted%'")))
+                                                              "ci.id = c.comicInfoId")))
         QVERIFY2(QFileInfo::exists(library + QStringLiteral("/.tessarylibrary/covers/") + hash + QStringLiteral(".jpg")),
                  qPrintable(hash));
 }
