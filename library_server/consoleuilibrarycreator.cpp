@@ -4,6 +4,7 @@
 #include "library/librarieslistlock.h"
 #include "library/librarycreator.h"
 #include "library/tessarylibraries.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "util/librarypaths.h"
 
@@ -82,7 +83,7 @@ bool recoverStaleLockIfRequested(const QString &libraryPath, bool requested)
         return false;
     }
     QString error;
-    if (!DataBaseManagement::resumeInterruptedRestore(libraryPath, &error, true)) {
+    if (!DatabaseLifecycle::resumeInterruptedRestore(libraryPath, &error, true)) {
         std::cout << "Recovery failed: " << error << std::endl;
         return false;
     }

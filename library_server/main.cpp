@@ -5,6 +5,7 @@
 #include "library/librarylistsource.h"
 #include "log/logger.h"
 #include "log/qtmessagetolog.h"
+#include "comic/compressedarchive.h"
 #include "util/systeminfo.h"
 
 #include <QCoreApplication>
@@ -58,7 +59,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (parser.isSet(QStringLiteral("system-info"))) {
-        const QStringList lines = systemInfoText().split(QLatin1Char('\n'));
+        const QStringList lines = systemInfoText(CompressedArchive::backendVersion()).split(QLatin1Char('\n'));
         for (const QString &line : lines)
             out << line << Qt::endl;
         return 0;

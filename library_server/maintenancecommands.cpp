@@ -4,6 +4,7 @@
 #include "db/databasemanagement.h"
 #include "library/comicinforepairer.h"
 #include "library/xmlinfolibraryscanner.h"
+#include "lifecycle/databaselifecycle.h"
 #include "server/tessarylocalserver.h"
 #include "util/librarypaths.h"
 
@@ -150,7 +151,7 @@ int backupLibraryCommand(QCoreApplication &, QCommandLineParser &parser, QTextSt
     const QStringList arguments = parser.positionalArguments();
     const QString destination = arguments.at(2);
     QString error;
-    if (DataBaseManagement::backupDatabase(arguments.at(1), DataBaseManagement::BackupKind::Manual, &error,
+    if (DatabaseLifecycle::backupDatabase(arguments.at(1), DatabaseLifecycle::BackupKind::Manual, &error,
                                            destination)) {
         out << "Backup created: " << QDir::cleanPath(destination) << Qt::endl;
         return 0;
@@ -186,7 +187,7 @@ int restoreLibraryCommand(QCoreApplication &, QCommandLineParser &parser, QSetti
         recoverStaleLockIfRequested(libraryPath, true);
     }
 
-    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(
+    const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(
             libraryPath, arguments.at(2), parser.isSet(QStringLiteral("allow-invalid-current")), false);
     if (result.status == DatabaseRestoreResult::Success) {
         out << "Database restored (version " << result.restoredVersion << ")" << Qt::endl;
@@ -217,7 +218,7 @@ int repairLibraryDbCommand(QCoreApplication &, QCommandLineParser &parser, QText
         recoverStaleLockIfRequested(libraryPath, true);
     }
 
-    const DatabaseSalvageResult result = DataBaseManagement::salvageDatabase(libraryPath);
+    const DatabaseSalvageResult result = DatabaseLifecycle::salvageDatabase(libraryPath);
     const auto printDamagedCopy = [&out, &result] {
         if (!result.damagedCopyPath.isEmpty())
             out << "The damaged original was preserved at: " << result.damagedCopyPath << Qt::endl;

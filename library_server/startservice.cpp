@@ -6,7 +6,7 @@
 #include "library/tessarylibraries.h"
 #include "log/logdestinations.h"
 #include "log/logger.h"
-#include "server/librariesupdatecoordinator.h"
+#include "library/librariesupdatecoordinator.h"
 #include "server/requestmapper.h"
 #include "server/runningbanner.h"
 #include "server/serverstartup.h"
@@ -145,12 +145,20 @@ int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &
         temporaryPort = quint16(port);
     }
 
-    auto *httpServer = new TessaryHttpServer([](QObject *parent) -> HttpRequestHandler * { return new RequestMapper(parent); });
+    // Made before the HTTP server, whose update routes are handed it, and
+    // deleted after it; its schedule starts once the servers run.
+    TessaryLibraries libraries;
+    auto *coordinator = new LibrariesUpdateCoordinator(settings, &libraries, [] { return true; });
+
+    auto *httpServer = new TessaryHttpServer([coordinator](QObject *parent) -> HttpRequestHandler * {
+        return new RequestMapper(coordinator, parent);
+    });
     httpServer->start(temporaryPort);
     if (!httpServer->isListening()) {
         QLOG_ERROR().noquote() << "Unable to start HTTP server:"
                                << (httpServer->listener() ? httpServer->listener()->errorString() : QString());
         delete httpServer;
+        delete coordinator;
         logger.shutDownLoggerThread();
         return 1;
     }
@@ -159,9 +167,6 @@ int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &
     recoverInterruptedRestores();
     auto *localServer = new TessaryLocalServer();
 
-    TessaryLibraries libraries;
-    auto *coordinator = new LibrariesUpdateCoordinator(settings, &libraries, [] { return true; });
-    LibrariesUpdateCoordinator::setCurrent(coordinator);
     QObject::connect(coordinator, &LibrariesUpdateCoordinator::updateStarted, [] {
         QLOG_INFO() << "Starting libraries update";
     });
@@ -181,7 +186,7 @@ int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &
 
     // The update first, so that no library is left locked mid-update, then
     // the servers, whose handlers may still use the coordinator.
-    LibrariesUpdateCoordinator::setCurrent(nullptr);
+    coordinator->withdrawFromRequests();
     coordinator->stop();
     coordinator->waitForTask();
     delete httpServer; // stops it first

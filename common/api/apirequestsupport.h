@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/dbhelper.h"
+#include "http/httpreplies.h"
 #include "library/tessarylibraries.h"
 
 #include <QByteArray>
@@ -16,7 +17,7 @@ class HttpRequest;
 class HttpResponse;
 
 // What the API route handlers share: the path read as elements, the library
-// of an id, and the plain and JSON replies.
+// of an id; the replies are those of http/httpreplies.h.
 
 // The request path percent-decoded once more (the kit decoded it once) and
 // split at "/" with empty parts kept: element 3 of "/v2/library/1/comic/2" is
@@ -44,12 +45,3 @@ private:
 std::optional<LibraryEntry> libraryEntryById(int libraryId);
 // Its UUID, the null UUID when no library has the id (reads the settings file).
 QUuid libraryUuidById(int libraryId);
-
-// status, reason and a body of the number and the reason in lower case
-// ("404 not found"), as the last part.
-void replyStatus(HttpResponse &response, int status, const QByteArray &reason);
-// 404 "not found" with the body "404 not found".
-void replyNotFoundText(HttpResponse &response);
-// Compact UTF-8 JSON as one part.
-void writeJson(HttpResponse &response, const QJsonArray &array, bool lastPart);
-void writeJson(HttpResponse &response, const QJsonObject &object, bool lastPart);

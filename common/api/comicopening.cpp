@@ -18,7 +18,7 @@ std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, Http
 {
     const std::shared_ptr<TessaryHttpSession> session = sessionForRequestId(request.getHeader("x-request-id"));
     if (!session) {
-        replyNotFoundText(response);
+        replyNotFound(response);
         return std::nullopt;
     }
 
@@ -41,7 +41,7 @@ std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, Http
     if (!libraryPath.isEmpty())
         comic = openComicOnOwnThread(libraryPath + record->path);
     if (!comic) {
-        replyNotFoundText(response);
+        replyNotFound(response);
         return std::nullopt;
     }
 

@@ -14,5 +14,5 @@ void CoverControllerV2::service(HttpRequest &request, HttpResponse &response)
     const QString libraryPath = libraryName.isEmpty() ? QString() : libraries.getPath(libraryName);
     const QString relativePath = path.text().section(QLatin1Char('/'), 5);
     if (!serveCoverFile(request, response, libraryPath, relativePath))
-        replyNotFoundText(response);
+        replyNotFound(response);
 }

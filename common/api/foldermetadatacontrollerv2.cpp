@@ -10,7 +10,7 @@ void FolderMetadataControllerV2::service(HttpRequest &request, HttpResponse &res
     const int libraryId = path.intAt(3);
     const std::optional<Folder> folder = DBHelper::getFolderInfo(libraryId, path.uint64At(5));
     if (!folder) {
-        replyNotFoundText(response);
+        replyNotFound(response);
         return;
     }
     response.setHeader("Content-Type", "application/json");

@@ -48,16 +48,16 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
     const TessaryHttpSession::ComicSlot slot = remote ? session->remoteSlot() : session->downloadSlot();
     const std::shared_ptr<Comic> &comic = slot.comic;
     if (!comic) {
-        replyNotFoundText(response);
+        replyNotFound(response);
         return;
     }
     if (comic->isInvalidated()) {
         releaseSlot(*session, remote, comic.get());
-        replyNotFoundText(response);
+        replyNotFound(response);
         return;
     }
     if (slot.comicId == 0) {
-        replyNotFoundText(response);
+        replyNotFound(response);
         return;
     }
     // Finished flag, count, loaded flag, then bytes: the reverse of the
@@ -68,23 +68,23 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
     const int pageCount = comic->pageCount();
     if (pageCount == 0) {
         if (finished)
-            replyNotFoundText(response);
+            replyNotFound(response);
         else
             replyStatus(response, 412, QByteArrayLiteral("opening file"));
         return;
     }
     if (comicId != slot.comicId) {
         releaseSlot(*session, remote, comic.get());
-        replyNotFoundText(response);
+        replyNotFound(response);
         return;
     }
     if (uint(pageIndex) >= uint(pageCount)) {
-        replyNotFoundText(response);
+        replyNotFound(response);
         return;
     }
     if (!comic->isPageLoaded(pageIndex)) {
         if (finished)
-            replyNotFoundText(response);
+            replyNotFound(response);
         else
             replyStatus(response, 412, QByteArrayLiteral("loading page"));
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "http/httprequesthandler.h"
-#include "server/librarychangereport.h"
+#include "api/librarychangereport.h"
 
 #include <QList>
 #include <QUuid>

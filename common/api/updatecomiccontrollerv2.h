@@ -1,7 +1,7 @@
 #pragma once
 
 #include "http/httprequesthandler.h"
-#include "server/librarychangereport.h"
+#include "api/librarychangereport.h"
 
 // A reading app's progress in one comic: the current page, optionally the
 // comic it goes on to and its image filters. Progress for a comic the library

@@ -5,18 +5,11 @@
 #include "http/httpresponse.h"
 #include "http/routepattern.h"
 #include "http/runonobjectthread.h"
-#include "server/librariesupdatecoordinator.h"
+#include "library/librariesupdatecoordinator.h"
 
 #include <QMetaObject>
 
 namespace {
-
-void replyJson(HttpResponse &response, int status, const QByteArray &reason, const QJsonObject &object)
-{
-    response.setStatus(status, reason);
-    response.setHeader("Content-Type", "application/json");
-    writeJson(response, object, true);
-}
 
 void replyError(HttpResponse &response, int status, const QByteArray &reason, const QString &code)
 {
@@ -65,10 +58,15 @@ void replyRequestResult(HttpResponse &response, LibrariesUpdateCoordinator::Upda
 
 } // namespace
 
+UpdateLibrariesControllerV2::UpdateLibrariesControllerV2(LibrariesUpdateCoordinator *coordinator)
+    : m_coordinator(coordinator)
+{
+}
+
 void UpdateLibrariesControllerV2::service(HttpRequest &request, HttpResponse &response)
 {
-    LibrariesUpdateCoordinator *coordinator = LibrariesUpdateCoordinator::current();
-    if (!coordinator) {
+    LibrariesUpdateCoordinator *coordinator = m_coordinator;
+    if (!coordinator || !coordinator->servesRequests()) {
         replyUnavailable(response);
         return;
     }

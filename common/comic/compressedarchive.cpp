@@ -35,6 +35,11 @@ void logItemFailure(ItemResult result)
 
 } // namespace
 
+QString CompressedArchive::backendVersion()
+{
+    return LibArchiveBackend::versionText();
+}
+
 CompressedArchive::CompressedArchive(const QString &filePath)
 {
     // libarchive is linked into the program, so the readers are always there.

@@ -39,6 +39,10 @@ public:
     explicit CompressedArchive(const QString &filePath);
     ~CompressedArchive() override;
 
+    // The archive libraries behind every CompressedArchive and their
+    // versions, for the system information.
+    static QString backendVersion();
+
     CompressedArchive(const CompressedArchive &) = delete;
     CompressedArchive &operator=(const CompressedArchive &) = delete;
 

@@ -155,6 +155,11 @@ ReadOutcome readEntryData(archive *a, archive_entry *entry, QByteArray *data)
 
 } // namespace
 
+QString LibArchiveBackend::versionText()
+{
+    return QString::fromLatin1(archive_version_string());
+}
+
 LibArchiveBackend::LibArchiveBackend(const QString &filePath, ArchiveFormat format)
     : m_encodedPath(QFile::encodeName(filePath))
     , m_format(format)

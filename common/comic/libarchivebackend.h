@@ -14,6 +14,9 @@ class LibArchiveBackend : public ArchiveBackend
 public:
     LibArchiveBackend(const QString &filePath, ArchiveFormat format);
 
+    // "libarchive 3.6.2".
+    static QString versionText();
+
     bool list(QList<ArchiveItem> *items) override;
     bool extract(const QList<quint32> &items, const ItemSink &sink) override;
 

@@ -126,6 +126,14 @@ void bindMetadataValues(const DescriptiveComicMetadata &metadata, QSqlQuery &que
         query.bindValue(QLatin1Char(':') + row.column, metadata.field(row.field));
 }
 
+void bindMetadataUpdate(const DescriptiveComicMetadataUpdate &update, QSqlQuery &query)
+{
+    for (const MetadataColumn &row : metadataColumnTable()) {
+        if (update.isSet(row.field))
+            query.bindValue(QLatin1Char(':') + row.column, update.value(row.field));
+    }
+}
+
 void bindFolderValues(const Folder &folder, QSqlQuery &query)
 {
     query.bindValue(QStringLiteral(":parentId"), QVariant::fromValue<qint64>(sqlId(folder.parentId)));

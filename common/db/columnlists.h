@@ -7,6 +7,7 @@
 class QSqlQuery;
 class QSqlRecord;
 struct DescriptiveComicMetadata;
+class DescriptiveComicMetadataUpdate;
 struct Folder;
 
 // Column lists of the comic, comic_info and folder tables, and the statement
@@ -46,5 +47,7 @@ QStringList metadataAssignments();
 // Binds all 37 descriptive values (nulls as NULL) to ":column". For writing only
 // some fields use DescriptiveComicMetadataUpdate.
 void bindMetadataValues(const DescriptiveComicMetadata &metadata, QSqlQuery &query);
+// Binds every field the partial edit sets to ":column".
+void bindMetadataUpdate(const DescriptiveComicMetadataUpdate &update, QSqlQuery &query);
 // Binds ":parentId" ... ":updated"; the id is the caller's to bind.
 void bindFolderValues(const Folder &folder, QSqlQuery &query);

@@ -294,7 +294,7 @@ public:
     // Merges by hash into every library holding it; returns the libraries changed.
     static QList<QUuid> updateFromRemoteClientWithHash(const QList<ComicInfo> &comics);
 
-    // --- Search queries (defined with the search language, common/search) --
+    // --- Search queries (dbhelper_search.cpp, on the search language) -------
 
     // Executed query over "f" of the folders holding matching comics.
     static QSqlQuery foldersSearchQuery(const QSqlDatabase &db, const QString &searchText);

@@ -32,7 +32,7 @@ bool runPartialUpdate(const QString &head, const QString &tail, quint64 id,
         return true;
     QSqlQuery query(db);
     query.prepare(head + update.assignments().join(QStringLiteral(", ")) + tail);
-    update.bindValues(query);
+    bindMetadataUpdate(update, query);
     query.bindValue(QStringLiteral(":id"), sqlId(id));
     if (query.exec())
         return true;

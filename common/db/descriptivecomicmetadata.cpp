@@ -1,6 +1,5 @@
 #include "db/descriptivecomicmetadata.h"
 
-#include <QSqlQuery>
 
 namespace {
 
@@ -52,14 +51,6 @@ QStringList DescriptiveComicMetadataUpdate::assignments() const
             result.append(row.column + QLatin1String(" = :") + row.column);
     }
     return result;
-}
-
-void DescriptiveComicMetadataUpdate::bindValues(QSqlQuery &query) const
-{
-    for (const MetadataColumn &row : metadataColumnTable()) {
-        if (isSet(row.field))
-            query.bindValue(QLatin1Char(':') + row.column, m_values.field(row.field));
-    }
 }
 
 void DescriptiveComicMetadataUpdate::applyTo(DescriptiveComicMetadata &target) const

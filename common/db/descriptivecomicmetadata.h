@@ -8,7 +8,6 @@
 
 #include <bitset>
 
-class QSqlQuery;
 
 // The descriptive fields of a comic or of a placeholder of a missing comic,
 // named and ordered as the rows of metadataColumnTable(). A null QVariant is a
@@ -74,10 +73,9 @@ public:
     const QVariant &value(MetadataField field) const { return m_values.field(field); }
     const std::bitset<metadataFieldCount> &changedFields() const { return m_changed; }
 
-    // "column = :column" for every set field, in table order.
+    // "column = :column" for every set field, in table order (the database
+    // side binds value() of each set field to ":column").
     QStringList assignments() const;
-    // Binds every set field to ":column".
-    void bindValues(QSqlQuery &query) const;
     // Copies the set fields into the target; the others stay as they are.
     void applyTo(DescriptiveComicMetadata &target) const;
 

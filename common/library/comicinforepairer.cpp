@@ -8,6 +8,7 @@
 #include "library/comicinfoxmlreader.h"
 #include "library/coverreplacement.h"
 #include "library/initialcomicinfoextractor.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
@@ -87,14 +88,14 @@ void ComicInfoRepairer::run()
     }
 
     QString error;
-    if (!DataBaseManagement::resumeInterruptedRestore(m_source, &error, true)) {
+    if (!DatabaseLifecycle::resumeInterruptedRestore(m_source, &error, true)) {
         m_statistics.error = error;
         emit failed(error);
         return;
     }
 
     error.clear();
-    if (!DataBaseManagement::backupDatabase(m_source, DataBaseManagement::BackupKind::BeforeRepair, &error)) {
+    if (!DatabaseLifecycle::backupDatabase(m_source, DatabaseLifecycle::BackupKind::BeforeRepair, &error)) {
         m_statistics.error = QStringLiteral("Unable to back up library database: %1").arg(error);
         QLOG_ERROR() << m_statistics.error;
         emit failed(m_statistics.error);
@@ -388,7 +389,7 @@ ComicInfoRepairer::RepairScan ComicInfoRepairer::extract(const QString &file, in
     extractor.extract();
     RepairScan scan;
     scan.numPages = extractor.getNumPages();
-    scan.cover = extractor.getCoverImage();
+    scan.cover = extractor.getCover();
     scan.width = extractor.getOriginalCoverSize().first;
     scan.height = extractor.getOriginalCoverSize().second;
     scan.xml = extractor.getXMLInfoRawData();

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QObject>
 #include <QPair>
-#include <QPixmap>
 #include <QString>
 
 namespace Tessary {
@@ -33,9 +32,9 @@ public slots:
     void extract();
 
     int getNumPages() const { return m_numPages; }
-    // Needs a GUI application; the headless programs use getCoverImage().
-    QPixmap getCover() const { return QPixmap::fromImage(m_coverImage); }
-    QImage getCoverImage() const { return m_coverImage; }
+    // An image, not a pixmap: the headless server has no GUI application, and
+    // a window turns it into a pixmap itself.
+    QImage getCover() const { return m_coverImage; }
     bool hasValidCover() const { return m_hasValidCover; }
     bool isFileSupported() const { return m_fileSupported; }
     QPair<int, int> getOriginalCoverSize() const { return m_originalCoverSize; }

@@ -5,6 +5,7 @@
 #include "library/comichash.h"
 #include "library/comicinfoxmlreader.h"
 #include "library/initialcomicinfoextractor.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
@@ -201,7 +202,7 @@ void LibraryCreator::run()
 
     m_connectionName.clear();
     QString error;
-    if (!DataBaseManagement::resumeInterruptedRestore(m_source, &error, true)) {
+    if (!DatabaseLifecycle::resumeInterruptedRestore(m_source, &error, true)) {
         QLOG_ERROR() << error;
         failByCreating(error);
         return;
@@ -209,7 +210,7 @@ void LibraryCreator::run()
 
     const QString dbFile = libraryDbFilePath(m_source);
     if (m_creating)
-        m_mode = DataBaseManagement::checkValidDB(dbFile).isEmpty() ? 0 : 1;
+        m_mode = DatabaseLifecycle::checkValidDB(dbFile).isEmpty() ? 0 : 1;
 
     if (m_mode == 1) {
         if (!QFileInfo::exists(dbFile)) {
@@ -266,7 +267,7 @@ void LibraryCreator::create()
     QLOG_INFO() << "Starting to create new library ( " << m_source << "," << m_target << ")";
 
     QString error;
-    if (!DataBaseManagement::prepareRecreation(m_source, &error)) {
+    if (!DatabaseLifecycle::prepareRecreation(m_source, &error)) {
         QLOG_ERROR() << error;
         emit failedCreatingDB(error);
         return;
@@ -322,7 +323,7 @@ void LibraryCreator::update()
     QLOG_INFO() << "Starting to update folder" << m_folderPath << "in library ( " << m_source << "," << m_target << ")";
 
     QString error;
-    if (!DataBaseManagement::backupDatabase(m_source, DataBaseManagement::BackupKind::AutoUpdate, &error)) {
+    if (!DatabaseLifecycle::backupDatabase(m_source, DatabaseLifecycle::BackupKind::AutoUpdate, &error)) {
         const QString message = QStringLiteral("Unable to back up library database: %1").arg(error);
         QLOG_ERROR() << message;
         emit failedOpeningDB(message);

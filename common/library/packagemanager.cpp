@@ -1,5 +1,6 @@
 #include "library/packagemanager.h"
 
+#include "comic/tararchive.h"
 #include "library/coverreplacement.h"
 #include "log/logger.h"
 
@@ -11,8 +12,6 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
-#include <archive.h>
-#include <archive_entry.h>
 
 namespace {
 
@@ -26,44 +25,29 @@ QString tr(const char *text)
 const QString dataFolderName = QStringLiteral(".tessarylibrary");
 constexpr qint64 chunkSize = 256 * 1024;
 
-QString archiveError(archive *a)
+QString orUnknown(const QString &error)
 {
-    const char *text = archive_error_string(a);
-    return text ? QString::fromUtf8(text) : tr("unknown archive error");
+    return error.isEmpty() ? tr("unknown archive error") : error;
 }
 
-// The lock files of a running maintenance job belong to this computer's
-// processes; a package carrying them would show the unpacked library as busy.
 bool isLockFile(const QString &relativePath)
 {
     return relativePath == dataFolderName + QStringLiteral("/maintenance.lock")
             || relativePath == dataFolderName + QStringLiteral("/repair.lock");
 }
 
-bool writeEntryHeader(archive *writer, const QString &name, const QFileInfo &info, QString *error)
+bool writeEntryHeader(TarWriter &writer, const QString &name, const QFileInfo &info, QString *error)
 {
-    archive_entry *entry = archive_entry_new();
-    archive_entry_set_pathname_utf8(entry, name.toUtf8().constData());
-    archive_entry_set_mtime(entry, info.lastModified().toSecsSinceEpoch(), 0);
-    if (info.isDir()) {
-        archive_entry_set_filetype(entry, AE_IFDIR);
-        archive_entry_set_perm(entry, 0755);
-        archive_entry_set_size(entry, 0);
-    } else {
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_entry_set_size(entry, info.size());
-    }
-    const int result = archive_write_header(writer, entry);
-    archive_entry_free(entry);
-    if (result < ARCHIVE_WARN) {
-        *error = tr("Unable to write %1 into the package: %2").arg(name, archiveError(writer));
+    const bool written = info.isDir() ? writer.addDirectory(name, info.lastModified())
+                                      : writer.beginFile(name, info.size(), info.lastModified());
+    if (!written) {
+        *error = tr("Unable to write %1 into the package: %2").arg(name, orUnknown(writer.errorString()));
         return false;
     }
     return true;
 }
 
-QString writeFileData(archive *writer, const QString &name, const QString &path, qint64 size,
+QString writeFileData(TarWriter &writer, const QString &name, const QString &path, qint64 size,
                       const std::atomic_bool &canceled)
 {
     QFile file(path);
@@ -76,15 +60,13 @@ QString writeFileData(archive *writer, const QString &name, const QString &path,
         const QByteArray chunk = file.read(std::min(chunkSize, size - written));
         if (chunk.isEmpty())
             return tr("Unable to read %1: %2").arg(path, file.errorString());
-        if (archive_write_data(writer, chunk.constData(), size_t(chunk.size())) != chunk.size())
-            return tr("Unable to write %1 into the package: %2").arg(name, archiveError(writer));
+        if (!writer.writeData(chunk))
+            return tr("Unable to write %1 into the package: %2").arg(name, orUnknown(writer.errorString()));
         written += chunk.size();
     }
     return {};
 }
 
-// Whether a path inside the archive stays below the folder it is unpacked
-// into: relative, without "..", not empty.
 bool isContainedPath(const QString &path)
 {
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\'))
@@ -129,19 +111,13 @@ QString pack(const QString &sourceFolder, const QString &packageFile, const std:
     if (!partial.open())
         return tr("Unable to write the package %1: %2").arg(packageFile, partial.errorString());
 
-    archive *writer = archive_write_new();
-    archive_write_set_format_pax_restricted(writer);
-    if (archive_write_open_fd(writer, partial.handle()) != ARCHIVE_OK) {
-        const QString error = tr("Unable to write the package %1: %2").arg(packageFile, archiveError(writer));
-        archive_write_free(writer);
-        return error;
-    }
+    TarWriter writer(partial.handle());
+    if (!writer.isOpen())
+        return tr("Unable to write the package %1: %2").arg(packageFile, orUnknown(writer.errorString()));
 
     QString error;
-    if (!writeEntryHeader(writer, topName, sourceInfo, &error)) {
-        archive_write_free(writer);
+    if (!writeEntryHeader(writer, topName, sourceInfo, &error))
         return error;
-    }
     QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     QStringList paths;
@@ -169,9 +145,8 @@ QString pack(const QString &sourceFolder, const QString &packageFile, const std:
                 break;
         }
     }
-    if (error.isEmpty() && archive_write_close(writer) != ARCHIVE_OK)
-        error = tr("Unable to write the package %1: %2").arg(packageFile, archiveError(writer));
-    archive_write_free(writer);
+    if (error.isEmpty() && !writer.close())
+        error = tr("Unable to write the package %1: %2").arg(packageFile, orUnknown(writer.errorString()));
     if (!error.isEmpty())
         return error;
 
@@ -201,85 +176,51 @@ QString unpack(const QString &packageFile, const QString &destinationFolder, con
     if (!staging.isValid())
         return tr("Unable to unpack into %1: %2").arg(destination, staging.errorString());
 
-    archive *reader = archive_read_new();
-    archive_read_support_format_tar(reader);
-    archive_read_support_filter_all(reader);
-    archive *disk = archive_write_disk_new();
-    // The entries are written under the staging folder's canonical path, so
-    // that the symbolic-link check sees no link on the way to it.
-    archive_write_disk_set_options(disk, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS
-                                           | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
     const QString stagingRoot = QFileInfo(staging.path()).canonicalFilePath();
-
+    TarReader reader(packageFile);
     QString error;
-    if (archive_read_open_filename(reader, QFile::encodeName(packageFile).constData(), 10240) != ARCHIVE_OK)
-        error = tr("Unable to read the package %1: %2").arg(packageFile, archiveError(reader));
+    if (!reader.isOpen())
+        error = tr("Unable to read the package %1: %2").arg(packageFile, orUnknown(reader.readError()));
 
-    archive_entry *entry = nullptr;
+    TarReader::Entry entry;
     while (error.isEmpty()) {
         if (canceled) {
             error = tr("Canceled");
             break;
         }
-        const int next = archive_read_next_header(reader, &entry);
-        if (next == ARCHIVE_EOF)
+        const TarReader::Next next = reader.next(&entry);
+        if (next == TarReader::Next::End)
             break;
-        if (next < ARCHIVE_WARN) {
-            error = tr("Unable to read the package %1: %2").arg(packageFile, archiveError(reader));
+        if (next == TarReader::Next::Error) {
+            error = tr("Unable to read the package %1: %2").arg(packageFile, orUnknown(reader.readError()));
             break;
         }
-        const char *rawName = archive_entry_pathname_utf8(entry);
-        if (!rawName)
-            rawName = archive_entry_pathname(entry);
-        const QString name = rawName ? QString::fromUtf8(rawName) : QString();
-        const mode_t type = archive_entry_filetype(entry);
-        const char *rawHardlink = archive_entry_hardlink(entry);
-        const char *rawSymlink = archive_entry_symlink(entry);
-        if (!isContainedPath(name)
-            || (rawHardlink && !isContainedPath(QString::fromUtf8(rawHardlink)))
-            || (type == AE_IFLNK && !isContainedLink(name, rawSymlink ? QString::fromUtf8(rawSymlink) : QString()))) {
+        const QString &name = entry.name;
+        if (!isContainedPath(name) || (!entry.hardlink.isEmpty() && !isContainedPath(entry.hardlink))
+            || (entry.type == TarReader::EntryType::SymbolicLink && !isContainedLink(name, entry.symlinkTarget))) {
             error = tr("The package holds an entry that would leave the destination: %1").arg(name);
             break;
         }
-        if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
+        if (entry.type == TarReader::EntryType::Other) {
             error = tr("The package holds an entry of an unsupported kind: %1").arg(name);
             break;
         }
-        archive_entry_set_pathname_utf8(entry, (stagingRoot + QLatin1Char('/') + name).toUtf8().constData());
-        if (rawHardlink)
-            archive_entry_set_hardlink_utf8(
-                    entry, (stagingRoot + QLatin1Char('/') + QString::fromUtf8(rawHardlink)).toUtf8().constData());
-        if (archive_write_header(disk, entry) < ARCHIVE_WARN) {
-            error = tr("Unable to unpack %1: %2").arg(name, archiveError(disk));
+        switch (reader.extractCurrentTo(stagingRoot, canceled)) {
+        case TarReader::Extracted::Done:
+            break;
+        case TarReader::Extracted::Canceled:
+            error = tr("Canceled");
+            break;
+        case TarReader::Extracted::ReadError:
+            error = tr("Unable to read the package %1: %2").arg(packageFile, orUnknown(reader.readError()));
+            break;
+        case TarReader::Extracted::WriteError:
+            error = tr("Unable to unpack %1: %2").arg(name, orUnknown(reader.writeError()));
             break;
         }
-        const void *block = nullptr;
-        size_t size = 0;
-        la_int64_t offset = 0;
-        while (true) {
-            if (canceled) {
-                error = tr("Canceled");
-                break;
-            }
-            const int read = archive_read_data_block(reader, &block, &size, &offset);
-            if (read == ARCHIVE_EOF)
-                break;
-            if (read < ARCHIVE_WARN) {
-                error = tr("Unable to read the package %1: %2").arg(packageFile, archiveError(reader));
-                break;
-            }
-            if (archive_write_data_block(disk, block, size, offset) < ARCHIVE_WARN) {
-                error = tr("Unable to unpack %1: %2").arg(name, archiveError(disk));
-                break;
-            }
-        }
-        if (error.isEmpty() && archive_write_finish_entry(disk) < ARCHIVE_WARN)
-            error = tr("Unable to unpack %1: %2").arg(name, archiveError(disk));
     }
-    archive_read_free(reader);
-    if (archive_write_close(disk) != ARCHIVE_OK && error.isEmpty())
-        error = tr("Unable to unpack into %1: %2").arg(destination, archiveError(disk));
-    archive_write_free(disk);
+    if (!reader.finish() && error.isEmpty())
+        error = tr("Unable to unpack into %1: %2").arg(destination, orUnknown(reader.writeError()));
     if (!error.isEmpty())
         return error;
 

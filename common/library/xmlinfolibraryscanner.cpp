@@ -5,6 +5,7 @@
 #include "db/dbhelper.h"
 #include "library/comicinfoxmlreader.h"
 #include "library/initialcomicinfoextractor.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
@@ -75,7 +76,7 @@ void XMLInfoLibraryScanner::run()
 
 void XMLInfoLibraryScanner::runJob()
 {
-    if (!DataBaseManagement::resumeInterruptedRestore(m_source, &m_error, true)
+    if (!DatabaseLifecycle::resumeInterruptedRestore(m_source, &m_error, true)
         || !QFileInfo::exists(libraryDbFilePath(m_source))) {
         if (m_error.isEmpty())
             m_error = tr("The library database is missing. Restore a backup or recreate the library before rescanning "
@@ -83,7 +84,7 @@ void XMLInfoLibraryScanner::runJob()
         return;
     }
 
-    if (!DataBaseManagement::backupDatabase(m_source, DataBaseManagement::BackupKind::BeforeRepair, &m_error)) {
+    if (!DatabaseLifecycle::backupDatabase(m_source, DatabaseLifecycle::BackupKind::BeforeRepair, &m_error)) {
         if (m_error.isEmpty())
             m_error = tr("Unable to back up the library database.");
         return;

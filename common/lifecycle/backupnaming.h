@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/databasemanagement.h"
+#include "lifecycle/databaselifecycle.h"
 
 #include <QFileInfoList>
 #include <QString>
@@ -14,7 +15,7 @@
 inline constexpr char backupTimestampFormat[] = "yyyyMMdd-HHmmss";
 
 // The word that names a kind in file names; empty for an unknown value.
-QString backupKindName(DataBaseManagement::BackupKind kind);
+QString backupKindName(DatabaseLifecycle::BackupKind kind);
 
 // The files of one kind in the backups folder ("library-*-*-<word>.tdb"),
 // newest first (descending by name, since the stamp leads the name). Reads

@@ -1,4 +1,5 @@
 #include "lifecycle/comicsinfotransfer.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/durablefiles.h"
 
 #include "db/databaseconnection.h"
@@ -117,7 +118,7 @@ bool isComicIdentityHash(const QString &hash)
     return identity.match(hash).hasMatch();
 }
 
-bool DataBaseManagement::exportComicsInfo(const QString &libraryDatabaseFile, const QString &outputFile,
+bool DatabaseLifecycle::exportComicsInfo(const QString &libraryDatabaseFile, const QString &outputFile,
                                           QString *error)
 {
     if (DurableFiles::sameFile(outputFile, libraryDatabaseFile)) {
@@ -165,7 +166,7 @@ bool DataBaseManagement::exportComicsInfo(const QString &libraryDatabaseFile, co
     return false;
 }
 
-void DataBaseManagement::bindField(const QString &name, const QSqlRecord &record, QSqlQuery &query)
+void DatabaseLifecycle::bindField(const QString &name, const QSqlRecord &record, QSqlQuery &query)
 {
     const int index = record.indexOf(name);
     if (index < 0 || record.isNull(index))
@@ -173,7 +174,7 @@ void DataBaseManagement::bindField(const QString &name, const QSqlRecord &record
     query.bindValue(QLatin1Char(':') + name, record.value(index));
 }
 
-void DataBaseManagement::bindComicInfoFromRecord(const QSqlRecord &record, QSqlQuery &query)
+void DatabaseLifecycle::bindComicInfoFromRecord(const QSqlRecord &record, QSqlQuery &query)
 {
     for (const QString &name : comicInfoExportColumns())
         bindField(name, record, query);
@@ -181,7 +182,7 @@ void DataBaseManagement::bindComicInfoFromRecord(const QSqlRecord &record, QSqlQ
     bindField(QStringLiteral("originalCoverSize"), record, query);
 }
 
-bool DataBaseManagement::importComicsInfo(const QString &comicsInfoFile, const QString &libraryDatabaseFile,
+bool DatabaseLifecycle::importComicsInfo(const QString &comicsInfoFile, const QString &libraryDatabaseFile,
                                           const ComicCoverExtractor &extractCover, QString *error)
 {
     const auto fail = [error](const QString &text) {
@@ -202,9 +203,9 @@ bool DataBaseManagement::importComicsInfo(const QString &comicsInfoFile, const Q
     bool imported = false;
     QList<QString> newCoverHashes;
     {
-        QSqlDatabase source = loadDatabaseFromFile(comicsInfoFile);
+        QSqlDatabase source = DataBaseManagement::loadDatabaseFromFile(comicsInfoFile);
         importConnection = source.connectionName();
-        QSqlDatabase library = loadDatabaseFromFile(libraryDatabaseFile);
+        QSqlDatabase library = DataBaseManagement::loadDatabaseFromFile(libraryDatabaseFile);
         libraryConnection = library.connectionName();
 
         imported = [&]() {

@@ -1,4 +1,5 @@
 #include "lifecycle/backupnaming.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/durablefiles.h"
 #include "lifecycle/lifecycleclock.h"
 
@@ -47,18 +48,18 @@ void setMessage(QString *out, const QString &message)
 
 } // namespace
 
-QString backupKindName(DataBaseManagement::BackupKind kind)
+QString backupKindName(DatabaseLifecycle::BackupKind kind)
 {
     switch (kind) {
-    case DataBaseManagement::BackupKind::AutoUpdate:
+    case DatabaseLifecycle::BackupKind::AutoUpdate:
         return QStringLiteral("auto-update");
-    case DataBaseManagement::BackupKind::BeforeUpgrade:
+    case DatabaseLifecycle::BackupKind::BeforeUpgrade:
         return QStringLiteral("before-upgrade");
-    case DataBaseManagement::BackupKind::BeforeRepair:
+    case DatabaseLifecycle::BackupKind::BeforeRepair:
         return QStringLiteral("before-repair");
-    case DataBaseManagement::BackupKind::BeforeRestore:
+    case DatabaseLifecycle::BackupKind::BeforeRestore:
         return QStringLiteral("before-restore");
-    case DataBaseManagement::BackupKind::Manual:
+    case DatabaseLifecycle::BackupKind::Manual:
         return QStringLiteral("manual");
     }
     return QString();
@@ -80,13 +81,13 @@ const QStringList &databaseSidecarSuffixes()
     return suffixes;
 }
 
-bool DataBaseManagement::validateDatabase(const QString &databaseFile, QString *error, QString *version)
+bool DatabaseLifecycle::validateDatabase(const QString &databaseFile, QString *error, QString *version)
 {
     QString connectionName;
     bool valid = false;
     QString foundVersion;
     {
-        QSqlDatabase db = loadDatabaseFromFile(databaseFile);
+        QSqlDatabase db = DataBaseManagement::loadDatabaseFromFile(databaseFile);
         connectionName = db.connectionName();
         if (!db.isOpen()) {
             setMessage(error, QStringLiteral("Unable to open database: %1").arg(databaseFile));
@@ -110,12 +111,12 @@ bool DataBaseManagement::validateDatabase(const QString &databaseFile, QString *
     return valid;
 }
 
-bool DataBaseManagement::copyDatabase(const QString &sourceFile, const QString &destinationFile, QString *error)
+bool DatabaseLifecycle::copyDatabase(const QString &sourceFile, const QString &destinationFile, QString *error)
 {
     QString connectionName;
     bool copied = false;
     {
-        QSqlDatabase db = loadDatabaseFromFile(sourceFile);
+        QSqlDatabase db = DataBaseManagement::loadDatabaseFromFile(sourceFile);
         connectionName = db.connectionName();
         if (!db.isOpen()) {
             setMessage(error, QStringLiteral("Unable to open database: %1").arg(sourceFile));
@@ -133,7 +134,7 @@ bool DataBaseManagement::copyDatabase(const QString &sourceFile, const QString &
     return copied;
 }
 
-bool DataBaseManagement::backupDatabase(const QString &libraryPath, BackupKind kind, QString *error,
+bool DatabaseLifecycle::backupDatabase(const QString &libraryPath, BackupKind kind, QString *error,
                                         const QString &destinationFile, const QString &keepPath)
 {
     const QString liveDatabase = libraryDbFilePath(libraryPath);
@@ -243,7 +244,7 @@ bool DataBaseManagement::backupDatabase(const QString &libraryPath, BackupKind k
     return true;
 }
 
-void DataBaseManagement::pruneBackups(const QString &backupsFolder, BackupKind kind, const QString &newBackup,
+void DatabaseLifecycle::pruneBackups(const QString &backupsFolder, BackupKind kind, const QString &newBackup,
                                       const QString &keepPath)
 {
     const QFileInfoList backups = backupFilePattern(backupsFolder, backupKindName(kind));

@@ -1,4 +1,5 @@
 #include "lifecycle/backupnaming.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/durablefiles.h"
 #include "lifecycle/lifecycledetail.h"
 #include "lifecycle/librarymaintenancelock.h"
@@ -22,7 +23,7 @@ bool stageBackup(const QString &backupFile, const QString &staged)
         if (!QFileInfo::exists(backupFile + suffix))
             continue;
         if (!QFile::copy(backupFile + suffix, staged + suffix)) {
-            DataBaseManagement::removeDatabaseFiles(staged);
+            DatabaseLifecycle::removeDatabaseFiles(staged);
             return false;
         }
         DurableFiles::syncFileToDisk(staged + suffix);
@@ -32,7 +33,7 @@ bool stageBackup(const QString &backupFile, const QString &staged)
 
 } // namespace
 
-DatabaseRestoreResult DataBaseManagement::restoreDatabase(const QString &libraryPath, const QString &backupFile,
+DatabaseRestoreResult DatabaseLifecycle::restoreDatabase(const QString &libraryPath, const QString &backupFile,
                                                           bool allowInvalidCurrent, bool lockHeld)
 {
     return LifecycleDetail::restoreDatabase(libraryPath, backupFile, allowInvalidCurrent, lockHeld, true);
@@ -42,9 +43,9 @@ DatabaseRestoreResult LifecycleDetail::restoreDatabase(const QString &libraryPat
                                                        bool allowInvalidCurrent, bool lockHeld,
                                                        bool preserveInvalidCurrent)
 {
-    using DBM = DataBaseManagement;
+    using DBM = DatabaseLifecycle;
     DatabaseRestoreResult result;
-    const QString currentVersion = QLatin1String(DBM::currentDatabaseVersion);
+    const QString currentVersion = QLatin1String(DataBaseManagement::currentDatabaseVersion);
 
     QString backupVersion;
     if (!DBM::validateDatabase(backupFile, &result.message, &backupVersion)) {

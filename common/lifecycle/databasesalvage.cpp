@@ -1,4 +1,5 @@
 #include "lifecycle/backupnaming.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/lifecycleclock.h"
 #include "lifecycle/lifecycledetail.h"
 #include "lifecycle/librarymaintenancelock.h"
@@ -31,7 +32,7 @@ QString libraryIdFilePath(const QString &libraryPath)
 
 } // namespace
 
-QString DataBaseManagement::damagedDatabaseCopyPath(const QString &libraryPath)
+QString DatabaseLifecycle::damagedDatabaseCopyPath(const QString &libraryPath)
 {
     const QDir recovery(QDir(libraryDataFolderPath(libraryPath)).filePath(QStringLiteral("recovery")));
     QDateTime stamp = LifecycleClock::currentDateTime();
@@ -45,7 +46,7 @@ QString DataBaseManagement::damagedDatabaseCopyPath(const QString &libraryPath)
     }
 }
 
-bool DataBaseManagement::copyDatabaseFiles(const QString &sourceFile, const QString &destinationFile,
+bool DatabaseLifecycle::copyDatabaseFiles(const QString &sourceFile, const QString &destinationFile,
                                            QString *message)
 {
     const QString folder = QFileInfo(destinationFile).absolutePath();
@@ -67,7 +68,7 @@ bool DataBaseManagement::copyDatabaseFiles(const QString &sourceFile, const QStr
     return true;
 }
 
-DatabaseSalvageResult DataBaseManagement::salvageDatabase(const QString &libraryPath)
+DatabaseSalvageResult DatabaseLifecycle::salvageDatabase(const QString &libraryPath)
 {
     DatabaseSalvageResult result;
 
@@ -102,7 +103,7 @@ DatabaseSalvageResult DataBaseManagement::salvageDatabase(const QString &library
     {
         QString connectionName;
         {
-            QSqlDatabase db = loadDatabaseFromFile(live);
+            QSqlDatabase db = DataBaseManagement::loadDatabaseFromFile(live);
             connectionName = db.connectionName();
             if (db.isOpen()) {
                 QSqlQuery reindex(db);
@@ -143,7 +144,7 @@ DatabaseSalvageResult DataBaseManagement::salvageDatabase(const QString &library
     return result;
 }
 
-bool DataBaseManagement::prepareRecreation(const QString &libraryPath, QString *message)
+bool DatabaseLifecycle::prepareRecreation(const QString &libraryPath, QString *message)
 {
     if (!resumeInterruptedRestore(libraryPath, message, true))
         return false;
@@ -173,12 +174,12 @@ bool DataBaseManagement::prepareRecreation(const QString &libraryPath, QString *
     return true;
 }
 
-bool DataBaseManagement::isLibraryDatabaseValid(const QString &libraryPath)
+bool DatabaseLifecycle::isLibraryDatabaseValid(const QString &libraryPath)
 {
     return validateDatabase(libraryDbFilePath(libraryPath));
 }
 
-DatabaseAccess DataBaseManagement::checkDatabaseAccess(const QString &libraryPath)
+DatabaseAccess DatabaseLifecycle::checkDatabaseAccess(const QString &libraryPath)
 {
     DatabaseAccess access;
     const QString live = libraryDbFilePath(libraryPath);
@@ -195,7 +196,7 @@ DatabaseAccess DataBaseManagement::checkDatabaseAccess(const QString &libraryPat
 
     QString connectionName;
     {
-        QSqlDatabase db = loadDatabaseFromFile(live);
+        QSqlDatabase db = DataBaseManagement::loadDatabaseFromFile(live);
         connectionName = db.connectionName();
         if (db.isOpen()) {
             {

@@ -2,6 +2,7 @@
 
 #include "db/databasemanagement.h"
 #include "db/dbhelper.h"
+#include "lifecycle/databaselifecycle.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
 
@@ -221,12 +222,12 @@ const QList<UpgradeStep> &upgradeSteps()
 
 } // namespace
 
-QString DataBaseManagement::checkValidDB(const QString &databaseFile)
+QString DatabaseLifecycle::checkValidDB(const QString &databaseFile)
 {
     QString version;
     QString connectionName;
     {
-        QSqlDatabase db = loadDatabaseFromFile(databaseFile);
+        QSqlDatabase db = DataBaseManagement::loadDatabaseFromFile(databaseFile);
         connectionName = db.connectionName();
         if (db.isValid() && db.isOpen()) {
             QSqlQuery query(db);
@@ -239,7 +240,7 @@ QString DataBaseManagement::checkValidDB(const QString &databaseFile)
     return version;
 }
 
-int DataBaseManagement::compareVersions(const QString &first, const QString &second)
+int DatabaseLifecycle::compareVersions(const QString &first, const QString &second)
 {
     const QStringList a = first.split(QLatin1Char('.'), Qt::KeepEmptyParts);
     const QStringList b = second.split(QLatin1Char('.'), Qt::KeepEmptyParts);
@@ -256,7 +257,7 @@ int DataBaseManagement::compareVersions(const QString &first, const QString &sec
     return a.size() < b.size() ? -1 : 1;
 }
 
-bool DataBaseManagement::updateToCurrentVersion(const QString &libraryPath)
+bool DatabaseLifecycle::updateToCurrentVersion(const QString &libraryPath)
 {
     return LifecycleDetail::upgradeLibraryDatabase(libraryPath, true);
 }
@@ -264,21 +265,21 @@ bool DataBaseManagement::updateToCurrentVersion(const QString &libraryPath)
 bool LifecycleDetail::upgradeLibraryDatabase(const QString &libraryPath, bool recoverInterruptedRestore)
 {
     QString message;
-    if (recoverInterruptedRestore && !DataBaseManagement::resumeInterruptedRestore(libraryPath, &message, true)) {
+    if (recoverInterruptedRestore && !DatabaseLifecycle::resumeInterruptedRestore(libraryPath, &message, true)) {
         QLOG_ERROR().noquote() << "Database upgrade recovery failed:" << message;
         return false;
     }
-    if (!DataBaseManagement::backupDatabase(libraryPath, DataBaseManagement::BackupKind::BeforeUpgrade, &message)) {
+    if (!DatabaseLifecycle::backupDatabase(libraryPath, DatabaseLifecycle::BackupKind::BeforeUpgrade, &message)) {
         QLOG_ERROR().noquote() << "Database upgrade blocked:" << message;
         return false;
     }
 
     const QString databaseFile = libraryDbFilePath(libraryPath);
     // Every decision comes from the version found before any change.
-    const QString version = DataBaseManagement::checkValidDB(databaseFile);
+    const QString version = DatabaseLifecycle::checkValidDB(databaseFile);
     // No step applies to a newer database; rewriting its version row would
     // only make an older program take it for one of its own.
-    if (DataBaseManagement::compareVersions(version, QLatin1String(DataBaseManagement::currentDatabaseVersion)) > 0) {
+    if (DatabaseLifecycle::compareVersions(version, QLatin1String(DataBaseManagement::currentDatabaseVersion)) > 0) {
         QLOG_ERROR().noquote() << "Database upgrade refused: the database version" << version << "is newer than"
                                << DataBaseManagement::currentDatabaseVersion;
         return false;
@@ -303,7 +304,7 @@ bool LifecycleDetail::upgradeLibraryDatabase(const QString &libraryPath, bool re
                 const QList<UpgradeStep> &steps = upgradeSteps();
                 for (qsizetype i = 0; i < steps.size(); ++i) {
                     const UpgradeStep &step = steps.at(i);
-                    if (DataBaseManagement::compareVersions(version, QLatin1String(step.version)) >= 0)
+                    if (DatabaseLifecycle::compareVersions(version, QLatin1String(step.version)) >= 0)
                         continue;
                     // The entry migration converts complete old tables only.
                     if (i == steps.size() - 1 && !result)
@@ -316,7 +317,7 @@ bool LifecycleDetail::upgradeLibraryDatabase(const QString &libraryPath, bool re
                 if (result)
                     result = DataBaseManagement::createParentIndexes(db);
 
-                if (result && DataBaseManagement::compareVersions(version, QStringLiteral("9.5.0")) < 0)
+                if (result && DatabaseLifecycle::compareVersions(version, QStringLiteral("9.5.0")) < 0)
                     DBHelper::updateChildrenInfo(db);
 
                 if (result) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/databaselifecycletypes.h"
+#include "db/databaselifecycletypes.h"
 
 #include <QString>
 

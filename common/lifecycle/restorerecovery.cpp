@@ -1,4 +1,5 @@
 #include "lifecycle/backupnaming.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/durablefiles.h"
 #include "lifecycle/lifecycledetail.h"
 #include "lifecycle/librarymaintenancelock.h"
@@ -57,7 +58,7 @@ bool LifecycleDetail::databaseFilesExist(const QString &databaseFile)
     return false;
 }
 
-bool DataBaseManagement::writeRestoreMarker(const QString &markerFile, bool originalExisted, const QString &stage,
+bool DatabaseLifecycle::writeRestoreMarker(const QString &markerFile, bool originalExisted, const QString &stage,
                                             QString *message)
 {
     QSaveFile marker(markerFile);
@@ -73,7 +74,7 @@ bool DataBaseManagement::writeRestoreMarker(const QString &markerFile, bool orig
     return true;
 }
 
-bool DataBaseManagement::moveDatabaseFiles(const QString &sourceFile, const QString &destinationFile, QString *message)
+bool DatabaseLifecycle::moveDatabaseFiles(const QString &sourceFile, const QString &destinationFile, QString *message)
 {
     QStringList moved;
     const QStringList suffixes = databaseFileSuffixes();
@@ -94,7 +95,7 @@ bool DataBaseManagement::moveDatabaseFiles(const QString &sourceFile, const QStr
     return true;
 }
 
-bool DataBaseManagement::removeDatabaseFiles(const QString &databaseFile)
+bool DatabaseLifecycle::removeDatabaseFiles(const QString &databaseFile)
 {
     bool removed = removeFileIfPresent(databaseFile);
     for (const QString &suffix : databaseSidecarSuffixes()) {
@@ -104,7 +105,7 @@ bool DataBaseManagement::removeDatabaseFiles(const QString &databaseFile)
     return removed;
 }
 
-bool DataBaseManagement::resumeInterruptedRestore(const QString &libraryPath, QString *message, bool lockHeld,
+bool DatabaseLifecycle::resumeInterruptedRestore(const QString &libraryPath, QString *message, bool lockHeld,
                                                   int *lockError)
 {
     using namespace LifecycleDetail;

@@ -8,8 +8,8 @@
 #include "http/tessaryhttpsessionstore.h"
 #include "library/tessarylibraries.h"
 #include "log/logger.h"
-#include "server/httpreplies.h"
-#include "server/librarychangereport.h"
+#include "http/httpreplies.h"
+#include "api/librarychangereport.h"
 #include "server/requestroutes.h"
 
 #include <atomic>
@@ -105,7 +105,12 @@ bool isKnownLibraryId(int libraryId)
 }
 
 RequestMapper::RequestMapper(QObject *parent)
-    : RequestMapper(RequestRoutes::standardRoutes(), parent)
+    : RequestMapper(RequestRoutes::standardRoutes(nullptr), parent)
+{
+}
+
+RequestMapper::RequestMapper(LibrariesUpdateCoordinator *coordinator, QObject *parent)
+    : RequestMapper(RequestRoutes::standardRoutes(coordinator), parent)
 {
 }
 

@@ -29,6 +29,7 @@ using RouteHandlerFactory = std::function<std::unique_ptr<HttpRequestHandler>(co
 namespace RequestRoutes {
 struct RouteSet;
 }
+class LibrariesUpdateCoordinator;
 
 // Whether the list of libraries (read from the settings file now) has a
 // library with this id. Reads the disk.
@@ -48,8 +49,12 @@ class RequestMapper : public HttpRequestHandler
     Q_OBJECT
 
 public:
-    // The standard route tables.
+    // The standard route tables, without an update coordinator: the library
+    // update and maintenance routes answer 503.
     explicit RequestMapper(QObject *parent = nullptr);
+    // The standard route tables; the update and maintenance routes go to
+    // coordinator (not owned; it outlives every request this mapper serves).
+    explicit RequestMapper(LibrariesUpdateCoordinator *coordinator, QObject *parent = nullptr);
     RequestMapper(const RequestRoutes::RouteSet &routes, QObject *parent = nullptr);
     ~RequestMapper() override;
 

@@ -115,14 +115,23 @@ RouteHandlerFactory listFolderItemV3(ListFolderKind kind)
     };
 }
 
-std::unique_ptr<HttpRequestHandler> maintenanceStatusV3(const RouteValues &)
+RouteHandlerFactory librariesUpdateV2(LibrariesUpdateCoordinator *coordinator)
 {
-    return std::make_unique<LibraryMaintenanceControllerV3>(-1, false);
+    return [coordinator](const RouteValues &) { return std::make_unique<UpdateLibrariesControllerV2>(coordinator); };
 }
 
-std::unique_ptr<HttpRequestHandler> maintenanceRecoverV3(const RouteValues &v)
+RouteHandlerFactory maintenanceStatusV3(LibrariesUpdateCoordinator *coordinator)
 {
-    return std::make_unique<LibraryMaintenanceControllerV3>(v.libraryId, true);
+    return [coordinator](const RouteValues &) {
+        return std::make_unique<LibraryMaintenanceControllerV3>(coordinator, -1, false);
+    };
+}
+
+RouteHandlerFactory maintenanceRecoverV3(LibrariesUpdateCoordinator *coordinator)
+{
+    return [coordinator](const RouteValues &v) {
+        return std::make_unique<LibraryMaintenanceControllerV3>(coordinator, v.libraryId, true);
+    };
 }
 
 } // namespace
@@ -131,15 +140,15 @@ namespace RequestRoutes {
 
 namespace {
 
-QList<V2Route> v2OpenRoutes()
+QList<V2Route> v2OpenRoutes(LibrariesUpdateCoordinator *coordinator)
 {
     return {
         { "/v2/libraries", nullptr, routeHandler<LibrariesControllerV2>() },
         { "/v2/version/?", nullptr, versionV2 },
         { "/v2/sync", nullptr, routeHandler<SyncControllerV2>() }, // reports changedLibraries
-        { "/v2/libraries/update/?", nullptr, routeHandler<UpdateLibrariesControllerV2>() },
-        { "/v2/libraries/update/status/?", nullptr, routeHandler<UpdateLibrariesControllerV2>() },
-        { "/v2/libraries/update/cancel/?", nullptr, routeHandler<UpdateLibrariesControllerV2>() },
+        { "/v2/libraries/update/?", nullptr, librariesUpdateV2(coordinator) },
+        { "/v2/libraries/update/status/?", nullptr, librariesUpdateV2(coordinator) },
+        { "/v2/libraries/update/cancel/?", nullptr, librariesUpdateV2(coordinator) },
     };
 }
 
@@ -149,7 +158,7 @@ V2Route v2PatchRoute()
     return { "/v2/library/[0-9]+/(comic|folder)/[0-9]+/?", nullptr, routeHandler<ItemUpdateControllerV2>() };
 }
 
-QList<V2Route> v2LibraryRoutes()
+QList<V2Route> v2LibraryRoutes(LibrariesUpdateCoordinator *coordinator)
 {
     return {
         { "/v2/library/.+/folder/[0-9]+/info/?", nullptr, routeHandler<FolderInfoControllerV2>() },
@@ -162,7 +171,7 @@ QList<V2Route> v2LibraryRoutes()
         { "/v2/library/.+/comic/[0-9]+/page/[0-9]+/?", "/v2/library/.+/comic/[0-9]+/page/[0-9]+/remote?",
           routeHandler<PageControllerV2>() },
         { "/v2/library/.+/comic/[0-9]+/update/?", nullptr, routeHandler<UpdateComicControllerV2>() }, // reports updatedComic
-        { "/v2/library/[0-9]+/update/?", "/v2/library/[0-9]+/rescan-xml/?", routeHandler<UpdateLibrariesControllerV2>() },
+        { "/v2/library/[0-9]+/update/?", "/v2/library/[0-9]+/rescan-xml/?", librariesUpdateV2(coordinator) },
         { "/v2/library/.+/folder/[0-9]+/content/?", nullptr, routeHandler<FolderContentControllerV2>() },
         { "/v2/library/.+/tags/?", nullptr, routeHandler<TagsControllerV2>() },
         { "/v2/library/.+/tag/[0-9]+/content/?", nullptr, routeHandler<TagContentControllerV2>() },
@@ -177,7 +186,7 @@ QList<V2Route> v2LibraryRoutes()
     };
 }
 
-QList<V3Route> v3Routes()
+QList<V3Route> v3Routes(LibrariesUpdateCoordinator *coordinator)
 {
     const QByteArrayView get("GET");
     return {
@@ -198,20 +207,20 @@ QList<V3Route> v3Routes()
         { "/v3/library/([0-9]+)/reading_list_folder/([0-9]+)/?", get, true, listFolderItemV3(ListFolderKind::ReadingList) }, // ListItemControllerV3 (reading-list folder)
         { "/v3/library/([0-9]+)/smart_list/([0-9]+)/?", get, true, smartListItemV3 }, // ListItemControllerV3 (smart list)
         { "/v3/library/([0-9]+)/smart_list_folder/([0-9]+)/?", get, true, listFolderItemV3(ListFolderKind::SmartList) }, // ListItemControllerV3 (smart-list folder)
-        { "/v3/libraries/maintenance/?", get, false, maintenanceStatusV3 }, // LibraryMaintenanceControllerV3 (no library)
-        { "/v3/library/([0-9]+)/maintenance/recover/?", QByteArrayView("POST"), true, maintenanceRecoverV3 }, // LibraryMaintenanceControllerV3 (library)
+        { "/v3/libraries/maintenance/?", get, false, maintenanceStatusV3(coordinator) }, // LibraryMaintenanceControllerV3 (no library)
+        { "/v3/library/([0-9]+)/maintenance/recover/?", QByteArrayView("POST"), true, maintenanceRecoverV3(coordinator) }, // LibraryMaintenanceControllerV3 (library)
     };
 }
 
 } // namespace
 
-RouteSet standardRoutes()
+RouteSet standardRoutes(LibrariesUpdateCoordinator *coordinator)
 {
     return RouteSet {
-        v2OpenRoutes(),
+        v2OpenRoutes(coordinator),
         v2PatchRoute(),
-        v2LibraryRoutes(),
-        v3Routes(),
+        v2LibraryRoutes(coordinator),
+        v3Routes(coordinator),
         routeHandler<WebUIController>(),
     };
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 
+class LibrariesUpdateCoordinator;
+
 // The route tables of the request mapper, in the order they are tried. A row
 // without a handler factory is left out of its table (its requests take the
 // not-found path): a controller joins the API by filling in its row.
@@ -39,6 +41,8 @@ struct RouteSet
     RouteHandlerFactory webUi;
 };
 
-RouteSet standardRoutes();
+// coordinator: handed to the library update and maintenance handlers (not
+// owned; null makes them answer 503).
+RouteSet standardRoutes(LibrariesUpdateCoordinator *coordinator);
 
 } // namespace RequestRoutes

@@ -4,24 +4,15 @@
 #include "http/httplistener.h"
 #include "http/tessaryhttpserver.h"
 #include "log/logger.h"
-
-#include <qrcodegen.hpp>
-
-#include <stdexcept>
+#include "web/qrcode.h"
 
 QStringList qrCodeHalfBlockLines(const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::optional<qrcodegen::QrCode> code;
-    try {
-        code.emplace(qrcodegen::QrCode::encodeText(bytes.constData(), qrcodegen::QrCode::Ecc::LOW));
-    } catch (const std::length_error &) {
-        // The library reports text too long for any version this way.
+    const std::optional<QrCode> code = QrCode::encode(text.toLocal8Bit());
+    if (!code)
         return {};
-    }
-    const int size = code->getSize();
-    // getModule answers false (light) outside the code.
-    const auto dark = [&code](int x, int y) { return code->getModule(x, y); };
+    const int size = code->size();
+    const auto dark = [&code](int x, int y) { return code->isDark(x, y); };
     QStringList lines;
     for (int y = -4; y < size + 4; y += 2) {
         QString line;

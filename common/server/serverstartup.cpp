@@ -2,9 +2,11 @@
 
 #include "db/databasemanagement.h"
 #include "library/tessarylibraries.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
+#include "comic/compressedarchive.h"
 #include "util/systeminfo.h"
 
 #include <QFileInfo>
@@ -18,7 +20,7 @@ QString yesNo(bool value)
 
 QString libraryState(const QString &path)
 {
-    const DatabaseAccess access = DataBaseManagement::checkDatabaseAccess(path);
+    const DatabaseAccess access = DatabaseLifecycle::checkDatabaseAccess(path);
     if (!access.exists)
         return QStringLiteral("WARNING! Library does not exist on disk");
     if (access.canRead && access.canWrite && access.canWriteFolder)
@@ -32,8 +34,8 @@ bool needsUpgrade(const QString &path)
 {
     if (!QFileInfo::exists(libraryDataFolderPath(path)) || !QFileInfo::exists(libraryDbFilePath(path)))
         return false;
-    const QString version = DataBaseManagement::checkValidDB(libraryDbFilePath(path));
-    return !version.isEmpty() && DataBaseManagement::compareVersions(version, QStringLiteral("10.5.0")) < 0;
+    const QString version = DatabaseLifecycle::checkValidDB(libraryDbFilePath(path));
+    return !version.isEmpty() && DatabaseLifecycle::compareVersions(version, QStringLiteral("10.5.0")) < 0;
 }
 
 } // namespace
@@ -43,7 +45,7 @@ void printStartupStatus()
     if (!Tessary::Logger::instance().admits(Tessary::LogLevel::Info))
         return;
     QLOG_INFO().noquote() << "---------- System & configuration ----------";
-    const QStringList system = systemInfoText().split(QLatin1Char('\n'));
+    const QStringList system = systemInfoText(CompressedArchive::backendVersion()).split(QLatin1Char('\n'));
     for (const QString &line : system) {
         QLOG_INFO().noquote() << line;
     }
@@ -81,11 +83,11 @@ void recoverInterruptedRestores()
             continue;
         }
         QString message;
-        if (!DataBaseManagement::resumeInterruptedRestore(path, &message, true)) {
+        if (!DatabaseLifecycle::resumeInterruptedRestore(path, &message, true)) {
             qWarning().noquote() << "Unable to recover interrupted restore for" << path << message;
             continue;
         }
-        if (needsUpgrade(path) && !DataBaseManagement::updateToCurrentVersion(path))
+        if (needsUpgrade(path) && !DatabaseLifecycle::updateToCurrentVersion(path))
             qWarning().noquote() << "Unable to upgrade the library database of" << path;
     }
 }

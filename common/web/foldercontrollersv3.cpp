@@ -2,9 +2,8 @@
 
 #include "api/itemjson.h"
 #include "db/dbhelper.h"
-#include "server/httpreplies.h"
+#include "http/httpreplies.h"
 #include "web/v3librarydatabase.h"
-#include "web/v3replies.h"
 
 namespace {
 

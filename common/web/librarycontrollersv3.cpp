@@ -4,9 +4,8 @@
 #include "api/itemjson.h"
 #include "db/dbhelper.h"
 #include "http/httprequest.h"
-#include "server/httpreplies.h"
+#include "http/httpreplies.h"
 #include "web/v3librarydatabase.h"
-#include "web/v3replies.h"
 
 CoverControllerV3::CoverControllerV3(int libraryId, const QString &coverPath)
     : m_libraryId(libraryId)

@@ -3,38 +3,33 @@
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
 #include "http/runonobjectthread.h"
-#include "server/httpreplies.h"
-#include "server/librariesupdatecoordinator.h"
-#include "web/v3replies.h"
+#include "http/httpreplies.h"
+#include "library/librariesupdatecoordinator.h"
 
 #include <QJsonDocument>
 
 namespace {
 
-void replyWith(HttpResponse &response, int status, const QByteArray &reason, const QJsonObject &object)
-{
-    response.setStatus(status, reason);
-    writeJsonObject(response, object);
-}
-
 void replyUnavailable(HttpResponse &response)
 {
-    replyWith(response, 503, "Service Unavailable",
+    replyJson(response, 503, "Service Unavailable",
               QJsonObject { { QStringLiteral("error"), QStringLiteral("updates_unavailable") } });
 }
 
 } // namespace
 
-LibraryMaintenanceControllerV3::LibraryMaintenanceControllerV3(int libraryId, bool recover)
-    : m_libraryId(libraryId)
+LibraryMaintenanceControllerV3::LibraryMaintenanceControllerV3(LibrariesUpdateCoordinator *coordinator,
+                                                               int libraryId, bool recover)
+    : m_coordinator(coordinator)
+    , m_libraryId(libraryId)
     , m_recover(recover)
 {
 }
 
 void LibraryMaintenanceControllerV3::service(HttpRequest &request, HttpResponse &response)
 {
-    LibrariesUpdateCoordinator *coordinator = LibrariesUpdateCoordinator::current();
-    if (!coordinator) {
+    LibrariesUpdateCoordinator *coordinator = m_coordinator;
+    if (!coordinator || !coordinator->servesRequests()) {
         replyUnavailable(response);
         return;
     }
@@ -69,24 +64,24 @@ void LibraryMaintenanceControllerV3::service(HttpRequest &request, HttpResponse 
     const QString statusKey = QStringLiteral("status");
     switch (result) {
     case LibrariesUpdateCoordinator::Started:
-        replyWith(response, 200, "OK", QJsonObject { { statusKey, QStringLiteral("recovered") } });
+        replyJson(response, 200, "OK", QJsonObject { { statusKey, QStringLiteral("recovered") } });
         return;
     case LibrariesUpdateCoordinator::AlreadyRunning:
-        replyWith(response, 409, "Conflict",
+        replyJson(response, 409, "Conflict",
                   QJsonObject { { QStringLiteral("running"), true }, { statusKey, QStringLiteral("already_running") } });
         return;
     case LibrariesUpdateCoordinator::NotAllowed:
-        replyWith(response, 409, "Conflict",
+        replyJson(response, 409, "Conflict",
                   QJsonObject { { QStringLiteral("running"), false }, { statusKey, QStringLiteral("update_not_allowed") } });
         return;
     case LibrariesUpdateCoordinator::LibraryNotFound:
         replyNotFound(response);
         return;
     case LibrariesUpdateCoordinator::LockUnavailable:
-        replyWith(response, 409, "Conflict", QJsonObject { { statusKey, QStringLiteral("not_recoverable") } });
+        replyJson(response, 409, "Conflict", QJsonObject { { statusKey, QStringLiteral("not_recoverable") } });
         return;
     default:
-        replyWith(response, 500, "Internal Server Error",
+        replyJson(response, 500, "Internal Server Error",
                   QJsonObject { { QStringLiteral("error"), error }, { statusKey, QStringLiteral("recovery_failed") } });
         return;
     }

@@ -2,10 +2,9 @@
 
 #include "api/itemjson.h"
 #include "db/dbhelper.h"
-#include "server/httpreplies.h"
+#include "http/httpreplies.h"
 #include "util/naturalsort.h"
 #include "web/v3librarydatabase.h"
-#include "web/v3replies.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
 #include "library/tessarylibraries.h"
+#include "web/qrcode.h"
 #include "web/template.h"
 #include "web/webpages.h"
 #include "web/websettingsform.h"
@@ -12,7 +13,6 @@
 #include <QSysInfo>
 #include <QUrl>
 
-#include <qrcodegen.hpp>
 
 #include <algorithm>
 
@@ -214,13 +214,14 @@ QStringList serverAddresses(const HttpRequest &request)
 
 QString qrCodeSvg(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    const qrcodegen::QrCode code = qrcodegen::QrCode::encodeText(bytes.constData(), qrcodegen::QrCode::Ecc::LOW);
-    const int size = code.getSize();
+    const std::optional<QrCode> code = QrCode::encode(text.toUtf8());
+    if (!code)
+        return QString();
+    const int size = code->size();
     QString path;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            if (code.getModule(x, y))
+            if (code->isDark(x, y))
                 path += QStringLiteral("M%1 %2h1v1h-1z").arg(x + 4).arg(y + 4);
         }
     }

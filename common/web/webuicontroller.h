@@ -45,7 +45,8 @@ QStringList serverAddresses(const QByteArray &hostHeader, const QList<QHostAddre
 // The same with this host's interfaces. Reads the system's network interfaces.
 QStringList serverAddresses(const HttpRequest &request);
 
-// The QR code of text as one SVG element (four modules of quiet zone).
+// The QR code of text as one SVG element (four modules of quiet zone); empty
+// when the text does not fit in a QR code.
 QString qrCodeSvg(const QString &text);
 
 // The home page. Reads the list of libraries and the network interfaces.

@@ -7,7 +7,7 @@
 
 #include "api/updatelibrariescontrollerv2.h"
 #include "http/tessaryhttpserver.h"
-#include "server/librariesupdatecoordinator.h"
+#include "library/librariesupdatecoordinator.h"
 #include "server/requestmapper.h"
 
 #include <QSemaphore>
@@ -50,10 +50,18 @@ private slots:
         settings.setValue(QStringLiteral("listener/host"), QStringLiteral("127.0.0.1"));
         settings.sync();
         m_library = std::make_unique<Library>();
-        m_server = std::make_unique<TessaryHttpServer>([](QObject *parent) { return new RequestMapper(parent); });
+        startServer(nullptr);
+        QVERIFY(m_server->isListening());
+    }
+
+    // A server whose update routes are handed coordinator (none when null).
+    void startServer(LibrariesUpdateCoordinator *coordinator)
+    {
+        m_server.reset();
+        m_server = std::make_unique<TessaryHttpServer>(
+                [coordinator](QObject *parent) { return new RequestMapper(coordinator, parent); });
         m_port = freePort();
         m_server->start(m_port);
-        QVERIFY(m_server->isListening());
     }
 
     void cleanup()
@@ -196,7 +204,8 @@ private slots:
             release.acquire();
             return LibrariesUpdateCoordinator::JobOutcome { true, QString(), {} };
         });
-        LibrariesUpdateCoordinator::setCurrent(&coordinator);
+        startServer(&coordinator);
+        QVERIFY(m_server->isListening());
 
         reply = send(requestBytes("GET", "/v2/libraries/update/status"));
         QCOMPARE(reply.status, 200);
@@ -232,10 +241,18 @@ private slots:
         allowed = true;
 
         // A library that left the list after the mapper let the request through.
-        const Reply direct = callNew<UpdateLibrariesControllerV2>("POST", "/v2/library/4242/update");
+        UpdateLibrariesControllerV2 handler(&coordinator);
+        const Reply direct = call(handler, "POST", "/v2/library/4242/update");
         QCOMPARE(direct.status, 404);
         QCOMPARE(direct.body, QByteArray("{\"error\":\"library_not_found\"}"));
-        LibrariesUpdateCoordinator::setCurrent(nullptr);
+
+        // Withdrawn at shutdown: the routes answer as without a coordinator.
+        coordinator.withdrawFromRequests();
+        reply = send(requestBytes("GET", "/v2/libraries/update/status"));
+        QCOMPARE(reply.status, 503);
+        reply = send(requestBytes("POST", "/v2/libraries/update"));
+        QCOMPARE(reply.status, 503);
+        m_server.reset();
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "comic/compressedarchive.h"
 #include "util/labelcolors.h"
 #include "util/librarypaths.h"
 #include "util/systeminfo.h"
@@ -40,7 +41,7 @@ private slots:
 
     void systemInfoLines()
     {
-        const QString text = systemInfoText();
+        const QString text = systemInfoText(CompressedArchive::backendVersion());
         QVERIFY(text.endsWith(QLatin1Char('\n')));
         const QStringList lines = text.split(QLatin1Char('\n'));
         QCOMPARE(lines.first(), QStringLiteral("SYSTEM INFORMATION"));

@@ -168,7 +168,7 @@ void TestRowReaders::partialUpdateWritesOnlyItsFields()
     QSqlQuery query(fixture.db());
     QVERIFY(query.prepare(QStringLiteral("UPDATE comic_info SET ") + update.assignments().join(QStringLiteral(", "))
                           + QStringLiteral(" WHERE id = :id")));
-    update.bindValues(query);
+    bindMetadataUpdate(update, query);
     query.bindValue(QStringLiteral(":id"), 1);
     QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
     QVERIFY(query.exec(QStringLiteral("SELECT title, series, tags FROM comic_info")) && query.next());

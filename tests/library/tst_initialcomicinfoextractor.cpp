@@ -61,7 +61,7 @@ void TestInitialComicInfoExtractor::coverGeometry()
     QCOMPARE(extractor.getNumPages(), 1);
     QVERIFY(extractor.hasValidCover());
     QCOMPARE(extractor.getOriginalCoverSize(), qMakePair(page.width(), page.height()));
-    QCOMPARE(extractor.getCoverImage().size(), page);
+    QCOMPARE(extractor.getCover().size(), page);
     QCOMPARE(QImage(target).size(), cover);
 }
 
@@ -139,7 +139,7 @@ void TestInitialComicInfoExtractor::missingAndUnreadableFiles()
     missing.extract();
     QCOMPARE(missing.getNumPages(), 0);
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("nothere.jpg"))));
-    QVERIFY(!missing.getCoverImage().isNull());
+    QVERIFY(!missing.getCover().isNull());
 
     // Not an archive: an empty comic, and with a target the no-cover picture.
     QVERIFY(writeFile(path(QStringLiteral("text.cbz")), "plain text"));

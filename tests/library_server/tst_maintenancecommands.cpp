@@ -1,4 +1,5 @@
 #include "libraryfixtures.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecyclefixtures.h"
 #include "oldlibrarydatabase.h"
 
@@ -231,7 +232,7 @@ void TestMaintenanceCommands::backupToDestinationAndListBackups()
     const Run run = runServer({ "backup-library", library(), destination });
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.lines(), QStringList { "Backup created: " + QDir::cleanPath(destination) });
-    QVERIFY(DataBaseManagement::validateDatabase(QDir::cleanPath(destination)));
+    QVERIFY(DatabaseLifecycle::validateDatabase(QDir::cleanPath(destination)));
     QCOMPARE(FixtureConnection(QDir::cleanPath(destination)).value("SELECT COUNT(*) FROM comic").toInt(), 3);
 
     const QString backups = libraryDataFolderPath(library()) + "/backups";
@@ -300,7 +301,7 @@ void TestMaintenanceCommands::restoreOfOlderBackupIsUpgraded()
     const Run run = runServer({ "restore-library", library(), backup });
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.lines(), QStringList { "Database restored (version 10.5.0)" });
-    QCOMPARE(DataBaseManagement::checkValidDB(database()), QStringLiteral("10.5.0"));
+    QCOMPARE(DatabaseLifecycle::checkValidDB(database()), QStringLiteral("10.5.0"));
     QCOMPARE(value("SELECT COUNT(*) FROM comic").toInt(), 4);
 
     // A file that is no library database is refused and changes nothing.
@@ -366,7 +367,7 @@ void TestMaintenanceCommands::repairLibraryDb()
     if (preserved)
         QVERIFY(QFileInfo::exists(lines.at(1).mid(QStringLiteral("The damaged original was preserved at: ").size())));
     if (exitCode == 0)
-        QVERIFY(DataBaseManagement::isLibraryDatabaseValid(library()));
+        QVERIFY(DatabaseLifecycle::isLibraryDatabaseValid(library()));
     else
         QCOMPARE(lines.last(), QStringLiteral("You can restore a backup with restore-library or recreate the library."));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lifecyclefixtures.h"
+#include "lifecycle/databaselifecycle.h"
 
 namespace LifecycleFixtures {
 
@@ -79,7 +80,7 @@ inline QString buildOldDatabase(const QString &file, const QString &version)
     if (!failure.isEmpty())
         return failure;
     for (const SchemaChange &change : schemaHistory()) {
-        if (DataBaseManagement::compareVersions(change.version, version) > 0)
+        if (DatabaseLifecycle::compareVersions(change.version, version) > 0)
             break;
         if (change.version == QLatin1String("8.0.0") && !DataBaseManagement::createV8Tables(connection.db()))
             return QStringLiteral("createV8Tables");
@@ -104,10 +105,10 @@ inline QString buildOldDatabase(const QString &file, const QString &version)
                     .arg(n)
                     .arg(n == 4 ? 3 : 2);
     }
-    if (DataBaseManagement::compareVersions(version, "9.8.0") >= 0)
+    if (DatabaseLifecycle::compareVersions(version, "9.8.0") >= 0)
         rows << "UPDATE comic_info SET manga = 1 WHERE id = 1"
              << "UPDATE folder SET manga = 1 WHERE id = 3";
-    if (DataBaseManagement::compareVersions(version, "8.0.0") >= 0)
+    if (DatabaseLifecycle::compareVersions(version, "8.0.0") >= 0)
         rows << "INSERT INTO reading_list (id, name) VALUES (1, 'arc')"
              << "INSERT INTO comic_reading_list (reading_list_id, comic_id, ordering) VALUES (1, 1, 5)"
              << "INSERT INTO comic_reading_list (reading_list_id, comic_id, ordering) VALUES (1, 2, NULL)"

@@ -1,6 +1,7 @@
 #include "lifecyclefixtures.h"
 
 #include "lifecycle/comicsinfotransfer.h"
+#include "lifecycle/databaselifecycle.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -64,7 +65,7 @@ void TestComicsInfoTransfer::init()
 void TestComicsInfoTransfer::exportWithNothingEdited()
 {
     QString error;
-    QVERIFY2(DataBaseManagement::exportComicsInfo(libraryDbFilePath(libraryA()), exportFile(), &error),
+    QVERIFY2(DatabaseLifecycle::exportComicsInfo(libraryDbFilePath(libraryA()), exportFile(), &error),
              qPrintable(error));
     FixtureConnection connection(exportFile());
     QCOMPARE(connection.tableNames(), QStringList({ "comic_info", "db_info" }));
@@ -77,12 +78,12 @@ void TestComicsInfoTransfer::exportWithNothingEdited()
 void TestComicsInfoTransfer::exportReplacesEarlierFile()
 {
     const QString library = libraryDbFilePath(libraryA());
-    QVERIFY(DataBaseManagement::exportComicsInfo(library, exportFile()));
+    QVERIFY(DatabaseLifecycle::exportComicsInfo(library, exportFile()));
     QCOMPARE(FixtureConnection(library).exec({ QStringLiteral("UPDATE comic_info SET edited = 1 WHERE id = 2"),
                                                QStringLiteral("UPDATE comic_info SET comicVineID = '4000-9' WHERE "
                                                               "id = 3") }),
              QString());
-    QVERIFY(DataBaseManagement::exportComicsInfo(library, exportFile()));
+    QVERIFY(DatabaseLifecycle::exportComicsInfo(library, exportFile()));
     QCOMPARE(FixtureConnection(exportFile()).column(QStringLiteral("SELECT title FROM comic_info ORDER BY title")),
              QStringList({ "comic 2", "comic 3" }));
     QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral("*.tmp") }, QDir::Files), QStringList());
@@ -93,7 +94,7 @@ void TestComicsInfoTransfer::exportNeverOverwritesLibrary()
     const QString library = libraryDbFilePath(libraryA());
     const QByteArray before = readFile(library);
     QString error;
-    QVERIFY(!DataBaseManagement::exportComicsInfo(library, libraryA() + QStringLiteral("/.tessarylibrary//library.tdb"),
+    QVERIFY(!DatabaseLifecycle::exportComicsInfo(library, libraryA() + QStringLiteral("/.tessarylibrary//library.tdb"),
                                                   &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(readFile(library), before);
@@ -104,7 +105,7 @@ void TestComicsInfoTransfer::failedExportLeavesNoFile()
     QVERIFY(writeFile(exportFile(), "an earlier export"));
     const QString missingLibrary = m_dir->filePath(QStringLiteral("gone/.tessarylibrary/library.tdb"));
     QString error;
-    QVERIFY(!DataBaseManagement::exportComicsInfo(missingLibrary, exportFile(), &error));
+    QVERIFY(!DatabaseLifecycle::exportComicsInfo(missingLibrary, exportFile(), &error));
     QVERIFY(error.startsWith(QStringLiteral("exportComicsInfo: failed to attach source database")));
     QCOMPARE(readFile(exportFile()), QByteArray("an earlier export"));
     QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral("*.tmp") }, QDir::Files), QStringList());
@@ -114,7 +115,7 @@ void TestComicsInfoTransfer::failedExportLeavesNoFile()
     // A library whose comic_info cannot be read.
     const QString broken = m_dir->filePath(QStringLiteral("broken.tdb"));
     QCOMPARE(FixtureConnection(broken).exec({ QStringLiteral("CREATE TABLE other (id INTEGER)") }), QString());
-    QVERIFY(!DataBaseManagement::exportComicsInfo(broken, exportFile(), &error));
+    QVERIFY(!DatabaseLifecycle::exportComicsInfo(broken, exportFile(), &error));
     QVERIFY(error.startsWith(QStringLiteral("exportComicsInfo: failed to export comic_info")));
     QCOMPARE(readFile(exportFile()), QByteArray("an earlier export"));
 }
@@ -128,7 +129,7 @@ void TestComicsInfoTransfer::exportFromFolderWithQuote()
              QString());
     const QString output = library + QStringLiteral("/Bob's export.tdb");
     QString error;
-    QVERIFY2(DataBaseManagement::exportComicsInfo(libraryDbFilePath(library), output, &error), qPrintable(error));
+    QVERIFY2(DatabaseLifecycle::exportComicsInfo(libraryDbFilePath(library), output, &error), qPrintable(error));
     QCOMPARE(FixtureConnection(output).value(QStringLiteral("SELECT COUNT(*) FROM comic_info")).toInt(), 2);
 }
 
@@ -146,9 +147,9 @@ void TestComicsInfoTransfer::roundTripMarksComicVineRowsEdited()
                            "FROM comic_info ORDER BY id"));
     };
     const QStringList before = snapshot();
-    QVERIFY(DataBaseManagement::exportComicsInfo(library, exportFile()));
+    QVERIFY(DatabaseLifecycle::exportComicsInfo(library, exportFile()));
     QString error;
-    QVERIFY2(DataBaseManagement::importComicsInfo(exportFile(), library, recorder(), &error), qPrintable(error));
+    QVERIFY2(DatabaseLifecycle::importComicsInfo(exportFile(), library, recorder(), &error), qPrintable(error));
 
     QStringList expected = before;
     expected[1] = QStringLiteral("comic 2|1|9|1|0");
@@ -174,8 +175,8 @@ void TestComicsInfoTransfer::importMergesByHash()
                                               QStringLiteral("UPDATE comic_info SET title = 'untouched', writer = "
                                                              "'kept' WHERE id = 3") }),
              QString());
-    QVERIFY(DataBaseManagement::exportComicsInfo(source, exportFile()));
-    QVERIFY(DataBaseManagement::importComicsInfo(exportFile(), target, recorder()));
+    QVERIFY(DatabaseLifecycle::exportComicsInfo(source, exportFile()));
+    QVERIFY(DatabaseLifecycle::importComicsInfo(exportFile(), target, recorder()));
 
     FixtureConnection connection(target);
     QCOMPARE(connection.column(QStringLiteral("SELECT title || '|' || writer || '|' || read || '|' || currentPage || "
@@ -208,7 +209,7 @@ void TestComicsInfoTransfer::olderExportSetsOnlyItsColumns()
                          QStringLiteral("INSERT INTO comic_info VALUES ('renamed', 1, '%1')").arg(comicHash(1)),
                          QStringLiteral("INSERT INTO comic_info VALUES ('new one', NULL, '%1')").arg(comicHash(8)) }),
              QString());
-    QVERIFY(DataBaseManagement::importComicsInfo(exportFile(), target));
+    QVERIFY(DatabaseLifecycle::importComicsInfo(exportFile(), target));
 
     FixtureConnection connection(target);
     QCOMPARE(connection.column(QStringLiteral("SELECT title || '|' || writer || '|' || currentPage || '|' || read || "
@@ -231,7 +232,7 @@ void TestComicsInfoTransfer::rowsWithoutIdentityHashRefused()
                          QStringLiteral("INSERT INTO comic_info VALUES ('no size', 1, '%1')").arg(comicHash(7).left(40)),
                          QStringLiteral("INSERT INTO comic_info VALUES ('fine', 1, '%1')").arg(comicHash(7)) }),
              QString());
-    QVERIFY(DataBaseManagement::importComicsInfo(exportFile(), target, recorder()));
+    QVERIFY(DatabaseLifecycle::importComicsInfo(exportFile(), target, recorder()));
     FixtureConnection connection(target);
     QCOMPARE(connection.column(QStringLiteral("SELECT title FROM comic_info WHERE id > 3")), QStringList { "fine" });
     QCOMPARE(m_covers.size(), 0);
@@ -251,7 +252,7 @@ void TestComicsInfoTransfer::failedStatementRollsBackEverything()
                          QStringLiteral("INSERT INTO comic_info VALUES ('boom', 1, '%1')").arg(comicHash(2)) }),
              QString());
     QString error;
-    QVERIFY(!DataBaseManagement::importComicsInfo(exportFile(), target, recorder(), &error));
+    QVERIFY(!DatabaseLifecycle::importComicsInfo(exportFile(), target, recorder(), &error));
     QVERIFY(error.contains(QStringLiteral("refused")));
     FixtureConnection connection(target);
     QCOMPARE(connection.column(QStringLiteral("SELECT title FROM comic_info ORDER BY id")),

@@ -1,6 +1,7 @@
 #include "lifecyclefixtures.h"
 
 #include "lifecycle/backupnaming.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/lifecycleclock.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,7 @@
 #include <string>
 
 using namespace LifecycleFixtures;
-using Kind = DataBaseManagement::BackupKind;
+using Kind = DatabaseLifecycle::BackupKind;
 
 class TestDatabaseBackup : public QObject
 {
@@ -110,7 +111,7 @@ void TestDatabaseBackup::validateDatabase()
 
     QString error;
     QString version = QStringLiteral("untouched");
-    QCOMPARE(DataBaseManagement::validateDatabase(live(), &error, &version), valid);
+    QCOMPARE(DatabaseLifecycle::validateDatabase(live(), &error, &version), valid);
     if (valid) {
         QVERIFY(error.isEmpty());
         QCOMPARE(version, QStringLiteral("10.5.0"));
@@ -130,25 +131,25 @@ void TestDatabaseBackup::copyIntoFolderWithQuote()
     QVERIFY(QDir().mkpath(folder));
     const QString copy = folder + QStringLiteral("/copy.tdb");
     QString error;
-    QVERIFY2(DataBaseManagement::copyDatabase(live(), copy, &error), qPrintable(error));
-    QVERIFY(DataBaseManagement::validateDatabase(copy));
+    QVERIFY2(DatabaseLifecycle::copyDatabase(live(), copy, &error), qPrintable(error));
+    QVERIFY(DatabaseLifecycle::validateDatabase(copy));
     QCOMPARE(FixtureConnection(copy).value(QStringLiteral("SELECT COUNT(*) FROM comic")).toInt(), 3);
 
     // VACUUM INTO never overwrites.
-    QVERIFY(!DataBaseManagement::copyDatabase(live(), copy, &error));
+    QVERIFY(!DatabaseLifecycle::copyDatabase(live(), copy, &error));
     QVERIFY(!error.isEmpty());
 }
 
 void TestDatabaseBackup::automaticNameAndSameSecondCounter()
 {
     QString error;
-    QVERIFY2(DataBaseManagement::backupDatabase(library(), Kind::BeforeUpgrade, &error), qPrintable(error));
-    QVERIFY2(DataBaseManagement::backupDatabase(library(), Kind::BeforeUpgrade, &error), qPrintable(error));
+    QVERIFY2(DatabaseLifecycle::backupDatabase(library(), Kind::BeforeUpgrade, &error), qPrintable(error));
+    QVERIFY2(DatabaseLifecycle::backupDatabase(library(), Kind::BeforeUpgrade, &error), qPrintable(error));
     QCOMPARE(backupNames(), QStringList({ QStringLiteral("library-20260320-120000-db-10.5.0-before-upgrade.tdb"),
                                           QStringLiteral("library-20260320-120000-000001-db-10.5.0-before-upgrade.tdb") }));
     for (const QString &name : backupNames()) {
         const QString path = QDir(backupsFolder()).filePath(name);
-        QVERIFY(DataBaseManagement::validateDatabase(path));
+        QVERIFY(DatabaseLifecycle::validateDatabase(path));
         QCOMPARE(FixtureConnection(path).value(QStringLiteral("SELECT COUNT(*) FROM comic_info")).toInt(), 3);
     }
 }
@@ -176,7 +177,7 @@ void TestDatabaseBackup::skipRules()
     plantBackup(m_now.addSecs(-secondsSinceAutoUpdate), Kind::AutoUpdate);
     const int before = int(backupNames().size());
     QString error;
-    QVERIFY2(DataBaseManagement::backupDatabase(library(), kind, &error), qPrintable(error));
+    QVERIFY2(DatabaseLifecycle::backupDatabase(library(), kind, &error), qPrintable(error));
     const QStringList names = backupNames();
     QCOMPARE(names.size(), before + (written ? 1 : 0));
     QCOMPARE(names.contains(QStringLiteral("library-20260320-120000-db-10.5.0-%1.tdb").arg(backupKindName(kind))),
@@ -189,14 +190,14 @@ void TestDatabaseBackup::pruneKeepsNewestThree()
     QStringList written;
     for (int i = 0; i < 4; ++i) {
         m_now = m_now.addSecs(1);
-        QVERIFY2(DataBaseManagement::backupDatabase(library(), Kind::BeforeUpgrade, &error), qPrintable(error));
+        QVERIFY2(DatabaseLifecycle::backupDatabase(library(), Kind::BeforeUpgrade, &error), qPrintable(error));
         written << QStringLiteral("library-%1-db-10.5.0-before-upgrade.tdb")
                        .arg(m_now.toString(QLatin1String(backupTimestampFormat)));
     }
     // Another kind is never touched by this kind's pruning.
     plantBackup(m_now.addDays(-30), Kind::BeforeRepair);
     m_now = m_now.addSecs(1);
-    QVERIFY(DataBaseManagement::backupDatabase(library(), Kind::BeforeUpgrade, &error));
+    QVERIFY(DatabaseLifecycle::backupDatabase(library(), Kind::BeforeUpgrade, &error));
     written << QStringLiteral("library-%1-db-10.5.0-before-upgrade.tdb")
                    .arg(m_now.toString(QLatin1String(backupTimestampFormat)));
 
@@ -214,7 +215,7 @@ void TestDatabaseBackup::pruneKeepsRestoredBackup()
     QVERIFY(QFile::exists(restoredFrom));
     for (int i = 0; i < 4; ++i) {
         m_now = m_now.addSecs(1);
-        QVERIFY(DataBaseManagement::backupDatabase(library(), Kind::BeforeRestore, nullptr, QString(), restoredFrom));
+        QVERIFY(DatabaseLifecycle::backupDatabase(library(), Kind::BeforeRestore, nullptr, QString(), restoredFrom));
     }
     QCOMPARE(backupNames().size(), 4);
     QVERIFY(QFile::exists(restoredFrom));
@@ -228,7 +229,7 @@ void TestDatabaseBackup::pruneAutoUpdateByAge()
     QVERIFY(QFile::copy(live(), backupsFolder() + QStringLiteral("/library-notadate-12345-db-10.5.0-auto-update.tdb")));
 
     QString error;
-    QVERIFY2(DataBaseManagement::backupDatabase(library(), Kind::AutoUpdate, &error), qPrintable(error));
+    QVERIFY2(DatabaseLifecycle::backupDatabase(library(), Kind::AutoUpdate, &error), qPrintable(error));
     // 20 and 25 days ago share February 2026: only the newer stays. 50 days
     // ago is alone in January; 400 days is past the monthly history.
     QCOMPARE(backupNames(), QStringList({ QStringLiteral("library-20260320-120000-db-10.5.0-auto-update.tdb"),
@@ -250,7 +251,7 @@ void TestDatabaseBackup::destinationIsLiveDatabase()
     QFETCH(QString, destination);
     const QByteArray before = readFile(live());
     QString error;
-    QVERIFY(!DataBaseManagement::backupDatabase(library(), Kind::Manual, &error, library() + destination));
+    QVERIFY(!DatabaseLifecycle::backupDatabase(library(), Kind::Manual, &error, library() + destination));
     QCOMPARE(error, QStringLiteral("The backup destination cannot be the live library database"));
     QCOMPARE(readFile(live()), before);
     QCOMPARE(QDir(libraryDataFolderPath(library())).entryList(QDir::Files), QStringList { "library.tdb" });
@@ -264,8 +265,8 @@ void TestDatabaseBackup::destinationReplacedAndNeverPruned()
     QVERIFY(writeFile(destination, "an older file the user chose to replace"));
 
     QString error;
-    QVERIFY2(DataBaseManagement::backupDatabase(library(), Kind::Manual, &error, destination), qPrintable(error));
-    QVERIFY(DataBaseManagement::validateDatabase(destination));
+    QVERIFY2(DatabaseLifecycle::backupDatabase(library(), Kind::Manual, &error, destination), qPrintable(error));
+    QVERIFY(DatabaseLifecycle::validateDatabase(destination));
     QCOMPARE(backupNames().size(), 12);
     QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral("*.tmp") }, QDir::Files), QStringList());
 }
@@ -276,7 +277,7 @@ void TestDatabaseBackup::failedReplacementLeavesNoTemporaryFile()
     const QString destination = m_dir->filePath(QStringLiteral("occupied"));
     QVERIFY(QDir().mkpath(destination + QStringLiteral("/inside")));
     QString error;
-    QVERIFY(!DataBaseManagement::backupDatabase(library(), Kind::Manual, &error, destination));
+    QVERIFY(!DatabaseLifecycle::backupDatabase(library(), Kind::Manual, &error, destination));
     QCOMPARE(error, QStringLiteral("Unable to replace destination file: %1").arg(destination));
     QVERIFY(QFileInfo(destination + QStringLiteral("/inside")).isDir());
     QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral("*.tmp*") }, QDir::Files), QStringList());
@@ -297,12 +298,12 @@ void TestDatabaseBackup::damagedLiveDatabaseBlocksEveryKind()
     QFETCH(Kind, kind);
     QVERIFY(damageHashIndex(live()));
     QString error;
-    QVERIFY(!DataBaseManagement::backupDatabase(library(), kind, &error));
+    QVERIFY(!DatabaseLifecycle::backupDatabase(library(), kind, &error));
     QCOMPARE(error, QStringLiteral("Database validation failed: %1").arg(live()));
     QCOMPARE(backupNames(), QStringList());
 
     const QString destination = m_dir->filePath(QStringLiteral("chosen.tdb"));
-    QVERIFY(!DataBaseManagement::backupDatabase(library(), kind, &error, destination));
+    QVERIFY(!DatabaseLifecycle::backupDatabase(library(), kind, &error, destination));
     QVERIFY(!QFileInfo::exists(destination));
 }
 
@@ -316,7 +317,7 @@ void TestDatabaseBackup::leftoverOfInterruptedBackupIsNoBackup()
     QVERIFY(backupFilePattern(backupsFolder(), QStringLiteral("auto-update")).isEmpty());
 
     // So it does not count as a recent backup, and pruning leaves it alone.
-    QVERIFY(DataBaseManagement::backupDatabase(library(), Kind::AutoUpdate));
+    QVERIFY(DatabaseLifecycle::backupDatabase(library(), Kind::AutoUpdate));
     QVERIFY(QFile::exists(backupsFolder() + QStringLiteral("/library-20260320-120000-db-10.5.0-auto-update.tdb")));
     QVERIFY(QFile::exists(leftover));
 }
@@ -325,7 +326,7 @@ void TestDatabaseBackup::versionNeverLeavesTheBackupsFolder()
 {
     QCOMPARE(FixtureConnection(live()).exec({ QStringLiteral("UPDATE db_info SET version = '../../x'") }), QString());
     QString error;
-    QVERIFY2(DataBaseManagement::backupDatabase(library(), Kind::BeforeUpgrade, &error), qPrintable(error));
+    QVERIFY2(DatabaseLifecycle::backupDatabase(library(), Kind::BeforeUpgrade, &error), qPrintable(error));
     QCOMPARE(backupNames(), QStringList { QStringLiteral("library-20260320-120000-db-.._.._x-before-upgrade.tdb") });
     QCOMPARE(QDir(libraryDataFolderPath(library())).entryList(QDir::Files), QStringList { "library.tdb" });
 }
@@ -369,7 +370,7 @@ void TestDatabaseBackup::backupKilledAtAnyMoment()
     const QFileInfoList installed = backupFilePattern(backupsFolder(), QStringLiteral("manual"));
     QVERIFY(!installed.isEmpty());
     for (const QFileInfo &backup : installed)
-        QVERIFY2(DataBaseManagement::validateDatabase(backup.absoluteFilePath()), qPrintable(backup.fileName()));
+        QVERIFY2(DatabaseLifecycle::validateDatabase(backup.absoluteFilePath()), qPrintable(backup.fileName()));
     qInfo() << installed.size() << "backups installed," << fullRun << "ms a full run, copies cut short:"
             << QDir(backupsFolder()).entryList({ QStringLiteral("*.tmp*") }, QDir::Files).size();
 }
@@ -381,7 +382,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--backup") {
         for (int i = 0; i < 5; ++i) {
-            if (!DataBaseManagement::backupDatabase(QString::fromLocal8Bit(argv[2]), Kind::Manual))
+            if (!DatabaseLifecycle::backupDatabase(QString::fromLocal8Bit(argv[2]), Kind::Manual))
                 return 1;
         }
         return 0;

@@ -1,4 +1,5 @@
 #include "lifecyclefixtures.h"
+#include "lifecycle/databaselifecycle.h"
 #include "oldlibrarydatabase.h"
 
 #include "lifecycle/librarymaintenancelock.h"
@@ -92,7 +93,7 @@ void TestDatabaseRestore::invalidBackupChangesNothing()
 
     const QByteArray before = readFile(live());
     const QStringList filesBefore = dataFolderFiles();
-    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
     QCOMPARE(result.status, int(DatabaseRestoreResult::InvalidBackup));
     QVERIFY(!result.message.isEmpty());
     QCOMPARE(readFile(live()), before);
@@ -105,7 +106,7 @@ void TestDatabaseRestore::newerBackupRefused()
     const QString backup = makeBackup(QStringLiteral("backup.tdb"));
     QCOMPARE(FixtureConnection(backup).exec({ QStringLiteral("UPDATE db_info SET version = '10.6.0'") }), QString());
     const QByteArray before = readFile(live());
-    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
     QCOMPARE(result.status, int(DatabaseRestoreResult::NewerVersion));
     QCOMPARE(result.message, QStringLiteral("The backup database version 10.6.0 is newer than supported version 10.5.0"));
     QCOMPARE(readFile(live()), before);
@@ -116,7 +117,7 @@ void TestDatabaseRestore::restoreIntoLibraryWithoutDatabase()
     const QString backup = makeBackup(QStringLiteral("backup.tdb"));
     QVERIFY(QDir(libraryDataFolderPath(library())).removeRecursively());
 
-    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
     QCOMPARE(result.status, int(DatabaseRestoreResult::Success));
     QVERIFY(result.message.isEmpty());
     QCOMPARE(result.restoredVersion, QStringLiteral("10.5.0"));
@@ -125,7 +126,7 @@ void TestDatabaseRestore::restoreIntoLibraryWithoutDatabase()
     QCOMPARE(backups(), QStringList());
     QCOMPARE(dataFolderFiles(), QStringList { QStringLiteral("library.tdb") });
     // The backup file itself stays where it was.
-    QVERIFY(DataBaseManagement::validateDatabase(backup));
+    QVERIFY(DatabaseLifecycle::validateDatabase(backup));
 }
 
 void TestDatabaseRestore::damagedCurrentNeedsConfirmation()
@@ -134,13 +135,13 @@ void TestDatabaseRestore::damagedCurrentNeedsConfirmation()
     QVERIFY(damageHashIndex(live()));
     const QByteArray damaged = readFile(live());
 
-    DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
     QCOMPARE(result.status, int(DatabaseRestoreResult::ConfirmationRequired));
     QCOMPARE(result.message,
              QStringLiteral("The current library database is invalid; confirmation is required before replacing it"));
     QCOMPARE(readFile(live()), damaged);
 
-    result = DataBaseManagement::restoreDatabase(library(), backup, true);
+    result = DatabaseLifecycle::restoreDatabase(library(), backup, true);
     QCOMPARE(result.status, int(DatabaseRestoreResult::Success));
     QCOMPARE(comicCount(live()), 5);
     // An invalid database cannot be backed up by copy; it is kept aside as it was.
@@ -157,11 +158,11 @@ void TestDatabaseRestore::olderBackupIsUpgraded()
     const QString backup = m_dir->filePath(QStringLiteral("old backup.tdb"));
     QCOMPARE(buildOldDatabase(backup, QStringLiteral("9.16.0")), QString());
 
-    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
     QCOMPARE(result.status, int(DatabaseRestoreResult::Success));
     QVERIFY(result.upgraded);
     QCOMPARE(result.restoredVersion, QStringLiteral("10.5.0"));
-    QCOMPARE(DataBaseManagement::checkValidDB(live()), QStringLiteral("10.5.0"));
+    QCOMPARE(DatabaseLifecycle::checkValidDB(live()), QStringLiteral("10.5.0"));
     QCOMPARE(comicCount(live()), 4);
     QCOMPARE(FixtureConnection(live()).value(QStringLiteral("SELECT COUNT(*) FROM reading_list_entry")).toInt(), 3);
 
@@ -181,7 +182,7 @@ void TestDatabaseRestore::failedUpgradePutsPreviousBack()
     QCOMPARE(FixtureConnection(backup).exec({ QStringLiteral("UPDATE db_info SET version = '9.16.0'") }), QString());
     const QByteArray before = readFile(live());
 
-    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
     QCOMPARE(result.status, int(DatabaseRestoreResult::Failed));
     QCOMPARE(result.message, QStringLiteral("Unable to upgrade the restored database"));
     QVERIFY(!result.upgraded);
@@ -196,7 +197,7 @@ void TestDatabaseRestore::busyLibrary()
     LibraryMaintenanceLock other(library());
     QVERIFY(other.tryLock(false));
 
-    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
     QCOMPARE(result.status, int(DatabaseRestoreResult::Busy));
     QVERIFY(result.lockOwnerActive);
     QVERIFY(!result.lockOwner.isEmpty());
@@ -206,7 +207,7 @@ void TestDatabaseRestore::busyLibrary()
     QCOMPARE(comicCount(live()), 3);
 
     // The holder itself may restore.
-    QCOMPARE(DataBaseManagement::restoreDatabase(library(), backup, false, true).status,
+    QCOMPARE(DatabaseLifecycle::restoreDatabase(library(), backup, false, true).status,
              int(DatabaseRestoreResult::Success));
     QCOMPARE(comicCount(live()), 5);
 }
@@ -215,7 +216,7 @@ void TestDatabaseRestore::missingLibraryFolder()
 {
     const QString backup = makeBackup(QStringLiteral("backup.tdb"));
     const QString gone = m_dir->filePath(QStringLiteral("gone"));
-    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(gone, backup);
+    const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(gone, backup);
     QCOMPARE(result.status, int(DatabaseRestoreResult::Failed));
     QCOMPARE(result.message, QStringLiteral("Library folder does not exist: %1").arg(gone));
     QVERIFY(!QFileInfo::exists(gone));
@@ -228,7 +229,7 @@ void TestDatabaseRestore::markerThatCannotBeWrittenStopsBeforeAnyMove()
     QVERIFY(QDir().mkpath(live() + QStringLiteral(".restore")));
     const QByteArray before = readFile(live());
 
-    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
     QCOMPARE(result.status, int(DatabaseRestoreResult::Failed));
     QVERIFY(!result.message.isEmpty());
     QCOMPARE(readFile(live()), before);
@@ -242,11 +243,11 @@ void TestDatabaseRestore::earlierInterruptedRestoreRecoveredFirst()
 {
     const QString backup = makeBackup(QStringLiteral("backup.tdb"));
     // An earlier restore died with the library's database moved aside.
-    QVERIFY(DataBaseManagement::moveDatabaseFiles(live(), live() + QStringLiteral(".rollback")));
-    QVERIFY(DataBaseManagement::writeRestoreMarker(live() + QStringLiteral(".restore"), true,
+    QVERIFY(DatabaseLifecycle::moveDatabaseFiles(live(), live() + QStringLiteral(".rollback")));
+    QVERIFY(DatabaseLifecycle::writeRestoreMarker(live() + QStringLiteral(".restore"), true,
                                                    QStringLiteral("original-moved")));
 
-    const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(library(), backup);
+    const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
     QCOMPARE(result.status, int(DatabaseRestoreResult::Success));
     QCOMPARE(comicCount(live()), 5);
     // The put-back database was valid, so it was backed up before being replaced.
@@ -282,7 +283,7 @@ void TestDatabaseRestore::restoreKilledAtAnyMoment()
     QSet<int> outcomes;
     const int attempts = 12;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
-        QVERIFY(DataBaseManagement::removeDatabaseFiles(live()));
+        QVERIFY(DatabaseLifecycle::removeDatabaseFiles(live()));
         QVERIFY(QFile::copy(pristine, live()));
 
         QProcess victim;
@@ -292,8 +293,8 @@ void TestDatabaseRestore::restoreKilledAtAnyMoment()
         QVERIFY(victim.waitForFinished(30000));
 
         QString message;
-        QVERIFY2(DataBaseManagement::resumeInterruptedRestore(library(), &message), qPrintable(message));
-        QVERIFY(DataBaseManagement::validateDatabase(live()));
+        QVERIFY2(DatabaseLifecycle::resumeInterruptedRestore(library(), &message), qPrintable(message));
+        QVERIFY(DatabaseLifecycle::validateDatabase(live()));
         const int comics = comicCount(live());
         QVERIFY2(comics == 3 || comics == 5, qPrintable(QString::number(comics)));
         outcomes.insert(comics);
@@ -309,7 +310,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--restore") {
-        const DatabaseRestoreResult result = DataBaseManagement::restoreDatabase(QString::fromLocal8Bit(argv[2]),
+        const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(QString::fromLocal8Bit(argv[2]),
                                                                                  QString::fromLocal8Bit(argv[3]));
         return result.status;
     }

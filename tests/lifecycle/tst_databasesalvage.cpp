@@ -1,5 +1,6 @@
 #include "lifecyclefixtures.h"
 
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/lifecycleclock.h"
 #include "lifecycle/librarymaintenancelock.h"
 
@@ -59,24 +60,24 @@ void TestDatabaseSalvage::cleanup()
 void TestDatabaseSalvage::healthyDatabaseIsLeftAlone()
 {
     const QByteArray before = readFile(live());
-    const DatabaseSalvageResult result = DataBaseManagement::salvageDatabase(library());
+    const DatabaseSalvageResult result = DatabaseLifecycle::salvageDatabase(library());
     QCOMPARE(result.status, int(DatabaseSalvageResult::AlreadyValid));
     QVERIFY(result.damagedCopyPath.isEmpty());
     QVERIFY(!QFileInfo::exists(recoveryFolder()));
     QCOMPARE(readFile(live()), before);
-    QVERIFY(DataBaseManagement::isLibraryDatabaseValid(library()));
+    QVERIFY(DatabaseLifecycle::isLibraryDatabaseValid(library()));
 }
 
 void TestDatabaseSalvage::brokenIndexIsReindexed()
 {
     QVERIFY(damageHashIndex(live()));
-    QVERIFY(!DataBaseManagement::isLibraryDatabaseValid(library()));
+    QVERIFY(!DatabaseLifecycle::isLibraryDatabaseValid(library()));
     const QByteArray damaged = readFile(live());
 
-    const DatabaseSalvageResult result = DataBaseManagement::salvageDatabase(library());
+    const DatabaseSalvageResult result = DatabaseLifecycle::salvageDatabase(library());
     QCOMPARE(result.status, int(DatabaseSalvageResult::Reindexed));
     QVERIFY(result.message.isEmpty());
-    QVERIFY(DataBaseManagement::isLibraryDatabaseValid(library()));
+    QVERIFY(DatabaseLifecycle::isLibraryDatabaseValid(library()));
     QCOMPARE(comicCount(), 40);
     // The damaged state was kept before anything was changed.
     QCOMPARE(QFileInfo(result.damagedCopyPath).absolutePath(), QFileInfo(recoveryFolder()).absoluteFilePath());
@@ -101,10 +102,10 @@ void TestDatabaseSalvage::damagedFreeListIsRebuilt()
     QVERIFY(writeFile(live() + QStringLiteral("-journal"), QByteArray()));
     const QByteArray damaged = readFile(live());
 
-    const DatabaseSalvageResult result = DataBaseManagement::salvageDatabase(library());
+    const DatabaseSalvageResult result = DatabaseLifecycle::salvageDatabase(library());
     QCOMPARE(result.status, int(DatabaseSalvageResult::Rebuilt));
     QVERIFY2(result.message.isEmpty(), qPrintable(result.message));
-    QVERIFY(DataBaseManagement::isLibraryDatabaseValid(library()));
+    QVERIFY(DatabaseLifecycle::isLibraryDatabaseValid(library()));
     QCOMPARE(comicCount(), 40);
     QCOMPARE(FixtureConnection(live()).value(QStringLiteral("SELECT COUNT(*) FROM comic_info")).toInt(), 40);
 
@@ -123,7 +124,7 @@ void TestDatabaseSalvage::unreadablePageCannotBeRepaired()
     QVERIFY(patchPage(live(), page, 0, QByteArray(pageSize(live()), '\xff')));
     const QByteArray damaged = readFile(live());
 
-    const DatabaseSalvageResult result = DataBaseManagement::salvageDatabase(library());
+    const DatabaseSalvageResult result = DatabaseLifecycle::salvageDatabase(library());
     QCOMPARE(result.status, int(DatabaseSalvageResult::Failed));
     QVERIFY(result.message.startsWith(QStringLiteral("The library database could not be repaired: ")));
     QCOMPARE(readFile(live()), damaged);
@@ -134,7 +135,7 @@ void TestDatabaseSalvage::unreadablePageCannotBeRepaired()
 void TestDatabaseSalvage::missingDatabase()
 {
     QVERIFY(QFile::remove(live()));
-    const DatabaseSalvageResult result = DataBaseManagement::salvageDatabase(library());
+    const DatabaseSalvageResult result = DatabaseLifecycle::salvageDatabase(library());
     QCOMPARE(result.status, int(DatabaseSalvageResult::Failed));
     QCOMPARE(result.message, QStringLiteral("Library database not found: %1").arg(live()));
     QVERIFY(!QFileInfo::exists(live()));
@@ -145,7 +146,7 @@ void TestDatabaseSalvage::busyLibrary()
     QVERIFY(damageHashIndex(live()));
     LibraryMaintenanceLock other(library());
     QVERIFY(other.tryLock(false));
-    const DatabaseSalvageResult result = DataBaseManagement::salvageDatabase(library());
+    const DatabaseSalvageResult result = DatabaseLifecycle::salvageDatabase(library());
     QCOMPARE(result.status, int(DatabaseSalvageResult::Busy));
     QVERIFY(result.lockOwnerActive);
     QVERIFY(!result.lockOwner.isEmpty());
@@ -156,21 +157,21 @@ void TestDatabaseSalvage::damagedCopiesNeverShareAName()
 {
     const QDateTime now(QDate(2026, 3, 20), QTime(12, 0, 0, 123));
     LifecycleClock::setCurrentDateTimeForTesting([now] { return now; });
-    const QString first = DataBaseManagement::damagedDatabaseCopyPath(library());
+    const QString first = DatabaseLifecycle::damagedDatabaseCopyPath(library());
     QCOMPARE(first, recoveryFolder() + QStringLiteral("/library-20260320-120000-123-damaged.tdb"));
-    QVERIFY(DataBaseManagement::copyDatabaseFiles(live(), first));
-    const QString second = DataBaseManagement::damagedDatabaseCopyPath(library());
+    QVERIFY(DatabaseLifecycle::copyDatabaseFiles(live(), first));
+    const QString second = DatabaseLifecycle::damagedDatabaseCopyPath(library());
     QCOMPARE(second, recoveryFolder() + QStringLiteral("/library-20260320-120000-124-damaged.tdb"));
 
     QVERIFY(damageHashIndex(live()));
-    const DatabaseSalvageResult result = DataBaseManagement::salvageDatabase(library());
+    const DatabaseSalvageResult result = DatabaseLifecycle::salvageDatabase(library());
     QCOMPARE(result.damagedCopyPath, second);
     QCOMPARE(recoveryFiles().size(), 2);
 }
 
 void TestDatabaseSalvage::accessProbe()
 {
-    DatabaseAccess access = DataBaseManagement::checkDatabaseAccess(library());
+    DatabaseAccess access = DatabaseLifecycle::checkDatabaseAccess(library());
     QVERIFY(access.exists);
     QVERIFY(access.canRead);
     QVERIFY(access.canWrite);
@@ -180,7 +181,7 @@ void TestDatabaseSalvage::accessProbe()
     QCOMPARE(QDir(libraryDataFolderPath(library())).entryList(QDir::Files), QStringList { "library.tdb" });
 
     QVERIFY(QFile::remove(live()));
-    access = DataBaseManagement::checkDatabaseAccess(library());
+    access = DatabaseLifecycle::checkDatabaseAccess(library());
     QVERIFY(!access.exists && !access.canRead && !access.canWrite && !access.canWriteFolder);
 }
 
@@ -189,7 +190,7 @@ void TestDatabaseSalvage::accessProbeOfReadOnlyDatabase()
     if (::geteuid() == 0)
         QSKIP("root writes to read-only files");
     QVERIFY(QFile::setPermissions(live(), QFile::ReadOwner | QFile::ReadUser));
-    const DatabaseAccess access = DataBaseManagement::checkDatabaseAccess(library());
+    const DatabaseAccess access = DatabaseLifecycle::checkDatabaseAccess(library());
     QVERIFY(access.exists);
     QVERIFY(access.canRead);
     QVERIFY(!access.canWrite);
@@ -209,7 +210,7 @@ void TestDatabaseSalvage::prepareRecreationKeepsBackups()
     }
 
     QString message;
-    QVERIFY2(DataBaseManagement::prepareRecreation(library(), &message), qPrintable(message));
+    QVERIFY2(DatabaseLifecycle::prepareRecreation(library(), &message), qPrintable(message));
     QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
              QStringList({ "backups", "recovery" }));
     QCOMPARE(QDir(data + QStringLiteral("/backups")).entryList(QDir::Files).size(), 1);

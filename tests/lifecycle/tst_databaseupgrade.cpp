@@ -1,4 +1,5 @@
 #include "lifecyclefixtures.h"
+#include "lifecycle/databaselifecycle.h"
 #include "oldlibrarydatabase.h"
 
 #include "lifecycle/backupnaming.h"
@@ -80,16 +81,16 @@ void TestDatabaseUpgrade::compareVersions()
     QFETCH(QString, first);
     QFETCH(QString, second);
     QFETCH(int, result);
-    QCOMPARE(DataBaseManagement::compareVersions(first, second), result);
-    QCOMPARE(DataBaseManagement::compareVersions(second, first), -result);
+    QCOMPARE(DatabaseLifecycle::compareVersions(first, second), result);
+    QCOMPARE(DatabaseLifecycle::compareVersions(second, first), -result);
 }
 
 void TestDatabaseUpgrade::checkValidDB()
 {
-    QCOMPARE(DataBaseManagement::checkValidDB(live()), QString());
+    QCOMPARE(DatabaseLifecycle::checkValidDB(live()), QString());
     QVERIFY(!QFileInfo::exists(live()));
     QCOMPARE(buildOldDatabase(live(), QStringLiteral("9.12.0")), QString());
-    QCOMPARE(DataBaseManagement::checkValidDB(live()), QStringLiteral("9.12.0"));
+    QCOMPARE(DatabaseLifecycle::checkValidDB(live()), QStringLiteral("9.12.0"));
     QVERIFY(QSqlDatabase::connectionNames().isEmpty());
 }
 
@@ -107,9 +108,9 @@ void TestDatabaseUpgrade::upgradeOldDatabase()
 {
     QFETCH(QString, version);
     QCOMPARE(buildOldDatabase(live(), version), QString());
-    const bool hadLists = DataBaseManagement::compareVersions(version, "8.0.0") >= 0;
-    const bool hadManga = DataBaseManagement::compareVersions(version, "9.8.0") >= 0;
-    const bool hadRatios = DataBaseManagement::compareVersions(version, "9.5.0") >= 0;
+    const bool hadLists = DatabaseLifecycle::compareVersions(version, "8.0.0") >= 0;
+    const bool hadManga = DatabaseLifecycle::compareVersions(version, "9.8.0") >= 0;
+    const bool hadRatios = DatabaseLifecycle::compareVersions(version, "9.5.0") >= 0;
 
     // One cover on disk (200 by 100); the others are missing.
     QVERIFY(QDir().mkpath(libraryCoversFolderPath(library())));
@@ -117,12 +118,12 @@ void TestDatabaseUpgrade::upgradeOldDatabase()
     cover.fill(Qt::darkBlue);
     QVERIFY(cover.save(comicCoverPath(library(), comicHash(1)), "JPG"));
 
-    QVERIFY(DataBaseManagement::updateToCurrentVersion(library()));
+    QVERIFY(DatabaseLifecycle::updateToCurrentVersion(library()));
 
     QCOMPARE(backups().size(), 1);
     QVERIFY(backups().constFirst().endsWith(QStringLiteral("-db-%1-before-upgrade.tdb").arg(version)));
-    QCOMPARE(DataBaseManagement::checkValidDB(live()), QStringLiteral("10.5.0"));
-    QVERIFY(DataBaseManagement::validateDatabase(live()));
+    QCOMPARE(DatabaseLifecycle::checkValidDB(live()), QStringLiteral("10.5.0"));
+    QVERIFY(DatabaseLifecycle::validateDatabase(live()));
 
     FixtureConnection connection(live());
     QCOMPARE(connection.columnNames(QStringLiteral("comic_info")), m_freshComicInfoColumns);
@@ -171,7 +172,7 @@ void TestDatabaseUpgrade::upgradeOldDatabase()
 void TestDatabaseUpgrade::fromVersion913RunsOnlyLaterSteps()
 {
     QCOMPARE(buildOldDatabase(live(), QStringLiteral("9.13.0")), QString());
-    QVERIFY(DataBaseManagement::updateToCurrentVersion(library()));
+    QVERIFY(DatabaseLifecycle::updateToCurrentVersion(library()));
 
     FixtureConnection connection(live());
     QCOMPARE(connection.columnNames(QStringLiteral("comic_info")), m_freshComicInfoColumns);
@@ -191,7 +192,7 @@ void TestDatabaseUpgrade::currentDatabaseGetsBackupOnly()
     QCOMPARE(FixtureConnection(live()).exec({ QStringLiteral("DROP INDEX comic_parent_id_index"),
                                              QStringLiteral("DROP INDEX folder_parent_id_index") }),
              QString());
-    QVERIFY(DataBaseManagement::updateToCurrentVersion(library()));
+    QVERIFY(DatabaseLifecycle::updateToCurrentVersion(library()));
     QCOMPARE(backups().size(), 1);
     QVERIFY(backups().constFirst().endsWith(QStringLiteral("-db-10.5.0-before-upgrade.tdb")));
     FixtureConnection connection(live());
@@ -212,8 +213,8 @@ void TestDatabaseUpgrade::missingVersionRowRollsBack()
         before = connection.columnNames(QStringLiteral("comic_info"));
     }
     // Such a database does not validate, so no backup and no change.
-    QVERIFY(!DataBaseManagement::validateDatabase(live()));
-    QVERIFY(!DataBaseManagement::updateToCurrentVersion(library()));
+    QVERIFY(!DatabaseLifecycle::validateDatabase(live()));
+    QVERIFY(!DatabaseLifecycle::updateToCurrentVersion(library()));
     FixtureConnection connection(live());
     QCOMPARE(connection.columnNames(QStringLiteral("comic_info")), before);
     QVERIFY(!connection.tableNames().contains(QStringLiteral("reading_list_entry")));
@@ -223,8 +224,8 @@ void TestDatabaseUpgrade::newerDatabaseKeepsItsVersion()
 {
     QVERIFY(createLibraryDatabase(library()));
     QCOMPARE(FixtureConnection(live()).exec({ "UPDATE db_info SET version = '10.6.0'" }), QString());
-    QVERIFY(!DataBaseManagement::updateToCurrentVersion(library()));
-    QCOMPARE(DataBaseManagement::checkValidDB(live()), QStringLiteral("10.6.0"));
+    QVERIFY(!DatabaseLifecycle::updateToCurrentVersion(library()));
+    QCOMPARE(DatabaseLifecycle::checkValidDB(live()), QStringLiteral("10.6.0"));
 }
 
 void TestDatabaseUpgrade::failedStepRollsBackEverything()
@@ -237,7 +238,7 @@ void TestDatabaseUpgrade::failedStepRollsBackEverything()
         QCOMPARE(connection.exec({ "ALTER TABLE comic_info ADD COLUMN usesExternalCover BOOLEAN" }), QString());
         before = connection.columnNames(QStringLiteral("comic_info"));
     }
-    QVERIFY(!DataBaseManagement::updateToCurrentVersion(library()));
+    QVERIFY(!DatabaseLifecycle::updateToCurrentVersion(library()));
 
     FixtureConnection connection(live());
     QCOMPARE(connection.columnNames(QStringLiteral("comic_info")), before);
@@ -258,7 +259,7 @@ void TestDatabaseUpgrade::damagedDatabaseIsNeverTouched()
     QCOMPARE(addComics(live(), 3), QString());
     QVERIFY(damageHashIndex(live()));
     const QByteArray before = readFile(live());
-    QVERIFY(!DataBaseManagement::updateToCurrentVersion(library()));
+    QVERIFY(!DatabaseLifecycle::updateToCurrentVersion(library()));
     QCOMPARE(readFile(live()), before);
     QCOMPARE(backups(), QStringList());
 }
@@ -267,11 +268,11 @@ void TestDatabaseUpgrade::interruptedRestoreRecoveredFirst()
 {
     QCOMPARE(buildOldDatabase(live(), QStringLiteral("9.12.0")), QString());
     // A restore died after moving this database aside.
-    QVERIFY(DataBaseManagement::moveDatabaseFiles(live(), live() + QStringLiteral(".rollback")));
-    QVERIFY(DataBaseManagement::writeRestoreMarker(live() + QStringLiteral(".restore"), true,
+    QVERIFY(DatabaseLifecycle::moveDatabaseFiles(live(), live() + QStringLiteral(".rollback")));
+    QVERIFY(DatabaseLifecycle::writeRestoreMarker(live() + QStringLiteral(".restore"), true,
                                                    QStringLiteral("original-moved")));
-    QVERIFY(DataBaseManagement::updateToCurrentVersion(library()));
-    QCOMPARE(DataBaseManagement::checkValidDB(live()), QStringLiteral("10.5.0"));
+    QVERIFY(DatabaseLifecycle::updateToCurrentVersion(library()));
+    QCOMPARE(DatabaseLifecycle::checkValidDB(live()), QStringLiteral("10.5.0"));
     QVERIFY(!QFileInfo::exists(live() + QStringLiteral(".rollback")));
     QVERIFY(!QFileInfo::exists(live() + QStringLiteral(".restore")));
     QCOMPARE(FixtureConnection(live()).value("SELECT COUNT(*) FROM comic").toInt(), 4);

@@ -1,5 +1,6 @@
 #include "lifecyclefixtures.h"
 
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/librarymaintenancelock.h"
 
 #include <QCoreApplication>
@@ -56,12 +57,12 @@ void TestRestoreRecovery::init()
 void TestRestoreRecovery::markerContent()
 {
     QString message;
-    QVERIFY(DataBaseManagement::writeRestoreMarker(marker(), true, QStringLiteral("original-moved"), &message));
+    QVERIFY(DatabaseLifecycle::writeRestoreMarker(marker(), true, QStringLiteral("original-moved"), &message));
     QCOMPARE(readFile(marker()), QByteArray("original=1\nstage=original-moved\n"));
-    QVERIFY(DataBaseManagement::writeRestoreMarker(marker(), false, QStringLiteral("prepared"), &message));
+    QVERIFY(DatabaseLifecycle::writeRestoreMarker(marker(), false, QStringLiteral("prepared"), &message));
     QCOMPARE(readFile(marker()), QByteArray("original=0\nstage=prepared\n"));
 
-    QVERIFY(!DataBaseManagement::writeRestoreMarker(m_dir->filePath(QStringLiteral("no/such/folder/marker")), true,
+    QVERIFY(!DatabaseLifecycle::writeRestoreMarker(m_dir->filePath(QStringLiteral("no/such/folder/marker")), true,
                                                     QStringLiteral("prepared"), &message));
     QVERIFY(!message.isEmpty());
 }
@@ -73,7 +74,7 @@ void TestRestoreRecovery::moveTakesSideFilesAlong()
     const QByteArray main = readFile(live());
 
     QString message;
-    QVERIFY(DataBaseManagement::moveDatabaseFiles(live(), rollback(), &message));
+    QVERIFY(DatabaseLifecycle::moveDatabaseFiles(live(), rollback(), &message));
     QCOMPARE(readFile(rollback()), main);
     QCOMPARE(readFile(rollback() + QStringLiteral("-journal")), QByteArray("journal"));
     QCOMPARE(readFile(rollback() + QStringLiteral("-wal")), QByteArray("wal"));
@@ -89,7 +90,7 @@ void TestRestoreRecovery::moveRefusesOccupiedDestination()
     const QByteArray main = readFile(live());
 
     QString message;
-    QVERIFY(!DataBaseManagement::moveDatabaseFiles(live(), rollback(), &message));
+    QVERIFY(!DatabaseLifecycle::moveDatabaseFiles(live(), rollback(), &message));
     QCOMPARE(message, QStringLiteral("Unable to move %1 to %2")
                           .arg(live() + QStringLiteral("-journal"), rollback() + QStringLiteral("-journal")));
     // The main file had moved already and was put back.
@@ -99,17 +100,17 @@ void TestRestoreRecovery::moveRefusesOccupiedDestination()
     QCOMPARE(readFile(rollback() + QStringLiteral("-journal")), QByteArray("someone else's"));
 
     QVERIFY(writeFile(rollback(), "occupied"));
-    QVERIFY(!DataBaseManagement::moveDatabaseFiles(live(), rollback(), &message));
+    QVERIFY(!DatabaseLifecycle::moveDatabaseFiles(live(), rollback(), &message));
     QCOMPARE(message, QStringLiteral("Unable to move %1 to %2").arg(live(), rollback()));
     QCOMPARE(readFile(live()), main);
 }
 
 void TestRestoreRecovery::removeTakesSideFiles()
 {
-    QVERIFY(DataBaseManagement::removeDatabaseFiles(staged()));
+    QVERIFY(DatabaseLifecycle::removeDatabaseFiles(staged()));
     QVERIFY(writeFile(staged(), "db"));
     QVERIFY(writeFile(staged() + QStringLiteral("-shm"), "shm"));
-    QVERIFY(DataBaseManagement::removeDatabaseFiles(staged()));
+    QVERIFY(DatabaseLifecycle::removeDatabaseFiles(staged()));
     QVERIFY(!QFileInfo::exists(staged()));
     QVERIFY(!QFileInfo::exists(staged() + QStringLiteral("-shm")));
 }
@@ -150,9 +151,9 @@ void TestRestoreRecovery::crashDuringRestore()
     QFETCH(QString, message);
 
     if (!previous)
-        QVERIFY(DataBaseManagement::removeDatabaseFiles(live()));
+        QVERIFY(DatabaseLifecycle::removeDatabaseFiles(live()));
 
-    using DBM = DataBaseManagement;
+    using DBM = DatabaseLifecycle;
     const QList<std::function<bool()>> steps {
         [&] { return QFile::copy(m_backup, staged()); },
         [&] { return DBM::writeRestoreMarker(marker(), previous, QStringLiteral("prepared")); },
@@ -190,27 +191,27 @@ void TestRestoreRecovery::nothingLeftNeedsNoLock()
     LibraryMaintenanceLock other(library());
     QVERIFY(other.tryLock(false));
     int lockError = -1;
-    QVERIFY(DataBaseManagement::resumeInterruptedRestore(library(), nullptr, false, &lockError));
+    QVERIFY(DatabaseLifecycle::resumeInterruptedRestore(library(), nullptr, false, &lockError));
     QCOMPARE(lockError, 0);
 }
 
 void TestRestoreRecovery::leftoversWaitForTheLock()
 {
-    QVERIFY(DataBaseManagement::moveDatabaseFiles(live(), rollback()));
-    QVERIFY(DataBaseManagement::writeRestoreMarker(marker(), true, QStringLiteral("original-moved")));
+    QVERIFY(DatabaseLifecycle::moveDatabaseFiles(live(), rollback()));
+    QVERIFY(DatabaseLifecycle::writeRestoreMarker(marker(), true, QStringLiteral("original-moved")));
 
     {
         LibraryMaintenanceLock other(library());
         QVERIFY(other.tryLock(false));
         QString message;
         int lockError = 0;
-        QVERIFY(!DataBaseManagement::resumeInterruptedRestore(library(), &message, false, &lockError));
+        QVERIFY(!DatabaseLifecycle::resumeInterruptedRestore(library(), &message, false, &lockError));
         QCOMPARE(lockError, 1);
         QVERIFY(message.startsWith(QStringLiteral("Another maintenance operation is using this library")));
         QVERIFY(QFileInfo::exists(rollback()));
 
         // A caller that holds the lock itself recovers at once.
-        QVERIFY(DataBaseManagement::resumeInterruptedRestore(library(), &message, true));
+        QVERIFY(DatabaseLifecycle::resumeInterruptedRestore(library(), &message, true));
     }
     QCOMPARE(comicCount(live()), 3);
     QVERIFY(!QFileInfo::exists(marker()));

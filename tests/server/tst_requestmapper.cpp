@@ -12,7 +12,7 @@
 #include "http/tessaryhttpsession.h"
 #include "http/tessaryhttpsessionstore.h"
 #include "library/tessarylibraries.h"
-#include "server/librarychangereport.h"
+#include "api/librarychangereport.h"
 #include "server/requestmapper.h"
 #include "server/requestroutes.h"
 
@@ -80,7 +80,7 @@ RouteHandlerFactory echo(const char *pattern)
 // of its first pattern, so that routing is tested apart from the controllers.
 RequestRoutes::RouteSet echoingRoutes()
 {
-    RequestRoutes::RouteSet routes = RequestRoutes::standardRoutes();
+    RequestRoutes::RouteSet routes = RequestRoutes::standardRoutes(nullptr);
     const auto isVersion = [](const char *pattern) { return QByteArray(pattern).contains("/version"); };
     for (QList<RequestRoutes::V2Route> *table : { &routes.v2Open, &routes.v2Library }) {
         for (RequestRoutes::V2Route &route : *table) {
@@ -347,7 +347,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
 
-        RequestRoutes::RouteSet routes = RequestRoutes::standardRoutes();
+        RequestRoutes::RouteSet routes = RequestRoutes::standardRoutes(nullptr);
         for (RequestRoutes::V2Route &route : routes.v2Library) {
             if (QByteArray(route.pattern).contains("/favs"))
                 route.handler = nullptr;

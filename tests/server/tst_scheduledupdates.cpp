@@ -7,8 +7,8 @@
 
 #include "library/tessarylibraries.h"
 #include "lifecycle/librarymaintenancelock.h"
-#include "server/librariesupdatecoordinator.h"
-#include "server/updateschedule.h"
+#include "library/librariesupdatecoordinator.h"
+#include "library/updateschedule.h"
 #include "util/librarypaths.h"
 
 #include <QJsonArray>

@@ -3,6 +3,7 @@
 // another owner holds is left as it is.
 
 #include "lifecycle/lifecyclefixtures.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/oldlibrarydatabase.h"
 
 #include "db/databasemanagement.h"
@@ -39,8 +40,8 @@ private slots:
         QVERIFY(held.tryLock(false));
         recoverInterruptedRestores();
 
-        QCOMPARE(DataBaseManagement::checkValidDB(libraryDbFilePath(old)), QStringLiteral("10.5.0"));
-        QCOMPARE(DataBaseManagement::checkValidDB(libraryDbFilePath(busy)), QStringLiteral("9.16.0"));
+        QCOMPARE(DatabaseLifecycle::checkValidDB(libraryDbFilePath(old)), QStringLiteral("10.5.0"));
+        QCOMPARE(DatabaseLifecycle::checkValidDB(libraryDbFilePath(busy)), QStringLiteral("9.16.0"));
         // The lock of the upgraded library was given back.
         LibraryMaintenanceLock after(old);
         QVERIFY(after.tryLock(false));

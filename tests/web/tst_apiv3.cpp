@@ -8,7 +8,7 @@
 
 #include "db/dbhelper.h"
 #include "api/itemjson.h"
-#include "server/librariesupdatecoordinator.h"
+#include "library/librariesupdatecoordinator.h"
 #include "server/requestmapper.h"
 
 #include <QDateTime>
@@ -260,11 +260,20 @@ private slots:
         settings.beginGroup(QStringLiteral("libraryConfig"));
         TessaryLibraries libraries;
         LibrariesUpdateCoordinator coordinator(&settings, &libraries, [] { return true; });
-        LibrariesUpdateCoordinator::setCurrent(&coordinator);
-        struct Unset
+        // The same routes served with the coordinator handed to them.
+        TessaryHttpServer server([&coordinator](QObject *parent) -> HttpRequestHandler * {
+            return new RequestMapper(&coordinator, parent);
+        });
+        server.start(quint16(freePort()));
+        QVERIFY(server.isListening());
+        const quint16 withoutCoordinator = m_port;
+        m_port = port(server);
+        struct Restore
         {
-            ~Unset() { LibrariesUpdateCoordinator::setCurrent(nullptr); }
-        } unset;
+            quint16 &current;
+            quint16 previous;
+            ~Restore() { current = previous; }
+        } restore { m_port, withoutCoordinator };
 
         reply = get("/v3/libraries/maintenance/");
         QCOMPARE(reply.status, 200);

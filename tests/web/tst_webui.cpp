@@ -7,6 +7,7 @@
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
 #include "library/tessarylibraries.h"
+#include "web/qrcode.h"
 #include "web/webuicontroller.h"
 
 #include <QBuffer>
@@ -314,6 +315,23 @@ private slots:
         QCOMPARE(drawn, dark);
         QVERIFY(svg.endsWith(QStringLiteral("\"/></svg>")));
         QVERIFY(qrCodeSvg(QStringLiteral("<a>")).contains(QStringLiteral("aria-label=\"QR code for &lt;a&gt;\"")));
+    }
+
+    // The one encoder: the modules of the library's symbol, light beyond the
+    // edges, and no code (an empty drawing) for a text no version holds.
+    void qrEncoder()
+    {
+        const std::optional<QrCode> code = QrCode::encode("192.168.1.5:8080");
+        QVERIFY(code);
+        const qrcodegen::QrCode reference = qrcodegen::QrCode::encodeText("192.168.1.5:8080", qrcodegen::QrCode::Ecc::LOW);
+        QCOMPARE(code->size(), reference.getSize());
+        for (int y = -1; y <= code->size(); ++y) {
+            for (int x = -1; x <= code->size(); ++x)
+                QCOMPARE(code->isDark(x, y), reference.getModule(x, y));
+        }
+        const QByteArray tooLong(8000, 'x');
+        QVERIFY(!QrCode::encode(tooLong));
+        QCOMPARE(qrCodeSvg(QString::fromLatin1(tooLong)), QString());
     }
 
 private:

@@ -6,7 +6,7 @@
 #include "api/apifixture.h"
 #include "webtestserver.h"
 
-#include "server/librariesupdatecoordinator.h"
+#include "library/librariesupdatecoordinator.h"
 #include "server/requestmapper.h"
 
 #include <QDirIterator>
@@ -90,13 +90,9 @@ private slots:
         coordinatorSettings.beginGroup(QStringLiteral("libraryConfig"));
         TessaryLibraries coordinatorLibraries;
         LibrariesUpdateCoordinator coordinator(&coordinatorSettings, &coordinatorLibraries, [] { return true; });
-        LibrariesUpdateCoordinator::setCurrent(&coordinator);
-        struct Unset
-        {
-            ~Unset() { LibrariesUpdateCoordinator::setCurrent(nullptr); }
-        } unset;
-
-        TessaryHttpServer server([](QObject *parent) -> HttpRequestHandler * { return new RequestMapper(parent); });
+        TessaryHttpServer server([&coordinator](QObject *parent) -> HttpRequestHandler * {
+            return new RequestMapper(&coordinator, parent);
+        });
         server.start();
         QVERIFY(server.isListening());
 

@@ -6,8 +6,6 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
-#include <archive.h>
-
 QString sharedDataFolderPath()
 {
     const QString generic = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -22,7 +20,7 @@ QString userImagePluginFolderPath()
     return QDir(QDir(sharedDataFolderPath()).filePath(QStringLiteral("plugins"))).filePath(QStringLiteral("imageformats"));
 }
 
-QString systemInfoText()
+QString systemInfoText(const QString &compressionBackend)
 {
     QStringList formats;
     const QList<QByteArray> supported = QImageReader::supportedImageFormats();
@@ -43,7 +41,7 @@ QString systemInfoText()
     line(QStringLiteral("APP INFORMATION"));
     line(QStringLiteral("Image formats supported: %1").arg(formats.join(QStringLiteral(", "))));
     line(QStringLiteral("User image plugin folder: %1").arg(userImagePluginFolderPath()));
-    line(QStringLiteral("Compression backend: %1").arg(QString::fromLatin1(archive_version_string())));
+    line(QStringLiteral("Compression backend: %1").arg(compressionBackend));
     line(QStringLiteral("PDF support: Qt PDF %1").arg(QString::fromLatin1(qVersion())));
     return text;
 }

@@ -1,9 +1,10 @@
-#include "server/librariesupdatecoordinator.h"
+#include "library/librariesupdatecoordinator.h"
 
 #include "db/databasemanagement.h"
 #include "library/librarycreator.h"
 #include "library/tessarylibraries.h"
 #include "library/xmlinfolibraryscanner.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
@@ -13,8 +14,6 @@
 #include <QtConcurrent>
 
 namespace {
-
-std::atomic<LibrariesUpdateCoordinator *> currentCoordinator { nullptr };
 
 constexpr int checkIntervalMs = 60000;
 
@@ -70,21 +69,9 @@ LibrariesUpdateCoordinator::LibrariesUpdateCoordinator(QSettings *settings, Tess
 LibrariesUpdateCoordinator::~LibrariesUpdateCoordinator()
 {
     m_checkTimer.stop();
-    LibrariesUpdateCoordinator *self = this;
-    currentCoordinator.compare_exchange_strong(self, nullptr);
     stop();
     waitForTask();
     m_pool.waitForDone();
-}
-
-LibrariesUpdateCoordinator *LibrariesUpdateCoordinator::current()
-{
-    return currentCoordinator.load();
-}
-
-void LibrariesUpdateCoordinator::setCurrent(LibrariesUpdateCoordinator *coordinator)
-{
-    currentCoordinator.store(coordinator);
 }
 
 void LibrariesUpdateCoordinator::setUpdateJob(LibraryJob job)
@@ -337,7 +324,7 @@ LibrariesUpdateCoordinator::recoverMaintenanceLock(int libraryId, const QString 
             return RecoveryFailed;
         }
     }
-    if (!DataBaseManagement::resumeInterruptedRestore(path, errorMessage, true))
+    if (!DatabaseLifecycle::resumeInterruptedRestore(path, errorMessage, true))
         return RecoveryFailed;
     QLOG_INFO() << "Library maintenance lock recovered:" << path;
     clearLibraryStatus(path);

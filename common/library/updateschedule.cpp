@@ -1,4 +1,4 @@
-#include "server/updateschedule.h"
+#include "library/updateschedule.h"
 
 #include <QSettings>
 

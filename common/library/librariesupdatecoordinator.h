@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/maintenancelockfailure.h"
-#include "server/updateschedule.h"
+#include "library/updateschedule.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
@@ -92,10 +92,12 @@ public:
     // Stops the running task and waits for it.
     ~LibrariesUpdateCoordinator() override;
 
-    // The running coordinator of the process, for the HTTP handlers; null
-    // when there is none.
-    static LibrariesUpdateCoordinator *current();
-    static void setCurrent(LibrariesUpdateCoordinator *coordinator);
+    // Whether the HTTP handlers the coordinator was handed to may still
+    // call into it. The owner withdraws it before it stops the update and
+    // its event loop at shutdown, so that a late request gets "unavailable"
+    // instead of waiting on a thread that no longer answers. Any thread.
+    bool servesRequests() const { return !m_withdrawn.load(); }
+    void withdrawFromRequests() { m_withdrawn.store(true); }
 
     // The update runs through LibraryCreator, the rescan through
     // Tessary::XMLInfoLibraryScanner; without a rescan job rescan requests
@@ -163,6 +165,7 @@ private:
     mutable QMutex m_taskMutex;
     QFuture<void> m_task;
     std::atomic_bool m_cancelled { false };
+    std::atomic_bool m_withdrawn { false };
 
     mutable QMutex m_statusMutex;
     QMap<QString, QJsonObject> m_status;
