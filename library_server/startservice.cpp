@@ -1,5 +1,9 @@
 #include "startservice.h"
 
+#include "api/opencomicbudget.h"
+#include "api/sessioncomic.h"
+#include "http/tessaryhttpsessionstore.h"
+
 #include "db/recordmetatypes.h"
 #include "http/httplistener.h"
 #include "http/tessaryhttpserver.h"
@@ -145,6 +149,12 @@ int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &
         temporaryPort = quint16(port);
     }
 
+    // Mebibytes of pages that the comics open for clients may hold; 0 or
+    // less, or no number, keeps the default.
+    const qint64 budgetMiB = settings->value(OpenComicBudget::settingsKey()).toLongLong();
+    if (budgetMiB > 0)
+        OpenComicBudget::instance().setLimitBytes(budgetMiB * 1024 * 1024);
+
     // Made before the HTTP server, whose update routes are handed it, and
     // deleted after it; its schedule starts once the servers run.
     TessaryLibraries libraries;
@@ -190,6 +200,10 @@ int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &
     coordinator->stop();
     coordinator->waitForTask();
     delete httpServer; // stops it first
+    // The clients' comics end before the program does: their threads may
+    // still be extracting.
+    TessaryHttpSessionStore::setCurrent(nullptr);
+    waitForSessionComics(5000);
     localServer->close();
     delete localServer;
     delete coordinator;

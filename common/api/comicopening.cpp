@@ -1,6 +1,7 @@
 #include "api/comicopening.h"
 
 #include "api/apirequestsupport.h"
+#include "api/opencomicbudget.h"
 #include "api/sessioncomic.h"
 #include "comic/comic.h"
 #include "db/dbhelper.h"
@@ -45,6 +46,9 @@ std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, Http
         return std::nullopt;
     }
 
+    // A share of its own while the budget reads it: another request of the
+    // client may replace it in the slot at any time.
+    const std::shared_ptr<Comic> tracked = comic;
     if (remote) {
         QLOG_TRACE() << "remote comic requested";
         session->setRemoteComic(record->id, std::move(comic));
@@ -52,6 +56,9 @@ std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, Http
         QLOG_TRACE() << "comic requested";
         session->setDownloadComic(record->id, std::move(comic));
     }
+    // After the slot took it, so that the comic it held before has left the
+    // budget. One replaced meanwhile is forgotten again when it goes.
+    OpenComicBudget::instance().track(session, remote, tracked.get());
     return opened;
 }
 

@@ -1,6 +1,8 @@
 #include "api/pagecontrollerv2.h"
 
 #include "api/apirequestsupport.h"
+#include "api/opencomicbudget.h"
+#include "api/sessioncomic.h"
 #include "comic/comic.h"
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
@@ -8,9 +10,13 @@
 #include "http/tessaryhttpsessionstore.h"
 #include "log/logger.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 namespace {
 
 constexpr qsizetype pieceSize = 100000;
+constexpr qint64 reopenWaitMs = 3000;
 
 void releaseSlot(TessaryHttpSession &session, bool remote, const Comic *comic)
 {
@@ -18,6 +24,30 @@ void releaseSlot(TessaryHttpSession &session, bool remote, const Comic *comic)
         session.releaseRemoteComic(comic);
     else
         session.releaseDownloadComic(comic);
+}
+
+// A comic let go to keep memory within bounds opens again, extracting the
+// page asked for first; the request waits a little for that page, so a
+// reader that paused does not meet "412" for a page it had.
+TessaryHttpSession::ComicSlot reopenDroppedComic(const std::shared_ptr<TessaryHttpSession> &session, bool remote,
+                                                 const TessaryHttpSession::ComicSlot &dropped, int pageIndex)
+{
+    std::shared_ptr<Comic> comic = openComicOnOwnThread(dropped.droppedPath, pageIndex);
+    if (comic) {
+        const std::shared_ptr<Comic> tracked = comic;
+        if (session->restoreDroppedComic(remote, dropped.comicId, std::move(comic)))
+            OpenComicBudget::instance().track(session, remote, tracked.get());
+    }
+    TessaryHttpSession::ComicSlot slot = remote ? session->remoteSlot() : session->downloadSlot();
+    if (slot.comic) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!slot.comic->hasError() && !slot.comic->isInvalidated() && waited.elapsed() < reopenWaitMs
+               && (slot.comic->pageCount() == 0
+                   || (uint(pageIndex) < uint(slot.comic->pageCount()) && !slot.comic->isPageLoaded(pageIndex))))
+            QThread::msleep(2);
+    }
+    return slot;
 }
 
 } // namespace
@@ -45,8 +75,19 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
 
     // The slot's own share keeps the comic alive for this request even when
     // another request of the client replaces it meanwhile.
-    const TessaryHttpSession::ComicSlot slot = remote ? session->remoteSlot() : session->downloadSlot();
+    TessaryHttpSession::ComicSlot slot = remote ? session->remoteSlot() : session->downloadSlot();
+    if (!slot.comic && !slot.droppedPath.isEmpty()) {
+        // As for a comic the slot holds: pages of another comic let it go.
+        if (slot.comicId != comicId || slot.comicId == 0) {
+            session->forgetDroppedComic(remote);
+            replyNotFoundText(response);
+            return;
+        }
+        slot = reopenDroppedComic(session, remote, slot, pageIndex);
+    }
     const std::shared_ptr<Comic> &comic = slot.comic;
+    if (comic)
+        OpenComicBudget::instance().touch(comic.get());
     if (!comic) {
         replyNotFound(response);
         return;

@@ -1,43 +1,112 @@
 #include "api/sessioncomic.h"
 
+#include "api/opencomicbudget.h"
 #include "comic/comic.h"
 #include "comic/comicfactory.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
 namespace {
 
-// The comic may still be extracting on its thread: invalidate() makes
-// process() stop early, and a deferred delete posted to the comic follows it
-// when it moves itself back to the main thread on the way out.
-void releaseComic(Comic *comic)
+std::mutex liveMutex;
+std::condition_variable liveChanged;
+int liveCount = 0; // guarded by liveMutex
+
+void countComic(int delta)
 {
-    comic->invalidate();
-    comic->deleteLater();
+    const std::lock_guard<std::mutex> lock(liveMutex);
+    liveCount += delta;
+    liveChanged.notify_all();
+}
+
+// What the comic's thread and the shares agree on; whoever comes second of
+// "process() returned" and "the last share went" deletes the comic.
+struct ComicRun
+{
+    std::mutex mutex;
+    bool processEnded = false; // guarded by mutex
+    bool released = false; // guarded by mutex
+    std::promise<Comic *> made;
+};
+
+void deleteComic(Comic *comic)
+{
+    OpenComicBudget::instance().forget(comic);
+    delete comic;
+    countComic(-1);
+}
+
+void runComic(const std::shared_ptr<ComicRun> &run, const QString &filePath, int firstPage)
+{
+    Comic *comic = createComic(filePath);
+    if (comic) {
+        countComic(1);
+        comic->setMakesBookmarkImages(false);
+        QObject::connect(comic, qOverload<int>(&Comic::imageLoaded), comic,
+                         [comic](int) { OpenComicBudget::instance().pageStored(comic); }, Qt::DirectConnection);
+        if (!comic->load(filePath, firstPage)) {
+            deleteComic(comic);
+            comic = nullptr;
+        }
+    }
+    run->made.set_value(comic);
+    if (!comic)
+        return;
+
+    comic->process();
+
+    // Every kind but a PDF that failed to open is back on the main thread
+    // now; this one too, so that no comic keeps a thread that has ended.
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        if (comic->thread() == QThread::currentThread())
+            comic->moveToThread(application->thread());
+    }
+    std::unique_lock<std::mutex> lock(run->mutex);
+    run->processEnded = true;
+    const bool released = run->released;
+    lock.unlock();
+    if (released)
+        deleteComic(comic);
 }
 
 } // namespace
 
-std::shared_ptr<Comic> openComicOnOwnThread(const QString &filePath)
+std::shared_ptr<Comic> openComicOnOwnThread(const QString &filePath, int firstPage)
 {
-    Comic *comic = createComic(filePath);
+    auto run = std::make_shared<ComicRun>();
+    std::future<Comic *> made = run->made.get_future();
+    std::thread(runComic, run, filePath, firstPage).detach();
+    Comic *comic = made.get();
     if (!comic)
         return nullptr;
+    return std::shared_ptr<Comic>(comic, [run](Comic *released) {
+        // Its pages leave the budget now, even while extraction winds down.
+        OpenComicBudget::instance().forget(released);
+        released->invalidate();
+        std::unique_lock<std::mutex> lock(run->mutex);
+        run->released = true;
+        const bool ended = run->processEnded;
+        lock.unlock();
+        if (ended)
+            deleteComic(released);
+    });
+}
 
-    auto *thread = new QThread;
-    comic->moveToThread(thread);
-    QObject::connect(comic, qOverload<>(&Comic::errorOpening), thread, &QThread::quit);
-    QObject::connect(comic, qOverload<const QString &>(&Comic::errorOpening), thread, &QThread::quit);
-    QObject::connect(comic, &Comic::imagesLoaded, thread, &QThread::quit);
-    QObject::connect(thread, &QThread::started, comic, &Comic::process);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    // Handler threads may run no event loop of their own: the thread object
-    // is deleted by the main thread once it has finished.
-    if (QCoreApplication *application = QCoreApplication::instance())
-        thread->moveToThread(application->thread());
+int liveSessionComics()
+{
+    const std::lock_guard<std::mutex> lock(liveMutex);
+    return liveCount;
+}
 
-    comic->load(filePath, -1);
-    thread->start(QThread::InheritPriority);
-    return std::shared_ptr<Comic>(comic, &releaseComic);
+bool waitForSessionComics(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(liveMutex);
+    return liveChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return liveCount == 0; });
 }

@@ -1,6 +1,7 @@
 #include "comic.h"
 
 #include "comic/bookmarks.h"
+#include "comic/pageimage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +13,10 @@ Comic::Comic()
     : m_bookmarks(std::make_unique<Bookmarks>())
 {
     connect(this, &Comic::pageChanged, this, &Comic::checkIsBookmark);
-    connect(this, qOverload<int>(&Comic::imageLoaded), this, &Comic::updateBookmarkImage, Qt::DirectConnection);
+    // The page counts as loaded before any preview of it is decoded, so a
+    // reader waiting for it never waits for the preview.
     connect(this, qOverload<int>(&Comic::imageLoaded), this, &Comic::setPageLoaded, Qt::DirectConnection);
+    connect(this, qOverload<int>(&Comic::imageLoaded), this, &Comic::updateBookmarkImage, Qt::DirectConnection);
     connect(this, qOverload<>(&Comic::errorOpening), this, [this] { markError(); }, Qt::DirectConnection);
     connect(this, qOverload<const QString &>(&Comic::errorOpening), this, [this] { markError(); },
             Qt::DirectConnection);
@@ -104,16 +107,16 @@ void Comic::loadFinished()
     emit imagesLoaded();
 }
 
-QImage Comic::decodePage(int index) const
+QImage Comic::decodePreview(int index) const
 {
     if (!isPageLoaded(index))
         return QImage();
-    return QImage::fromData(page(index));
+    return decodePageImage(page(index), bookmarkImageBound());
 }
 
 void Comic::setBookmark(int index)
 {
-    m_bookmarks->addBookmark(index, decodePage(index));
+    m_bookmarks->addBookmark(index, decodePreview(index));
     emit bookmarksUpdated();
 }
 
@@ -126,7 +129,7 @@ void Comic::removeBookmark(int index)
 void Comic::saveBookmarks()
 {
     const int index = currentIndex();
-    m_bookmarks->setLastPage(index, decodePage(index));
+    m_bookmarks->setLastPage(index, decodePreview(index));
     m_bookmarks->save();
 }
 
@@ -137,12 +140,19 @@ void Comic::checkIsBookmark(int index)
 
 void Comic::updateBookmarkImage(int index)
 {
-    if (m_bookmarks->isBookmarked(index)) {
-        m_bookmarks->addBookmark(index, QImage::fromData(page(index)));
+    if (!m_makesBookmarkImages)
+        return;
+    const bool bookmarked = m_bookmarks->isBookmarked(index);
+    const bool lastPage = m_bookmarks->lastPage() == index;
+    if (!bookmarked && !lastPage)
+        return;
+    const QImage preview = decodePreview(index);
+    if (bookmarked) {
+        m_bookmarks->addBookmark(index, preview);
         emit bookmarksUpdated();
     }
-    if (m_bookmarks->lastPage() == index) {
-        m_bookmarks->setLastPage(index, QImage::fromData(page(index)));
+    if (lastPage) {
+        m_bookmarks->setLastPage(index, preview);
         emit bookmarksUpdated();
     }
 }
@@ -168,6 +178,7 @@ void Comic::resetPages(int count)
 {
     m_pageCount.store(0, std::memory_order_release);
     m_pages.assign(size_t(count), QByteArray());
+    m_heldBytes.store(0, std::memory_order_relaxed);
     m_loadedFlags = std::make_unique<std::atomic<bool>[]>(size_t(count));
     for (int i = 0; i < count; ++i)
         m_loadedFlags[size_t(i)].store(false, std::memory_order_relaxed);
@@ -178,7 +189,9 @@ void Comic::deliverPage(int page, const QByteArray &bytes)
 {
     if (page < 0 || page >= pageCount())
         return;
+    const qint64 previous = m_pages[size_t(page)].size();
     m_pages[size_t(page)] = bytes;
+    m_heldBytes.fetch_add(bytes.size() - previous, std::memory_order_relaxed);
     emit imageLoaded(page);
     emit imageLoaded(page, bytes);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -98,6 +99,14 @@ public:
     QString path() const { return m_path; }
     int firstPage() const { return m_firstPage; }
     Bookmarks *bookmarks() const { return m_bookmarks.get(); }
+    // The bytes of the pages stored so far; any thread.
+    qint64 heldBytes() const { return m_heldBytes.load(std::memory_order_relaxed); }
+    // Whether arriving pages refresh the bookmark and last-page previews
+    // (true by default; an owner that never shows them, like the server,
+    // turns it off before process() runs). Previews are decoded small.
+    void setMakesBookmarkImages(bool makes) { m_makesBookmarkImages = makes; }
+    // The largest preview of a bookmarked or last page.
+    static QSize bookmarkImageBound() { return QSize(704, 1080); }
 
 signals:
     void invalidated();
@@ -182,12 +191,14 @@ protected:
     int m_firstPage = -1;
 
 private:
-    QImage decodePage(int index) const;
+    QImage decodePreview(int index) const;
     void markError() { m_error.store(true, std::memory_order_release); }
 
     std::vector<QByteArray> m_pages;
     std::unique_ptr<std::atomic<bool>[]> m_loadedFlags;
     std::atomic<int> m_pageCount { 0 };
+    std::atomic<qint64> m_heldBytes { 0 };
+    bool m_makesBookmarkImages = true;
     std::atomic<int> m_currentIndex { 0 };
     std::atomic<bool> m_loaded { false };
     std::atomic<bool> m_invalidated { false };

@@ -4,17 +4,32 @@
 #include <QImageReader>
 #include <QPainter>
 
+QSize coverFileSize(const QSize &original)
+{
+    if (original.isEmpty())
+        return QSize();
+    const qreal width = original.width();
+    const qreal height = original.height();
+    qreal factor = 480.0 / width;
+    if (height < width)
+        factor = 640.0 / width;
+    else if (width / height < 0.5)
+        factor = 960.0 / height;
+    // Rounded as the toolkit rounds a scale to one width or height.
+    return QSize(qMax(1, qRound(factor * width)), qMax(1, qRound(factor * height)));
+}
+
 bool saveCoverImage(const QString &targetPath, const QImage &image)
+{
+    return saveCoverImage(targetPath, image, image.size());
+}
+
+bool saveCoverImage(const QString &targetPath, const QImage &image, const QSize &originalSize)
 {
     if (image.isNull())
         return false;
-    QImage scaled;
-    if (image.height() < image.width())
-        scaled = image.scaledToWidth(640, Qt::SmoothTransformation);
-    else if (static_cast<double>(image.width()) / image.height() < 0.5)
-        scaled = image.scaledToHeight(960, Qt::SmoothTransformation);
-    else
-        scaled = image.scaledToWidth(480, Qt::SmoothTransformation);
+    const QSize size = coverFileSize(originalSize.isEmpty() ? image.size() : originalSize);
+    const QImage scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.isNull())
         return false;
     if (scaled.hasAlphaChannel()) {

@@ -27,7 +27,7 @@ void TessaryHttpSession::setDownloadComic(quint64 comicId, std::shared_ptr<Comic
     std::shared_ptr<Comic> previous;
     QMutexLocker locker(&m_mutex);
     previous = std::move(m_download.comic);
-    m_download = ComicSlot { comicId, std::move(comic) };
+    m_download = ComicSlot { comicId, std::move(comic), QString() };
     locker.unlock();
     // previous goes out of scope here, outside the lock: its deleter may
     // wait for the comic's thread.
@@ -38,7 +38,7 @@ void TessaryHttpSession::setRemoteComic(quint64 comicId, std::shared_ptr<Comic> 
     std::shared_ptr<Comic> previous;
     QMutexLocker locker(&m_mutex);
     previous = std::move(m_remote.comic);
-    m_remote = ComicSlot { comicId, std::move(comic) };
+    m_remote = ComicSlot { comicId, std::move(comic), QString() };
     locker.unlock();
 }
 
@@ -46,8 +46,10 @@ void TessaryHttpSession::releaseDownloadComic(const Comic *expected)
 {
     std::shared_ptr<Comic> previous;
     QMutexLocker locker(&m_mutex);
-    if (!expected || m_download.comic.get() == expected)
+    if (!expected || m_download.comic.get() == expected) {
         previous = std::move(m_download.comic);
+        m_download.droppedPath.clear();
+    }
     locker.unlock();
 }
 
@@ -55,9 +57,42 @@ void TessaryHttpSession::releaseRemoteComic(const Comic *expected)
 {
     std::shared_ptr<Comic> previous;
     QMutexLocker locker(&m_mutex);
-    if (!expected || m_remote.comic.get() == expected)
+    if (!expected || m_remote.comic.get() == expected) {
         previous = std::move(m_remote.comic);
+        m_remote.droppedPath.clear();
+    }
     locker.unlock();
+}
+
+std::shared_ptr<Comic> TessaryHttpSession::dropIdleComic(bool remote, const Comic *comic, const QString &filePath)
+{
+    QMutexLocker locker(&m_mutex);
+    ComicSlot &slot = remote ? m_remote : m_download;
+    // Shares are taken from the slot under this lock, so a count of one
+    // cannot grow while it is held.
+    if (!comic || slot.comic.get() != comic || slot.comic.use_count() != 1)
+        return nullptr;
+    slot.droppedPath = filePath;
+    return std::move(slot.comic);
+}
+
+bool TessaryHttpSession::restoreDroppedComic(bool remote, quint64 comicId, std::shared_ptr<Comic> comic)
+{
+    QMutexLocker locker(&m_mutex);
+    ComicSlot &slot = remote ? m_remote : m_download;
+    if (slot.comic || slot.droppedPath.isEmpty() || slot.comicId != comicId)
+        return false;
+    slot.comic = std::move(comic);
+    slot.droppedPath.clear();
+    return true;
+}
+
+void TessaryHttpSession::forgetDroppedComic(bool remote)
+{
+    QMutexLocker locker(&m_mutex);
+    ComicSlot &slot = remote ? m_remote : m_download;
+    if (!slot.comic)
+        slot.droppedPath.clear();
 }
 
 void TessaryHttpSession::touch()

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <memory>
@@ -28,6 +29,9 @@ public:
     {
         quint64 comicId = 0;
         std::shared_ptr<Comic> comic;
+        // The file of a comic let go to keep memory within bounds (empty
+        // otherwise): the slot's next page request opens it again.
+        QString droppedPath;
     };
 
     TessaryHttpSession();
@@ -46,6 +50,18 @@ public:
     // A null expected releases whatever the slot holds.
     void releaseDownloadComic(const Comic *expected = nullptr);
     void releaseRemoteComic(const Comic *expected = nullptr);
+
+    // Let go of the slot's comic to save memory, but only when it is comic
+    // and no request holds it (the slot's share is its only one); the slot
+    // remembers filePath to open it again. Returns the share let go (to be
+    // dropped outside any lock), or null when the comic stays.
+    std::shared_ptr<Comic> dropIdleComic(bool remote, const Comic *comic, const QString &filePath);
+    // Puts a comic opened again into a slot whose comic was dropped, when the
+    // slot still waits for comicId; false (and the slot unchanged) otherwise.
+    bool restoreDroppedComic(bool remote, quint64 comicId, std::shared_ptr<Comic> comic);
+    // The slot no longer opens its dropped comic again (a request asked it
+    // for pages of another comic), unless it holds a comic by now.
+    void forgetDroppedComic(bool remote);
 
     // Milliseconds since the epoch of the last request that used the session.
     qint64 lastUse() const { return m_lastUse.load(); }

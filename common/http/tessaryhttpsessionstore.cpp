@@ -17,8 +17,9 @@ std::shared_ptr<TessaryHttpSessionStore> currentStore;
 
 } // namespace
 
-TessaryHttpSessionStore::TessaryHttpSessionStore(qint64 idleExpiryMs)
+TessaryHttpSessionStore::TessaryHttpSessionStore(qint64 idleExpiryMs, int maxSessions)
     : m_idleExpiryMs(idleExpiryMs)
+    , m_maxSessions(maxSessions)
     , m_lastSweep(QDateTime::currentMSecsSinceEpoch())
 {
 }
@@ -55,6 +56,7 @@ void TessaryHttpSessionStore::createSessionIfMissing(const HttpRequest &request)
         it.value()->touch();
         return;
     }
+    makeRoomLocked(&dropped);
     m_sessions.insert(requestId, std::make_shared<TessaryHttpSession>());
     locker.unlock();
 }
@@ -103,6 +105,24 @@ void TessaryHttpSessionStore::removeIdleSessionsLocked(qint64 now, std::vector<s
         } else {
             ++it;
         }
+    }
+}
+
+void TessaryHttpSessionStore::makeRoomLocked(std::vector<std::shared_ptr<TessaryHttpSession>> *dropped)
+{
+    while (m_sessions.size() >= m_maxSessions) {
+        auto oldest = m_sessions.end();
+        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+            // The map's share is the only one unless a request uses it.
+            if (it.value().use_count() > 1)
+                continue;
+            if (oldest == m_sessions.end() || it.value()->lastUse() < oldest.value()->lastUse())
+                oldest = it;
+        }
+        if (oldest == m_sessions.end())
+            return; // every session is in use: the new one comes on top
+        dropped->push_back(oldest.value());
+        m_sessions.erase(oldest);
     }
 }
 

@@ -18,7 +18,10 @@ class TessaryHttpSession;
 //
 // A session unused for idleExpiryMs is dropped (checked at most once a
 // minute, when a request looks for its session): the comics it holds would
-// otherwise stay in memory until the program ends. Thread-safe.
+// otherwise stay in memory until the program ends. Any new request id makes
+// a session, so their number is bounded too: a new session beyond
+// maxSessions pushes out the one unused for longest that no request is
+// using at the time. Thread-safe.
 class TessaryHttpSessionStore : public QObject
 {
     Q_OBJECT
@@ -27,7 +30,12 @@ public:
     // Two hours: longer than a reader pauses between two pages of one comic.
     static constexpr qint64 defaultIdleExpiryMs = 2LL * 60 * 60 * 1000;
 
-    explicit TessaryHttpSessionStore(qint64 idleExpiryMs = defaultIdleExpiryMs);
+    // More reading apps than a household runs, few enough that their
+    // sessions (without comics, which have a budget of their own) are small.
+    static constexpr int defaultMaxSessions = 1000;
+
+    explicit TessaryHttpSessionStore(qint64 idleExpiryMs = defaultIdleExpiryMs,
+                                     int maxSessions = defaultMaxSessions);
     ~TessaryHttpSessionStore() override;
 
     static std::shared_ptr<TessaryHttpSessionStore> current();
@@ -45,8 +53,10 @@ public:
 private:
     void removeIdleSessionsLocked(qint64 now, std::vector<std::shared_ptr<TessaryHttpSession>> *dropped);
     void sweepIfDue(std::vector<std::shared_ptr<TessaryHttpSession>> *dropped);
+    void makeRoomLocked(std::vector<std::shared_ptr<TessaryHttpSession>> *dropped);
 
     const qint64 m_idleExpiryMs;
+    const int m_maxSessions;
     mutable QMutex m_mutex;
     QHash<QByteArray, std::shared_ptr<TessaryHttpSession>> m_sessions;
     qint64 m_lastSweep = 0;

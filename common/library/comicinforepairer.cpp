@@ -348,7 +348,7 @@ bool ComicInfoRepairer::repairPageCount(const RepairItem &item, const QString &f
 
     if (keepCover)
         return runInTransaction(query, db);
-    return installCover(cover, scan.cover, query, db);
+    return installCover(cover, scan.cover, QSize(scan.width, scan.height), query, db);
 }
 
 bool ComicInfoRepairer::repairCover(const RepairItem &item, const QString &file, const QString &cover,
@@ -368,7 +368,7 @@ bool ComicInfoRepairer::repairCover(const RepairItem &item, const QString &file,
     query.bindValue(QStringLiteral(":originalCoverSize"), sizeText(scan.width, scan.height));
     query.bindValue(QStringLiteral(":coverSizeRatio"), double(scan.width) / double(scan.height));
     query.bindValue(QStringLiteral(":id"), sqlId(item.id));
-    return installCover(cover, scan.cover, query, db);
+    return installCover(cover, scan.cover, QSize(scan.width, scan.height), query, db);
 }
 
 bool ComicInfoRepairer::repairRatio(const RepairItem &item, const QString &cover, const QSqlDatabase &db)
@@ -429,15 +429,15 @@ bool ComicInfoRepairer::runInTransaction(QSqlQuery &query, const QSqlDatabase &d
     return true;
 }
 
-bool ComicInfoRepairer::installCover(const QString &cover, const QImage &image, QSqlQuery &query,
-                                     const QSqlDatabase &db)
+bool ComicInfoRepairer::installCover(const QString &cover, const QImage &image, const QSize &pageSize,
+                                     QSqlQuery &query, const QSqlDatabase &db)
 {
     QSqlDatabase connection = db;
     const QString temp = cover + repairNewSuffix;
     const QString backup = QFileInfo::exists(cover) ? cover + repairOldSuffix : QString();
 
     QDir().mkpath(QFileInfo(cover).absolutePath());
-    if (!saveCoverImage(temp, image)) {
+    if (!saveCoverImage(temp, image, pageSize)) {
         QFile::remove(temp);
         QLOG_ERROR() << "Unable to save temporary repaired cover:" << temp;
         return false;

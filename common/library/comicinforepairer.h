@@ -107,7 +107,9 @@ private:
     RepairScan scanFile(const QString &file, int coverPage, bool withXml) const;
     static RepairScan extract(const QString &file, int coverPage, bool withXml);
     static bool runInTransaction(QSqlQuery &query, const QSqlDatabase &db);
-    static bool installCover(const QString &cover, const QImage &image, QSqlQuery &query, const QSqlDatabase &db);
+    // pageSize: the size of the page the image shows (the image may be decoded smaller).
+    static bool installCover(const QString &cover, const QImage &image, const QSize &pageSize, QSqlQuery &query,
+                             const QSqlDatabase &db);
 
     QSettings *m_settings = nullptr;
     QString m_source;

@@ -3,14 +3,13 @@
 #include "comic/comic.h"
 #include "comic/compressedarchive.h"
 #include "comic/filecomic.h"
+#include "comic/pageimage.h"
 #include "comic/pdfiumdocument.h"
 #include "db/coverimage.h"
 #include "log/logger.h"
 #include "util/naturalsort.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <algorithm>
 #include <atomic>
@@ -185,11 +184,15 @@ void InitialComicInfoExtractor::extractFromArchive()
         useEmptyComic();
         return;
     }
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QImage image = reader.read();
+    // Decoded no larger than the cover file needs: the reader scales while
+    // it decodes, and only the small image is smooth-scaled to the cover.
+    const QSize pageSize = pageImageSize(data);
+    QSize originalSize;
+    QImage image;
+    if (pageSize.isValid() && !isSensiblePageSize(pageSize))
+        QLOG_WARN() << "Extracting cover: refused, the page claims" << pageSize << m_fileSource;
+    else
+        image = decodePageImageAtLeast(data, coverFileSize(pageSize), &originalSize);
     if (image.isNull()) {
         QLOG_WARN() << "Extracting cover: unable to load image from extracted cover " << m_fileSource;
         if (m_coverTarget.isEmpty())
@@ -197,10 +200,10 @@ void InitialComicInfoExtractor::extractFromArchive()
         return;
     }
     m_coverImage = image;
-    m_originalCoverSize = { image.width(), image.height() };
+    m_originalCoverSize = { originalSize.width(), originalSize.height() };
     m_hasValidCover = true;
     if (!m_coverTarget.isEmpty())
-        saveCoverImage(m_coverTarget, m_coverImage);
+        saveCoverImage(m_coverTarget, m_coverImage, originalSize);
 }
 
 } // namespace Tessary

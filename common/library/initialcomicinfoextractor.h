@@ -33,7 +33,9 @@ public slots:
 
     int getNumPages() const { return m_numPages; }
     // An image, not a pixmap: the headless server has no GUI application, and
-    // a window turns it into a pixmap itself.
+    // a window turns it into a pixmap itself. The cover page, decoded no
+    // larger than its cover file needs (at least that size); its own size is
+    // getOriginalCoverSize().
     QImage getCover() const { return m_coverImage; }
     bool hasValidCover() const { return m_hasValidCover; }
     bool isFileSupported() const { return m_fileSupported; }

@@ -7,6 +7,7 @@
 #include "api/comiccontrollerinreadinglistv2.h"
 #include "api/comiccontrollerv2.h"
 #include "api/pagecontrollerv2.h"
+#include "api/sessioncomic.h"
 #include "comic/comic.h"
 #include "http/tessaryhttpsession.h"
 
@@ -65,9 +66,9 @@ private slots:
     {
         TessaryHttpSessionStore::setCurrent(nullptr);
         m_store.reset();
-        // Comics are deleted on the main thread once their threads let go.
-        QTest::qWait(50);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Comics are deleted by whichever of their thread and their last
+        // share comes last.
+        QVERIFY(waitForSessionComics(20000));
     }
 
     void pageStatesInOrder()

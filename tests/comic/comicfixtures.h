@@ -35,6 +35,18 @@ inline QByteArray pngBytes(int seed, QSize size = QSize(16, 24))
     return bytes;
 }
 
+// A JPEG of one colour.
+inline QByteArray jpegBytes(QSize size, int seed = 0)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((seed * 37) % 360, 200, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
 inline bool run(const QString &program, const QStringList &arguments, const QString &workingDirectory = QString())
 {
     QProcess process;

@@ -2,9 +2,11 @@
 #include "comic/comicfactory.h"
 #include "comic/filecomic.h"
 #include "comic/foldercomic.h"
+#include "comic/pageimage.h"
 #include "comic/pdfcomic.h"
 #include "comicfixtures.h"
 #include "epubfixtures.h"
+#include "forgedimages.h"
 #include "pdffixtures.h"
 #include "testsupport.h"
 
@@ -516,8 +518,94 @@ private slots:
         QCOMPARE(run.delivered, QList<int>({ 0, 1 }));
         QCOMPARE(comic->page(1), png);
         comic->setBookmark(1);
-        QCOMPARE(comic->bookmarks()->bookmarkImage(1).size(), QSize(8200, 5000));
+        // The bookmark keeps a preview of it, decoded small.
+        QCOMPARE(comic->bookmarks()->bookmarkImage(1).size(), QSize(8200, 5000).scaled(Comic::bookmarkImageBound(), Qt::KeepAspectRatio));
         QImageReader::setAllocationLimit(previousLimit);
+    }
+
+    // A page that arrives as the last page read gets its preview, decoded
+    // within the preview bound and only once the page counts as loaded.
+    void previewsAreSmallAndAfterTheLoadedFlag()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("large.cbz");
+        const QByteArray large = Fixtures::pngBytes(3, QSize(2000, 3000));
+        QVERIFY(Fixtures::writeArchive(path, { { "1.png", large }, { "2.png", Fixtures::pngBytes(4) } }));
+        std::unique_ptr<Comic> comic(createComic(path));
+        std::atomic<int> previewsBeforeLoaded { 0 };
+        std::atomic<int> previews { 0 };
+        const Comic *watched = comic.get();
+        QObject::connect(comic.get(), &Comic::bookmarksUpdated, comic.get(), [&] {
+            if (watched->bookmarks()->lastPageImage().isNull())
+                return;
+            ++previews;
+            if (!watched->isPageLoaded(watched->bookmarks()->lastPage()))
+                ++previewsBeforeLoaded;
+        }, Qt::DirectConnection);
+        openAt(comic.get(), path, -1);
+        QCOMPARE(comic->bookmarks()->lastPage(), 0);
+        QCOMPARE(previews.load(), 1);
+        QCOMPARE(previewsBeforeLoaded.load(), 0);
+        QCOMPARE(comic->bookmarks()->lastPageImage().size(),
+                 QSize(2000, 3000).scaled(Comic::bookmarkImageBound(), Qt::KeepAspectRatio));
+        QCOMPARE(comic->page(0), large);
+    }
+
+    // An owner that never shows previews (the server) makes none.
+    void noPreviewsWhenTurnedOff()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("book.cbz");
+        QVERIFY(Fixtures::writeArchive(path, pngEntries({ "p1.png", "p2.png" })));
+        std::unique_ptr<Comic> comic(createComic(path));
+        const Run run = openAt(comic.get(), path, -1, [](Comic *c) {
+            c->setMakesBookmarkImages(false);
+            c->bookmarks()->addBookmark(1, QImage());
+        });
+        QCOMPARE(run.delivered.size(), 2);
+        QVERIFY(comic->bookmarks()->lastPageImage().isNull());
+        QVERIFY(comic->bookmarks()->bookmarkImage(1).isNull());
+        QCOMPARE(comic->heldBytes(), comic->page(0).size() + comic->page(1).size());
+    }
+
+    // Headers that claim more pixels than a page can have are refused before
+    // decoding; a large real page still decodes. The limit the programs
+    // lift is lifted here too, so nothing else stops the forged ones.
+    void oversizedHeadersAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("claimed");
+        QTest::addColumn<bool>("decodes");
+        QTest::newRow("JPEG claiming 17000 x 16000")
+                << ForgedImages::jpegClaiming(QSize(17000, 16000)) << QSize(17000, 16000) << false;
+        QTest::newRow("JPEG claiming 65500 x 65500")
+                << ForgedImages::jpegClaiming(QSize(65500, 65500)) << QSize(65500, 65500) << false;
+        QTest::newRow("real 6000 x 9000 JPEG") << Fixtures::jpegBytes(QSize(6000, 9000)) << QSize(6000, 9000) << true;
+    }
+
+    void oversizedHeadersAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, claimed);
+        QFETCH(bool, decodes);
+        const int previousLimit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(0);
+        QCOMPARE(pageImageSize(bytes), claimed);
+        QCOMPARE(isSensiblePageSize(claimed), decodes);
+        const QImage whole = decodePageImage(bytes);
+        const QImage preview = decodePageImage(bytes, Comic::bookmarkImageBound());
+        QSize original;
+        const QImage reduced = decodePageImageAtLeast(bytes, QSize(480, 720), &original);
+        QImageReader::setAllocationLimit(previousLimit);
+        QCOMPARE(original, claimed);
+        QCOMPARE(!whole.isNull(), decodes);
+        QCOMPARE(!preview.isNull(), decodes);
+        QCOMPARE(!reduced.isNull(), decodes);
+        if (decodes) {
+            QCOMPARE(whole.size(), claimed);
+            QCOMPARE(preview.size(), claimed.scaled(Comic::bookmarkImageBound(), Qt::KeepAspectRatio));
+            QCOMPARE(reduced.size(), claimed / 8);
+        }
     }
 
     void realSamples_data()

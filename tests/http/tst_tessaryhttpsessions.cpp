@@ -177,6 +177,41 @@ private slots:
         QCOMPARE(Comic::alive.load(), 0);
         QCOMPARE(TessaryHttpSessionStore::defaultIdleExpiryMs, 2LL * 60 * 60 * 1000);
     }
+
+    // Every new request id makes a session, so there are at most so many: a
+    // new one pushes out the session unused for longest that no request
+    // holds, with its comics.
+    void sessionsAreCapped()
+    {
+        TessaryHttpSessionStore store(TessaryHttpSessionStore::defaultIdleExpiryMs, 3);
+        for (const QByteArray id : { "a", "b", "c" }) {
+            store.createSessionIfMissing(requestWithId(id));
+            QThread::msleep(5);
+        }
+        store.sessionForRequestId("a")->setDownloadComic(1, plainComic());
+        QThread::msleep(5);
+        // "b" is in use by a request; "c" is the oldest idle one.
+        const std::shared_ptr<TessaryHttpSession> inUse = store.sessionForRequestId("b");
+        QThread::msleep(5);
+        store.sessionForRequestId("a");
+        QThread::msleep(5);
+        store.createSessionIfMissing(requestWithId("d"));
+        QCOMPARE(store.sessionCount(), 3);
+        QVERIFY(!store.sessionForRequestId("c"));
+        QVERIFY(store.sessionForRequestId("b"));
+
+        // "b" is still held and "d" was used after "a": "a" goes, with its
+        // comic.
+        QThread::msleep(5);
+        store.sessionForRequestId("d");
+        QThread::msleep(5);
+        store.createSessionIfMissing(requestWithId("e"));
+        QCOMPARE(store.sessionCount(), 3);
+        QVERIFY(!store.sessionForRequestId("a"));
+        QCOMPARE(Comic::alive.load(), 0);
+        QVERIFY(store.sessionForRequestId("b") && store.sessionForRequestId("d") && store.sessionForRequestId("e"));
+        QCOMPARE(TessaryHttpSessionStore::defaultMaxSessions, 1000);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTessaryHttpSessions)

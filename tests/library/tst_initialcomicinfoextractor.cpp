@@ -1,8 +1,10 @@
 #include "library/initialcomicinfoextractor.h"
+#include "forgedimages.h"
 #include "libraryfixtures.h"
 #include "testsupport.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
@@ -19,8 +21,11 @@ class TestInitialComicInfoExtractor : public QObject
     Q_OBJECT
 
 private slots:
+    // The programs lift the reader's allocation limit, real pages being large.
+    void initTestCase() { QImageReader::setAllocationLimit(0); }
     void coverGeometry_data();
     void coverGeometry();
+    void forgedCoverIsRefused();
     void coverPageBeyondTheEnd();
     void pagesInNaturalOrder();
     void onlyResourceForkJunk();
@@ -43,16 +48,26 @@ void TestInitialComicInfoExtractor::coverGeometry_data()
 {
     QTest::addColumn<QSize>("page");
     QTest::addColumn<QSize>("cover");
-    QTest::newRow("landscape: 640 wide") << QSize(1000, 500) << QSize(640, 320);
-    QTest::newRow("very tall: 960 high") << QSize(300, 1000) << QSize(288, 960);
-    QTest::newRow("portrait: 480 wide") << QSize(600, 900) << QSize(480, 720);
-    QTest::newRow("small portrait grows to 480") << QSize(60, 90) << QSize(480, 720);
+    // The cover page is decoded reduced by 2, 4 or 8 while the result stays
+    // at least the cover's size; only that small image is smooth-scaled.
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("landscape: 640 wide") << QSize(1000, 500) << QSize(640, 320) << QSize(1000, 500);
+    QTest::newRow("very tall: 960 high") << QSize(300, 1000) << QSize(288, 960) << QSize(300, 1000);
+    QTest::newRow("portrait: 480 wide") << QSize(600, 900) << QSize(480, 720) << QSize(600, 900);
+    QTest::newRow("small portrait grows to 480") << QSize(60, 90) << QSize(480, 720) << QSize(60, 90);
+    QTest::newRow("large portrait, decoded at 1/8") << QSize(4000, 6000) << QSize(480, 720) << QSize(500, 750);
+    // The geometry comes from the page, not from the reduced image, whose
+    // rounded width would make it 0.5 wide and so 480 wide, not 960 high.
+    QTest::newRow("just below half as wide, at 1/2") << QSize(999, 2000) << QSize(480, 960) << QSize(499, 1000);
+    // 40 megapixels: beyond the reader's default allocation limit at full size.
+    QTest::newRow("large landscape, at 1/8") << QSize(8000, 5000) << QSize(640, 400) << QSize(1000, 625);
 }
 
 void TestInitialComicInfoExtractor::coverGeometry()
 {
     QFETCH(QSize, page);
     QFETCH(QSize, cover);
+    QFETCH(QSize, decoded);
     const QString comic = path(QStringLiteral("geometry-%1x%2.cbz").arg(page.width()).arg(page.height()));
     QVERIFY(writeZip(comic, { { QStringLiteral("1.jpg"), imageBytes(page, 1, "JPEG") } }));
     const QString target = comic + QStringLiteral(".jpg");
@@ -61,8 +76,24 @@ void TestInitialComicInfoExtractor::coverGeometry()
     QCOMPARE(extractor.getNumPages(), 1);
     QVERIFY(extractor.hasValidCover());
     QCOMPARE(extractor.getOriginalCoverSize(), qMakePair(page.width(), page.height()));
-    QCOMPARE(extractor.getCover().size(), page);
+    QCOMPARE(extractor.getCover().size(), decoded);
     QCOMPARE(QImage(target).size(), cover);
+}
+
+// A page whose header claims 17000 x 16000 pixels (some 1 GB decoded) from a
+// few hundred bytes gets no cover, and nothing is decoded.
+void TestInitialComicInfoExtractor::forgedCoverIsRefused()
+{
+    const QString comic = path(QStringLiteral("forged.cbz"));
+    const QByteArray forged = ForgedImages::jpegClaiming(QSize(17000, 16000));
+    QVERIFY(!forged.isEmpty());
+    QVERIFY(writeZip(comic, { { QStringLiteral("1.jpg"), forged } }));
+    const QString target = comic + QStringLiteral(".jpg");
+    InitialComicInfoExtractor extractor(comic, target, 1, false);
+    extractor.extract();
+    QCOMPARE(extractor.getNumPages(), 1);
+    QVERIFY(!extractor.hasValidCover());
+    QVERIFY(!QFile::exists(target));
 }
 
 void TestInitialComicInfoExtractor::coverPageBeyondTheEnd()

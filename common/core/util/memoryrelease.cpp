@@ -1,0 +1,8 @@
+#include "util/memoryrelease.h"
+
+#include <malloc.h>
+
+void releaseFreedMemory()
+{
+    malloc_trim(0);
+}
