@@ -9,8 +9,10 @@
 
 OpenComicBudget &OpenComicBudget::instance()
 {
-    static OpenComicBudget budget;
-    return budget;
+    // Never destroyed: sessions of the current store let their comics go
+    // while the program's statics are torn down.
+    static OpenComicBudget *budget = new OpenComicBudget;
+    return *budget;
 }
 
 void OpenComicBudget::setLimitBytes(qint64 bytes)

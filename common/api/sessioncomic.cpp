@@ -15,15 +15,26 @@
 
 namespace {
 
-std::mutex liveMutex;
-std::condition_variable liveChanged;
-int liveCount = 0; // guarded by liveMutex
+struct LiveComics
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0; // guarded by mutex
+};
+
+// Never destroyed: comics may end while the program's statics are torn down.
+LiveComics &liveComics()
+{
+    static LiveComics *live = new LiveComics;
+    return *live;
+}
 
 void countComic(int delta)
 {
-    const std::lock_guard<std::mutex> lock(liveMutex);
-    liveCount += delta;
-    liveChanged.notify_all();
+    LiveComics &live = liveComics();
+    const std::lock_guard<std::mutex> lock(live.mutex);
+    live.count += delta;
+    live.changed.notify_all();
 }
 
 // What the comic's thread and the shares agree on; whoever comes second of
@@ -101,12 +112,14 @@ std::shared_ptr<Comic> openComicOnOwnThread(const QString &filePath, int firstPa
 
 int liveSessionComics()
 {
-    const std::lock_guard<std::mutex> lock(liveMutex);
-    return liveCount;
+    LiveComics &live = liveComics();
+    const std::lock_guard<std::mutex> lock(live.mutex);
+    return live.count;
 }
 
 bool waitForSessionComics(int timeoutMs)
 {
-    std::unique_lock<std::mutex> lock(liveMutex);
-    return liveChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return liveCount == 0; });
+    LiveComics &live = liveComics();
+    std::unique_lock<std::mutex> lock(live.mutex);
+    return live.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&live] { return live.count == 0; });
 }

@@ -258,6 +258,8 @@ public:
 
     // Case Comic for every remaining row of a query selecting "c" and "ci".
     static QList<ComicItem> readComicItems(QSqlQuery &query);
+    // The same, handed to visit row by row as the rows are read.
+    static void forEachComicItem(QSqlQuery &query, const std::function<void(const ComicItem &)> &visit);
     // Every remaining row of an executed all-entries query.
     static QList<ComicItem> readListEntryItems(QSqlQuery &query, int entryKind);
     // Comics and placeholders of the folder, in folder order.
@@ -271,6 +273,9 @@ public:
     static std::optional<QList<ComicItem>> getSmartListItems(quint64 smartListId, const QSqlDatabase &db);
     // Added within the last days, newest first.
     static QList<ComicItem> getRecentComics(int days, const QSqlDatabase &db);
+    // The same rows handed to visit one by one as they are read.
+    static void forEachRecentComic(int days, const QSqlDatabase &db,
+                                   const std::function<void(const ComicItem &)> &visit);
     // No value when the record is gone or its comic now points to other information.
     static std::optional<ComicRecord> reloadComicRecord(const ComicRecord &record, const QSqlDatabase &db);
 

@@ -13,12 +13,17 @@ using namespace DBHelperPrivate;
 QList<ComicItem> DBHelper::readComicItems(QSqlQuery &query)
 {
     QList<ComicItem> items;
+    forEachComicItem(query, [&items](const ComicItem &item) { items.append(item); });
+    return items;
+}
+
+void DBHelper::forEachComicItem(QSqlQuery &query, const std::function<void(const ComicItem &)> &visit)
+{
     const QSqlRecord record = query.record();
     const ColumnPositions comicPositions = resolveColumnPositions(record, QStringLiteral("c"), comicFileColumns());
     const ColumnPositions infoPositions = resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns());
     while (query.next())
-        items.append(ComicItemCase::Comic{readComic(query, comicPositions, infoPositions)});
-    return items;
+        visit(ComicItem(ComicItemCase::Comic{readComic(query, comicPositions, infoPositions)}));
 }
 
 QList<ComicItem> DBHelper::readListEntryItems(QSqlQuery &query, int entryKind)
@@ -113,6 +118,13 @@ QList<ComicItem> DBHelper::getReadingListItemsContent(quint64 readingListId, con
 
 QList<ComicItem> DBHelper::getRecentComics(int days, const QSqlDatabase &db)
 {
+    QList<ComicItem> items;
+    forEachRecentComic(days, db, [&items](const ComicItem &item) { items.append(item); });
+    return items;
+}
+
+void DBHelper::forEachRecentComic(int days, const QSqlDatabase &db, const std::function<void(const ComicItem &)> &visit)
+{
     static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
             + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE ci.added > :limit "
                              "ORDER BY ci.added DESC");
@@ -122,7 +134,7 @@ QList<ComicItem> DBHelper::getRecentComics(int days, const QSqlDatabase &db)
     query.prepare(statement);
     query.bindValue(QStringLiteral(":limit"), limit);
     query.exec();
-    return readComicItems(query);
+    forEachComicItem(query, visit);
 }
 
 std::optional<ComicRecord> DBHelper::reloadComicRecord(const ComicRecord &record, const QSqlDatabase &db)

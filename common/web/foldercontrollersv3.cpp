@@ -3,24 +3,26 @@
 #include "api/itemjson.h"
 #include "db/dbhelper.h"
 #include "http/httpreplies.h"
+#include "web/jsonarraystream.h"
 #include "web/v3librarydatabase.h"
 
 namespace {
 
-// Appends the items of folderId and of its subtree; false when a child-folder
-// query failed. Folders already visited are skipped, so a damaged database
-// whose folders form a cycle cannot make the walk endless.
-bool collectSubtreeItems(quint64 folderId, const QSqlDatabase &db, QList<ComicItem> &items, QSet<quint64> &visited)
+// The folders of the subtree in the order their items are listed (each
+// folder, then its children's subtrees in folder order); false when a
+// child-folder query failed. Folders already visited are skipped, so a
+// damaged database whose folders form a cycle cannot make the walk endless.
+bool collectSubtreeFolders(quint64 folderId, const QSqlDatabase &db, QList<quint64> &order, QSet<quint64> &visited)
 {
     if (visited.contains(folderId))
         return true;
     visited.insert(folderId);
-    items.append(DBHelper::getFolderItems(folderId, db));
+    order.append(folderId);
     const std::optional<QList<Folder>> children = DBHelper::getFoldersFromParentSorted(folderId, db);
     if (!children)
         return false;
     for (const Folder &child : *children) {
-        if (!collectSubtreeItems(child.id, db, items, visited))
+        if (!collectSubtreeFolders(child.id, db, order, visited))
             return false;
     }
     return true;
@@ -71,16 +73,20 @@ void FolderInfoControllerV3::service(HttpRequest &, HttpResponse &response)
         replyNotFound(response);
         return;
     }
-    QList<ComicItem> items;
+    // The folders first (a few ids), so that a failing query still answers
+    // 500 before any item is out; then the items, a folder at a time.
+    QList<quint64> folders;
     QSet<quint64> visited;
-    const bool complete = collectSubtreeItems(m_folderId, library.db(), items, visited);
-    library.close();
-    if (!complete) {
+    if (!collectSubtreeFolders(m_folderId, library.db(), folders, visited)) {
+        library.close();
         replyInternalError(response);
         return;
     }
-    QJsonArray array;
-    for (const ComicItem &item : items)
-        array.append(comicItemToJson(m_libraryId, library.uuid(), item));
-    writeJsonArray(response, array);
+    JsonArrayStream stream(response);
+    for (quint64 folderId : std::as_const(folders)) {
+        for (const ComicItem &item : DBHelper::getFolderItems(folderId, library.db()))
+            stream.append(comicItemToJson(m_libraryId, library.uuid(), item));
+    }
+    library.close();
+    stream.finish();
 }

@@ -5,6 +5,7 @@
 #include "db/dbhelper.h"
 #include "http/httprequest.h"
 #include "http/httpreplies.h"
+#include "web/jsonarraystream.h"
 #include "web/v3librarydatabase.h"
 
 CoverControllerV3::CoverControllerV3(int libraryId, const QString &coverPath)
@@ -61,10 +62,12 @@ void RecentControllerV3::service(HttpRequest &request, HttpResponse &response)
         }
     }
     V3LibraryDatabase library(m_libraryId);
-    const QList<ComicItem> comics = DBHelper::getRecentComics(days, library.db());
+    // Row by row as they are read: right after a large scan every comic is
+    // recent, and the whole list would take many times its JSON.
+    JsonArrayStream stream(response);
+    DBHelper::forEachRecentComic(days, library.db(), [&](const ComicItem &comic) {
+        stream.append(comicItemToJson(m_libraryId, library.uuid(), comic));
+    });
     library.close();
-    QJsonArray array;
-    for (const ComicItem &comic : comics)
-        array.append(comicItemToJson(m_libraryId, library.uuid(), comic));
-    writeJsonArray(response, array);
+    stream.finish();
 }

@@ -229,6 +229,61 @@ private slots:
         QCOMPARE(jsonArray(get(m_lib + "/recent?days=400")).size(), 4);
     }
 
+    // Replies of many items go out as their rows are read, in pieces, with
+    // the bytes the whole array would give; small ones keep their length.
+    void largeRepliesAreStreamed()
+    {
+        ApiTest::Library big(QStringLiteral("Many"));
+        QVERIFY(big.ok());
+        const quint64 folderA = big.addFolder(1, QStringLiteral("A"));
+        const quint64 folderB = big.addFolder(folderA, QStringLiteral("B"));
+        big.withDb([&](QSqlDatabase &db) {
+            QVERIFY(db.transaction());
+            for (int i = 0; i < 300; ++i) {
+                const quint64 parent = i % 3 == 0 ? 1 : (i % 3 == 1 ? folderA : folderB);
+                const QString name = QStringLiteral("comic %1.cbz").arg(i, 3, 10, QLatin1Char('0'));
+                const QString hash = QString::number(i).repeated(4) + QStringLiteral("1234");
+                ComicDB comic = DBHelper::loadComicByHash(name, QStringLiteral("/") + name, hash, db);
+                comic.parentId = parent;
+                comic.info.numPages = 10 + i;
+                comic.info.title = QStringLiteral("A title long enough to make the reply large, number %1").arg(i);
+                QVERIFY(DBHelper::insert(comic, db, true));
+            }
+            QVERIFY(db.commit());
+        });
+        const QByteArray prefix = "/v3/library/" + QByteArray::number(big.id());
+
+        QJsonArray expectedRecent;
+        QJsonArray expectedSubtree;
+        big.withDb([&](QSqlDatabase &db) {
+            for (const ComicItem &item : DBHelper::getRecentComics(7, db))
+                expectedRecent.append(comicItemToJson(big.id(), big.uuid(), item));
+            for (const quint64 folder : { quint64(1), folderA, folderB }) {
+                for (const ComicItem &item : DBHelper::getFolderItems(folder, db))
+                    expectedSubtree.append(comicItemToJson(big.id(), big.uuid(), item));
+            }
+        });
+        QCOMPARE(expectedRecent.size(), 300);
+
+        const HttpTest::Reply recent = get(prefix + "/recent");
+        QVERIFY(recent.ok);
+        QCOMPARE(recent.status, 200);
+        QCOMPARE(recent.header("content-type"), QByteArray("application/json"));
+        QCOMPARE(recent.body, QJsonDocument(expectedRecent).toJson(QJsonDocument::Compact));
+        QVERIFY(recent.chunked);
+        QVERIFY(recent.chunkCount > 1);
+
+        const HttpTest::Reply subtree = get(prefix + "/folder/1/info");
+        QVERIFY(subtree.ok);
+        QCOMPARE(subtree.body, QJsonDocument(expectedSubtree).toJson(QJsonDocument::Compact));
+        QVERIFY(subtree.chunkCount > 1);
+
+        // A small reply: one part with its length, as before.
+        const HttpTest::Reply small = get(m_lib + "/recent?days=1");
+        QVERIFY(!small.chunked);
+        QCOMPARE(small.header("content-length").toInt(), small.body.size());
+    }
+
     void cover()
     {
         const QByteArray jpeg = "\xff\xd8 cover bytes \xff\xd9";
