@@ -29,7 +29,7 @@ bool saveCoverImage(const QString &targetPath, const QImage &image, const QSize 
     if (image.isNull())
         return false;
     const QSize size = coverFileSize(originalSize.isEmpty() ? image.size() : originalSize);
-    const QImage scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.isNull())
         return false;
     if (scaled.hasAlphaChannel()) {
