@@ -80,7 +80,7 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
         // As for a comic the slot holds: pages of another comic let it go.
         if (slot.comicId != comicId || slot.comicId == 0) {
             session->forgetDroppedComic(remote);
-            replyNotFoundText(response);
+            replyNotFound(response);
             return;
         }
         slot = reopenDroppedComic(session, remote, slot, pageIndex);
