@@ -8,7 +8,11 @@ build="$TESSARY_ROOT/build/test"
 cmake -S "$TESSARY_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$(tessary_jobs)"
 
+# Tests run offscreen. Those labelled "display" (ctest -L display) each get an
+# X server of their own (Xvfb with openbox, tests/support/run-with-display.sh);
+# no test draws on the desktop this runs from.
 export QT_QPA_PLATFORM=offscreen
+unset DISPLAY WAYLAND_DISPLAY
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$TESSARY_ROOT/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

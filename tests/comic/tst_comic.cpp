@@ -652,6 +652,8 @@ private slots:
 
     void realSamples()
     {
+        if (!QTest::currentDataTag())
+            QSKIP("shared samples are not available");
         QFETCH(QString, path);
         QFETCH(QStringList, errors);
         QFETCH(int, pages);

@@ -492,18 +492,23 @@ private slots:
         if (!Fixtures::haveProgram(QStringLiteral("zip")))
             QSKIP("the zip program is needed");
         // The directory claims 600 MiB for a page of a few bytes. Nothing of
-        // that size may be allocated on the header's word.
+        // that size may be allocated on the header's word: the entry is
+        // refused on the declared size, before its data is read (the reader
+        // would find the sizes disagree afterwards too, too late).
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("liar.cbz"));
-        QVERIFY(Fixtures::writeZipDeclaringSize(path, QStringLiteral("huge.jpg"), QByteArray(1024, 'a'),
-                                                quint32(600) * 1024 * 1024));
+        const quint32 declared = quint32(600) * 1024 * 1024;
+        QVERIFY(Fixtures::writeZipDeclaringSize(path, QStringLiteral("huge.jpg"), QByteArray(1024, 'a'), declared));
         CompressedArchive archive(path);
         QVERIFY(archive.isValid());
         QCOMPARE(archive.getFileNames(), QStringList({ "huge.jpg" }));
+        const QByteArray refused = "entry too large: " + QByteArray::number(declared) + " bytes";
+        QTest::ignoreMessage(QtDebugMsg, refused.constData());
         Recorder recorder;
         archive.getAllData({}, &recorder);
         QVERIFY(recorder.extracted.isEmpty());
         QCOMPARE(recorder.unknown, QList<int>({ 0 }));
+        QTest::ignoreMessage(QtDebugMsg, refused.constData());
         QVERIFY(archive.getRawDataAtIndex(0).isEmpty());
     }
 
@@ -579,6 +584,8 @@ private slots:
 
     void realSamplesOpenOrFailCleanly()
     {
+        if (!QTest::currentDataTag())
+            QSKIP("shared samples are not available");
         QFETCH(QString, path);
         QFETCH(bool, valid);
         QFETCH(int, files);

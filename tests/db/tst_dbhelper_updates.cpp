@@ -16,6 +16,7 @@ private slots:
     void fullUpdateRoundTrip();
     void placeholderAndCoverUpdates();
     void entriesMoveOnlyFromAnUnusedRow();
+    void purgeDeletesOnlyUnusedRows_data();
     void purgeDeletesOnlyUnusedRows();
     void insertsMarkFoldersAndOrderLists();
 };
@@ -155,20 +156,38 @@ void TestDBHelperUpdates::entriesMoveOnlyFromAnUnusedRow()
     QCOMPARE(library.scalar(QStringLiteral("SELECT comic_info_id FROM label_entry")).toULongLong(), newInfo);
 }
 
+void TestDBHelperUpdates::purgeDeletesOnlyUnusedRows_data()
+{
+    // An entry of either kind of list keeps the metadata of a comic whose file
+    // is gone: the list still names it.
+    QTest::addColumn<bool>("label");
+    QTest::newRow("reading list entry") << false;
+    QTest::newRow("label entry") << true;
+}
+
 void TestDBHelperUpdates::purgeDeletesOnlyUnusedRows()
 {
+    QFETCH(bool, label);
     Library library;
     QSqlDatabase &db = library.db();
     const quint64 used = library.addComic(1, QStringLiteral("used.cbz"), 1);
     const quint64 listed = library.addComic(1, QStringLiteral("listed.cbz"), 2);
     const quint64 gone = library.addComic(1, QStringLiteral("gone.cbz"), 3);
-    const quint64 list = library.addReadingList(QStringLiteral("L"));
-    QVERIFY(DBHelper::addEntries(readingListEntryTable, list, {ComicId(listed)}, db));
+    if (label) {
+        const quint64 id = DBHelper::insertLabel(QStringLiteral("L"), Tessary::green, db);
+        QVERIFY(DBHelper::addEntries(labelEntryTable, id, {ComicId(listed)}, db));
+    } else {
+        const quint64 id = library.addReadingList(QStringLiteral("L"));
+        QVERIFY(DBHelper::addEntries(readingListEntryTable, id, {ComicId(listed)}, db));
+    }
     QVERIFY(DBHelper::purgeUnusedComicInfo(db).isEmpty());
 
     QVERIFY(library.exec(QStringLiteral("DELETE FROM comic WHERE id IN (%1, %2)").arg(listed).arg(gone)));
     QCOMPARE(DBHelper::purgeUnusedComicInfo(db), QList<QString>{DBHelperTest::hashFor(3)});
     QCOMPARE(library.scalar(QStringLiteral("SELECT COUNT(*) FROM comic_info")).toInt(), 2);
+    QCOMPARE(library.scalar(QStringLiteral("SELECT COUNT(*) FROM comic_info WHERE hash = '%1'")
+                                    .arg(DBHelperTest::hashFor(2))).toInt(),
+             1);
     Q_UNUSED(used);
 }
 

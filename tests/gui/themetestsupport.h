@@ -10,13 +10,26 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace ThemeTestSupport {
 
+// Theme tests write recoloured files into the local data folder, and some
+// check what a folder holds: each test program gets a data folder of its own,
+// removed when the program ends, so that nothing one of them leaves there
+// reaches another that runs with the same data folder.
+inline void useOwnDataFolder()
+{
+    static QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+}
+
 // The names the library manager runs under, so the local data folder is
-// $XDG_DATA_HOME/Tessary/TessaryLibrary as in the program.
+// $XDG_DATA_HOME/Tessary/TessaryLibrary as in the program (XDG_DATA_HOME being
+// the test program's own folder).
 inline void useLibraryApplicationNames()
 {
+    useOwnDataFolder();
     QCoreApplication::setOrganizationName(QStringLiteral("Tessary"));
     QCoreApplication::setApplicationName(QStringLiteral("TessaryLibrary"));
     initThemeResources();

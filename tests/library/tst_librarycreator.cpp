@@ -6,6 +6,7 @@
 #include "util/librarypaths.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
@@ -70,6 +71,7 @@ private slots:
     void folderUpdateWithUnknownComponents();
     void updateStoresNewFilesAsACreateWould();
     void linkBackToAnAncestor();
+    void storedFolderTurnedIntoALinkBack();
     void busyMaintenanceLock();
     void newComicOfAnExistingFolderMeetsItsPlaceholder();
     void missingDataFolder();
@@ -356,6 +358,33 @@ void TestLibraryCreator::linkBackToAnAncestor()
     creator.updateLibrary(library, libraryDataFolderPath(library));
     QCOMPARE(run(creator).updated, 1);
     QCOMPARE(rows(library, QStringLiteral("SELECT path FROM comic")), QStringList { QStringLiteral("/inner/a.cbz") });
+}
+
+// A folder of the library that is a link back to an ancestor by the next
+// update: the update walk meets it as a stored folder, not as a new one.
+void TestLibraryCreator::storedFolderTurnedIntoALinkBack()
+{
+    const QString library = newLibrary(QStringLiteral("turned"));
+    QVERIFY(writeCbz(library + QStringLiteral("/top.cbz"), 1, 12));
+    QVERIFY(writeCbz(library + QStringLiteral("/inner/a.cbz"), 1, 13));
+    QVERIFY(writeCbz(library + QStringLiteral("/inner/back/b.cbz"), 1, 14));
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).created, 1);
+    const QStringList folders = rows(library, QStringLiteral("SELECT path FROM folder ORDER BY path"));
+    QCOMPARE(folders, (QStringList { QStringLiteral("/"), QStringLiteral("/inner"), QStringLiteral("/inner/back") }));
+    const QStringList comics = rows(library, QStringLiteral("SELECT path FROM comic ORDER BY path"));
+
+    QVERIFY(QDir(library + QStringLiteral("/inner/back")).removeRecursively());
+    QVERIFY(QFile::link(library, library + QStringLiteral("/inner/back")));
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    const Outcome outcome = run(creator);
+    QVERIFY2(outcome.failures.isEmpty(), qPrintable(outcome.failures.join(QLatin1Char('\n'))));
+    QCOMPARE(outcome.updated, 1);
+    // Nothing of the library comes in a second time under the link.
+    QCOMPARE(outcome.comicsAdded, 0);
+    QCOMPARE(rows(library, QStringLiteral("SELECT path FROM comic ORDER BY path")), comics);
+    QCOMPARE(rows(library, QStringLiteral("SELECT path FROM folder ORDER BY path")), folders);
 }
 
 void TestLibraryCreator::busyMaintenanceLock()

@@ -3,12 +3,11 @@
 #include "lifecycle/databaselifecycle.h"
 #include "lifecycle/lifecycleclock.h"
 #include "lifecycle/librarymaintenancelock.h"
+#include "permissionoverride.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 using namespace LifecycleFixtures;
 
@@ -187,9 +186,9 @@ void TestDatabaseSalvage::accessProbe()
 
 void TestDatabaseSalvage::accessProbeOfReadOnlyDatabase()
 {
-    if (::geteuid() == 0)
-        QSKIP("root writes to read-only files");
     QVERIFY(QFile::setPermissions(live(), QFile::ReadOwner | QFile::ReadUser));
+    const TestSupport::WithoutPermissionOverride asAnyUser;
+    QVERIFY2(asAnyUser.active(), "could not drop the permission override of root");
     const DatabaseAccess access = DatabaseLifecycle::checkDatabaseAccess(library());
     QVERIFY(access.exists);
     QVERIFY(access.canRead);

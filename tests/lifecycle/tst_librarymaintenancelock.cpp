@@ -1,4 +1,5 @@
 #include "lifecycle/librarymaintenancelock.h"
+#include "permissionoverride.h"
 #include "util/librarypaths.h"
 
 #include <QCoreApplication>
@@ -237,13 +238,18 @@ void TestLibraryMaintenanceLock::missingDataFolder()
 
 void TestLibraryMaintenanceLock::permissionDenied()
 {
-    if (::geteuid() == 0)
-        QSKIP("root ignores folder permissions");
     QFile::Permissions before = QFile::permissions(dataFolder());
     QVERIFY(QFile::setPermissions(dataFolder(), QFile::ReadOwner | QFile::ExeOwner));
     LibraryMaintenanceLock lock(m_library->path());
-    const bool locked = lock.tryLock(false);
+    bool locked = true;
+    bool bound = false;
+    {
+        const TestSupport::WithoutPermissionOverride asAnyUser;
+        bound = asAnyUser.active();
+        locked = lock.tryLock(false);
+    }
     QFile::setPermissions(dataFolder(), before);
+    QVERIFY2(bound, "could not drop the permission override of root");
     QVERIFY(!locked);
     QCOMPARE(lock.error(), 2);
     QCOMPARE(lock.errorString(), QStringLiteral("Unable to create the library lock file: %1. Check write permissions "

@@ -46,6 +46,27 @@ QString chromiumProgram()
     return QString();
 }
 
+// Debian keeps node modules (node-ws among them) where its own node looks; a
+// node of another origin finds them through NODE_PATH.
+QProcessEnvironment nodeEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QStringList paths = environment.value(QStringLiteral("NODE_PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    paths << QStringLiteral("/usr/share/nodejs") << QStringLiteral("/usr/lib/nodejs");
+    environment.insert(QStringLiteral("NODE_PATH"), paths.join(QLatin1Char(':')));
+    return environment;
+}
+
+// Whether the driver can speak to Chromium: node's own WebSocket or ws.
+bool nodeHasWebSocket(const QString &node)
+{
+    QProcess probe;
+    probe.setProcessEnvironment(nodeEnvironment());
+    probe.start(node, { QStringLiteral("-e"),
+                        QStringLiteral("if (typeof WebSocket !== 'function') require.resolve('ws')") });
+    return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
 } // namespace
 
 class TestWebUiBrowser : public QObject
@@ -59,6 +80,8 @@ private slots:
         const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
         if (chromium.isEmpty() || node.isEmpty())
             QSKIP("needs chromium and node (scripts/test.sh installs them)");
+        if (!nodeHasWebSocket(node))
+            QSKIP("needs node's ws module (node-ws; scripts/test.sh installs it)");
 
         // The server serves the document root from beside the program.
         QVERIFY(copyFolder(sourceDocroot(), QCoreApplication::applicationDirPath() + QStringLiteral("/server/docroot")));
@@ -103,11 +126,12 @@ private slots:
         // The listener lives on this thread: wait for the driver without blocking it.
         QProcess driver;
         driver.setProcessChannelMode(QProcess::MergedChannels);
+        driver.setProcessEnvironment(nodeEnvironment());
         QEventLoop loop;
         connect(&driver, &QProcess::finished, &loop, &QEventLoop::quit);
         connect(&driver, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        driver.start(node, { QStringLiteral("--experimental-websocket"), QStringLiteral("--no-warnings"),
+        driver.start(node, { QStringLiteral("--no-warnings"),
                              QStringLiteral(TESSARY_TEST_DATA_DIR "/browser/webui-browser.mjs"), chromium,
                              QStringLiteral("http://127.0.0.1:") + server.portText(), QString::number(library.id()),
                              screenshots, QString::number(unreadable) });

@@ -1,14 +1,26 @@
-// Drives headless Chromium through the DevTools protocol (no packages needed:
-// Node's WebSocket behind --experimental-websocket) over the web interface,
-// the way a person uses it: the home page with the connect dialog, a library
-// page and its folders, the settings form submitted. Saves a screenshot of
-// each page. Usage:
-//   node --experimental-websocket webui-browser.mjs CHROMIUM BASE_URL LIBRARY_ID OUT_DIR UNREADABLE_COMIC_ID
+// Drives headless Chromium through the DevTools protocol over the web
+// interface, the way a person uses it: the home page with the connect dialog,
+// a library page and its folders, the settings form submitted. Saves a
+// screenshot of each page. Usage:
+//   node webui-browser.mjs CHROMIUM BASE_URL LIBRARY_ID OUT_DIR UNREADABLE_COMIC_ID
 // Prints one line per check; exits 0 when all held.
+//
+// The WebSocket is node's own where it has one (node 22 on), else the ws
+// module (Debian's node-ws; Debian 12's node 18 has no WebSocket at all). Both
+// offer the same addEventListener interface, the only one used below.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+
+function webSocketClass() {
+  if (typeof globalThis.WebSocket === 'function') return globalThis.WebSocket;
+  // A CommonJS require: it searches NODE_PATH, where Debian keeps its modules
+  // for a node of another origin too.
+  return createRequire(import.meta.url)('ws');
+}
+const WebSocketClass = webSocketClass();
 
 const [chromiumPath, base, libraryId, outDir, unreadableComicId] = process.argv.slice(2);
 const profile = mkdtempSync(join(tmpdir(), 'webui-chromium-'));
@@ -38,7 +50,7 @@ const endpoint = await new Promise((resolve, reject) => {
   chromium.on('exit', () => reject(new Error('chromium ended: ' + text)));
 });
 
-const socket = new WebSocket(endpoint);
+const socket = new WebSocketClass(endpoint);
 await new Promise((resolve) => socket.addEventListener('open', resolve));
 let nextId = 1;
 const pending = new Map();

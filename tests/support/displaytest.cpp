@@ -1,0 +1,163 @@
+#include "displaytest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+namespace DisplayTest {
+
+namespace {
+
+struct ToolRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs a tool while this process keeps answering events: an accessibility
+// client calls back into us, and a window manager waits for our replies.
+ToolRun runTool(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    ToolRun run;
+    QProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000))
+        return run;
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+        run.err = process.readAllStandardError() + "\n(timed out)";
+        return run;
+    }
+    run.finished = process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// python3-pyatspi is there for Debian's own python, whatever else comes
+// first on the PATH.
+QString debianPython()
+{
+    const QString system = QStringLiteral("/usr/bin/python3");
+    return QFileInfo(system).isExecutable() ? system : QStringLiteral("python3");
+}
+
+// xdotool matches names with a POSIX extended expression.
+QString exactTitlePattern(const QString &title)
+{
+    QString pattern = QStringLiteral("^");
+    for (const QChar c : title) {
+        if (QStringLiteral(".[]{}()\\*+?^$|").contains(c))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern + QLatin1Char('$');
+}
+
+} // namespace
+
+QString unavailableReason()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return QStringLiteral("needs an X display (ctest runs it on one of its own through run-with-display.sh)");
+    for (const char *tool : { "xdotool", "wmctrl", "python3" }) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return QStringLiteral("needs %1 (scripts/test.sh installs it)").arg(QString::fromLatin1(tool));
+    }
+    return QString();
+}
+
+QString windowManagerName()
+{
+    const ToolRun run = runTool(QStringLiteral("wmctrl"), { QStringLiteral("-m") }, 10000);
+    for (const QByteArray &line : run.out.split('\n')) {
+        if (line.startsWith("Name:"))
+            return QString::fromUtf8(line.mid(5)).trimmed();
+    }
+    return QString();
+}
+
+QStringList findWindowsByTitle(const QString &title, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        const ToolRun run = runTool(QStringLiteral("xdotool"),
+                                    { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                      exactTitlePattern(title) },
+                                    10000);
+        const QStringList ids = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!ids.isEmpty() || elapsed.elapsed() > timeoutMs)
+            return ids;
+        QTest::qWait(100);
+    }
+}
+
+QList<AccessibleNode> accessibleTree(const QString &title, QString *error)
+{
+    const QString script = QStringLiteral(TESSARY_DISPLAYTEST_DIR "/atspi-tree.py");
+    const ToolRun run = runTool(debianPython(),
+                                { script, QString::number(QCoreApplication::applicationPid()), title }, 60000);
+    QList<AccessibleNode> nodes;
+    if (!run.finished || run.exitCode != 0) {
+        if (error)
+            *error = QString::fromUtf8(run.err).trimmed();
+        return nodes;
+    }
+    for (const QString &line : QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() == 3)
+            nodes.append({ fields.at(0).toInt(), fields.at(1), fields.at(2) });
+    }
+    return nodes;
+}
+
+QString artefactDir()
+{
+    const QString dir = QStringLiteral(TESSARY_TEST_ARTEFACT_DIR "/") +
+                        QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString saveScreenshot(const QString &name)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QString();
+    const QPixmap shot = screen->grabWindow(0);
+    const QString path = artefactDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (shot.isNull() || !shot.save(path, "PNG"))
+        return QString();
+    return path;
+}
+
+bool showAndWait(QWidget *widget)
+{
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget))
+        return false;
+    widget->activateWindow();
+    return QTest::qWaitForWindowActive(widget);
+}
+
+} // namespace DisplayTest
