@@ -1,18 +1,25 @@
 #include "http/httpconnectionhandler.h"
 
+#include "http/httpbodybudget.h"
+#include "http/httpreplyqueue.h"
 #include "http/httprequest.h"
 #include "http/httprequesthandler.h"
 #include "http/httprequestparser.h"
 #include "http/httpresponse.h"
+#include "http/httpworkerpool.h"
 #include "log/logger.h"
 
-#include <QDeadlineTimer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -21,68 +28,81 @@ namespace {
 // buffer: a client that sends faster than it is served meets TCP's flow
 // control instead of filling memory.
 constexpr qsizetype readChunk = 64 * 1024;
-constexpr qint64 socketReadBuffer = 256 * 1024;
+constexpr qint64 socketReadBuffer = 64 * 1024;
+// How much of a reply may wait in the socket's own buffer. Plain connections
+// hand the queued pieces to the system directly and use that buffer only for
+// what the system did not take at once, so Qt tells when to go on.
+constexpr qint64 socketWriteBuffer = 64 * 1024;
+constexpr int piecesPerWrite = 64;
 // How long a refused request's remaining bytes are read and dropped before
 // closing, so the client sees the answer rather than a reset.
 constexpr int lingerMs = 2000;
 
 } // namespace
 
+// What a request handler's thread holds of the connection: it may post to
+// the handler only while the handler exists, and the handler clears this
+// under the lock as it goes.
+struct HttpConnectionHandler::Link
+{
+    QMutex mutex;
+    HttpConnectionHandler *handler = nullptr;
+
+    // Runs function(handler) on the handler's thread, if there is one.
+    template<typename Function>
+    void post(Function function)
+    {
+        QMutexLocker locker(&mutex);
+        if (!handler)
+            return;
+        HttpConnectionHandler *target = handler;
+        QMetaObject::invokeMethod(
+            target, [target, function = std::move(function)] { function(target); }, Qt::QueuedConnection);
+    }
+};
+
 HttpConnectionHandler::HttpConnectionHandler(const HttpListenerSettings &settings, HttpRequestHandler *requestHandler,
+                                             HttpWorkerPool *workers, HttpBodyBudget *budget,
                                              const std::optional<QSslConfiguration> &sslConfiguration)
     : m_settings(settings)
     , m_requestHandler(requestHandler)
+    , m_workers(workers)
+    , m_budget(budget)
     , m_sslConfiguration(sslConfiguration)
-    , m_thread(new QThread)
-    , m_ownerThread(QThread::currentThread())
-    , m_readTimer(new QTimer(this))
-    , m_parser(std::make_unique<HttpRequestParser>(settings.maxRequestSize, settings.maxMultiPartSize))
+    , m_link(std::make_shared<Link>())
+    , m_timer(new QTimer(this))
+    , m_writeTimer(new QTimer(this))
 {
-    m_thread->setObjectName(QStringLiteral("HttpConnectionHandler"));
-    m_readTimer->setSingleShot(true);
-    connect(m_readTimer, &QTimer::timeout, this, &HttpConnectionHandler::onReadTimeout);
-    moveToThread(m_thread);
-    // Runs on the handler's thread as it ends: the socket and timer are
-    // released where they live, then the object goes back to its owner so
-    // the pool can delete it.
-    connect(
-        m_thread, &QThread::finished, this,
-        [this] {
-            closeConnection();
-            moveToThread(m_ownerThread);
-        },
-        Qt::DirectConnection);
-    m_thread->start();
+    m_link->handler = this;
+    m_timer->setSingleShot(true);
+    m_writeTimer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &HttpConnectionHandler::onTimeout);
+    connect(m_writeTimer, &QTimer::timeout, this, &HttpConnectionHandler::onWriteTimeout);
 }
 
 HttpConnectionHandler::~HttpConnectionHandler()
 {
-    if (m_thread->isRunning())
-        stopThread(-1);
-    delete m_thread;
-}
-
-void HttpConnectionHandler::requestStop()
-{
-    m_thread->quit();
-}
-
-bool HttpConnectionHandler::waitStopped(int timeoutMs)
-{
-    return m_thread->wait(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs));
+    {
+        QMutexLocker locker(&m_link->mutex);
+        m_link->handler = nullptr;
+    }
+    if (m_queue)
+        m_queue->close();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
 }
 
 void HttpConnectionHandler::handleConnection(qintptr socketDescriptor)
 {
-    Q_ASSERT(QThread::currentThread() == m_thread);
-    if (m_socket)
-        closeConnection();
-    m_busy.store(true);
+    Q_ASSERT(QThread::currentThread() == thread());
     QTcpSocket *socket = nullptr;
     if (m_sslConfiguration) {
         auto *sslSocket = new QSslSocket(this);
         sslSocket->setSslConfiguration(*m_sslConfiguration);
         socket = sslSocket;
+        m_plain = false;
     } else {
         socket = new QTcpSocket(this);
     }
@@ -90,7 +110,7 @@ void HttpConnectionHandler::handleConnection(qintptr socketDescriptor)
         QLOG_ERROR() << "HttpConnectionHandler: cannot take the connection:" << socket->errorString();
         ::close(static_cast<int>(socketDescriptor));
         delete socket;
-        m_busy.store(false);
+        closeConnection();
         return;
     }
     m_socket = socket;
@@ -99,75 +119,220 @@ void HttpConnectionHandler::handleConnection(qintptr socketDescriptor)
     // the client's delayed acknowledgement to every reply.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_peerAddress = m_socket->peerAddress();
-    m_buffer.clear();
-    m_lingering = false;
-    m_disconnectedInService = false;
-    m_parser = std::make_unique<HttpRequestParser>(m_settings.maxRequestSize, m_settings.maxMultiPartSize);
+    const std::shared_ptr<Link> link = m_link;
+    m_queue = std::make_shared<HttpReplyQueue>(
+        [link] { link->post([](HttpConnectionHandler *handler) { handler->writeReplies(); }); }, m_settings.readTimeout);
+    m_parser = std::make_unique<HttpRequestParser>(m_settings.maxRequestSize, m_settings.maxMultiPartSize, m_budget);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnectionHandler::readFromSocket);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnectionHandler::writeReplies);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnectionHandler::onDisconnected);
     if (auto *sslSocket = qobject_cast<QSslSocket *>(m_socket)) {
+        connect(sslSocket, &QSslSocket::encryptedBytesWritten, this, &HttpConnectionHandler::writeReplies);
         connect(sslSocket, &QSslSocket::sslErrors, this, [](const QList<QSslError> &errors) {
             for (const QSslError &error : errors)
                 QLOG_WARN() << "HttpConnectionHandler: TLS error:" << error.errorString();
         });
         sslSocket->startServerEncryption();
     }
-    m_readTimer->start(m_settings.readTimeout);
+    m_phase = Phase::Idle;
+    m_timer->start(m_settings.readTimeout);
     readFromSocket();
+}
+
+void HttpConnectionHandler::abortConnection()
+{
+    closeConnection();
 }
 
 void HttpConnectionHandler::readFromSocket()
 {
-    if (!m_socket || m_inService)
-        return; // served requests pick up what has come meanwhile
-    if (m_lingering) {
+    if (!m_socket)
+        return;
+    if (m_phase == Phase::Lingering) {
         m_socket->readAll();
         return;
     }
-    m_readTimer->start(m_settings.readTimeout);
+    if (m_phase == Phase::Service)
+        return; // picked up once the reply is done
     serveBufferedRequests();
 }
 
 void HttpConnectionHandler::serveBufferedRequests()
 {
-    while (m_socket && !m_lingering) {
-        if (m_buffer.size() < readChunk && m_socket->bytesAvailable() > 0)
-            m_buffer += m_socket->read(readChunk - m_buffer.size());
+    while (m_socket && m_phase != Phase::Service && m_phase != Phase::Lingering && !m_closeWhenWritten) {
+        if (m_buffer.size() < readChunk && m_socket->bytesAvailable() > 0) {
+            const QByteArray bytes = m_socket->read(readChunk - m_buffer.size());
+            if (m_phase == Phase::Body)
+                m_bodyBytesInPeriod += bytes.size();
+            m_buffer += bytes;
+        }
         const HttpRequestParser::State state = m_parser->feed(m_buffer);
+        // One deadline for the whole head, from its first byte on, however
+        // slowly it comes; then a rate for the body.
+        if (m_phase == Phase::Idle && m_parser->hasStarted()) {
+            m_phase = Phase::Head;
+            m_timer->start(m_settings.readTimeout);
+        }
+        if (m_phase == Phase::Head && m_parser->isReadingBody()) {
+            m_phase = Phase::Body;
+            m_bodyBytesInPeriod = 0;
+            m_timer->start(m_settings.readTimeout);
+        }
         switch (state) {
         case HttpRequestParser::State::NeedMore:
             if (m_socket->bytesAvailable() > 0 && m_buffer.size() < readChunk)
                 continue;
             return;
-        case HttpRequestParser::State::ContinueExpected:
-            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-            m_socket->flush();
+        case HttpRequestParser::State::ContinueExpected: {
+            static const QByteArray continueLine = QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n");
+            const HttpReplyPiece piece { continueLine, 0, continueLine.size() };
+            m_queue->push(&piece, 1);
             continue;
+        }
         case HttpRequestParser::State::Failed:
             answerErrorAndClose(m_parser->errorStatus());
             return;
         case HttpRequestParser::State::Complete:
-            break;
+            startService();
+            return;
         }
+    }
+}
 
-        m_readTimer->stop();
-        HttpRequest request = m_parser->takeRequest(m_peerAddress);
+void HttpConnectionHandler::startService()
+{
+    m_timer->stop();
+    m_phase = Phase::Service;
+    qint64 reserved = 0;
+    auto request = std::make_shared<HttpRequest>(m_parser->takeRequest(m_peerAddress, &reserved));
+    HttpBodyBudget *budget = m_budget;
+    HttpRequestHandler *requestHandler = m_requestHandler;
+    std::shared_ptr<HttpReplyQueue> queue = m_queue;
+    std::shared_ptr<Link> link = m_link;
+    m_workers->run([request, reserved, budget, requestHandler, queue, link]() mutable {
         bool close = false;
         {
-            m_inService = true;
-            HttpResponse response(m_socket, &request, m_settings.readTimeout);
-            m_requestHandler->service(request, response);
+            HttpResponse response(queue, request.get());
+            requestHandler->service(*request, response);
             if (!response.hasSentLastPart())
                 response.write(QByteArray(), true);
             close = response.closesConnection() || !response.isConnected();
-            m_inService = false;
         }
-        if (close || m_disconnectedInService) {
+        request.reset();
+        if (budget && reserved > 0)
+            budget->release(reserved);
+        link->post([close](HttpConnectionHandler *handler) { handler->serviceFinished(close); });
+    });
+}
+
+void HttpConnectionHandler::serviceFinished(bool close)
+{
+    if (!m_socket)
+        return;
+    m_phase = Phase::Idle;
+    if (close) {
+        m_closeWhenWritten = true;
+        writeReplies();
+        return;
+    }
+    m_timer->start(m_settings.readTimeout);
+    // Pipelined requests and what came meanwhile; the next reply queues
+    // behind the last one's bytes still on their way.
+    serveBufferedRequests();
+}
+
+void HttpConnectionHandler::writeReplies()
+{
+    if (!m_socket || !m_queue)
+        return;
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        closeConnection();
+        return;
+    }
+    bool progress = false;
+    HttpReplyPiece pieces[piecesPerWrite];
+    while (m_socket->bytesToWrite() < socketWriteBuffer) {
+        const int count = m_queue->front(pieces, piecesPerWrite);
+        if (count == 0)
+            break;
+        if (m_plain && m_socket->bytesToWrite() == 0) {
+            // Straight from the handlers' arrays to the system: chunk lines
+            // and page bytes are gathered by the kernel, not copied here.
+            iovec vectors[piecesPerWrite];
+            qint64 total = 0;
+            for (int i = 0; i < count; ++i) {
+                vectors[i].iov_base = const_cast<char *>(pieces[i].bytes.constData() + pieces[i].offset);
+                vectors[i].iov_len = static_cast<size_t>(pieces[i].length);
+                total += pieces[i].length;
+            }
+            msghdr message {};
+            message.msg_iov = vectors;
+            message.msg_iovlen = static_cast<decltype(message.msg_iovlen)>(count);
+            const ssize_t sent = ::sendmsg(static_cast<int>(m_socket->socketDescriptor()), &message,
+                                           MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                closeConnection();
+                return;
+            }
+            const qint64 written = sent < 0 ? 0 : qint64(sent);
+            if (written > 0) {
+                m_queue->consume(written);
+                progress = true;
+            }
+            if (written == total)
+                continue;
+            // The system's buffer is full: a little goes to the socket's
+            // own buffer, whose drain tells when the system takes more.
+            if (m_queue->front(pieces, 1) == 0)
+                break;
+        }
+        const qint64 length = qMin(pieces[0].length, socketWriteBuffer);
+        const qint64 taken = m_socket->write(pieces[0].bytes.constData() + pieces[0].offset, length);
+        if (taken <= 0) {
             closeConnection();
             return;
         }
-        m_readTimer->start(m_settings.readTimeout);
+        m_queue->consume(taken);
+        progress = true;
+        if (m_plain)
+            break;
     }
+    const bool pending = !m_queue->isEmpty() || m_socket->bytesToWrite() > 0;
+    if (!pending) {
+        m_writeTimer->stop();
+        repliesWritten();
+    } else if (progress || !m_writeTimer->isActive()) {
+        m_writeTimer->start(m_settings.readTimeout);
+    }
+}
+
+void HttpConnectionHandler::repliesWritten()
+{
+    if (m_queue->hasStalled()) {
+        closeConnection();
+        return;
+    }
+    if (m_lingerWhenWritten) {
+        m_lingerWhenWritten = false;
+        if (!m_plain) {
+            closeConnection();
+            return;
+        }
+        // Closing with unread bytes makes the system reset the connection,
+        // which can destroy the answer before the client reads it: stop
+        // sending, drop what still arrives, and close when the client does
+        // or the time is up.
+        ::shutdown(static_cast<int>(m_socket->socketDescriptor()), SHUT_WR);
+        m_phase = Phase::Lingering;
+        m_buffer.clear();
+        m_socket->readAll();
+        m_timer->start(qMin(lingerMs, m_settings.readTimeout));
+        return;
+    }
+    if (m_closeWhenWritten)
+        closeConnection();
 }
 
 void HttpConnectionHandler::answerErrorAndClose(int statusCode)
@@ -175,60 +340,98 @@ void HttpConnectionHandler::answerErrorAndClose(int statusCode)
     if (!m_socket)
         return;
     QLOG_DEBUG() << "HttpConnectionHandler: refused a request from" << m_peerAddress.toString() << "with" << statusCode;
+    m_timer->stop();
     {
-        HttpResponse response(m_socket, nullptr, m_settings.readTimeout);
+        HttpResponse response(m_queue, nullptr);
         response.setStatus(statusCode);
         response.setHeader("Content-Type", "text/plain; charset=utf-8");
         response.setHeader("Connection", "close");
         response.write(QByteArray::number(statusCode) + ' ' + httpReasonPhrase(statusCode).toLower(), true);
     }
-    if (qobject_cast<QSslSocket *>(m_socket) || m_socket->state() != QAbstractSocket::ConnectedState) {
-        closeConnection();
-        return;
-    }
-    // Closing with unread bytes makes the system reset the connection, which
-    // can destroy the answer before the client reads it: stop sending, drop
-    // what still arrives, and close when the client does or the time is up.
-    ::shutdown(static_cast<int>(m_socket->socketDescriptor()), SHUT_WR);
-    m_lingering = true;
+    m_parser = std::make_unique<HttpRequestParser>(m_settings.maxRequestSize, m_settings.maxMultiPartSize, m_budget);
     m_buffer.clear();
-    m_socket->readAll();
-    m_readTimer->start(qMin(lingerMs, m_settings.readTimeout));
+    m_lingerWhenWritten = true;
+    m_closeWhenWritten = true;
+    m_phase = Phase::Idle;
+    // A client that does not read even the answer gets no more time.
+    m_timer->start(m_settings.readTimeout);
+    writeReplies();
 }
 
-void HttpConnectionHandler::onReadTimeout()
+void HttpConnectionHandler::onTimeout()
 {
-    if (!m_socket || m_inService)
+    if (!m_socket)
         return;
-    if (!m_lingering && m_parser->hasStarted()) {
-        answerErrorAndClose(408);
-        if (m_lingering)
-            closeConnection(); // a silent client gets no second wait
+    switch (m_phase) {
+    case Phase::Service:
         return;
+    case Phase::Lingering:
+        closeConnection();
+        return;
+    case Phase::Body:
+        if (m_bodyBytesInPeriod >= minBodyBytesPerSecond * m_settings.readTimeout / 1000) {
+            m_bodyBytesInPeriod = 0;
+            m_timer->start(m_settings.readTimeout);
+            return;
+        }
+        break;
+    case Phase::Head:
+        break;
+    case Phase::Idle:
+        if (!m_parser->hasStarted() || m_closeWhenWritten) {
+            closeConnection();
+            return;
+        }
+        break;
     }
+    answerErrorAndClose(408);
+    // A silent client gets no second wait.
+    m_lingerWhenWritten = false;
+}
+
+void HttpConnectionHandler::onWriteTimeout()
+{
+    // The client has read nothing of its reply for the whole time.
     closeConnection();
 }
 
 void HttpConnectionHandler::onDisconnected()
 {
-    if (m_inService) {
-        m_disconnectedInService = true;
-        return;
-    }
     closeConnection();
 }
 
 void HttpConnectionHandler::closeConnection()
 {
-    m_readTimer->stop();
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_timer->stop();
+    m_writeTimer->stop();
+    if (m_queue)
+        m_queue->close();
     if (m_socket) {
         QTcpSocket *socket = m_socket;
         m_socket = nullptr;
         socket->disconnect(this);
-        socket->close();
-        socket->deleteLater();
+        socket->setParent(nullptr);
+        // Closed from the event loop: this may run inside one of the
+        // socket's own signals (a TLS socket's write emits them in the middle
+        // of its work), and calls the socket posted to itself (a TLS flush)
+        // come first. Everything queued has been written by now, or is given
+        // up.
+        QMetaObject::invokeMethod(
+            socket,
+            [socket] {
+                if (socket->bytesToWrite() == 0)
+                    socket->close();
+                else
+                    socket->abort();
+                socket->deleteLater();
+            },
+            Qt::QueuedConnection);
     }
     m_buffer.clear();
-    m_lingering = false;
-    m_busy.store(false);
+    m_parser.reset();
+    emit finished();
+    deleteLater();
 }

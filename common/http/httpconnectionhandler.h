@@ -7,72 +7,85 @@
 #include <QObject>
 #include <QSslConfiguration>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
+class HttpBodyBudget;
+class HttpReplyQueue;
 class HttpRequestHandler;
 class HttpRequestParser;
+class HttpWorkerPool;
 class QTcpSocket;
-class QThread;
 class QTimer;
 
-// Serves one connection at a time on a thread of its own, one request after
-// the other while the client keeps the connection open. Made and owned by
-// the handler pool on the listener's thread; everything after
-// handleConnection() runs on the handler's thread.
+// Serves one connection on one of the pool's I/O threads, where it shares an
+// event loop with many others: it reads and parses requests, hands each
+// complete one to the worker pool and writes the replies that come back
+// through its reply queue, one request after the other while the client
+// keeps the connection open. Made by the pool and moved to its I/O thread;
+// everything from handleConnection() on runs there, and it deletes itself
+// (after finished()) when the connection ends.
 //
-// A connection silent for the read timeout is closed (with 408 when a request
-// had begun); a request the parser refuses gets its status and the connection
-// ends.
+// Time limits, all from "readTimeout": a connection idle that long is closed;
+// a request head has that long from its first byte to its end, however it is
+// sent; a body must bring minBodyBytesPerSecond in each such period; a client
+// that reads nothing of its reply for that long is given up. A request past
+// its time gets 408; one the parser refuses gets its status; the connection
+// ends after either.
 class HttpConnectionHandler : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr qint64 minBodyBytesPerSecond = 4096;
+
     HttpConnectionHandler(const HttpListenerSettings &settings, HttpRequestHandler *requestHandler,
+                          HttpWorkerPool *workers, HttpBodyBudget *budget,
                           const std::optional<QSslConfiguration> &sslConfiguration);
     ~HttpConnectionHandler() override;
 
-    // Read and set by the pool under its lock; the handler clears it on its
-    // own thread when the connection has ended.
-    bool isBusy() const { return m_busy.load(); }
-    void setBusy() { m_busy.store(true); }
-
-    // Ends the handler's thread after the request in progress: asks, then
-    // waits (timeoutMs < 0: for ever). False when it did not end within the
-    // time; the object must then be left alone.
-    void requestStop();
-    bool waitStopped(int timeoutMs);
-    bool stopThread(int timeoutMs)
-    {
-        requestStop();
-        return waitStopped(timeoutMs);
-    }
-
-    // Takes over an accepted socket; call on the handler's thread (queued).
+    // Takes over an accepted socket; call on the I/O thread (queued).
     void handleConnection(qintptr socketDescriptor);
+    // Ends the connection at once; call on the I/O thread.
+    void abortConnection();
+
+signals:
+    // The connection has ended; the handler deletes itself afterwards.
+    void finished();
 
 private:
+    struct Link;
+    enum class Phase { Idle, Head, Body, Service, Lingering };
+
     void readFromSocket();
     void serveBufferedRequests();
-    void onReadTimeout();
+    void startService();
+    void serviceFinished(bool close);
+    void writeReplies();
+    void repliesWritten();
+    void onTimeout();
+    void onWriteTimeout();
     void onDisconnected();
     void answerErrorAndClose(int statusCode);
     void closeConnection();
 
     HttpListenerSettings m_settings;
     HttpRequestHandler *m_requestHandler;
+    HttpWorkerPool *m_workers;
+    HttpBodyBudget *m_budget;
     std::optional<QSslConfiguration> m_sslConfiguration;
-    QThread *m_thread;
-    QThread *m_ownerThread;
-    QTimer *m_readTimer;
+    std::shared_ptr<Link> m_link;
+    std::shared_ptr<HttpReplyQueue> m_queue;
+    QTimer *m_timer;
+    QTimer *m_writeTimer;
     QTcpSocket *m_socket = nullptr;
+    bool m_plain = true;
     QHostAddress m_peerAddress;
     QByteArray m_buffer;
     std::unique_ptr<HttpRequestParser> m_parser;
-    std::atomic<bool> m_busy { false };
-    bool m_inService = false;
-    bool m_lingering = false;
-    bool m_disconnectedInService = false;
+    Phase m_phase = Phase::Idle;
+    qint64 m_bodyBytesInPeriod = 0;
+    bool m_closeWhenWritten = false;
+    bool m_lingerWhenWritten = false;
+    bool m_finished = false;
 };

@@ -1,17 +1,45 @@
 #include "http/httpconnectionhandlerpool.h"
 
 #include "http/httpconnectionhandler.h"
+#include "http/httprequestparser.h"
+#include "http/httpworkerpool.h"
 #include "log/logger.h"
 
-#include <QMutexLocker>
-#include <QTimer>
+#include <QThread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
-// How long closing the pool waits for one handler's request in progress.
-constexpr int stopWaitMs = 5000;
+// Descriptors kept for what else the process opens (databases, comics,
+// cover files) beside its connections.
+constexpr rlim_t spareDescriptors = 256;
+
+// A server holds a descriptor per connection; the usual soft limit of 1024
+// would stop it far below what it can serve, so it takes what the system
+// allows. Returns the connections that then fit.
+int raiseDescriptorLimit()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024 - int(spareDescriptors);
+    if (limit.rlim_cur != limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    const rlim_t usable = limit.rlim_cur > 2 * spareDescriptors ? limit.rlim_cur - spareDescriptors : limit.rlim_cur / 2;
+    return int(qMin<rlim_t>(usable, 1000000));
+}
 
 } // namespace
+
+int HttpConnectionHandlerPool::ioThreadCount()
+{
+    return qBound(1, QThread::idealThreadCount(), 4);
+}
 
 HttpConnectionHandlerPool::HttpConnectionHandlerPool(const HttpListenerSettings &settings, HttpRequestHandler *requestHandler,
                                                      const std::optional<QSslConfiguration> &sslConfiguration, QObject *parent)
@@ -19,78 +47,76 @@ HttpConnectionHandlerPool::HttpConnectionHandlerPool(const HttpListenerSettings 
     , m_settings(settings)
     , m_requestHandler(requestHandler)
     , m_sslConfiguration(sslConfiguration)
-    , m_cleanupTimer(new QTimer(this))
+    , m_budget(qMax(bodyBudget, qMin(settings.maxRequestSize, HttpRequestParser::largestBody) + settings.maxMultiPartSize))
+    , m_workers(new HttpWorkerPool(settings.minThreads, settings.maxThreads, settings.cleanupInterval, this))
+    , m_maxConnections(raiseDescriptorLimit())
 {
-    connect(m_cleanupTimer, &QTimer::timeout, this, &HttpConnectionHandlerPool::cleanup);
-    m_cleanupTimer->start(m_settings.cleanupInterval);
+    for (int i = 0; i < ioThreadCount(); ++i) {
+        auto *thread = new QThread(this);
+        thread->setObjectName(QStringLiteral("HttpConnections"));
+        thread->start();
+        m_ioThreads.append(thread);
+    }
 }
 
 HttpConnectionHandlerPool::~HttpConnectionHandlerPool()
 {
-    m_cleanupTimer->stop();
-    QList<HttpConnectionHandler *> handlers;
-    {
-        QMutexLocker locker(&m_mutex);
-        handlers.swap(m_handlers);
+    // Connections end first, so no request handler waits on a client.
+    for (QThread *thread : std::as_const(m_ioThreads)) {
+        QObject context;
+        context.moveToThread(thread);
+        const QList<QPointer<HttpConnectionHandler>> handlers = m_handlers.values();
+        QMetaObject::invokeMethod(
+            &context,
+            [&handlers, thread] {
+                for (const QPointer<HttpConnectionHandler> &handler : handlers) {
+                    if (handler && handler->thread() == thread)
+                        handler->abortConnection();
+                }
+                // Back to this thread, which deletes it.
+            },
+            Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &context, [&context, owner = this->thread()] { context.moveToThread(owner); }, Qt::BlockingQueuedConnection);
     }
-    // All are asked first, so the waits overlap.
-    for (HttpConnectionHandler *handler : std::as_const(handlers))
-        handler->requestStop();
-    for (HttpConnectionHandler *handler : std::as_const(handlers)) {
-        if (handler->waitStopped(stopWaitMs)) {
-            delete handler;
-        } else {
-            // Its request still runs (perhaps waiting for this very thread);
-            // deleting it would pull the object from under that request.
-            QLOG_WARN() << "HttpConnectionHandlerPool: a connection handler did not end in time and is left running";
-        }
-    }
+    m_handlers.clear();
+    delete m_workers;
+    m_workers = nullptr;
+    for (QThread *thread : std::as_const(m_ioThreads))
+        thread->quit();
+    for (QThread *thread : std::as_const(m_ioThreads))
+        thread->wait();
 }
 
-HttpConnectionHandler *HttpConnectionHandlerPool::getConnectionHandler()
+bool HttpConnectionHandlerPool::handleConnection(qintptr socketDescriptor, const QHostAddress &peer)
 {
-    QMutexLocker locker(&m_mutex);
-    for (HttpConnectionHandler *handler : std::as_const(m_handlers)) {
-        if (!handler->isBusy()) {
-            handler->setBusy();
-            return handler;
-        }
-    }
-    if (m_handlers.size() >= m_settings.maxThreads)
-        return nullptr;
-    auto *handler = new HttpConnectionHandler(m_settings, m_requestHandler, m_sslConfiguration);
-    handler->setBusy();
-    m_handlers.append(handler);
-    return handler;
+    if (m_connectionCount >= m_maxConnections || m_perPeer.value(peer) >= maxConnectionsPerPeer)
+        return false;
+    const quint64 id = m_nextId++;
+    auto *handler = new HttpConnectionHandler(m_settings, m_requestHandler, m_workers, &m_budget, m_sslConfiguration);
+    QThread *thread = m_ioThreads.at(m_nextThread);
+    m_nextThread = (m_nextThread + 1) % int(m_ioThreads.size());
+    handler->moveToThread(thread);
+    m_handlers.insert(id, handler);
+    ++m_connectionCount;
+    ++m_perPeer[peer];
+    connect(handler, &HttpConnectionHandler::finished, this, [this, id, peer] { connectionEnded(id, peer); });
+    QMetaObject::invokeMethod(
+        handler, [handler, socketDescriptor] { handler->handleConnection(socketDescriptor); }, Qt::QueuedConnection);
+    return true;
 }
 
 int HttpConnectionHandlerPool::handlerCount() const
 {
-    QMutexLocker locker(&m_mutex);
-    return static_cast<int>(m_handlers.size());
+    return m_workers ? m_workers->threadCount() : 0;
 }
 
-void HttpConnectionHandlerPool::cleanup()
+void HttpConnectionHandlerPool::connectionEnded(quint64 id, const QHostAddress &peer)
 {
-    HttpConnectionHandler *idle = nullptr;
-    {
-        QMutexLocker locker(&m_mutex);
-        if (m_handlers.size() <= m_settings.minThreads)
-            return;
-        for (HttpConnectionHandler *handler : std::as_const(m_handlers)) {
-            if (!handler->isBusy()) {
-                idle = handler;
-                break;
-            }
-        }
-        if (!idle)
-            return;
-        // Marked busy so no connection is handed to it while it ends.
-        idle->setBusy();
-        m_handlers.removeOne(idle);
-    }
-    if (idle->stopThread(stopWaitMs))
-        delete idle;
-    else
-        QLOG_WARN() << "HttpConnectionHandlerPool: an idle connection handler did not end in time";
+    if (!m_handlers.remove(id))
+        return;
+    --m_connectionCount;
+    auto it = m_perPeer.find(peer);
+    if (it != m_perPeer.end() && --it.value() <= 0)
+        m_perPeer.erase(it);
 }

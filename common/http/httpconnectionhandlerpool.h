@@ -1,42 +1,68 @@
 #pragma once
 
+#include "http/httpbodybudget.h"
 #include "http/httplistenersettings.h"
 
+#include <QHash>
+#include <QHostAddress>
 #include <QList>
-#include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 
 #include <optional>
 
 class HttpConnectionHandler;
 class HttpRequestHandler;
-class QTimer;
+class HttpWorkerPool;
+class QThread;
 
-// The connection handlers of one listener. Handlers are made on demand up to
-// "maxThreads"; every "cleanupInterval" one idle handler beyond "minThreads"
-// is ended. Lives on the listener's thread.
+// The connections of one listener and the threads that serve them. A few I/O
+// threads (ioThreadCount, one event loop each) read and write all
+// connections, many to a loop; request handlers run on a bounded worker pool
+// ("minThreads" kept, at most "maxThreads" at once, idle ones beyond the
+// minimum ended after "cleanupInterval"), so a slow or idle client holds no
+// thread. A peer address has at most maxConnectionsPerPeer connections at
+// once and the listener at most what the process may open; request bodies
+// share one budget. Lives on the listener's thread.
 class HttpConnectionHandlerPool : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr int maxConnectionsPerPeer = 512;
+    // The bytes all request bodies may hold at once, at least one of each
+    // kind at its limit.
+    static constexpr qint64 bodyBudget = 64 * 1024 * 1024;
+
     HttpConnectionHandlerPool(const HttpListenerSettings &settings, HttpRequestHandler *requestHandler,
                               const std::optional<QSslConfiguration> &sslConfiguration, QObject *parent = nullptr);
-    // Ends every handler's thread, waiting for requests in progress.
+    // Ends every connection and waits for the requests in progress.
     ~HttpConnectionHandlerPool() override;
 
-    // An idle handler, marked busy, or null when "maxThreads" are busy.
-    HttpConnectionHandler *getConnectionHandler();
+    // Takes an accepted connection; false when its peer or the listener has
+    // too many, and the caller refuses it.
+    bool handleConnection(qintptr socketDescriptor, const QHostAddress &peer);
+
+    int connectionCount() const { return m_connectionCount; }
+    int connectionsFrom(const QHostAddress &peer) const { return m_perPeer.value(peer); }
+    // Request-handler threads, idle ones included.
     int handlerCount() const;
+    static int ioThreadCount();
 
 private:
-    void cleanup();
+    void connectionEnded(quint64 id, const QHostAddress &peer);
 
     HttpListenerSettings m_settings;
     HttpRequestHandler *m_requestHandler;
     std::optional<QSslConfiguration> m_sslConfiguration;
-    mutable QMutex m_mutex;
-    QList<HttpConnectionHandler *> m_handlers;
-    QTimer *m_cleanupTimer;
+    HttpBodyBudget m_budget;
+    HttpWorkerPool *m_workers;
+    QList<QThread *> m_ioThreads;
+    QHash<quint64, QPointer<HttpConnectionHandler>> m_handlers;
+    QHash<QHostAddress, int> m_perPeer;
+    quint64 m_nextId = 1;
+    int m_nextThread = 0;
+    int m_connectionCount = 0;
+    int m_maxConnections;
 };

@@ -1,6 +1,5 @@
 #include "http/httplistener.h"
 
-#include "http/httpconnectionhandler.h"
 #include "http/httpconnectionhandlerpool.h"
 #include "log/logger.h"
 
@@ -14,6 +13,7 @@
 
 #include <optional>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +75,15 @@ std::optional<QSslConfiguration> sslConfiguration(const HttpListenerSettings &se
     return configuration;
 }
 
+QHostAddress peerAddress(qintptr socketDescriptor)
+{
+    sockaddr_storage address {};
+    socklen_t length = sizeof(address);
+    if (::getpeername(static_cast<int>(socketDescriptor), reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return QHostAddress();
+    return QHostAddress(reinterpret_cast<const sockaddr *>(&address));
+}
+
 } // namespace
 
 HttpListener::HttpListener(const QSettings *settings, HttpRequestHandler *requestHandler, QObject *parent)
@@ -87,6 +96,15 @@ HttpListener::HttpListener(const HttpListenerSettings &settings, HttpRequestHand
     , m_settings(settings)
     , m_requestHandler(requestHandler)
 {
+    // Out of descriptors, the server stops accepting; it takes up again
+    // once connections have ended rather than staying deaf.
+    connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
+        QLOG_WARN() << "HttpListener: cannot accept a connection:" << error << errorString();
+        QTimer::singleShot(100, this, [this] {
+            if (isListening())
+                resumeAccepting();
+        });
+    });
     listen();
 }
 
@@ -128,13 +146,8 @@ void HttpListener::close()
 
 void HttpListener::incomingConnection(qintptr socketDescriptor)
 {
-    HttpConnectionHandler *handler = m_pool ? m_pool->getConnectionHandler() : nullptr;
-    if (!handler) {
+    if (!m_pool || !m_pool->handleConnection(socketDescriptor, peerAddress(socketDescriptor)))
         refuseConnection(socketDescriptor);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        handler, [handler, socketDescriptor] { handler->handleConnection(socketDescriptor); }, Qt::QueuedConnection);
 }
 
 void HttpListener::refuseConnection(qintptr socketDescriptor)

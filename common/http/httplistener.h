@@ -8,9 +8,10 @@ class HttpConnectionHandlerPool;
 class HttpRequestHandler;
 class QSettings;
 
-// Accepts connections on "host"/"port" and hands each to an idle connection
-// handler of its pool; with every handler busy ("maxThreads") a connection
-// gets 503 and is closed. With "sslKeyFile" and "sslCertFile" set the
+// Accepts connections on "host"/"port" and hands each to its pool, which
+// serves it on one of a few I/O threads and runs its requests on a bounded
+// pool of request-handler threads; a connection beyond the pool's caps (per
+// peer address, and what the process may open) gets 503 and is closed. With "sslKeyFile" and "sslCertFile" set the
 // connections speak TLS ("caCertFile", "verifyPeer" for client
 // certificates); a key or certificate that cannot be loaded keeps the
 // listener closed rather than serving in the clear.
@@ -35,6 +36,8 @@ public:
     void close();
 
     const HttpListenerSettings &listenerSettings() const { return m_settings; }
+    // Null while not listening.
+    const HttpConnectionHandlerPool *pool() const { return m_pool; }
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;

@@ -2,11 +2,37 @@
 
 #include <QUrl>
 
+namespace {
+
+// The origin form ("/path?query") of a target. A server accepts the absolute
+// form ("http://host/path?query") too (RFC 9112, 3.2.2); its authority only
+// names this server, so the rest is what routes are matched on.
+QByteArray originForm(const QByteArray &target)
+{
+    if (target.startsWith('/'))
+        return target;
+    const QByteArray lower = target.left(8).toLower();
+    qsizetype start = -1;
+    if (lower.startsWith("http://"))
+        start = 7;
+    else if (lower.startsWith("https://"))
+        start = 8;
+    if (start < 0)
+        return target;
+    const qsizetype end = target.indexOf('/', start);
+    const qsizetype query = target.indexOf('?', start);
+    if (end < 0 || (query >= 0 && query < end))
+        return '/' + (query < 0 ? QByteArray() : target.mid(query));
+    return target.mid(end);
+}
+
+} // namespace
+
 HttpRequest::HttpRequest(const QByteArray &method, const QByteArray &target, const QByteArray &version,
                          const HeaderList &headers, const QByteArray &body, bool keepAlive,
                          const QHostAddress &peerAddress)
     : m_method(method)
-    , m_target(target)
+    , m_target(originForm(target))
     , m_version(version)
     , m_body(body)
     , m_peerAddress(peerAddress)

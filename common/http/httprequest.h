@@ -20,8 +20,9 @@ public:
     using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
     HttpRequest() = default;
-    // target is the request target as sent ("/path?query"); version is
-    // "HTTP/1.1" or "HTTP/1.0".
+    // target is the request target as sent ("/path?query", or in absolute
+    // form "http://host/path?query", which is kept in origin form); version
+    // is "HTTP/1.1" or "HTTP/1.0".
     HttpRequest(const QByteArray &method, const QByteArray &target, const QByteArray &version,
                 const HeaderList &headers, const QByteArray &body, bool keepAlive = true,
                 const QHostAddress &peerAddress = QHostAddress());
@@ -29,7 +30,7 @@ public:
     QByteArray getMethod() const { return m_method; }
     // The path without the query, URL-decoded once ("+" as a blank).
     QByteArray getPath() const { return m_path; }
-    // The request target exactly as sent, query included.
+    // The request target as sent (in origin form), query included.
     QByteArray getRawPath() const { return m_target; }
     QByteArray getVersion() const { return m_version; }
 

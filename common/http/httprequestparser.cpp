@@ -1,5 +1,7 @@
 #include "http/httprequestparser.h"
 
+#include "http/httpbodybudget.h"
+
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -14,18 +16,54 @@ struct HttpRequestParser::Impl
     std::optional<http::request_parser<http::string_body>> parser;
 };
 
-HttpRequestParser::HttpRequestParser(qint64 maxRequestSize, qint64 maxMultiPartSize)
+namespace {
+
+// Chunked bodies take their share of the budget in steps of this size rather
+// than at every chunk.
+constexpr qint64 reserveStep = 64 * 1024;
+
+} // namespace
+
+HttpRequestParser::HttpRequestParser(qint64 maxRequestSize, qint64 maxMultiPartSize, HttpBodyBudget *budget)
     : d(std::make_unique<Impl>())
-    , m_maxRequestSize(maxRequestSize)
+    , m_maxRequestSize(qMin(maxRequestSize, largestBody))
     , m_maxMultiPartSize(maxMultiPartSize)
+    , m_budget(budget)
 {
     restart();
 }
 
-HttpRequestParser::~HttpRequestParser() = default;
+HttpRequestParser::~HttpRequestParser()
+{
+    releaseReservation();
+}
+
+bool HttpRequestParser::reserve(qint64 bodyBytes)
+{
+    if (!m_budget || bodyBytes <= m_reserved)
+        return true;
+    const qint64 more = bodyBytes - m_reserved;
+    if (!m_budget->tryReserve(more))
+        return false;
+    m_reserved += more;
+    return true;
+}
+
+void HttpRequestParser::releaseReservation()
+{
+    if (m_budget && m_reserved > 0)
+        m_budget->release(m_reserved);
+    m_reserved = 0;
+}
+
+bool HttpRequestParser::isReadingBody() const
+{
+    return m_headerChecked && !d->parser->is_done();
+}
 
 void HttpRequestParser::restart()
 {
+    releaseReservation();
     d->parser.emplace();
     d->parser->eager(false);
     m_headerLimit = qMin(headerLimit, qMax<qint64>(m_maxRequestSize, 1024));
@@ -79,6 +117,10 @@ HttpRequestParser::State HttpRequestParser::feed(QByteArray &buffer)
         if (ec == http::error::need_more) {
             if (!buffer.isEmpty())
                 m_started = true;
+            // Beast waits for a whole chunk line or trailer block, however
+            // long; past the limit it can only be an attack or a fault.
+            if (used == 0 && m_headerChecked && buffer.size() > lineLimit)
+                return fail(400);
             break;
         }
         if (ec == http::error::header_limit)
@@ -91,6 +133,11 @@ HttpRequestParser::State HttpRequestParser::feed(QByteArray &buffer)
             m_headerChecked = true;
             if (!checkHeader())
                 return State::Failed;
+        }
+        if (m_headerChecked && d->parser->chunked()) {
+            const qint64 body = static_cast<qint64>(d->parser->get().body().size());
+            if (body > m_reserved && !reserve(qMin(body + reserveStep, m_bodyLimit)))
+                return fail(503);
         }
         if (used == 0 && !d->parser->is_done())
             break;
@@ -140,13 +187,18 @@ bool HttpRequestParser::checkHeader()
         fail(413);
         return false;
     }
+    m_bodyLimit = limit;
+    if (length && !reserve(static_cast<qint64>(*length))) {
+        fail(503);
+        return false;
+    }
     // Nothing of the body has been read yet (the parser stops after the
     // header), so the limit applies to the whole body, chunked or not.
     d->parser->body_limit(static_cast<std::uint64_t>(limit));
     return true;
 }
 
-HttpRequest HttpRequestParser::takeRequest(const QHostAddress &peerAddress)
+HttpRequest HttpRequestParser::takeRequest(const QHostAddress &peerAddress, qint64 *reservedBytes)
 {
     const auto &message = d->parser->get();
     auto bytes = [](boost::beast::string_view view) {
@@ -159,6 +211,10 @@ HttpRequest HttpRequestParser::takeRequest(const QHostAddress &peerAddress)
     HttpRequest request(bytes(message.method_string()), bytes(message.target()), version, headers,
                         QByteArray(message.body().data(), static_cast<qsizetype>(message.body().size())),
                         d->parser->keep_alive(), peerAddress);
+    if (reservedBytes) {
+        *reservedBytes = m_reserved;
+        m_reserved = 0; // the caller's now
+    }
     restart();
     return request;
 }

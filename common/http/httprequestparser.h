@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class HttpBodyBudget;
+
 // Reads one request at a time from the bytes a connection received, with
 // Boost.Beast's request parser underneath (kept out of this header so that
 // only one translation unit pays for it).
@@ -15,8 +17,10 @@
 // name with a blank, both Content-Length and Transfer-Encoding, a transfer
 // coding other than a final "chunked" (400; unknown codings 501), a header
 // block over the header limit (431, or 413 when the request size limit is the
-// smaller one) and a body over its limit (413; "multipart/form-data" bodies
-// have a limit of their own).
+// smaller one), a body over its limit (413; "multipart/form-data" bodies
+// have a limit of their own; others are held to largestBody whatever the
+// request size limit says), a body that does not fit the budget shared by all
+// connections (503), and a chunk line or trailer longer than lineLimit (400).
 class HttpRequestParser
 {
 public:
@@ -27,7 +31,9 @@ public:
         Failed, // errorStatus() says how to answer; the connection cannot go on
     };
 
-    HttpRequestParser(qint64 maxRequestSize, qint64 maxMultiPartSize);
+    // budget (may be null, then bodies are only held to their limits) must
+    // outlive the parser.
+    HttpRequestParser(qint64 maxRequestSize, qint64 maxMultiPartSize, HttpBodyBudget *budget = nullptr);
     ~HttpRequestParser();
     HttpRequestParser(const HttpRequestParser &) = delete;
     HttpRequestParser &operator=(const HttpRequestParser &) = delete;
@@ -39,21 +45,35 @@ public:
     // True once any byte of the current request has been consumed.
     bool hasStarted() const { return m_started; }
     int errorStatus() const { return m_errorStatus; }
+    // Whether the header is read and the body is being read.
+    bool isReadingBody() const;
     // After Complete: the request. The parser is then ready for the next one.
-    HttpRequest takeRequest(const QHostAddress &peerAddress);
+    // reservedBytes receives what the request's body holds of the budget,
+    // which the caller gives back once the request is served.
+    HttpRequest takeRequest(const QHostAddress &peerAddress, qint64 *reservedBytes = nullptr);
 
     // The largest header block accepted.
     static constexpr qint64 headerLimit = 64 * 1024;
+    // The largest body other than multipart: the API's bodies (sync lines,
+    // JSON) are small, and a body is held whole until it is served.
+    static constexpr qint64 largestBody = 4 * 1024 * 1024;
+    // The longest chunk line or trailer block.
+    static constexpr qint64 lineLimit = 16 * 1024;
 
 private:
     struct Impl;
     void restart();
     State fail(int status);
     bool checkHeader();
+    bool reserve(qint64 bodyBytes);
+    void releaseReservation();
 
     std::unique_ptr<Impl> d;
     qint64 m_maxRequestSize;
     qint64 m_maxMultiPartSize;
+    HttpBodyBudget *m_budget;
+    qint64 m_reserved = 0;
+    qint64 m_bodyLimit = 0;
     qint64 m_headerLimit = headerLimit;
     qint64 m_headerBytes = 0;
     bool m_started = false;

@@ -1,5 +1,6 @@
 #include "http/httpresponse.h"
 
+#include "http/httpreplyqueue.h"
 #include "http/httprequest.h"
 
 #include <QAbstractSocket>
@@ -20,6 +21,19 @@ QByteArray withoutLineBreaks(QByteArray text)
 bool statusHasBody(int code)
 {
     return !(code < 200 || code == 204 || code == 304);
+}
+
+const QByteArray crlf = QByteArrayLiteral("\r\n");
+const QByteArray lastChunk = QByteArrayLiteral("0\r\n\r\n");
+
+// An array that points into memory it does not own is only valid while the
+// caller's write() lasts; a queued reply keeps it longer.
+QByteArray owned(const QByteArray &data)
+{
+    QByteArray held = data;
+    if (!held.isEmpty() && !held.data_ptr().d_ptr())
+        held = QByteArray(data.constData(), data.size());
+    return held;
 }
 
 } // namespace
@@ -70,6 +84,12 @@ HttpResponse::HttpResponse(QIODevice *device, const HttpRequest *request, int wr
     }
 }
 
+HttpResponse::HttpResponse(std::shared_ptr<HttpReplyQueue> queue, const HttpRequest *request)
+    : HttpResponse(static_cast<QIODevice *>(nullptr), request)
+{
+    m_queue = std::move(queue);
+}
+
 void HttpResponse::setStatus(int statusCode, const QByteArray &description)
 {
     m_statusCode = statusCode;
@@ -110,6 +130,8 @@ void HttpResponse::setCookie(const QByteArray &name, const QByteArray &value, qi
 
 bool HttpResponse::isConnected() const
 {
+    if (m_queue)
+        return !m_failed && m_queue->isOpen();
     if (m_failed || !m_device || !m_device->isOpen())
         return false;
     if (auto *socket = qobject_cast<QAbstractSocket *>(m_device))
@@ -117,7 +139,7 @@ bool HttpResponse::isConnected() const
     return true;
 }
 
-void HttpResponse::sendHeaders(const QByteArray &firstData, bool lastPart)
+void HttpResponse::sendHeaders(qsizetype firstLength, bool lastPart)
 {
     const QByteArray connection = m_headers.value("connection").toLower();
     if (connection.contains("close"))
@@ -145,7 +167,7 @@ void HttpResponse::sendHeaders(const QByteArray &firstData, bool lastPart)
             m_mode = BodyMode::Length;
         }
     } else if (lastPart) {
-        m_declaredLength = firstData.size();
+        m_declaredLength = firstLength;
         setHeader("Content-Length", m_declaredLength);
         m_mode = BodyMode::Length;
     } else {
@@ -174,39 +196,59 @@ void HttpResponse::sendHeaders(const QByteArray &firstData, bool lastPart)
 
 bool HttpResponse::write(const QByteArray &data, bool lastPart)
 {
+    return writeRange(data, 0, data.size(), lastPart);
+}
+
+bool HttpResponse::writeRange(const QByteArray &data, qsizetype offset, qsizetype length, bool lastPart)
+{
     if (m_sentLastPart || m_failed)
         return false;
+    offset = qBound<qsizetype>(0, offset, data.size());
+    length = qBound<qsizetype>(0, length, data.size() - offset);
     if (!m_sentHeaders)
-        sendHeaders(data, lastPart);
+        sendHeaders(length, lastPart);
     const bool sendBody = !m_headRequest && m_mode != BodyMode::None;
-    QByteArray out = std::exchange(m_pending, QByteArray());
-    if (sendBody && !data.isEmpty()) {
+    // At most: the header block, a chunk line, the data, its line end and
+    // the last chunk, each a piece of its own rather than one new array.
+    HttpReplyPiece pieces[5];
+    int count = 0;
+    auto add = [&](const QByteArray &bytes, qsizetype from, qsizetype size) {
+        if (size > 0)
+            pieces[count++] = { bytes, from, size };
+    };
+    const QByteArray head = std::exchange(m_pending, QByteArray());
+    add(head, 0, head.size());
+    if (sendBody && length > 0) {
+        const QByteArray held = owned(data);
         if (m_mode == BodyMode::Chunked) {
             // An empty chunk would end the body, so empty parts send nothing.
-            out += QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+            const QByteArray line = QByteArray::number(length, 16) + crlf;
+            add(line, 0, line.size());
+            add(held, offset, length);
+            add(crlf, 0, crlf.size());
         } else if (m_mode == BodyMode::Length) {
             const qint64 room = m_declaredLength - m_bodyBytes;
-            if (data.size() > room) {
+            if (length > room) {
                 // More than the handler announced: the rest would be read as
                 // the next reply, so the connection ends after what fits.
-                out += data.left(room);
+                add(held, offset, room);
                 m_closeAfter = true;
             } else {
-                out += data;
+                add(held, offset, length);
             }
         } else {
-            out += data;
+            add(held, offset, length);
         }
-        m_bodyBytes += data.size();
+        m_bodyBytes += length;
     }
     if (lastPart) {
         m_sentLastPart = true;
         if (sendBody && m_mode == BodyMode::Chunked)
-            out += QByteArrayLiteral("0\r\n\r\n");
+            add(lastChunk, 0, lastChunk.size());
         if (sendBody && m_mode == BodyMode::Length && m_bodyBytes < m_declaredLength)
             m_closeAfter = true; // the client waits for bytes that never come
     }
-    writeToDevice(out);
+    writePieces(pieces, count);
     return !m_failed;
 }
 
@@ -217,24 +259,36 @@ void HttpResponse::redirect(const QByteArray &url)
     write("Redirect", true);
 }
 
-bool HttpResponse::writeToDevice(const QByteArray &bytes)
+bool HttpResponse::writePieces(const HttpReplyPiece *pieces, int count)
 {
-    if (m_failed || !m_device)
+    if (m_failed)
         return false;
-    if (bytes.isEmpty())
+    if (count == 0)
         return true;
+    if (m_queue) {
+        if (!m_queue->push(pieces, count))
+            m_failed = true;
+        return !m_failed;
+    }
+    if (!m_device) {
+        m_failed = true;
+        return false;
+    }
     auto *socket = qobject_cast<QAbstractSocket *>(m_device);
     if (socket && socket->state() != QAbstractSocket::ConnectedState) {
         m_failed = true;
         return false;
     }
-    if (m_device->write(bytes) != bytes.size()) {
-        m_failed = true;
-        return false;
+    for (int i = 0; i < count; ++i) {
+        const HttpReplyPiece &piece = pieces[i];
+        if (m_device->write(piece.bytes.constData() + piece.offset, piece.length) != piece.length) {
+            m_failed = true;
+            return false;
+        }
     }
     if (socket) {
-        // Hand the bytes to the system before going on, so a large body is
-        // never held whole in the socket's buffer; a client that reads
+        // A socket written directly is drained before going on, so a large
+        // body is never held whole in its buffer; a client that reads
         // nothing for the timeout is given up.
         while (socket->bytesToWrite() > 0) {
             if (!socket->waitForBytesWritten(m_writeTimeoutMs)) {

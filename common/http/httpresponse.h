@@ -4,8 +4,12 @@
 #include <QList>
 #include <QMap>
 
+#include <memory>
+
 class QIODevice;
+class HttpReplyQueue;
 class HttpRequest;
+struct HttpReplyPiece;
 
 // The reply to one request, written to the connection as the handler goes.
 //
@@ -17,13 +21,18 @@ class HttpRequest;
 // chunks, get a body ended by closing the connection. Replies to HEAD and
 // statuses without a body (1xx, 204, 304) send headers only.
 //
-// Used by one thread, the connection handler's; writes block until the bytes
-// are handed to the system or the write timeout passes.
+// Used by one thread, the request handler's. On a device, writes block until
+// the bytes are handed to the device (and, for a socket, to the system) or the
+// write timeout passes. On a connection's reply queue, the bytes are handed
+// over without copying and written by the connection's I/O thread; a write
+// waits only while much is still queued for a slow client.
 class HttpResponse
 {
 public:
     // request (may be null) tells the method, version and keep-alive wish.
     HttpResponse(QIODevice *device, const HttpRequest *request = nullptr, int writeTimeoutMs = 10000);
+    // The connection handler's form: the reply goes into the queue.
+    HttpResponse(std::shared_ptr<HttpReplyQueue> queue, const HttpRequest *request);
     HttpResponse(const HttpResponse &) = delete;
     HttpResponse &operator=(const HttpResponse &) = delete;
 
@@ -48,6 +57,9 @@ public:
     // Sends a part of the body; lastPart ends the reply. False when the
     // client has gone or the reply had already ended.
     bool write(const QByteArray &data, bool lastPart = false);
+    // The same for length bytes of data from offset on, as one part: a
+    // large array is sent in parts without copying any of it.
+    bool writeRange(const QByteArray &data, qsizetype offset, qsizetype length, bool lastPart = false);
     // 303 "See Other" to url with the body "Redirect".
     void redirect(const QByteArray &url);
 
@@ -60,10 +72,11 @@ public:
 
 private:
     enum class BodyMode { None, Length, Chunked, UntilClose };
-    void sendHeaders(const QByteArray &firstData, bool lastPart);
-    bool writeToDevice(const QByteArray &bytes);
+    void sendHeaders(qsizetype firstLength, bool lastPart);
+    bool writePieces(const HttpReplyPiece *pieces, int count);
 
-    QIODevice *m_device;
+    QIODevice *m_device = nullptr;
+    std::shared_ptr<HttpReplyQueue> m_queue;
     int m_writeTimeoutMs;
     bool m_headRequest = false;
     bool m_http10 = false;

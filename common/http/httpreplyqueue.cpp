@@ -1,0 +1,107 @@
+#include "http/httpreplyqueue.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+#include <utility>
+
+HttpReplyQueue::HttpReplyQueue(std::function<void()> wake, int writeTimeoutMs)
+    : m_wake(std::move(wake))
+    , m_writeTimeoutMs(qMax(1, writeTimeoutMs))
+    , m_ioThread(QThread::currentThread())
+{
+}
+
+bool HttpReplyQueue::push(const Piece *pieces, int count)
+{
+    bool wake = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_closed)
+            return false;
+        for (int i = 0; i < count; ++i) {
+            if (pieces[i].length <= 0)
+                continue;
+            m_pieces.push_back(pieces[i]);
+            m_queuedBytes += pieces[i].length;
+        }
+        if (!m_wakePending && m_queuedBytes > 0) {
+            m_wakePending = true;
+            wake = true;
+        }
+    }
+    if (wake)
+        m_wake();
+    if (QThread::currentThread() == m_ioThread)
+        return true;
+    QMutexLocker locker(&m_mutex);
+    while (!m_closed && m_queuedBytes > highWater) {
+        const quint64 before = m_consumedTotal;
+        if (!m_drained.wait(&m_mutex, QDeadlineTimer(m_writeTimeoutMs)) && m_consumedTotal == before && !m_closed) {
+            // The client has read nothing for the whole time.
+            m_stalled = true;
+            m_closed = true;
+            locker.unlock();
+            m_wake();
+            return false;
+        }
+    }
+    return !m_closed;
+}
+
+bool HttpReplyQueue::isOpen() const
+{
+    QMutexLocker locker(&m_mutex);
+    return !m_closed;
+}
+
+int HttpReplyQueue::front(Piece *out, int maxCount)
+{
+    QMutexLocker locker(&m_mutex);
+    m_wakePending = false;
+    int count = 0;
+    for (auto it = m_pieces.cbegin(); it != m_pieces.cend() && count < maxCount; ++it)
+        out[count++] = *it;
+    return count;
+}
+
+void HttpReplyQueue::consume(qint64 bytes)
+{
+    QMutexLocker locker(&m_mutex);
+    m_consumedTotal += quint64(bytes);
+    m_queuedBytes -= bytes;
+    while (bytes > 0 && !m_pieces.empty()) {
+        Piece &piece = m_pieces.front();
+        if (bytes >= piece.length) {
+            bytes -= piece.length;
+            m_pieces.pop_front();
+        } else {
+            piece.offset += bytes;
+            piece.length -= bytes;
+            bytes = 0;
+        }
+    }
+    if (m_queuedBytes <= highWater)
+        m_drained.wakeAll();
+}
+
+bool HttpReplyQueue::isEmpty() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_pieces.empty();
+}
+
+bool HttpReplyQueue::hasStalled() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_stalled;
+}
+
+void HttpReplyQueue::close()
+{
+    QMutexLocker locker(&m_mutex);
+    m_closed = true;
+    m_pieces.clear();
+    m_queuedBytes = 0;
+    m_drained.wakeAll();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <deque>
+#include <functional>
+
+class QThread;
+
+// A part of a reply: length bytes of bytes from offset on. bytes owns its
+// storage (never raw data), so the part stays valid wherever it travels.
+struct HttpReplyPiece
+{
+    QByteArray bytes;
+    qsizetype offset = 0;
+    qsizetype length = 0;
+};
+
+// The bytes of one connection's replies on their way from the thread of a
+// request handler to the connection's I/O thread, as pieces that share the
+// handler's arrays (a page's bytes are never copied on the way).
+//
+// The handler's side (push) waits while more than highWater bytes are queued
+// and gives up when the client takes nothing for the write timeout; the I/O
+// side (pieces, consume) writes them out. close() ends both: further pushes
+// fail and a waiting handler returns at once.
+class HttpReplyQueue
+{
+public:
+    using Piece = HttpReplyPiece;
+
+    static constexpr qint64 highWater = 1024 * 1024;
+
+    // wake runs on the pushing thread when bytes arrive in an empty queue;
+    // it has to bring the I/O thread to drain.
+    HttpReplyQueue(std::function<void()> wake, int writeTimeoutMs);
+
+    // Handler side. False when the connection is gone or stalled. Never
+    // waits on the thread that made the queue (the I/O thread, which
+    // answers refused requests itself).
+    bool push(const Piece *pieces, int count);
+    bool isOpen() const;
+
+    // I/O side: up to maxCount pieces from the front (the bytes stay valid
+    // until consumed), then the count of bytes written.
+    int front(Piece *out, int maxCount);
+    void consume(qint64 bytes);
+    bool isEmpty() const;
+    // Whether the handler side gave up on a client that reads nothing.
+    bool hasStalled() const;
+    void close();
+
+private:
+    std::function<void()> m_wake;
+    const int m_writeTimeoutMs;
+    QThread *const m_ioThread;
+    mutable QMutex m_mutex;
+    QWaitCondition m_drained;
+    std::deque<Piece> m_pieces;
+    qint64 m_queuedBytes = 0;
+    quint64 m_consumedTotal = 0;
+    bool m_wakePending = false;
+    bool m_closed = false;
+    bool m_stalled = false;
+};
