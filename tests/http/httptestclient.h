@@ -48,6 +48,15 @@ public:
         return m_socket.waitForConnected(waitMs);
     }
 
+    // From another loopback address (127.0.0.2, ...), as another peer would.
+    bool connectFrom(const QHostAddress &source, quint16 port)
+    {
+        if (!m_socket.bind(source))
+            return false;
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        return m_socket.waitForConnected(waitMs);
+    }
+
     bool send(const QByteArray &bytes)
     {
         m_socket.write(bytes);

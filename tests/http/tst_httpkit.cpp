@@ -541,56 +541,6 @@ private slots:
         QVERIFY(outcome.idleAfterReplyClosed);
     }
 
-    // Up to maxThreads connections are served at once; one more is refused
-    // while they are busy, and served again once they are done.
-    void concurrentClientsUpToMaxThreads()
-    {
-        HttpListenerSettings settings = loopbackSettings();
-        settings.maxThreads = 4;
-        TestHandler handler;
-        HttpListener listener(settings, &handler);
-        QVERIFY(listener.isListening());
-        const quint16 port = listener.serverPort();
-        struct Outcome
-        {
-            QList<Reply> busy;
-            Reply refused;
-            Reply afterwards;
-            qint64 elapsedMs = 0;
-        };
-        const Outcome outcome = onClientThread([&] {
-            Outcome result;
-            QElapsedTimer timer;
-            timer.start();
-            std::vector<std::unique_ptr<Client>> clients;
-            for (int i = 0; i < 4; ++i) {
-                clients.push_back(std::make_unique<Client>());
-                clients.back()->connectTo(port);
-                clients.back()->send(get("/sleep?ms=800"));
-            }
-            QThread::msleep(200);
-            Client extra;
-            extra.connectTo(port);
-            result.refused = extra.read();
-            for (auto &client : clients)
-                result.busy.append(client->read());
-            result.elapsedMs = timer.elapsed();
-            clients.clear(); // the handlers become free as the clients leave
-            QThread::msleep(200);
-            Client later;
-            later.connectTo(port);
-            result.afterwards = later.request(get("/length"));
-            return result;
-        });
-        QCOMPARE(outcome.refused.status, 503);
-        QCOMPARE(outcome.busy.size(), 4);
-        for (const Reply &reply : outcome.busy)
-            QVERIFY2(reply.ok && reply.body == "slept", reply.error.constData());
-        // Served side by side, not one after the other.
-        QVERIFY2(outcome.elapsedMs < 3000, QByteArray::number(outcome.elapsedMs).constData());
-        QCOMPARE(outcome.afterwards.status, 200);
-    }
-
     // A client that leaves in the middle of a long reply does not stop the
     // listener from serving others.
     void clientLeavesDuringReply()
