@@ -134,10 +134,11 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
     response.setHeader("Content-Type", "image/jpeg");
     response.setHeader("Transfer-Encoding", "chunked");
     const QByteArray bytes = comic->page(pageIndex);
-    // Pieces that point into the page's bytes: a large page is never copied.
+    // Parts of the page's own array, shared rather than copied on their way
+    // to the connection.
     for (qsizetype offset = 0; offset < bytes.size(); offset += pieceSize) {
         const qsizetype length = qMin(pieceSize, bytes.size() - offset);
-        if (!response.write(QByteArray::fromRawData(bytes.constData() + offset, length)))
+        if (!response.writeRange(bytes, offset, length))
             return;
     }
     response.write(QByteArray(), true);

@@ -12,6 +12,7 @@
 #include "api/librarychangereport.h"
 #include "server/requestroutes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <unordered_map>
 
@@ -88,6 +89,21 @@ void serveStaticFile(HttpRequest &request, HttpResponse &response)
         replyNotFound(response);
 }
 
+// An id of digits beyond 64 bits names no item; read as a number it would
+// become 0 (the root folder) and answer as if it did.
+bool hasIdBeyond64Bits(const QString &path)
+{
+    for (const QStringView segment : QStringView(path).split(QLatin1Char('/'))) {
+        if (segment.isEmpty() || !std::all_of(segment.begin(), segment.end(), [](QChar c) { return c.isDigit(); }))
+            continue;
+        bool ok = false;
+        static_cast<void>(segment.toULongLong(&ok));
+        if (!ok)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 quint64 RouteValues::id(int group) const
@@ -161,6 +177,10 @@ void RequestMapper::serviceV2(const QString &path, HttpRequest &request, HttpRes
         serveStaticFile(request, response);
         return;
     }
+    if (hasIdBeyond64Bits(path)) {
+        replyNotFound(response);
+        return;
+    }
 
     if (request.getMethod() == "PATCH") {
         QStringList captures;
@@ -185,7 +205,7 @@ void RequestMapper::serviceV3(const QString &path, HttpRequest &request, HttpRes
     createSessionIfMissing(request);
 
     const RouteTable::Match match = tables.v3.match(path);
-    if (!match) {
+    if (!match || hasIdBeyond64Bits(path)) {
         replyNotFound(response);
         return;
     }

@@ -218,6 +218,16 @@ private slots:
                                         << QByteArray("route /v2/library/[0-9]+/update/?") << QByteArray();
         QTest::newRow("percent-encoded path") << QByteArray("GET") << "/v2/library/" + lib + "/fav%2573" << 200
                                               << QByteArray("route /v2/library/.+/favs/?") << QByteArray();
+        // Ids beyond 64 bits name nothing, like any other id that names nothing.
+        QTest::newRow("v2 comic id beyond 64 bits") << QByteArray("GET") << "/v2/library/" + lib + "/comic/18446744073709551616/info"
+                                                    << 404 << notFound << QByteArray();
+        QTest::newRow("v2 folder id beyond 64 bits")
+                << QByteArray("GET") << "/v2/library/" + lib + "/folder/99999999999999999999999/content" << 404 << notFound
+                << QByteArray();
+        QTest::newRow("v2 largest 64-bit id is routed") << QByteArray("GET") << "/v2/library/" + lib + "/comic/18446744073709551615/info"
+                                                        << 200 << QByteArray("route /v2/library/.+/comic/[0-9]+/info/?") << QByteArray();
+        QTest::newRow("v3 folder id beyond 64 bits") << QByteArray("GET") << "/v3/library/" + lib + "/folder/18446744073709551616/content"
+                                                     << 404 << notFound << QByteArray();
         QTest::newRow("v2 unknown route") << QByteArray("GET") << "/v2/library/" + lib + "/nothing" << 404 << notFound << QByteArray();
         QTest::newRow("v3 recover by GET") << QByteArray("GET") << "/v3/library/" + lib + "/maintenance/recover" << 405
                                            << notAllowed << QByteArray("POST");
