@@ -1,17 +1,19 @@
 // Page serving of API v2 beside nginx serving the same page bytes as static
-// files, in one run on the loopback interface.
+// files, both driven by wrk in one run on the loopback interface.
 //
 // A library of large comics is generated (stored CBZ files of incompressible
-// pages). Throughput: every connection is a client of its own (its own
-// x-request-id) that opens a comic, waits until its pages are extracted and
-// then fetches pages for the measured time; nginx gets the same number of
-// connections fetching the same bytes as files. Memory: the clients keep
+// pages). Throughput: wrk (4 threads, each a client of its own with its own
+// x-request-id and opened comic) fetches pages at 32 and at 256 connections;
+// nginx (4 workers, sendfile) gets the same load for the same bytes as
+// files. The server's resident size is printed before the load, after it, and
+// once its idle request threads have ended. Memory: then clients keep
 // opening comics (each open read to its last page) and the resident size is
 // printed after 100 and after all opens; it has to stay flat.
 //
-// Usage: bench_pages [comics 20] [pages 60] [page KiB 1024] [connections 32]
-//                    [seconds 5] [opens 500]
-// Needs nginx on the PATH for the comparison (skipped without it).
+// Usage: bench_pages [comics 8] [pages 40] [page KiB 380] [seconds 5]
+//                    [opens 300]
+// Needs wrk and nginx (scripts/bench-tools.sh installs both); without one
+// of them its figures are skipped.
 
 #include "api/apirequestsupport.h"
 #include "comic/comicfixtures.h"
@@ -52,12 +54,11 @@ namespace {
 
 struct Options
 {
-    int comics = 20;
-    int pages = 60;
-    int pageKiB = 1024;
-    int connections = 32;
+    int comics = 8;
+    int pages = 40;
+    int pageKiB = 380;
     int seconds = 5;
-    int opens = 500;
+    int opens = 300;
 };
 
 QByteArray noise(int seed, int size)
@@ -179,23 +180,6 @@ private:
     QByteArray m_buffer;
 };
 
-struct Figures
-{
-    qint64 requests = 0;
-    qint64 errors = 0;
-    double seconds = 0;
-    std::vector<qint64> latenciesNs;
-};
-
-double percentileMs(std::vector<qint64> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    const auto index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<long>(index), values.end());
-    return static_cast<double>(values[index]) / 1e6;
-}
-
 // Runs one function per connection on threads of their own while this thread
 // turns the event loop the server lives on.
 void runClients(int connections, const std::function<void(int)> &client)
@@ -222,53 +206,96 @@ void runClients(int connections, const std::function<void(int)> &client)
         thread.join();
 }
 
-// Fetches for the measured time; prepare runs first on each connection and
-// the clock starts when all are ready.
-Figures measure(quint16 port, const Options &options, const std::function<bool(Connection &, int)> &prepare,
-                const std::function<QByteArray(int client, int index)> &target,
-                const std::function<QByteArray(int client)> &requestId)
+constexpr int wrkThreads = 4;
+
+// wrk's script: each of its threads is a client of its own (its own
+// x-request-id, its own comic), cycling through the comic's pages.
+const char *wrkScript = R"(
+local next_thread = 0
+function setup(thread)
+  thread:set("tid", next_thread)
+  next_thread = next_thread + 1
+end
+function init(args)
+  base = args[1]
+  pages = tonumber(args[2])
+  comics = {}
+  for id in string.gmatch(args[3], "[^,]+") do table.insert(comics, id) end
+  page = 0
+  id = comics[(tid % #comics) + 1]
+  headers = {}
+  if args[4] ~= "" then headers["X-Request-Id"] = args[4] .. tid end
+end
+function request()
+  page = (page + 1) % pages
+  local path = string.gsub(string.gsub(base, "{comic}", id), "{page}", tostring(page))
+  return wrk.format("GET", path, headers)
+end
+)";
+
+struct WrkFigures
 {
-    Figures figures;
-    std::mutex mutex;
-    std::atomic<int> ready { 0 };
-    std::atomic<bool> go { false };
-    std::atomic<bool> stop { false };
-    QElapsedTimer wall;
-    std::thread timer([&] {
-        while (ready.load() < options.connections)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        wall.start();
-        go.store(true);
-        std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
-        stop.store(true);
-    });
-    runClients(options.connections, [&](int c) {
-        Connection connection;
-        std::vector<qint64> latencies;
-        qint64 errors = 0;
-        const bool ok = connection.open(port) && prepare(connection, c);
-        ++ready;
-        while (!go.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        QElapsedTimer clock;
-        for (int i = 0; ok && !stop.load(); ++i) {
-            clock.start();
-            qint64 size = 0;
-            if (connection.get(target(c, i), requestId(c), &size) != 200
-                || size != qint64(options.pageKiB) * 1024) {
-                ++errors;
-                break;
-            }
-            latencies.push_back(clock.nsecsElapsed());
+    bool ran = false;
+    double requestsPerSecond = 0;
+    QByteArray latency; // average and 99th percentile as wrk prints them
+    qint64 errors = 0;
+};
+
+// Runs wrk against port while this thread's event loop keeps turning (the
+// listener and the sessions' deferred deletes live on it).
+WrkFigures runWrk(const QString &wrk, const QString &scriptPath, quint16 port, int connections, int seconds,
+                  const QStringList &scriptArgs)
+{
+    WrkFigures figures;
+    QProcess process;
+    QStringList arguments { QStringLiteral("-t%1").arg(wrkThreads), QStringLiteral("-c%1").arg(connections),
+                            QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--latency"), QStringLiteral("-s"),
+                            scriptPath, QStringLiteral("http://127.0.0.1:%1").arg(port), QStringLiteral("--") };
+    arguments += scriptArgs;
+    process.start(wrk, arguments);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    const QByteArray output = process.readAllStandardOutput();
+    QByteArray average, p99;
+    for (const QByteArray &raw : output.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (line.startsWith("Requests/sec:")) {
+            figures.requestsPerSecond = words.value(1).toDouble();
+            figures.ran = true;
+        } else if (line.startsWith("Latency") && average.isEmpty() && words.value(1) != "Distribution") {
+            average = words.value(1);
+        } else if (line.startsWith("99%")) {
+            p99 = words.value(1);
+        } else if (line.startsWith("Non-2xx or 3xx responses:")) {
+            figures.errors += words.last().toLongLong();
+        } else if (line.startsWith("Socket errors:")) {
+            for (int w = 2; w + 1 < words.size(); w += 2)
+                figures.errors += words.value(w + 1).replace(",", "").toLongLong();
         }
-        std::lock_guard<std::mutex> lock(mutex);
-        figures.requests += qint64(latencies.size());
-        figures.errors += errors + (ok ? 0 : 1);
-        figures.latenciesNs.insert(figures.latenciesNs.end(), latencies.begin(), latencies.end());
-    });
-    timer.join();
-    figures.seconds = double(wall.nsecsElapsed()) / 1e9;
+    }
+    figures.latency = average + " / " + p99;
+    if (!figures.ran)
+        std::fprintf(stderr, "wrk: %s\n", process.readAllStandardError().constData());
     return figures;
+}
+
+QString findProgram(const QString &name)
+{
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty() ? QStandardPaths::findExecutable(name, { QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin") })
+                           : found;
+}
+
+// Waits on the event loop, so idle request threads can be ended meanwhile.
+void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -291,10 +318,10 @@ int main(int argc, char *argv[])
     options.comics = arg(1, options.comics);
     options.pages = arg(2, options.pages);
     options.pageKiB = arg(3, options.pageKiB);
-    options.connections = arg(4, options.connections);
-    options.seconds = arg(5, options.seconds);
-    options.opens = arg(6, options.opens);
+    options.seconds = arg(4, options.seconds);
+    options.opens = arg(5, options.opens);
     const int pageBytes = options.pageKiB * 1024;
+    const int connections = wrkThreads;
 
     // The library and the same pages as plain files.
     const QString libraryPath = home.path() + QStringLiteral("/library");
@@ -334,10 +361,9 @@ int main(int argc, char *argv[])
     const QByteArray libraryId = QByteArray::number(libraries.getId(QStringLiteral("Bench")));
     installLibraryListForDatabaseAccess();
 
+    // The listener keys keep the defaults the server writes.
     QSettings settings(TessaryHttpServer::settingsFilePath(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("listener/host"), QStringLiteral("127.0.0.1"));
-    settings.setValue(QStringLiteral("listener/minThreads"), options.connections + 4);
-    settings.setValue(QStringLiteral("listener/maxThreads"), options.connections * 2 + 8);
     settings.sync();
     TessaryHttpServer server([](QObject *parent) { return new RequestMapper(parent); });
     const quint16 port = freePort();
@@ -346,6 +372,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot listen\n");
         return 1;
     }
+    settings.sync();
+    const int cleanupMs = settings.value(QStringLiteral("listener/cleanupInterval"), 10000).toInt();
 
     auto comicTarget = [&](int comic) { return "/v2/library/" + libraryId + "/comic/" + QByteArray::number(comicIds.at(comic % options.comics)); };
     auto pageTarget = [&](int comic, int page) { return comicTarget(comic) + "/page/" + QByteArray::number(page % options.pages); };
@@ -364,77 +392,119 @@ int main(int argc, char *argv[])
         return true;
     };
 
-    std::printf("%d comics of %d pages of %d KiB, %d connections, %d s each\n", options.comics, options.pages,
-                options.pageKiB, options.connections, options.seconds);
-    std::printf("%-10s %12s %10s %10s %10s %8s %12s\n", "server", "requests/s", "MiB/s", "p50 ms", "p99 ms", "errors",
-                "peak KiB");
-
-    const Figures tessary = measure(
-            port, options, [&](Connection &connection, int c) { return openAndExtract(connection, c, c); },
-            [&](int c, int i) { return pageTarget(c, i); }, clientId);
-    const double tessaryRate = double(tessary.requests) / tessary.seconds;
-    std::printf("%-10s %12.0f %10.1f %10.3f %10.3f %8lld %12lld\n", "tessary", tessaryRate,
-                tessaryRate * options.pageKiB / 1024.0, percentileMs(tessary.latenciesNs, 0.5),
-                percentileMs(tessary.latenciesNs, 0.99), static_cast<long long>(tessary.errors),
-                static_cast<long long>(statusKiB("VmHWM:")));
+    std::printf("%d comics of %d pages of %d KiB; wrk, %d threads, %d s a run\n", options.comics, options.pages,
+                options.pageKiB, wrkThreads, options.seconds);
     std::fflush(stdout);
 
-    // nginx with the same bytes as static files.
-    const QString nginx = QStandardPaths::findExecutable(QStringLiteral("nginx"))
-            .isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("nginx"), { QStringLiteral("/usr/sbin") })
-                       : QStandardPaths::findExecutable(QStringLiteral("nginx"));
-    if (nginx.isEmpty()) {
-        std::printf("%-10s (not installed)\n", "nginx");
+    const QString wrk = findProgram(QStringLiteral("wrk"));
+    const QString nginx = findProgram(QStringLiteral("nginx"));
+    if (wrk.isEmpty()) {
+        std::printf("wrk is not installed (scripts/bench-tools.sh): no page figures\n");
     } else {
-        const quint16 nginxPort = freePort();
-        const QString prefix = home.path() + QStringLiteral("/nginx");
-        QDir().mkpath(prefix + QStringLiteral("/logs"));
-        QFile conf(prefix + QStringLiteral("/nginx.conf"));
-        conf.open(QIODevice::WriteOnly);
-        conf.write(QStringLiteral("daemon off;\nworker_processes auto;\npid %1/nginx.pid;\nerror_log %1/logs/error.log;\n"
-                                  "events { worker_connections 4096; }\n"
-                                  "http { access_log off; sendfile on; tcp_nopush on; keepalive_requests 100000000;\n"
-                                  "  keepalive_timeout 120s;\n  client_body_temp_path %1/tmp; proxy_temp_path %1/tmp;\n"
-                                  "  fastcgi_temp_path %1/tmp; uwsgi_temp_path %1/tmp; scgi_temp_path %1/tmp;\n"
-                                  "  server { listen 127.0.0.1:%2; root %3; } }\n")
-                           .arg(prefix)
-                           .arg(nginxPort)
-                           .arg(staticRoot)
-                           .toUtf8());
-        conf.close();
-        QProcess process;
-        process.start(nginx, { QStringLiteral("-p"), prefix, QStringLiteral("-c"), conf.fileName(),
-                               QStringLiteral("-e"), prefix + QStringLiteral("/logs/error.log") });
-        QElapsedTimer waited;
-        waited.start();
-        bool up = false;
-        while (!up && waited.elapsed() < 5000 && process.state() != QProcess::NotRunning) {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, nginxPort);
-            up = probe.waitForConnected(100);
+        // Each wrk thread is the client that opened its comic.
+        std::atomic<int> opened { 0 };
+        runClients(connections, [&](int c) {
+            Connection connection;
+            if (connection.open(port) && openAndExtract(connection, c, c))
+                ++opened;
+        });
+        if (opened.load() != connections)
+            std::printf("could not open the comics (%d of %d)\n", opened.load(), connections);
+        const QString scriptPath = home.path() + QStringLiteral("/pages.lua");
+        {
+            QFile script(scriptPath);
+            if (!script.open(QIODevice::WriteOnly) || script.write(wrkScript) < 0)
+                return 1;
         }
-        if (!up) {
-            std::printf("%-10s (did not start)\n", "nginx");
+        QStringList comicList;
+        for (int c = 0; c < connections; ++c)
+            comicList << QString::number(comicIds.at(c % options.comics));
+
+        // nginx with the same bytes as static files.
+        quint16 nginxPort = 0;
+        QProcess nginxProcess;
+        if (nginx.isEmpty()) {
+            std::printf("nginx is not installed (scripts/bench-tools.sh): no reference\n");
         } else {
-            const Figures figures = measure(
-                    nginxPort, options, [](Connection &, int) { return true; },
-                    [&](int c, int i) {
-                        return QStringLiteral("/c%1/p%2.jpg").arg(c % options.comics).arg(i % options.pages).toUtf8();
-                    },
-                    [](int) { return QByteArray(); });
-            const double rate = double(figures.requests) / figures.seconds;
-            std::printf("%-10s %12.0f %10.1f %10.3f %10.3f %8lld %12s\n", "nginx", rate, rate * options.pageKiB / 1024.0,
-                        percentileMs(figures.latenciesNs, 0.5), percentileMs(figures.latenciesNs, 0.99),
-                        static_cast<long long>(figures.errors), "-");
-            std::printf("tessary / nginx: %.0f%%\n", rate > 0 ? 100.0 * tessaryRate / rate : 0.0);
+            nginxPort = freePort();
+            const QString prefix = home.path() + QStringLiteral("/nginx");
+            QDir().mkpath(prefix + QStringLiteral("/logs"));
+            QDir().mkpath(prefix + QStringLiteral("/tmp"));
+            QFile conf(prefix + QStringLiteral("/nginx.conf"));
+            if (!conf.open(QIODevice::WriteOnly))
+                return 1;
+            conf.write(QStringLiteral("daemon off;\nworker_processes 4;\npid %1/nginx.pid;\nerror_log %1/logs/error.log;\n"
+                                      "events { worker_connections 4096; }\n"
+                                      "http { access_log off; sendfile on; tcp_nopush on; keepalive_requests 100000000;\n"
+                                      "  keepalive_timeout 120s;\n  client_body_temp_path %1/tmp; proxy_temp_path %1/tmp;\n"
+                                      "  fastcgi_temp_path %1/tmp; uwsgi_temp_path %1/tmp; scgi_temp_path %1/tmp;\n"
+                                      "  server { listen 127.0.0.1:%2; root %3; } }\n")
+                               .arg(prefix)
+                               .arg(nginxPort)
+                               .arg(staticRoot)
+                               .toUtf8());
+            conf.close();
+            nginxProcess.start(nginx, { QStringLiteral("-p"), prefix, QStringLiteral("-c"), conf.fileName(),
+                                        QStringLiteral("-e"), prefix + QStringLiteral("/logs/error.log") });
+            QElapsedTimer waited;
+            waited.start();
+            bool up = false;
+            while (!up && waited.elapsed() < 5000 && nginxProcess.state() != QProcess::NotRunning) {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, nginxPort);
+                up = probe.waitForConnected(100);
+            }
+            if (!up) {
+                std::printf("nginx did not start: %s\n", nginxProcess.readAllStandardError().constData());
+                nginxPort = 0;
+            }
         }
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(5000);
+
+        const qint64 rssBefore = statusKiB("VmRSS:");
+        std::printf("%-12s %6s %12s %10s %22s %8s\n", "server", "conns", "requests/s", "MiB/s", "latency avg / p99",
+                    "errors");
+        for (const int load : { 32, 256 }) {
+            const WrkFigures ours = runWrk(wrk, scriptPath, port, load, options.seconds,
+                                           { QString::fromLatin1("/v2/library/" + libraryId + "/comic/{comic}/page/{page}"),
+                                             QString::number(options.pages), comicList.join(QLatin1Char(',')),
+                                             QStringLiteral("bench-client-") });
+            std::printf("%-12s %6d %12.0f %10.1f %22s %8lld\n", "tessary", load, ours.requestsPerSecond,
+                        ours.requestsPerSecond * options.pageKiB / 1024.0, ours.latency.constData(),
+                        static_cast<long long>(ours.errors));
+            std::fflush(stdout);
+            if (nginxPort == 0)
+                continue;
+            // The same comic's pages as files: c<comic index>/p<page>.jpg.
+            QStringList indexList;
+            for (int c = 0; c < connections; ++c)
+                indexList << QString::number(c % options.comics);
+            const WrkFigures reference = runWrk(wrk, scriptPath, nginxPort, load, options.seconds,
+                                                { QStringLiteral("/c{comic}/p{page}.jpg"), QString::number(options.pages),
+                                                  indexList.join(QLatin1Char(',')), QString() });
+            std::printf("%-12s %6d %12.0f %10.1f %22s %8lld\n", "nginx", load, reference.requestsPerSecond,
+                        reference.requestsPerSecond * options.pageKiB / 1024.0, reference.latency.constData(),
+                        static_cast<long long>(reference.errors));
+            std::printf("tessary / nginx at %d connections: %.2f (target >= 0.5)\n", load,
+                        reference.requestsPerSecond > 0 ? ours.requestsPerSecond / reference.requestsPerSecond : 0.0);
+            std::fflush(stdout);
+        }
+        const qint64 rssAfter = statusKiB("VmRSS:");
+        // Idle request threads end one cleanup interval after their last
+        // request, checked once an interval.
+        idle(2 * cleanupMs + 1000);
+        const qint64 rssIdle = statusKiB("VmRSS:");
+        std::printf("server resident KiB: before %lld, after the load %lld, %d s later %lld\n",
+                    static_cast<long long>(rssBefore), static_cast<long long>(rssAfter), (2 * cleanupMs + 1000) / 1000,
+                    static_cast<long long>(rssIdle));
+        std::fflush(stdout);
+        if (nginxProcess.state() != QProcess::NotRunning) {
+            nginxProcess.terminate();
+            if (!nginxProcess.waitForFinished(5000)) {
+                nginxProcess.kill();
+                nginxProcess.waitForFinished(5000);
+            }
         }
     }
-    std::fflush(stdout);
 
     // Memory while clients keep opening comics.
     std::atomic<int> opened { 0 };
@@ -442,7 +512,7 @@ int main(int argc, char *argv[])
     qint64 rssAt100 = -1;
     std::mutex rssMutex;
     const qint64 rssBefore = statusKiB("VmRSS:");
-    runClients(options.connections, [&](int c) {
+    runClients(connections, [&](int c) {
         Connection connection;
         if (!connection.open(port)) {
             ++failures;

@@ -1,0 +1,415 @@
+// The server under many clients at once, on the loopback interface: how long
+// a real client waits for "GET /v2/version" while
+//   1. a burst of 1000 keep-alive clients request as fast as they can, and
+//   2. 1000 slow-header clients each send a header line every 4 s;
+// then the request threads and resident size once the load is gone. The
+// real client comes from an address of its own (127.0.0.9), as it would; the
+// slow clients are spread over four addresses (250 each, under the cap per
+// address) so that all of them are taken. Each phase is bounded in time.
+//
+// Usage: bench_connections [connections 1000] [seconds per phase 10]
+
+#include "http/httpconnectionhandlerpool.h"
+#include "http/httplistener.h"
+#include "http/tessaryhttpserver.h"
+#include "http/tessaryhttpsessionstore.h"
+#include "log/logger.h"
+#include "server/requestmapper.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const char request[] = "GET /v2/version HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Request-Id: bench-burst\r\n\r\n";
+
+qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+int threadCount()
+{
+    return int(statusKiB("Threads:"));
+}
+
+quint16 freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+// A blocking connection from a given loopback address; -1 on failure.
+int connectFrom(const char *source, quint16 port, bool blocking)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | (blocking ? 0 : SOCK_NONBLOCK), 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &local.sin_addr);
+    sockaddr_in remote {};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0
+        || (::connect(fd, reinterpret_cast<sockaddr *>(&remote), sizeof(remote)) != 0 && errno != EINPROGRESS)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether buffer holds a whole reply (the version reply has a length).
+bool wholeReply(const std::string &buffer, int *status)
+{
+    const size_t end = buffer.find("\r\n\r\n");
+    if (end == std::string::npos)
+        return false;
+    size_t length = 0;
+    const size_t at = buffer.find("Content-Length: ");
+    if (at != std::string::npos && at < end)
+        length = std::strtoul(buffer.c_str() + at + 16, nullptr, 10);
+    if (buffer.size() < end + 4 + length)
+        return false;
+    *status = std::atoi(buffer.c_str() + 9);
+    return true;
+}
+
+// The real client: one request a connection every 100 ms, each timed.
+struct RealClient
+{
+    std::vector<double> latenciesMs;
+    int failures = 0;
+
+    void run(quint16 port, const std::atomic<bool> &stop)
+    {
+        while (!stop.load()) {
+            QElapsedTimer timer;
+            timer.start();
+            const int fd = connectFrom("127.0.0.9", port, true);
+            bool ok = false;
+            if (fd >= 0) {
+                timeval limit { 5, 0 };
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+                std::string buffer;
+                int status = 0;
+                if (::send(fd, request, sizeof(request) - 1, MSG_NOSIGNAL) > 0) {
+                    char chunk[4096];
+                    while (!wholeReply(buffer, &status)) {
+                        const ssize_t got = ::recv(fd, chunk, sizeof(chunk), 0);
+                        if (got <= 0)
+                            break;
+                        buffer.append(chunk, size_t(got));
+                    }
+                }
+                ok = status == 200;
+                ::close(fd);
+            }
+            if (ok)
+                latenciesMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+            else
+                ++failures;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    void print(const char *phase) const
+    {
+        std::vector<double> sorted = latenciesMs;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&](double fraction) {
+            return sorted.empty() ? 0.0 : sorted[size_t(fraction * double(sorted.size() - 1))];
+        };
+        const long over = std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 1000; });
+        std::printf("  real client during %s: %zu answered, %d failed, median %.1f ms, p99 %.1f ms, max %.1f ms, "
+                    "%ld over 1 s\n",
+                    phase, sorted.size(), failures, at(0.5), at(0.99), sorted.empty() ? 0.0 : sorted.back(), over);
+    }
+};
+
+// Many connections driven by one poll loop.
+struct Crowd
+{
+    struct Peer
+    {
+        int fd = -1;
+        std::string buffer;
+        QElapsedTimer sent;
+        bool waiting = false;
+        int lines = 0;
+    };
+    std::vector<Peer> peers;
+    std::vector<double> latenciesMs;
+    long refused = 0; // 503 or closed by the server
+    long answered = 0;
+
+    void open(int count, quint16 port, const std::function<const char *(int)> &source)
+    {
+        peers.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            peers[size_t(i)].fd = connectFrom(source(i), port, false);
+    }
+
+    // Keep-alive clients requesting as fast as the server answers.
+    void burst(const std::atomic<bool> &stop)
+    {
+        std::vector<pollfd> fds(peers.size());
+        while (!stop.load()) {
+            for (size_t i = 0; i < peers.size(); ++i) {
+                Peer &peer = peers[i];
+                fds[i] = { peer.fd, short(peer.fd < 0 ? 0 : (peer.waiting ? POLLIN : POLLOUT)), 0 };
+            }
+            if (::poll(fds.data(), nfds_t(fds.size()), 100) <= 0)
+                continue;
+            for (size_t i = 0; i < peers.size(); ++i) {
+                Peer &peer = peers[i];
+                if (peer.fd < 0 || fds[i].revents == 0)
+                    continue;
+                if (!peer.waiting) {
+                    if (::send(peer.fd, request, sizeof(request) - 1, MSG_NOSIGNAL) > 0) {
+                        peer.waiting = true;
+                        peer.sent.start();
+                    } else {
+                        drop(peer);
+                    }
+                    continue;
+                }
+                char chunk[4096];
+                const ssize_t got = ::recv(peer.fd, chunk, sizeof(chunk), 0);
+                if (got <= 0) {
+                    drop(peer);
+                    continue;
+                }
+                peer.buffer.append(chunk, size_t(got));
+                int status = 0;
+                if (wholeReply(peer.buffer, &status)) {
+                    peer.buffer.clear();
+                    peer.waiting = false;
+                    if (status == 200) {
+                        ++answered;
+                        latenciesMs.push_back(double(peer.sent.nsecsElapsed()) / 1e6);
+                    } else {
+                        drop(peer);
+                    }
+                }
+            }
+        }
+    }
+
+    // A header line every intervalMs, never the end of the head; a peer the
+    // server closes comes back.
+    void slowHeaders(quint16 port, int intervalMs, const std::atomic<bool> &stop,
+                     const std::function<const char *(int)> &source)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<qint64> nextAt(peers.size(), 0);
+        while (!stop.load()) {
+            const qint64 now = clock.elapsed();
+            for (size_t i = 0; i < peers.size(); ++i) {
+                Peer &peer = peers[i];
+                if (peer.fd >= 0) {
+                    char chunk[4096];
+                    const ssize_t got = ::recv(peer.fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+                    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOTCONN)) {
+                        drop(peer);
+                    } else if (got > 0) {
+                        ++answered; // 408 or 503: closed after it
+                        drop(peer);
+                    }
+                }
+                if (peer.fd < 0) {
+                    peer.fd = connectFrom(source(int(i)), port, false);
+                    peer.lines = 0;
+                    nextAt[i] = now + 50;
+                    continue;
+                }
+                if (now < nextAt[i])
+                    continue;
+                const std::string line = peer.lines == 0 ? std::string("GET /v2/version HTTP/1.1\r\n")
+                                                          : "X-Slow-" + std::to_string(peer.lines) + ": 1\r\n";
+                if (::send(peer.fd, line.data(), line.size(), MSG_NOSIGNAL) > 0)
+                    ++peer.lines;
+                nextAt[i] = now + intervalMs;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    void drop(Peer &peer)
+    {
+        if (peer.fd >= 0)
+            ::close(peer.fd);
+        peer.fd = -1;
+        ++refused;
+    }
+
+    void closeAll()
+    {
+        for (Peer &peer : peers) {
+            if (peer.fd >= 0)
+                ::close(peer.fd);
+            peer.fd = -1;
+        }
+    }
+};
+
+// Runs the clients on threads of their own for seconds while this thread
+// turns the event loop the listener lives on.
+void runPhase(int seconds, const std::vector<std::function<void(const std::atomic<bool> &)>> &clients)
+{
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+    for (const auto &client : clients)
+        threads.emplace_back([&client, &stop] { client(stop); });
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    stop.store(true);
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Both ends of every connection live in this process.
+    rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit() + "/data");
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit() + "/config");
+    QCoreApplication app(argc, argv);
+    Tessary::Logger::instance().setLoggingLevel(Tessary::LogLevel::Error);
+    const int connections = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 1000;
+    const int seconds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 10;
+    if (limit.rlim_cur < rlim_t(2 * connections + 256))
+        std::printf("(descriptor limit %llu is low for %d connections)\n",
+                    static_cast<unsigned long long>(limit.rlim_cur), connections);
+
+    QSettings settings(TessaryHttpServer::settingsFilePath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("listener/host"), QStringLiteral("127.0.0.1"));
+    settings.sync();
+    TessaryHttpServer server([](QObject *parent) { return new RequestMapper(parent); });
+    const quint16 port = freePort();
+    server.start(port);
+    if (!server.isListening()) {
+        std::fprintf(stderr, "cannot listen\n");
+        return 1;
+    }
+    settings.sync();
+    const int cleanupMs = settings.value(QStringLiteral("listener/cleanupInterval"), 10000).toInt();
+    std::printf("%d connections, %d s a phase; listener defaults (minThreads %d, maxThreads %d, readTimeout %d ms), "
+                "%d I/O threads, at most %d connections per address\n",
+                connections, seconds, settings.value(QStringLiteral("listener/minThreads")).toInt(),
+                settings.value(QStringLiteral("listener/maxThreads")).toInt(),
+                settings.value(QStringLiteral("listener/readTimeout"), 10000).toInt(),
+                HttpConnectionHandlerPool::ioThreadCount(), HttpConnectionHandlerPool::maxConnectionsPerPeer);
+    std::printf("before: %d threads, resident %lld KiB\n", threadCount(), static_cast<long long>(statusKiB("VmRSS:")));
+    std::fflush(stdout);
+
+    // Burst: keep-alive clients over four addresses.
+    static const char *const addresses[] = { "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5" };
+    auto spread = [](int i) { return addresses[i % 4]; };
+    {
+        Crowd crowd;
+        crowd.open(connections, port, spread);
+        RealClient real;
+        runPhase(seconds, { [&](const std::atomic<bool> &stop) { crowd.burst(stop); },
+                            [&](const std::atomic<bool> &stop) { real.run(port, stop); } });
+        std::sort(crowd.latenciesMs.begin(), crowd.latenciesMs.end());
+        const double median = crowd.latenciesMs.empty() ? 0 : crowd.latenciesMs[crowd.latenciesMs.size() / 2];
+        std::printf("burst of %d keep-alive clients: %ld answers (%.0f/s), median %.2f ms, %ld connections lost; "
+                    "peak %d threads\n",
+                    connections, crowd.answered, double(crowd.answered) / seconds, median, crowd.refused, threadCount());
+        real.print("the burst");
+        crowd.closeAll();
+    }
+    std::fflush(stdout);
+
+    // One address past its cap: the rest of its connections are refused.
+    {
+        Crowd crowd;
+        crowd.open(connections, port, [](int) { return "127.0.0.6"; });
+        idle(500);
+        std::printf("%d connections from one address: %d held by the server\n", connections,
+                    server.listener() && server.listener()->pool()
+                            ? server.listener()->pool()->connectionsFrom(QHostAddress(QStringLiteral("127.0.0.6")))
+                            : -1);
+        crowd.closeAll();
+    }
+    std::fflush(stdout);
+
+    // Slow headers.
+    {
+        Crowd crowd;
+        crowd.open(connections, port, spread);
+        RealClient real;
+        runPhase(seconds, { [&](const std::atomic<bool> &stop) { crowd.slowHeaders(port, 4000, stop, spread); },
+                            [&](const std::atomic<bool> &stop) { real.run(port, stop); } });
+        std::printf("slow-header attack of %d connections (a line every 4 s): %ld closed by the server, "
+                    "%ld of them with an answer (408/503)\n",
+                    connections, crowd.refused, crowd.answered);
+        real.print("the attack");
+        crowd.closeAll();
+    }
+    std::fflush(stdout);
+
+    const qint64 rssLoaded = statusKiB("VmRSS:");
+    const int threadsLoaded = threadCount();
+    idle(2 * cleanupMs + 1000);
+    std::printf("after the load: %d threads, resident %lld KiB; %d s later: %d threads, resident %lld KiB\n",
+                threadsLoaded, static_cast<long long>(rssLoaded), (2 * cleanupMs + 1000) / 1000, threadCount(),
+                static_cast<long long>(statusKiB("VmRSS:")));
+    server.stop();
+    TessaryHttpSessionStore::setCurrent(nullptr);
+    return 0;
+}
