@@ -347,11 +347,12 @@ int main(int argc, char *argv[])
     }
     settings.sync();
     const int cleanupMs = settings.value(QStringLiteral("listener/cleanupInterval"), 10000).toInt();
+    const int readTimeoutMs = settings.value(QStringLiteral("listener/readTimeout"), 10000).toInt();
     std::printf("%d connections, %d s a phase; listener defaults (minThreads %d, maxThreads %d, readTimeout %d ms), "
                 "%d I/O threads, at most %d connections per address\n",
                 connections, seconds, settings.value(QStringLiteral("listener/minThreads")).toInt(),
                 settings.value(QStringLiteral("listener/maxThreads")).toInt(),
-                settings.value(QStringLiteral("listener/readTimeout"), 10000).toInt(),
+                readTimeoutMs,
                 HttpConnectionHandlerPool::ioThreadCount(), HttpConnectionHandlerPool::maxConnectionsPerPeer);
     std::printf("before: %d threads, resident %lld KiB\n", threadCount(), static_cast<long long>(statusKiB("VmRSS:")));
     std::fflush(stdout);
@@ -379,7 +380,7 @@ int main(int argc, char *argv[])
     {
         Crowd crowd;
         crowd.open(connections, port, [](int) { return "127.0.0.6"; });
-        idle(500);
+        idle(3000);
         std::printf("%d connections from one address: %d held by the server\n", connections,
                     server.listener() && server.listener()->pool()
                             ? server.listener()->pool()->connectionsFrom(QHostAddress(QStringLiteral("127.0.0.6")))
@@ -393,11 +394,13 @@ int main(int argc, char *argv[])
         Crowd crowd;
         crowd.open(connections, port, spread);
         RealClient real;
-        runPhase(seconds, { [&](const std::atomic<bool> &stop) { crowd.slowHeaders(port, 4000, stop, spread); },
+        // Long enough for the head deadline to cut the first ones off.
+        const int attackSeconds = qMax(seconds, readTimeoutMs / 1000 + 5);
+        runPhase(attackSeconds, { [&](const std::atomic<bool> &stop) { crowd.slowHeaders(port, 4000, stop, spread); },
                             [&](const std::atomic<bool> &stop) { real.run(port, stop); } });
-        std::printf("slow-header attack of %d connections (a line every 4 s): %ld closed by the server, "
+        std::printf("slow-header attack of %d connections (a line every 4 s) for %d s: %ld closed by the server, "
                     "%ld of them with an answer (408/503)\n",
-                    connections, crowd.refused, crowd.answered);
+                    connections, attackSeconds, crowd.refused, crowd.answered);
         real.print("the attack");
         crowd.closeAll();
     }

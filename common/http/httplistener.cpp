@@ -75,6 +75,8 @@ std::optional<QSslConfiguration> sslConfiguration(const HttpListenerSettings &se
     return configuration;
 }
 
+constexpr int listenBacklog = 1024;
+
 QHostAddress peerAddress(qintptr socketDescriptor)
 {
     sockaddr_storage address {};
@@ -128,6 +130,9 @@ void HttpListener::listen()
         QLOG_ERROR() << "HttpListener: not listening: the host" << m_settings.host << "is no address";
         return;
     }
+    // Connections of a burst beyond the queue have their handshake dropped,
+    // and a client tries again only a second later.
+    setListenBacklogSize(listenBacklog);
     if (!QTcpServer::listen(address, m_settings.port)) {
         QLOG_ERROR() << "HttpListener: cannot bind on port" << m_settings.port << ":" << errorString();
         return;

@@ -11,11 +11,13 @@ struct HttpListenerSettings
 {
     QString host; // empty: every interface
     quint16 port = 0;
-    int minThreads = 1;
-    int maxThreads = 100;
-    int cleanupInterval = 1000; // ms
-    int readTimeout = 10000; // ms a connection may stay silent
-    qint64 maxRequestSize = 16000; // bytes of a request body
+    // What each means in the connection model: README, "How the HTTP server
+    // serves connections".
+    int minThreads = 1; // request-handler threads kept when idle
+    int maxThreads = 100; // requests served at once; more wait
+    int cleanupInterval = 1000; // ms between ending idle request-handler threads
+    int readTimeout = 10000; // ms: idle connection, whole request head, body rate period, stalled reply
+    qint64 maxRequestSize = 16000; // bytes of a request body (at most HttpRequestParser::largestBody)
     qint64 maxMultiPartSize = 1000000; // bytes of a multipart body
     // TLS, all empty for plain HTTP. Relative paths are taken from the folder
     // of the settings file.
