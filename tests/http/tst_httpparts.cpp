@@ -1,7 +1,9 @@
 // The pieces around the kit that need no connection: route patterns, the
-// host's address order, runOnObjectThread and the kit's cookie sessions.
+// host's address order, runOnObjectThread, the kit's cookie sessions and the
+// reply queue between a request handler and its connection.
 
 #include "http/globalipaddresses.h"
+#include "http/httpreplyqueue.h"
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
 #include "http/httpsessionstore.h"
@@ -178,6 +180,59 @@ private slots:
         QCOMPARE(store.sessionCount(), 1);
         store.removeSession(session);
         QCOMPARE(store.sessionCount(), 0);
+    }
+
+    // A reply through the connection's queue is the same bytes as one
+    // written to a device, whatever the parts: a page in shared ranges of its
+    // array, plain parts, and raw data the caller reuses right after writing.
+    void replyQueueCarriesTheSameBytes()
+    {
+        const QByteArray page = QByteArray(250000, 'p') + "end";
+        char scratch[6] = "raw-1";
+        auto writeReply = [&](HttpResponse &response) {
+            response.setHeader("Content-Type", "image/jpeg");
+            response.setHeader("Transfer-Encoding", "chunked");
+            for (qsizetype offset = 0; offset < page.size(); offset += 100000)
+                QVERIFY(response.writeRange(page, offset, qMin<qsizetype>(100000, page.size() - offset)));
+            QVERIFY(response.write("plain"));
+            QVERIFY(response.write(QByteArray::fromRawData(scratch, 5)));
+            scratch[4] = '2'; // the caller's memory changes once write() has returned
+            QVERIFY(response.write(QByteArray(), true));
+            scratch[4] = '1';
+        };
+        HttpRequest request("GET", "/page", "HTTP/1.1", {}, {});
+
+        QBuffer device;
+        device.open(QIODevice::WriteOnly);
+        {
+            HttpResponse response(&device, &request);
+            writeReply(response);
+        }
+
+        int wakes = 0;
+        auto queue = std::make_shared<HttpReplyQueue>([&wakes] { ++wakes; }, 1000);
+        {
+            HttpResponse response(queue, &request);
+            writeReply(response);
+        }
+        QByteArray queued;
+        HttpReplyPiece pieces[8];
+        while (const int count = queue->front(pieces, 8)) {
+            qint64 bytes = 0;
+            for (int i = 0; i < count; ++i) {
+                queued.append(pieces[i].bytes.constData() + pieces[i].offset, pieces[i].length);
+                bytes += pieces[i].length;
+            }
+            queue->consume(bytes);
+        }
+        QVERIFY(wakes >= 1);
+        QCOMPARE(queued, device.data());
+        QVERIFY(queued.contains("\r\n186a0\r\n"));
+        QVERIFY(queued.endsWith("5\r\nplain\r\n5\r\nraw-1\r\n0\r\n\r\n"));
+
+        queue->close();
+        HttpResponse late(queue, &request);
+        QVERIFY(!late.write("gone", true));
     }
 };
 
