@@ -1,5 +1,6 @@
 // Prints how long a comic takes to deliver its first page and all its pages,
-// and the same entries read by bsdtar -xOf in the same run.
+// and the same entries read by bsdtar -xOf in the same run; the first page
+// also cold, with the file dropped from the page cache before each run.
 //
 //   bench_comicloading [pages] [CBR file]
 //
@@ -24,7 +25,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +118,37 @@ double timeBsdtar(const QString &path, const QStringList &entries)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// Drops the file's pages from the page cache, so that the next read comes
+// from the disk: "cold" without dropping every other program's cache.
+void evict(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// Bytes this process has asked read() for so far.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
 double timeSingleEntry(const QString &path, int index)
 {
     QElapsedTimer clock;
@@ -149,6 +184,35 @@ void report(QTextStream &out, const QString &label, const QString &path)
                .arg(start.allPagesMs, 8, 'f', 1)
                .arg(tarAll, 8, 'f', 1);
     out << QStringLiteral("  one entry (scanner's cover read)  %1 ms\n").arg(timeSingleEntry(path, 0), 8, 'f', 1);
+
+    // Cold: the file evicted from the page cache before every run, ours and
+    // bsdtar's alike; the median of five.
+    QList<double> ours;
+    QList<double> theirs;
+    for (int run = 0; run < 5; ++run) {
+        evict(path);
+        ours.append(timeComic(path, 0).firstPageMs);
+        evict(path);
+        theirs.append(timeBsdtar(path, { images.value(0) }));
+    }
+    const double coldOurs = median(ours);
+    const double coldTheirs = median(theirs);
+    out << QStringLiteral("  cold first page (evicted)         %1 ms   bsdtar first entry %2 ms   %3 x (target 2)\n")
+               .arg(coldOurs, 8, 'f', 1)
+               .arg(coldTheirs, 8, 'f', 1)
+               .arg(coldTheirs > 0 ? coldOurs / coldTheirs : 0.0, 0, 'f', 2);
+    // What the listing and the first entry read, alone (the comic object goes
+    // on reading the other pages).
+    qint64 read = bytesRead();
+    {
+        CompressedArchive first(path);
+        const QByteArray bytes = first.getRawDataAtIndex(int(first.getFileNames().indexOf(images.value(0))));
+        Q_UNUSED(bytes);
+    }
+    read = bytesRead() - read;
+    out << QStringLiteral("  listing and first entry read      %1 KB of %2 KB\n")
+               .arg(double(read) / 1024.0, 0, 'f', 0)
+               .arg(double(QFileInfo(path).size()) / 1024.0, 0, 'f', 0);
     out.flush();
 }
 

@@ -1,5 +1,6 @@
 #include "libarchivebackend.h"
 
+#include "comic/archivefilesource.h"
 #include "comic/compressedarchive.h"
 
 #include <QDebug>
@@ -51,7 +52,7 @@ Reader openReader(const QByteArray &encodedPath, ArchiveFormat format)
     case ArchiveFormat::Unknown:
         return {};
     }
-    if (archive_read_open_filename(a, encodedPath.constData(), 256 * 1024) != ARCHIVE_OK) {
+    if (openArchiveFile(a, encodedPath) != ARCHIVE_OK) {
         qDebug() << "Can not open archive";
         qDebug() << "libarchive:" << archive_error_string(a);
         return {};

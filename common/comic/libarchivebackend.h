@@ -8,7 +8,9 @@
 // and every batch is one sequential pass over a reader of its own; in a
 // solid archive the items before a wanted one are decompressed once per
 // batch. A ZIP is read through its central directory, so items that are not
-// wanted cost a seek, not a decompression.
+// wanted cost a seek, not a decompression. The file comes through
+// openArchiveFile: small blocks while a listing jumps between headers, large
+// ones while an item's data is read.
 class LibArchiveBackend : public ArchiveBackend
 {
 public:

@@ -5,6 +5,8 @@
 #include "testsupport.h"
 
 #include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +85,19 @@ void skipWithoutArj(const QString &format)
         QSKIP("arj and 7zz are needed for ARJ archives");
 }
 
+// Bytes this process has asked read() for so far.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestCompressedArchive : public QObject
@@ -90,6 +105,43 @@ class TestCompressedArchive : public QObject
     Q_OBJECT
 
 private slots:
+    // Listing jumps from header to header: it must not read a large block of
+    // data at each one, while an item's data still arrives whole.
+    void listingReadsTheHeadersNotTheData_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("zip") << "zip";
+        QTest::newRow("stored zip") << "cbz";
+        QTest::newRow("tar") << "tar";
+    }
+
+    void listingReadsTheHeadersNotTheData()
+    {
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        QList<Entry> entries;
+        QRandomGenerator random(7);
+        for (int i = 0; i < 40; ++i) {
+            QByteArray data(256 * 1024, Qt::Uninitialized);
+            random.fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
+            entries.append({ QStringLiteral("page%1.jpg").arg(i, 2, 10, QLatin1Char('0')), data });
+        }
+        const QString path = makeArchive(dir, format, entries);
+        QVERIFY(!path.isEmpty());
+
+        const qint64 before = bytesReadSoFar();
+        CompressedArchive archive(path);
+        QVERIFY(archive.isValid());
+        QCOMPARE(archive.getFileNames().size(), 40);
+        const qint64 listed = bytesReadSoFar() - before;
+        QVERIFY2(listed < 1024 * 1024, qPrintable(QString::number(listed)));
+
+        const qint64 beforeLast = bytesReadSoFar();
+        QCOMPARE(archive.getRawDataAtIndex(39), entries.at(39).data);
+        const qint64 extracted = bytesReadSoFar() - beforeLast;
+        QVERIFY2(extracted < 2 * 1024 * 1024, qPrintable(QString::number(extracted)));
+    }
+
     void sniffing_data()
     {
         QTest::addColumn<QString>("fileName");
