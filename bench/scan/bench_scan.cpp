@@ -1,10 +1,26 @@
-// Usage: bench_scan [--comics N] [--pages P] [--width W] [--height H]
-//                   [--large-update M] [--keep DIR]
-// Defaults: 500 comics of 20 pages of 1600x2400 JPEG (half of them with a
-// ComicInfo.xml), and a no-change update of 10000 small comics.
+// Usage: bench_scan [--large N] [--pages P] [--width W] [--height H]
+//                   [--small N] [--keep DIR]
+// Defaults: 200 large comics (20 pages of 1600x2400 JPEG, half of them with a
+// ComicInfo.xml), 10000 small comics (TESSARY_BENCH_SMALL_COMICS or --small
+// sets another count, such as 100000) in folders of 100, and the large comics
+// added to 8 folders of a library that holds small comics.
+//
+// Every figure is ours beside its reference, measured in the same run, each
+// in a process of its own:
+// - the scan's CPU time against the one-thread floor's (hash prefix, cover
+//   entry, scaled decode, cover encode, done by hand), both pinned to one
+//   core (target 1.2);
+// - the scan's wall time with every core against the floor's CPU time
+//   divided by the core count (target 1.7: at least 0.6 of the cores used);
+// - a no-change update against a walk that stats every file and reads every
+//   row once (target 3);
+// - an update that adds comics against a create of the same files (target
+//   1.2).
+// The corpora are written under the temporary folder (or DIR) and removed
+// at the end unless --keep is given.
 
 #include "comic/compressedarchive.h"
-#include "db/coverimage.h"
+#include "db/databasemanagement.h"
 #include "library/librarycreator.h"
 #include "util/librarypaths.h"
 
@@ -12,19 +28,28 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "testarchives.h"
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -63,13 +88,12 @@ QByteArray comicInfo(int index)
             .toUtf8();
 }
 
-QStringList generateLibrary(const QString &root, int comics, int pages, QSize size)
+bool generateLarge(const QString &root, int comics, int pages, QSize size)
 {
     std::fprintf(stderr, "generating %d comics of %d pages of %dx%d...\n", comics, pages, size.width(), size.height());
     QList<QByteArray> variants;
     for (int i = 0; i < 4; ++i)
         variants.append(pageJpeg(size, i));
-    QStringList files;
     for (int c = 0; c < comics; ++c) {
         QList<Entry> entries;
         // First, so that every comic's leading bytes, and so its identity, differ.
@@ -78,13 +102,36 @@ QStringList generateLibrary(const QString &root, int comics, int pages, QSize si
             entries.append({ QStringLiteral("ComicInfo.xml"), comicInfo(c) });
         for (int p = 1; p <= pages; ++p)
             entries.append({ QStringLiteral("page%1.jpg").arg(p, 3, 10, QLatin1Char('0')), variants.at((c + p) % 4) });
-        const QString path = root + QStringLiteral("/Series %1/Comic %2.cbz").arg(c / 50).arg(c);
-        if (!writeStoredZip(path, entries)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return {};
-        }
-        files.append(path);
+        if (!writeStoredZip(root + QStringLiteral("/Series %1/Comic %2.cbz").arg(c / 50).arg(c), entries))
+            return false;
     }
+    return true;
+}
+
+// Tiny files, so that 100,000 of them stay small on disk.
+bool generateSmall(const QString &root, int comics, int perFolder, int firstId = 0)
+{
+    std::fprintf(stderr, "generating %d small comics...\n", comics);
+    const QByteArray page = pageJpeg(QSize(16, 24), 1);
+    for (int c = 0; c < comics; ++c) {
+        const int id = firstId + c;
+        if (!writeStoredZip(root + QStringLiteral("/Folder %1/c%2.cbz").arg(c / perFolder).arg(id),
+                            { { QStringLiteral("id.txt"), QByteArray::number(id) }, { QStringLiteral("1.jpg"), page } }))
+            return false;
+    }
+    return true;
+}
+
+QStringList comicFiles(const QString &library)
+{
+    QStringList files;
+    QDirIterator it(library, { QStringLiteral("*.cbz") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!file.contains(QStringLiteral("/.tessarylibrary/")))
+            files.append(file);
+    }
+    files.sort();
     return files;
 }
 
@@ -98,8 +145,10 @@ void floorOfOneComic(const QString &path, const QString &coverTarget)
     file.close();
 
     CompressedArchive archive(path);
-    const QStringList names = archive.getFileNames();
-    const int cover = int(names.indexOf(QStringLiteral("page001.jpg")));
+    QStringList names = archive.getFileNames();
+    names.removeIf([](const QString &name) { return !name.endsWith(QLatin1String(".jpg")); });
+    std::sort(names.begin(), names.end());
+    const int cover = int(archive.getFileNames().indexOf(names.value(0)));
     const QByteArray data = archive.getRawDataAtIndex(cover);
     QBuffer buffer;
     buffer.setData(data);
@@ -128,106 +177,265 @@ bool runCreator(LibraryCreator &creator)
     return ok;
 }
 
-double perSecond(int count, qint64 ms)
+// The walk a no-change update cannot do without: every file's size and
+// time, every stored row once.
+void referenceWalk(const QString &library)
 {
-    return ms > 0 ? count * 1000.0 / double(ms) : 0.0;
+    qint64 sum = 0;
+    QDirIterator it(library, QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        sum += info.size() + info.lastModified().toSecsSinceEpoch();
+    }
+    QString connection;
+    {
+        QSqlDatabase db = DataBaseManagement::loadDatabase(libraryDataFolderPath(library));
+        connection = db.connectionName();
+        QSqlQuery folders(db);
+        folders.setForwardOnly(true);
+        folders.exec(QStringLiteral("SELECT id, parentId, name FROM folder"));
+        while (folders.next())
+            sum += folders.value(2).toString().size();
+        QSqlQuery comics(db);
+        comics.setForwardOnly(true);
+        comics.exec(QStringLiteral("SELECT c.id, c.fileName, ci.hash, ci.added FROM comic c INNER JOIN comic_info ci "
+                                   "ON (c.comicInfoId = ci.id)"));
+        while (comics.next())
+            sum += comics.value(1).toString().size() + comics.value(2).toString().size();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (sum == 42)
+        std::fprintf(stderr, " ");
+}
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// One measured phase in this process; prints "cpu-seconds wall-seconds".
+int runPhase(const QString &phase, const QString &library, const QString &scratch)
+{
+    QSettings settings(scratch + QStringLiteral("/bench.ini"), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("libraryConfig"));
+    settings.setValue(QStringLiteral("IMPORT_COMIC_INFO_XML_METADATA"), true);
+
+    QStringList files;
+    if (phase == QLatin1String("floor"))
+        files = comicFiles(library);
+    if (phase == QLatin1String("create"))
+        QDir(libraryDataFolderPath(library)).removeRecursively();
+
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = true;
+    if (phase == QLatin1String("floor")) {
+        const QString covers = scratch + QStringLiteral("/floor-covers");
+        QDir(covers).removeRecursively();
+        QDir().mkpath(covers);
+        for (int i = 0; i < files.size(); ++i)
+            floorOfOneComic(files.at(i), covers + QStringLiteral("/%1.jpg").arg(i));
+    } else if (phase == QLatin1String("create") || phase == QLatin1String("update")) {
+        LibraryCreator creator(&settings);
+        if (phase == QLatin1String("create"))
+            creator.createLibrary(library, libraryDataFolderPath(library));
+        else
+            creator.updateLibrary(library, libraryDataFolderPath(library));
+        ok = runCreator(creator);
+    } else if (phase == QLatin1String("walk")) {
+        referenceWalk(library);
+    } else {
+        ok = false;
+    }
+    const double wall = double(timer.nsecsElapsed()) / 1e9;
+    const double cpu = cpuSeconds() - cpuBefore;
+    std::printf("%.4f %.4f\n", cpu, wall);
+    return ok ? 0 : 1;
+}
+
+struct Measure
+{
+    double cpu = -1;
+    double wall = -1;
+};
+
+QString scratchRoot;
+
+Measure measure(const QString &phase, const QString &library, bool pinned)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList arguments { QStringLiteral("--phase"), phase, QStringLiteral("--library"), library,
+                            QStringLiteral("--scratch"), scratchRoot };
+    if (pinned)
+        arguments << QStringLiteral("--pinned");
+    process.start(QCoreApplication::applicationFilePath(), arguments);
+    process.waitForFinished(-1);
+    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+    Measure result;
+    if (process.exitCode() != 0 || fields.size() != 2) {
+        std::fprintf(stderr, "phase %s failed on %s\n", qPrintable(phase), qPrintable(library));
+        return result;
+    }
+    result.cpu = fields.at(0).toDouble();
+    result.wall = fields.at(1).toDouble();
+    return result;
+}
+
+double ratio(double ours, double reference)
+{
+    return reference > 0 ? ours / reference : 0.0;
+}
+
+void reportScan(const char *label, int comics, const QString &library, int cores, Measure *allCores)
+{
+    const Measure floor = measure(QStringLiteral("floor"), library, true);
+    const Measure pinned = measure(QStringLiteral("create"), library, true);
+    *allCores = measure(QStringLiteral("create"), library, false);
+    std::printf("%s: %d comics\n", label, comics);
+    std::printf("  CPU, one core:   scan %8.2f s   floor %8.2f s            %5.2f x (target 1.2)\n", pinned.cpu,
+                floor.cpu, ratio(pinned.cpu, floor.cpu));
+    std::printf("  wall, %2d cores:  scan %8.2f s   floor CPU / %2d %8.2f s   %5.2f x (target 1.7)\n", cores,
+                allCores->wall, cores, floor.cpu / cores, ratio(allCores->wall, floor.cpu / cores));
+    std::fflush(stdout);
+}
+
+// Every file of the folder tree under from linked (not copied) into the
+// folders of to, spread over folders folders.
+bool linkInto(const QString &from, const QString &to, int folders)
+{
+    const QStringList files = comicFiles(from);
+    for (int i = 0; i < files.size(); ++i) {
+        const QString folder = to + QStringLiteral("/Folder %1").arg(i % folders);
+        QDir().mkpath(folder);
+        const QString target = folder + QStringLiteral("/added %1.cbz").arg(i);
+        if (::link(QFile::encodeName(files.at(i)).constData(), QFile::encodeName(target).constData()) != 0
+            && !QFile::copy(files.at(i), target))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // A measured phase: pinned to one core before any thread exists, so that
+    // every thread the phase starts shares it.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--pinned") == 0) {
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            sched_getaffinity(0, sizeof allowed, &allowed);
+            int first = 0;
+            while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed))
+                ++first;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(first, &one);
+            sched_setaffinity(0, sizeof one, &one);
+        }
+    }
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TessaryLibrary"));
     QImageReader::setAllocationLimit(0);
 
-    int comics = 500;
+    int large = 200;
     int pages = 20;
     int width = 1600;
     int height = 2400;
-    int largeUpdate = 10000;
+    int small = qEnvironmentVariableIsSet("TESSARY_BENCH_SMALL_COMICS")
+            ? qEnvironmentVariableIntValue("TESSARY_BENCH_SMALL_COMICS")
+            : 10000;
     QString keep;
+    QString phase;
+    QString phaseLibrary;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
+    for (int i = 1; i < args.size(); ++i) {
         const QString &option = args.at(i);
-        const QString &value = args.at(i + 1);
-        if (option == QLatin1String("--comics"))
-            comics = value.toInt();
+        if (option == QLatin1String("--pinned"))
+            continue;
+        if (i + 1 >= args.size())
+            break;
+        const QString &value = args.at(++i);
+        if (option == QLatin1String("--large"))
+            large = value.toInt();
         else if (option == QLatin1String("--pages"))
             pages = value.toInt();
         else if (option == QLatin1String("--width"))
             width = value.toInt();
         else if (option == QLatin1String("--height"))
             height = value.toInt();
-        else if (option == QLatin1String("--large-update"))
-            largeUpdate = value.toInt();
+        else if (option == QLatin1String("--small"))
+            small = value.toInt();
         else if (option == QLatin1String("--keep"))
             keep = value;
+        else if (option == QLatin1String("--phase"))
+            phase = value;
+        else if (option == QLatin1String("--library"))
+            phaseLibrary = value;
+        else if (option == QLatin1String("--scratch"))
+            scratchRoot = value;
     }
+    if (!phase.isEmpty())
+        return runPhase(phase, phaseLibrary, scratchRoot);
 
     QTemporaryDir temporary;
     const QString root = keep.isEmpty() ? temporary.path() : keep;
-    const QString library = root + QStringLiteral("/library");
-    const QStringList files = generateLibrary(library, comics, pages, QSize(width, height));
-    if (files.isEmpty() && comics > 0)
-        return 1;
+    scratchRoot = root;
+    const int cores = QThread::idealThreadCount();
+    QFile loadAverage(QStringLiteral("/proc/loadavg"));
+    const QByteArray load = loadAverage.open(QIODevice::ReadOnly) ? loadAverage.readAll().trimmed() : QByteArray("?");
+    // Wall times mean little on a machine that other work keeps busy.
+    std::printf("cores: %d, load average at the start: %s; every figure is ours against its reference, measured in "
+                "this run\n",
+                cores, load.constData());
 
-    QSettings settings(root + QStringLiteral("/bench.ini"), QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("libraryConfig"));
-    settings.setValue(QStringLiteral("IMPORT_COMIC_INFO_XML_METADATA"), true);
-
-    // The floor, in the same run and on the same files.
-    const QString floorCovers = root + QStringLiteral("/floor-covers");
-    QDir().mkpath(floorCovers);
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < files.size(); ++i)
-        floorOfOneComic(files.at(i), floorCovers + QStringLiteral("/%1.jpg").arg(i));
-    const qint64 floorMs = timer.elapsed();
-
-    LibraryCreator creator(&settings);
-    creator.createLibrary(library, libraryDataFolderPath(library));
-    timer.restart();
-    if (!runCreator(creator))
-        return 1;
-    const qint64 createMs = timer.elapsed();
-
-    creator.updateLibrary(library, libraryDataFolderPath(library));
-    timer.restart();
-    if (!runCreator(creator))
-        return 1;
-    const qint64 updateMs = timer.elapsed();
-
-    std::printf("comics: %d of %d pages of %dx%d\n", comics, pages, width, height);
-    std::printf("floor (hash prefix, cover entry, scaled decode, encode): %lld ms, %.1f comics/s\n",
-                static_cast<long long>(floorMs), perSecond(comics, floorMs));
-    std::printf("create-library: %lld ms, %.1f comics/s, %.2f x floor (target 1.2)\n", static_cast<long long>(createMs),
-                perSecond(comics, createMs), floorMs > 0 ? double(createMs) / double(floorMs) : 0.0);
-    std::printf("update-library, nothing changed: %lld ms, %.1f comics/s\n", static_cast<long long>(updateMs),
-                perSecond(comics, updateMs));
-
-    if (largeUpdate > 0) {
-        const QString large = root + QStringLiteral("/large");
-        std::fprintf(stderr, "generating %d small comics...\n", largeUpdate);
-        const QByteArray page = pageJpeg(QSize(60, 90), 1);
-        for (int c = 0; c < largeUpdate; ++c) {
-            writeStoredZip(large + QStringLiteral("/Folder %1/c%2.cbz").arg(c / 100).arg(c),
-                           { { QStringLiteral("id.txt"), QByteArray::number(c) }, { QStringLiteral("1.jpg"), page } });
-        }
-        LibraryCreator largeCreator(&settings);
-        largeCreator.createLibrary(large, libraryDataFolderPath(large));
-        timer.restart();
-        if (!runCreator(largeCreator))
+    const QString largeLibrary = root + QStringLiteral("/large");
+    Measure largeCreate;
+    if (large > 0) {
+        if (!generateLarge(largeLibrary, large, pages, QSize(width, height)))
             return 1;
-        const qint64 largeCreateMs = timer.elapsed();
-        largeCreator.updateLibrary(large, libraryDataFolderPath(large));
-        timer.restart();
-        if (!runCreator(largeCreator))
-            return 1;
-        const qint64 largeUpdateMs = timer.elapsed();
-        std::printf("large library: %d small comics, create %lld ms; update with nothing changed %lld ms "
-                    "(target below 2000 ms)\n",
-                    largeUpdate, static_cast<long long>(largeCreateMs), static_cast<long long>(largeUpdateMs));
+        reportScan("large comics", large, largeLibrary, cores, &largeCreate);
+        std::printf("  (%d pages of %dx%d JPEG each)\n", pages, width, height);
     }
+
+    if (small > 0) {
+        const QString smallLibrary = root + QStringLiteral("/small");
+        if (!generateSmall(smallLibrary, small, 100))
+            return 1;
+        Measure smallCreate;
+        reportScan("small comics", small, smallLibrary, cores, &smallCreate);
+        const Measure update = measure(QStringLiteral("update"), smallLibrary, false);
+        const Measure walk = measure(QStringLiteral("walk"), smallLibrary, false);
+        std::printf("  no-change update %8.2f s   stat every file, read every row %8.2f s   %5.2f x (target 3)\n",
+                    update.wall, walk.wall, ratio(update.wall, walk.wall));
+        std::fflush(stdout);
+        QDir(smallLibrary).removeRecursively();
+    }
+
+    if (large > 0) {
+        // The large comics, added to 8 folders of a library of small comics,
+        // against the create of the same files measured above.
+        const QString growing = root + QStringLiteral("/growing");
+        if (!generateSmall(growing, 400, 50, 1000000))
+            return 1;
+        if (measure(QStringLiteral("create"), growing, false).wall < 0)
+            return 1;
+        if (!linkInto(largeLibrary, growing, 8))
+            return 1;
+        const Measure update = measure(QStringLiteral("update"), growing, false);
+        std::printf("update adding %d comics to 8 folders %8.2f s   create of them %8.2f s   %5.2f x (target 1.2)\n",
+                    large, update.wall, largeCreate.wall, ratio(update.wall, largeCreate.wall));
+        QDir(growing).removeRecursively();
+    }
+    if (keep.isEmpty())
+        QDir(largeLibrary).removeRecursively();
     return 0;
 }
