@@ -234,6 +234,8 @@ int repairLibraryDbCommand(QCoreApplication &, QCommandLineParser &parser, QText
         return 0;
     case DatabaseSalvageResult::Rebuilt:
         out << "Library database repaired by rebuilding it." << Qt::endl;
+        if (!result.message.isEmpty())
+            out << result.message << Qt::endl;
         printDamagedCopy();
         return 0;
     default:

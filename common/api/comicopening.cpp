@@ -51,10 +51,10 @@ std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, Http
     const std::shared_ptr<Comic> tracked = comic;
     if (remote) {
         QLOG_TRACE() << "remote comic requested";
-        session->setRemoteComic(record->id, std::move(comic));
+        session->setRemoteComic(libraryId, record->id, std::move(comic));
     } else {
         QLOG_TRACE() << "comic requested";
-        session->setDownloadComic(record->id, std::move(comic));
+        session->setDownloadComic(libraryId, record->id, std::move(comic));
     }
     // After the slot took it, so that the comic it held before has left the
     // budget. One replaced meanwhile is forgotten again when it goes.

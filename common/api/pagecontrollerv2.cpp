@@ -61,6 +61,7 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
     }
 
     const ApiPath path(request);
+    const qint64 libraryId = path.int64At(3);
     const quint64 comicId = path.uint64At(5);
     // Read unsigned and used signed, so 2^32 - 1 is -1 and never a page; a
     // number beyond 32 bits is no page either (rather than page 0).
@@ -78,7 +79,7 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
     TessaryHttpSession::ComicSlot slot = remote ? session->remoteSlot() : session->downloadSlot();
     if (!slot.comic && !slot.droppedPath.isEmpty()) {
         // As for a comic the slot holds: pages of another comic let it go.
-        if (slot.comicId != comicId || slot.comicId == 0) {
+        if (slot.comicId != comicId || slot.comicId == 0 || slot.libraryId != libraryId) {
             session->forgetDroppedComic(remote);
             replyNotFound(response);
             return;
@@ -114,7 +115,9 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
             replyStatus(response, 412, QByteArrayLiteral("opening file"));
         return;
     }
-    if (comicId != slot.comicId) {
+    // Comic ids repeat across libraries: the same id in another library is
+    // another comic.
+    if (comicId != slot.comicId || libraryId != slot.libraryId) {
         releaseSlot(*session, remote, comic.get());
         replyNotFound(response);
         return;

@@ -32,13 +32,24 @@ void UpdateComicControllerV2::service(HttpRequest &request, HttpResponse &respon
         return;
     }
 
-    if (!DBHelper::getComicInfo(int(libraryId), comicId)) {
+    const std::optional<ComicDB> comic = DBHelper::getComicInfo(int(libraryId), comicId);
+    if (!comic) {
         response.write("OK", true);
         return;
     }
 
+    // Pages count from 1; a page the comic is known not to have is no
+    // progress either. Nothing of the request is stored then.
+    bool pageOk = false;
+    const int page = lines.first().section(QLatin1Char(':'), 1).trimmed().toInt(&pageOk);
+    const int knownPages = comic->info.numPages.toInt();
+    if (!pageOk || page < 1 || (knownPages > 0 && page > knownPages)) {
+        replyNoComicInfo(response);
+        return;
+    }
+
     ComicInfo progress;
-    progress.currentPage = lines.first().section(QLatin1Char(':'), 1).toInt();
+    progress.currentPage = page;
 
     if (lines.size() > 1 && !lines.at(1).isEmpty())
         DBHelper::setComicAsReading(int(libraryId), lines.at(1).toULongLong());

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -36,6 +37,16 @@ struct DatabaseRestoreResult
     bool upgraded = false;
 };
 
+// The rows of one table that a salvage could not read and left out.
+struct SalvageLostRows
+{
+    QString table;
+    qint64 count = 0;
+    // False when the table had unreadable rows and no readable index that
+    // lists all of them: count is then the least that was lost.
+    bool exact = true;
+};
+
 struct DatabaseSalvageResult
 {
     enum Status : int {
@@ -52,6 +63,8 @@ struct DatabaseSalvageResult
     QString damagedCopyPath;
     QString lockOwner;
     bool lockOwnerActive = false;
+    // Rebuilt row by row: the tables that lost rows, in schema order.
+    QList<SalvageLostRows> lostRows;
 };
 
 struct DatabaseAccess

@@ -2,6 +2,7 @@
 
 #include "db/columnlists.h"
 #include "db/databaseconnection.h"
+#include "db/databasefailurelog.h"
 #include "db/databasemanagement.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
@@ -154,6 +155,8 @@ LibraryConnection::LibraryConnection(const QString &libraryPath) : m_libraryPath
     }
     m_db = DataBaseManagement::loadDatabase(dataFolder);
     m_owned = m_db.isValid();
+    if (!m_owned)
+        DatabaseFailureLog::reportNotOpened(QDir::cleanPath(dataFolder + QLatin1String("/library.tdb")));
 }
 
 LibraryConnection LibraryConnection::forLibraryId(int libraryId)

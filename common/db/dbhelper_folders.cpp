@@ -106,7 +106,7 @@ void DBHelper::updateChildrenInfo(const QSqlDatabase &db)
     QSet<quint64> visited;
     for (const quint64 folderId : std::as_const(topLevel))
         refreshSubtree(folderId, db, visited);
-    QLOG_INFO().noquote() << QStringLiteral("updateChildrenInfo took %1ms").arg(timer.elapsed());
+    QLOG_DEBUG().noquote() << QStringLiteral("updateChildrenInfo took %1ms").arg(timer.elapsed());
 }
 
 void DBHelper::updateParentsChildrenInfo(const Folder &folder, const QSqlDatabase &db)

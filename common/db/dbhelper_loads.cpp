@@ -2,6 +2,7 @@
 #include "db/sqlid.h"
 
 #include "db/columnlists.h"
+#include "db/databasefailurelog.h"
 #include "log/logger.h"
 #include "util/naturalsort.h"
 
@@ -29,13 +30,35 @@ const QString &comicsOfFolderStatement()
     return text;
 }
 
+// A folder's content that cannot be read answers as an empty folder; the
+// log tells why.
+bool noteOutcome(bool executed, const QSqlError &error, const QSqlDatabase &db)
+{
+    if (executed)
+        DatabaseFailureLog::reportWorking(db.databaseName());
+    else
+        DatabaseFailureLog::reportQueryFailure(db, error);
+    return executed;
+}
+
+// Prepares and runs the statement; a failure is noted with the error of the
+// step that failed (binding to a statement that did not prepare hides it).
+bool runNoted(QSqlQuery &query, const QString &statement, const QList<QPair<QString, QVariant>> &values,
+              const QSqlDatabase &db)
+{
+    if (!query.prepare(statement))
+        return noteOutcome(false, query.lastError(), db);
+    for (const auto &[name, value] : values)
+        query.bindValue(name, value);
+    const bool executed = query.exec();
+    return noteOutcome(executed, query.lastError(), db);
+}
+
 QList<ComicDB> loadComicsOfFolder(quint64 parentId, const QSqlDatabase &db)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(comicsOfFolderStatement());
-    query.bindValue(QStringLiteral(":parentId"), sqlId(parentId));
-    query.exec();
+    runNoted(query, comicsOfFolderStatement(), { { QStringLiteral(":parentId"), sqlId(parentId) } }, db);
     return DBHelper::readComicsOfQuery(query);
 }
 
@@ -101,10 +124,10 @@ QList<Folder> DBHelper::getFoldersFromParent(quint64 parentId, const QSqlDatabas
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT ") + folderSelectList()
-                  + QStringLiteral(" FROM folder f WHERE f.parentId = :parentId and f.id <> 1"));
-    query.bindValue(QStringLiteral(":parentId"), sqlId(parentId));
-    query.exec();
+    runNoted(query,
+             QStringLiteral("SELECT ") + folderSelectList()
+                     + QStringLiteral(" FROM folder f WHERE f.parentId = :parentId and f.id <> 1"),
+             { { QStringLiteral(":parentId"), sqlId(parentId) } }, db);
 
     QList<Folder> folders;
     const ColumnPositions positions = resolveColumnPositions(query.record(), QStringLiteral("f"), folderColumns());
@@ -171,9 +194,7 @@ std::optional<Folder> DBHelper::loadFolder(quint64 folderId, const QSqlDatabase 
             QStringLiteral("SELECT ") + folderSelectList() + QStringLiteral(" FROM folder f WHERE f.id = :id");
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(statement);
-    query.bindValue(QStringLiteral(":id"), sqlId(folderId));
-    if (!query.exec())
+    if (!runNoted(query, statement, { { QStringLiteral(":id"), sqlId(folderId) } }, db))
         return std::nullopt;
     return readFirstFolder(query);
 }

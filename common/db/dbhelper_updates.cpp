@@ -83,9 +83,9 @@ bool DBHelper::update(ComicInfo *comicInfo, const QSqlDatabase &db)
     query.bindValue(QStringLiteral(":lastTimeMetadataSet"), info.lastTimeMetadataSet);
 
     const bool ok = query.exec();
-    QLOG_INFO().noquote() << query.lastError().databaseText();
-    QLOG_INFO().noquote() << query.lastError().text();
-    QLOG_INFO().noquote() << query.lastQuery();
+    QLOG_DEBUG().noquote() << query.lastError().databaseText();
+    QLOG_DEBUG().noquote() << query.lastError().text();
+    QLOG_DEBUG().noquote() << query.lastQuery();
     if (!ok)
         logQueryError(QStringLiteral("Unable to update a comic:"), query);
     return ok;

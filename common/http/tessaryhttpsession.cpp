@@ -22,23 +22,23 @@ TessaryHttpSession::ComicSlot TessaryHttpSession::remoteSlot() const
     return m_remote;
 }
 
-void TessaryHttpSession::setDownloadComic(quint64 comicId, std::shared_ptr<Comic> comic)
+void TessaryHttpSession::setDownloadComic(qint64 libraryId, quint64 comicId, std::shared_ptr<Comic> comic)
 {
     std::shared_ptr<Comic> previous;
     QMutexLocker locker(&m_mutex);
     previous = std::move(m_download.comic);
-    m_download = ComicSlot { comicId, std::move(comic), QString() };
+    m_download = ComicSlot { libraryId, comicId, std::move(comic), QString() };
     locker.unlock();
     // previous goes out of scope here, outside the lock: its deleter may
     // wait for the comic's thread.
 }
 
-void TessaryHttpSession::setRemoteComic(quint64 comicId, std::shared_ptr<Comic> comic)
+void TessaryHttpSession::setRemoteComic(qint64 libraryId, quint64 comicId, std::shared_ptr<Comic> comic)
 {
     std::shared_ptr<Comic> previous;
     QMutexLocker locker(&m_mutex);
     previous = std::move(m_remote.comic);
-    m_remote = ComicSlot { comicId, std::move(comic), QString() };
+    m_remote = ComicSlot { libraryId, comicId, std::move(comic), QString() };
     locker.unlock();
 }
 

@@ -11,7 +11,8 @@ class Comic;
 
 // What the server keeps for one reading-app client (told apart by its
 // "x-request-id"): the comic opened for download and the one opened for
-// remote reading, each with its comic id (0 = none).
+// remote reading, each with its library id and comic id (comic id 0 = none).
+// Comic ids are only unique within a library: a slot answers for the pair.
 //
 // The slots hold shares of the comics. A request takes its own share with
 // downloadSlot()/remoteSlot(), so a comic another request replaces meanwhile
@@ -27,6 +28,7 @@ class TessaryHttpSession : public QObject
 public:
     struct ComicSlot
     {
+        qint64 libraryId = -1;
         quint64 comicId = 0;
         std::shared_ptr<Comic> comic;
         // The file of a comic let go to keep memory within bounds (empty
@@ -40,10 +42,10 @@ public:
     ComicSlot downloadSlot() const;
     ComicSlot remoteSlot() const;
 
-    // Replace the slot's id and comic; the comic held before loses the
+    // Replace the slot's ids and comic; the comic held before loses the
     // slot's share.
-    void setDownloadComic(quint64 comicId, std::shared_ptr<Comic> comic);
-    void setRemoteComic(quint64 comicId, std::shared_ptr<Comic> comic);
+    void setDownloadComic(qint64 libraryId, quint64 comicId, std::shared_ptr<Comic> comic);
+    void setRemoteComic(qint64 libraryId, quint64 comicId, std::shared_ptr<Comic> comic);
 
     // Let go of the slot's comic (its id stays), but only when the slot still
     // holds expected, so a comic another request has just put there is kept.

@@ -173,6 +173,7 @@ QString LibraryCreator::relativePathOf(const QString &absolutePath) const
 void LibraryCreator::run()
 {
     m_lockFailure = {};
+    m_counts = {};
     m_importXml = m_settings && m_settings->value(QStringLiteral("IMPORT_COMIC_INFO_XML_METADATA"), false).toBool();
 
     if (m_creating) {
@@ -264,7 +265,7 @@ void LibraryCreator::pushFolder(const Folder &folder, bool stored)
 
 void LibraryCreator::create()
 {
-    QLOG_INFO() << "Starting to create new library ( " << m_source << "," << m_target << ")";
+    QLOG_DEBUG() << "Starting to create new library ( " << m_source << "," << m_target << ")";
 
     QString error;
     if (!DatabaseLifecycle::prepareRecreation(m_source, &error)) {
@@ -312,7 +313,7 @@ void LibraryCreator::create()
 
     db.close();
     emit created();
-    QLOG_INFO() << "Create library END";
+    QLOG_INFO().noquote() << QStringLiteral("Create library END ( %1 ): %2").arg(m_source, countsText());
     if (m_partial)
         emit updatedCurrentFolder(m_folderId);
     m_creating = false;
@@ -320,7 +321,7 @@ void LibraryCreator::create()
 
 void LibraryCreator::update()
 {
-    QLOG_INFO() << "Starting to update folder" << m_folderPath << "in library ( " << m_source << "," << m_target << ")";
+    QLOG_DEBUG() << "Starting to update folder" << m_folderPath << "in library ( " << m_source << "," << m_target << ")";
 
     QString error;
     if (!DatabaseLifecycle::backupDatabase(m_source, DatabaseLifecycle::BackupKind::AutoUpdate, &error)) {
@@ -361,8 +362,17 @@ void LibraryCreator::update()
     m_matcher.reset();
     m_walkedCanonicalPaths.clear();
     m_statements = std::make_unique<LibraryScanStatements>(db);
+    // Removals cascade to the comics of removed folders: what went is told by
+    // the count of comics, a replaced comic going and coming back.
+    const auto comicCount = [&db]() -> qint64 {
+        QSqlQuery count(db);
+        return count.exec(QStringLiteral("SELECT COUNT(*) FROM comic")) && count.next() ? count.value(0).toLongLong()
+                                                                                       : 0;
+    };
+    const qint64 comicsBefore = comicCount();
     updateWalk(m_partial ? m_folderPath : m_source);
     storeQueuedComics();
+    m_counts.removed = std::max<qint64>(0, comicsBefore + m_counts.added - comicCount());
     storeFolderMarks();
     m_statements.reset();
 
@@ -406,7 +416,7 @@ void LibraryCreator::update()
         else
             emit updated();
     }
-    QLOG_INFO() << "Update library END";
+    QLOG_INFO().noquote() << QStringLiteral("Update library END ( %1 ): %2").arg(m_source, countsText());
     if (m_partial)
         emit updatedCurrentFolder(m_folderId);
     m_creating = false;
@@ -699,7 +709,8 @@ void LibraryCreator::storeWindow(ComicWindow &window)
             break;
         const QueuedComic &comic = window.comics.at(i);
         QLOG_TRACE() << "Parsing file" << comic.file.filePath();
-        addComic(comic.relativePath, comic.file, comic.matchPlaceholders, comic.folder, &window.prefetched.at(i));
+        countAdded(addComic(comic.relativePath, comic.file, comic.matchPlaceholders, comic.folder,
+                            &window.prefetched.at(i)));
     }
 }
 
@@ -856,8 +867,8 @@ void LibraryCreator::checkForChange(const QString &relativePath, const QFileInfo
     if (file.size() != stored.getFileSize() || (m_compareModifiedDate && added != 0 && added < modified)) {
         storeQueuedComics();
         replaceComic(relativePath, file, stored);
-        QLOG_INFO() << "Repaced" << relativePath << " last modified:  " << file.lastModified()
-                    << " added: " << QDateTime::fromSecsSinceEpoch(added);
+        QLOG_DEBUG() << "Repaced" << relativePath << " last modified:  " << file.lastModified()
+                     << " added: " << QDateTime::fromSecsSinceEpoch(added);
     } else if (added == 0 && modified > 0) {
         storeQueuedComics();
         ComicInfo info = stored.info;
@@ -871,6 +882,7 @@ void LibraryCreator::replaceComic(const QString &relativePath, const QFileInfo &
     const QString newHash = comicHash(file);
     if (newHash.isEmpty()) {
         QLOG_WARN() << "Unable to read comic file" << file.absoluteFilePath();
+        ++m_counts.failed;
         return;
     }
     const QSqlDatabase db = database();
@@ -883,6 +895,7 @@ void LibraryCreator::replaceComic(const QString &relativePath, const QFileInfo &
     QSqlQuery savepoint(db);
     if (!savepoint.exec(QStringLiteral("SAVEPOINT replace_comic"))) {
         QLOG_ERROR() << "Unable to replace" << relativePath << ":" << savepoint.lastError().text();
+        ++m_counts.failed;
         return;
     }
 
@@ -904,6 +917,10 @@ void LibraryCreator::replaceComic(const QString &relativePath, const QFileInfo &
     }
 
     QSqlQuery end(db);
+    if (replaced)
+        ++m_counts.updated;
+    else
+        ++m_counts.failed;
     if (!replaced) {
         end.exec(QStringLiteral("ROLLBACK TO replace_comic"));
         m_folderMarks = marksBefore;
@@ -925,4 +942,21 @@ bool LibraryCreator::carryMetadataOver(const ComicInfo &oldInfo, ComicInfo &fres
     merged.added = fileModified;
     freshInfo = merged;
     return DBHelper::update(&freshInfo, database());
+}
+
+void LibraryCreator::countAdded(bool added)
+{
+    if (added)
+        ++m_counts.added;
+    else
+        ++m_counts.failed;
+}
+
+QString LibraryCreator::countsText() const
+{
+    return QStringLiteral("%1 added, %2 updated, %3 removed, %4 failed")
+            .arg(m_counts.added)
+            .arg(m_counts.updated)
+            .arg(m_counts.removed)
+            .arg(m_counts.failed);
 }

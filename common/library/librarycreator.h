@@ -123,6 +123,9 @@ private:
     void checkForChange(const QString &relativePath, const QFileInfo &file, const ComicDB &stored);
     QString relativePathOf(const QString &absolutePath) const;
     QSqlDatabase database() const;
+    void countAdded(bool added);
+    // "<added> added, <updated> updated, <removed> removed, <failed> failed".
+    QString countsText() const;
 
     int m_mode = 0;
     QString m_source;
@@ -145,6 +148,16 @@ private:
     bool m_importXml = false;
     QSettings *m_settings = nullptr;
     MaintenanceLockFailure m_lockFailure;
+    // What the job did to comics, for its closing log line. Failed: files
+    // that could not be added or replaced.
+    struct JobCounts
+    {
+        qint64 added = 0;
+        qint64 updated = 0;
+        qint64 removed = 0;
+        qint64 failed = 0;
+    };
+    JobCounts m_counts;
     PlaceholderLinkCleanup m_placeholderCleanup;
     std::shared_ptr<MissingComicMatcher> m_matcher;
     std::unique_ptr<LibraryScanStatements> m_statements;

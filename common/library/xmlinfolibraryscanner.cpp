@@ -68,7 +68,16 @@ void XMLInfoLibraryScanner::run()
         return;
     }
 
+    m_updated = 0;
+    m_failed = 0;
     runJob();
+    // Nothing is added or removed by a rescan; its updates count only once
+    // committed.
+    QLOG_INFO().noquote() << QStringLiteral("ComicInfo.xml rescan END ( %1 ): 0 added, %2 updated, 0 removed, %3 failed%4")
+                                     .arg(m_source)
+                                     .arg(m_committed ? m_updated : 0)
+                                     .arg(m_failed)
+                                     .arg(m_committed ? QString() : QStringLiteral(", nothing stored"));
     // A cancelled job ends quietly: the caller asked for nothing to happen.
     if (!m_error.isEmpty() && !m_cancelRequested)
         emit failed(m_error);
@@ -158,12 +167,18 @@ bool XMLInfoLibraryScanner::readComics(QSqlQuery &query, const QSqlDatabase &db)
         InitialComicInfoExtractor extractor(QDir::cleanPath(m_source + comic.path), QStringLiteral("None"),
                                             storedCoverPage > 0 ? storedCoverPage : 1, true);
         extractor.extract();
+        if (!extractor.isFileSupported()) {
+            ++m_failed;
+            continue;
+        }
         if (!parseComicInfoXml(extractor.getXMLInfoRawData(), info))
             continue;
         if (!DBHelper::update(&info, db)) {
+            ++m_failed;
             m_error = tr("Unable to update XML metadata for %1.").arg(comic.path);
             return false;
         }
+        ++m_updated;
     }
     return true;
 }

@@ -62,6 +62,8 @@ private:
     QString m_error;
     MaintenanceLockFailure m_lockFailure;
     bool m_committed = false;
+    qint64 m_updated = 0;
+    qint64 m_failed = 0;
 };
 
 } // namespace Tessary

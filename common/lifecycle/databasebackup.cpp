@@ -1,5 +1,6 @@
 #include "lifecycle/backupnaming.h"
 #include "lifecycle/databaselifecycle.h"
+#include "lifecycle/backupsfolderguard.h"
 #include "lifecycle/durablefiles.h"
 #include "lifecycle/lifecycleclock.h"
 
@@ -17,6 +18,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -146,6 +148,12 @@ bool DatabaseLifecycle::backupDatabase(const QString &libraryPath, BackupKind ki
         setMessage(error, QStringLiteral("Unable to create backup directory: %1").arg(backupsFolder));
         return false;
     }
+    std::optional<BackupsFolderGuard> folderGuard;
+    if (!toDestination) {
+        folderGuard.emplace(backupsFolder);
+        folderGuard->removeLeftovers();
+        folderGuard->holdShared();
+    }
 
     if (!toDestination && (kind == BackupKind::AutoUpdate || kind == BackupKind::BeforeRepair)) {
         const qint64 minimumAge = kind == BackupKind::AutoUpdate ? 86400 : 3600;
@@ -247,6 +255,7 @@ bool DatabaseLifecycle::backupDatabase(const QString &libraryPath, BackupKind ki
 void DatabaseLifecycle::pruneBackups(const QString &backupsFolder, BackupKind kind, const QString &newBackup,
                                       const QString &keepPath)
 {
+    BackupsFolderGuard(backupsFolder).removeLeftovers();
     const QFileInfoList backups = backupFilePattern(backupsFolder, backupKindName(kind));
 
     QSet<QString> kept;

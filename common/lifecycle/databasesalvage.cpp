@@ -3,6 +3,7 @@
 #include "lifecycle/lifecycleclock.h"
 #include "lifecycle/lifecycledetail.h"
 #include "lifecycle/librarymaintenancelock.h"
+#include "lifecycle/rowsalvage.h"
 
 #include "db/databasemanagement.h"
 #include "log/logger.h"
@@ -126,8 +127,21 @@ DatabaseSalvageResult DatabaseLifecycle::salvageDatabase(const QString &libraryP
     const QString rebuilt = live + QStringLiteral(".salvage");
     removeDatabaseFiles(rebuilt);
     QString stepError;
-    if (!copyDatabase(live, rebuilt, &stepError) || !validateDatabase(rebuilt, &stepError)) {
+    // Index and free-list damage: VACUUM INTO copies everything. It stops at
+    // the first table page it cannot read; then the rows are copied one by
+    // one, leaving out the ones that cannot be read.
+    bool copied = copyDatabase(live, rebuilt, &stepError) && validateDatabase(rebuilt, &stepError);
+    if (!copied) {
+        QLOG_INFO().noquote() << "Copying the whole database failed during salvage:" << stepError;
         removeDatabaseFiles(rebuilt);
+        const RowSalvage::Outcome rows = RowSalvage::copyReadableRows(live, rebuilt);
+        stepError = rows.error;
+        copied = rows.copied && validateDatabase(rebuilt, &stepError);
+        result.lostRows = rows.lost;
+    }
+    if (!copied) {
+        removeDatabaseFiles(rebuilt);
+        result.lostRows.clear();
         result.message = QStringLiteral("The library database could not be repaired: %1").arg(stepError);
         QLOG_ERROR().noquote() << "Library database salvage failed" << live << result.message;
         return result;
@@ -140,6 +154,11 @@ DatabaseSalvageResult DatabaseLifecycle::salvageDatabase(const QString &libraryP
         return result;
     }
     QLOG_INFO().noquote() << "Library database salvaged by rebuilding it" << live;
+    if (!result.lostRows.isEmpty()) {
+        result.message = QStringLiteral("Rows that could not be read were left out: %1")
+                                 .arg(RowSalvage::describe(result.lostRows));
+        QLOG_WARN().noquote() << result.message;
+    }
     result.status = DatabaseSalvageResult::Rebuilt;
     return result;
 }

@@ -269,19 +269,21 @@ bool LifecycleDetail::upgradeLibraryDatabase(const QString &libraryPath, bool re
         QLOG_ERROR().noquote() << "Database upgrade recovery failed:" << message;
         return false;
     }
-    if (!DatabaseLifecycle::backupDatabase(libraryPath, DatabaseLifecycle::BackupKind::BeforeUpgrade, &message)) {
-        QLOG_ERROR().noquote() << "Database upgrade blocked:" << message;
-        return false;
-    }
 
     const QString databaseFile = libraryDbFilePath(libraryPath);
     // Every decision comes from the version found before any change.
     const QString version = DatabaseLifecycle::checkValidDB(databaseFile);
     // No step applies to a newer database; rewriting its version row would
-    // only make an older program take it for one of its own.
+    // only make an older program take it for one of its own. Refused before
+    // the backup, whose pruning could take a useful older backup away.
     if (DatabaseLifecycle::compareVersions(version, QLatin1String(DataBaseManagement::currentDatabaseVersion)) > 0) {
         QLOG_ERROR().noquote() << "Database upgrade refused: the database version" << version << "is newer than"
                                << DataBaseManagement::currentDatabaseVersion;
+        return false;
+    }
+
+    if (!DatabaseLifecycle::backupDatabase(libraryPath, DatabaseLifecycle::BackupKind::BeforeUpgrade, &message)) {
+        QLOG_ERROR().noquote() << "Database upgrade blocked:" << message;
         return false;
     }
 

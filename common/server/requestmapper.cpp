@@ -10,6 +10,7 @@
 #include "log/logger.h"
 #include "http/httpreplies.h"
 #include "api/librarychangereport.h"
+#include "server/requestorigin.h"
 #include "server/requestroutes.h"
 
 #include <algorithm>
@@ -144,6 +145,15 @@ void RequestMapper::service(HttpRequest &request, HttpResponse &response)
     const QByteArray path = request.getPath();
     QLOG_TRACE().noquote() << QStringLiteral("RequestMapper: path=%1 X-Request-Id: %2")
                                       .arg(QString::fromUtf8(path), QString::fromUtf8(request.getHeader("x-request-id")));
+
+    // Before any route: a refused request must not even create a session.
+    if (isForeignOriginChange(request)) {
+        QLOG_WARN().noquote() << QStringLiteral("Refused a %1 request to %2 from the web page %3")
+                                         .arg(QString::fromLatin1(request.getMethod()), QString::fromUtf8(path),
+                                              QString::fromUtf8(request.getHeader("origin")));
+        replyForeignOrigin(response);
+        return;
+    }
 
     if (path.startsWith("/v2")) {
         serviceV2(routingPath(request), request, response);

@@ -1,6 +1,7 @@
 #include "web/v3librarydatabase.h"
 
 #include "api/apirequestsupport.h"
+#include "db/databasefailurelog.h"
 #include "db/databasemanagement.h"
 #include "util/librarypaths.h"
 
@@ -11,6 +12,8 @@ V3LibraryDatabase::V3LibraryDatabase(int libraryId)
         m_uuid = entry->uuid;
         m_path = entry->path;
         m_db = DataBaseManagement::loadDatabase(libraryDataFolderPath(m_path));
+        if (!m_db.isValid())
+            DatabaseFailureLog::reportNotOpened(libraryDbFilePath(m_path));
     }
 }
 

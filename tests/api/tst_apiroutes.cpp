@@ -184,6 +184,79 @@ private slots:
         QTRY_COMPARE(contentChanged.size(), 2);
     }
 
+    void changesFromOtherWebPages_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("host"); // %1: the server's port
+        QTest::addColumn<QByteArray>("origin"); // empty: none sent
+        QTest::addColumn<bool>("refused");
+
+        QTest::newRow("reading app, no origin") << QByteArray("POST") << QByteArray("127.0.0.1:%1") << QByteArray() << false;
+        QTest::newRow("own page") << QByteArray("POST") << QByteArray("127.0.0.1:%1")
+                                  << QByteArray("http://127.0.0.1:%1") << false;
+        QTest::newRow("own page, host in capitals") << QByteArray("POST") << QByteArray("localhost:%1")
+                                                    << QByteArray("http://LocalHost:%1") << false;
+        QTest::newRow("own page on port 80") << QByteArray("POST") << QByteArray("192.168.1.5")
+                                             << QByteArray("http://192.168.1.5") << false;
+        QTest::newRow("other site") << QByteArray("POST") << QByteArray("127.0.0.1:%1")
+                                    << QByteArray("http://evil.example") << true;
+        QTest::newRow("other port") << QByteArray("POST") << QByteArray("127.0.0.1:%1")
+                                    << QByteArray("http://127.0.0.1:1") << true;
+        QTest::newRow("other host, same port") << QByteArray("POST") << QByteArray("127.0.0.1:%1")
+                                               << QByteArray("http://192.168.1.5:%1") << true;
+        QTest::newRow("opaque origin") << QByteArray("POST") << QByteArray("127.0.0.1:%1") << QByteArray("null") << true;
+        QTest::newRow("no host to compare with") << QByteArray("POST") << QByteArray()
+                                                 << QByteArray("http://127.0.0.1:%1") << true;
+        QTest::newRow("reading from another site") << QByteArray("GET") << QByteArray("127.0.0.1:%1")
+                                                   << QByteArray("http://evil.example") << false;
+    }
+
+    // A page of another site can make the browser post to this server but
+    // cannot hide where it comes from.
+    void changesFromOtherWebPages()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, host);
+        QFETCH(QByteArray, origin);
+        QFETCH(bool, refused);
+        const QByteArray port = QByteArray::number(m_port);
+        host.replace("%1", port);
+        origin.replace("%1", port);
+        const QByteArray headers = (host.isEmpty() ? QByteArray() : "Host: " + host + "\r\n")
+                + (origin.isEmpty() ? QByteArray() : "Origin: " + origin + "\r\n");
+        const auto request = [&](const QByteArray &requestMethod, const QByteArray &target, const QByteArray &more,
+                                 const QByteArray &body) {
+            QByteArray bytes = requestMethod + ' ' + target + " HTTP/1.1\r\n" + headers + more;
+            bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+            return send(bytes);
+        };
+
+        const quint64 comic = m_library->addComicRow(1, QStringLiteral("c.cbz"));
+        const QByteArray comicPath = m_library->prefix() + "/comic/" + QByteArray::number(comic);
+        if (method == "GET") {
+            const HttpTest::Reply reply = request("GET", "/v2/libraries", {}, {});
+            QCOMPARE(reply.status, 200);
+            return;
+        }
+
+        HttpTest::Reply reply = request("POST", comicPath + "/update", {}, "currentPage:4");
+        QCOMPARE(reply.status, refused ? 403 : 200);
+        QCOMPARE(m_library->comic(comic)->info.currentPage, refused ? 1 : 4);
+        reply = request("PATCH", comicPath, "Content-Type: application/json\r\n", "{\"read\":true}");
+        QCOMPARE(reply.status, refused ? 403 : 200);
+        QCOMPARE(m_library->comic(comic)->info.read, !refused);
+        // Without a coordinator an update that gets through is 503.
+        reply = request("POST", "/v2/libraries/update", "Content-Type: text/plain\r\n", "x");
+        QCOMPARE(reply.status, refused ? 403 : 503);
+        reply = request("POST", "/v2/sync", "Content-Type: text/plain\r\n", "x");
+        QCOMPARE(reply.status, refused ? 403 : 200);
+        // The settings form refuses a post without its token by itself.
+        reply = request("POST", "/webui/settings", "Content-Type: application/x-www-form-urlencoded\r\n", "a=1");
+        QCOMPARE(reply.body == "403 forbidden", refused);
+        if (refused)
+            QCOMPARE(reply.reason, QByteArray("Forbidden"));
+    }
+
     void updateRequests()
     {
         const QByteArray prefix = m_library->prefix();

@@ -3,6 +3,7 @@
 // against a generated library.
 
 #include "apifixture.h"
+#include "logcapture.h"
 
 #include "api/favoritescontrollerv2.h"
 #include "api/foldercontentcontrollerv2.h"
@@ -107,6 +108,46 @@ private slots:
         QCOMPARE(reply.body, QByteArray("[]"));
         reply = callNew<FolderContentControllerV2>("GET", library.prefix() + "/folder/999/content");
         QCOMPARE(reply.body, QByteArray("[]"));
+    }
+
+    // A database broken under the running server: the answers stay those of
+    // an empty folder, and the log tells why, once per cause.
+    void brokenDatabaseIsLoggedOnce()
+    {
+        Library library;
+        const quint64 top = library.addFolder(1, QStringLiteral("Top"));
+        library.addComicRow(top, QStringLiteral("a.cbz"));
+        const QByteArray target = library.prefix() + "/folder/" + QByteArray::number(top) + "/content";
+        const QString databaseFile = libraryDbFilePath(library.path());
+        const auto errorLines = [&](const LogCapture &log) {
+            return log.lines().filter(QStringLiteral("ERROR")).filter(databaseFile);
+        };
+
+        LogCapture log;
+        QCOMPARE(callNew<FolderContentControllerV2>("GET", target).array().size(), 1);
+        QCOMPARE(errorLines(log), QStringList());
+
+        {
+            QFile file(databaseFile);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(0));
+        }
+        for (int i = 0; i < 3; ++i) {
+            const Reply reply = callNew<FolderContentControllerV2>("GET", target);
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.body, QByteArray("[]"));
+        }
+        QStringList errors = errorLines(log);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("no such table")), qPrintable(errors.first()));
+
+        // Gone altogether: another cause, told once too.
+        QVERIFY(QFile::remove(databaseFile));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(callNew<FolderContentControllerV2>("GET", target).body, QByteArray("[]"));
+        errors = errorLines(log);
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors.last().contains(QStringLiteral("missing")), qPrintable(errors.last()));
     }
 
     void folderMetadata()

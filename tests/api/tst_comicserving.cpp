@@ -229,6 +229,38 @@ private slots:
         QVERIFY(!sessionForRequestId("three")->downloadSlot().comic);
     }
 
+    // Comic ids start at 1 in every library: the slot of comic 1 of one
+    // library is no source of pages for comic 1 of another.
+    void slotBelongsToItsLibrary()
+    {
+        Library first(QStringLiteral("First"));
+        Library second(QStringLiteral("Second"));
+        QVERIFY(first.ok() && second.ok());
+        const quint64 a = first.addComic(1, QStringLiteral("a.cbz"), { "first library" });
+        const quint64 b = second.addComic(1, QStringLiteral("b.cbz"), { "second library" });
+        QCOMPARE(a, b);
+
+        for (const bool remote : { false, true }) {
+            const QByteArray client = remote ? "remote-reader" : "reader";
+            QCOMPARE(openComic(first, a, client, remote).status, 200);
+            QTRY_COMPARE(pageOf(first, a, 0, client, remote).status, 200);
+            QCOMPARE(pageOf(first, a, 0, client, remote).body, QByteArray("first library"));
+
+            const Reply reply = pageOf(second, b, 0, client, remote);
+            QCOMPARE(reply.status, 404);
+            QCOMPARE(reply.body, QByteArray("404 not found"));
+            const TessaryHttpSession::ComicSlot slot = remote ? sessionForRequestId(client)->remoteSlot()
+                                                              : sessionForRequestId(client)->downloadSlot();
+            QVERIFY(!slot.comic);
+
+            // Opened in its own library, the same id serves that library's page.
+            QCOMPARE(openComic(second, b, client, remote).status, 200);
+            QTRY_COMPARE(pageOf(second, b, 0, client, remote).status, 200);
+            QCOMPARE(pageOf(second, b, 0, client, remote).body, QByteArray("second library"));
+            QCOMPARE(pageOf(first, a, 0, client, remote).status, 404);
+        }
+    }
+
     void comicRequestFailures()
     {
         Library library;

@@ -358,6 +358,65 @@ private slots:
         QCOMPARE(library.comic(comic)->info.currentPage, 12);
     }
 
+    void readingProgressPages_data()
+    {
+        QTest::addColumn<QVariant>("numPages");
+        QTest::addColumn<QByteArray>("firstLine");
+        QTest::addColumn<int>("storedPage"); // 0: refused
+
+        const QVariant five(5);
+        const QVariant unknown;
+        QTest::newRow("not a number") << five << QByteArray("p:abc") << 0;
+        QTest::newRow("number and text") << five << QByteArray("p:3x") << 0;
+        QTest::newRow("empty") << five << QByteArray("p:") << 0;
+        QTest::newRow("negative") << five << QByteArray("p:-5") << 0;
+        QTest::newRow("zero") << five << QByteArray("p:0") << 0;
+        QTest::newRow("beyond the last page") << five << QByteArray("p:500") << 0;
+        QTest::newRow("one beyond") << five << QByteArray("p:6") << 0;
+        QTest::newRow("first page") << five << QByteArray("p:1") << 1;
+        QTest::newRow("last page") << five << QByteArray("p:5") << 5;
+        QTest::newRow("line ends with a carriage return") << five << QByteArray("p:4\r") << 4;
+        QTest::newRow("page count unknown") << unknown << QByteArray("p:500") << 500;
+        QTest::newRow("page count unknown, not a number") << unknown << QByteArray("p:abc") << 0;
+    }
+
+    // A refused page stores nothing of the request: not the page, not the
+    // comic read next, not the filters.
+    void readingProgressPages()
+    {
+        QFETCH(QVariant, numPages);
+        QFETCH(QByteArray, firstLine);
+        QFETCH(int, storedPage);
+
+        Library library;
+        const quint64 comic = library.addComicRow(1, QStringLiteral("c.cbz"), [&](ComicInfo &info) {
+            info.numPages = numPages;
+            info.currentPage = 2;
+        });
+        const quint64 next = library.addComicRow(1, QStringLiteral("n.cbz"));
+        const ComicDB before = *library.comic(comic);
+        UpdateComicControllerV2 handler;
+        const Reply reply = call(handler, "POST", library.prefix() + "/comic/" + QByteArray::number(comic) + "/update",
+                                 {}, firstLine + "\n" + QByteArray::number(next) + "\n1700000000\t{\"b\":1}");
+        const ComicDB stored = *library.comic(comic);
+        if (storedPage == 0) {
+            QCOMPARE(reply.status, 412);
+            QCOMPARE(reply.reason, QByteArray("No comic info received"));
+            QVERIFY(!handler.updatedComic());
+            QCOMPARE(stored.info.currentPage, 2);
+            QCOMPARE(stored.info.hasBeenOpened, before.info.hasBeenOpened);
+            QCOMPARE(stored.info.lastTimeOpened, before.info.lastTimeOpened);
+            QVERIFY(stored.info.imageFiltersJson.isNull());
+            QVERIFY(!library.comic(next)->info.hasBeenOpened);
+        } else {
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.body, QByteArray("OK"));
+            QVERIFY(handler.updatedComic());
+            QCOMPARE(stored.info.currentPage, storedPage);
+            QVERIFY(library.comic(next)->info.hasBeenOpened);
+        }
+    }
+
     void readingProgressOfAnUnknownComicStoresNothing()
     {
         Library library;

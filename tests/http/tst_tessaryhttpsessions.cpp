@@ -110,7 +110,7 @@ private slots:
         createSessionIfMissing(requestWithId("x"));
         const auto session = sessionForRequestId("x");
         QVERIFY(session);
-        session->setDownloadComic(4, plainComic());
+        session->setDownloadComic(1, 4, plainComic());
 
         // A new start: the old sessions are gone, and with them their comics.
         TessaryHttpSessionStore::setCurrent(std::make_shared<TessaryHttpSessionStore>());
@@ -125,13 +125,13 @@ private slots:
         QCOMPARE(session.downloadSlot().comicId, 0u);
         QVERIFY(!session.remoteSlot().comic);
 
-        session.setDownloadComic(1, plainComic());
-        session.setRemoteComic(2, plainComic());
+        session.setDownloadComic(1, 1, plainComic());
+        session.setRemoteComic(1, 2, plainComic());
         QCOMPARE(Comic::alive.load(), 2);
 
         // A request took its share; another request replaces the comic.
         TessaryHttpSession::ComicSlot inFlight = session.downloadSlot();
-        session.setDownloadComic(3, plainComic());
+        session.setDownloadComic(1, 3, plainComic());
         QCOMPARE(Comic::alive.load(), 3); // the request's comic is still there
         QCOMPARE(session.downloadSlot().comicId, 3u);
 
@@ -154,9 +154,9 @@ private slots:
     {
         auto session = std::make_shared<TessaryHttpSession>();
         QThread *thread = nullptr;
-        session->setRemoteComic(1, threadedComic(&thread));
+        session->setRemoteComic(1, 1, threadedComic(&thread));
         QVERIFY(thread->isRunning());
-        std::thread handler([session] { session->setRemoteComic(2, threadedComic(nullptr)); });
+        std::thread handler([session] { session->setRemoteComic(1, 2, threadedComic(nullptr)); });
         handler.join();
         QCOMPARE(Comic::alive.load(), 1);
         session.reset();
@@ -167,7 +167,7 @@ private slots:
     {
         TessaryHttpSessionStore store(50);
         store.createSessionIfMissing(requestWithId("old"));
-        store.sessionForRequestId("old")->setDownloadComic(1, plainComic());
+        store.sessionForRequestId("old")->setDownloadComic(1, 1, plainComic());
         QThread::msleep(120);
         store.createSessionIfMissing(requestWithId("new"));
         QVERIFY(store.sessionForRequestId("new"));

@@ -2,6 +2,7 @@
 #include "db/dbhelper.h"
 #include "library/librarycreator.h"
 #include "libraryfixtures.h"
+#include "logcapture.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "util/librarypaths.h"
 
@@ -76,6 +77,7 @@ private slots:
     void newComicOfAnExistingFolderMeetsItsPlaceholder();
     void missingDataFolder();
     void refusedFilesStayOutOnEveryRun();
+    void logLineWithCounts();
 
 private:
     struct Outcome
@@ -501,6 +503,53 @@ void TestLibraryCreator::refusedFilesStayOutOnEveryRun()
     creator.updateFolder(library, libraryDataFolderPath(library), library + QStringLiteral("/2"), folderTwo.toULongLong());
     QCOMPARE(run(creator).folderUpdated, 1);
     QCOMPARE(rows(library, count), twelve);
+// One info line per job with what it did; the statements of each comic stay
+// at debug level.
+void TestLibraryCreator::logLineWithCounts()
+{
+    const QString library = newLibrary(QStringLiteral("counted"));
+    QVERIFY(writeCbz(library + QStringLiteral("/a.cbz"), 1, 1));
+    QVERIFY(writeCbz(library + QStringLiteral("/b.cbz"), 1, 2));
+    QVERIFY(writeCbz(library + QStringLiteral("/Series/c.cbz"), 1, 3));
+    QVERIFY(writeCbz(library + QStringLiteral("/Series/d.cbz"), 1, 4));
+    QVERIFY(writeFile(library + QStringLiteral("/broken.cbz"), "no archive"));
+    LibraryCreator creator(m_settings.get());
+    {
+        LogCapture log;
+        creator.createLibrary(library, libraryDataFolderPath(library));
+        QCOMPARE(run(creator).created, 1);
+        const QStringList summary = log.linesContaining(QStringLiteral("Create library END"));
+        QCOMPARE(summary.size(), 1);
+        QVERIFY2(summary.first().endsWith(QStringLiteral(": 4 added, 0 updated, 0 removed, 1 failed")),
+                 qPrintable(summary.first()));
+    }
+
+    // One new, one changed, one gone, a folder of two gone and a new file
+    // that cannot be read.
+    QVERIFY(QFile::remove(library + QStringLiteral("/broken.cbz")));
+    QVERIFY(writeFile(library + QStringLiteral("/broken2.cbz"), "no archive either"));
+    QVERIFY(writeCbz(library + QStringLiteral("/e.cbz"), 1, 5));
+    QVERIFY(writeCbz(library + QStringLiteral("/a.cbz"), 2, 6));
+    QVERIFY(QFile::remove(library + QStringLiteral("/b.cbz")));
+    QVERIFY(QDir(library + QStringLiteral("/Series")).removeRecursively());
+    LogCapture log;
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).updated, 1);
+    const QStringList lines = log.lines();
+    const QStringList summary = lines.filter(QStringLiteral("Update library END"));
+    QCOMPARE(summary.size(), 1);
+    QVERIFY2(summary.first().startsWith(QStringLiteral("INFO ")), qPrintable(summary.first()));
+    QVERIFY2(summary.first().endsWith(QStringLiteral(": 1 added, 1 updated, 3 removed, 1 failed")),
+             qPrintable(summary.first()));
+    QVERIFY2(summary.first().contains(library), qPrintable(summary.first()));
+    QCOMPARE(lines.filter(QStringLiteral("UPDATE comic_info")), QStringList());
+    // The job's own lines at info level: its summary and no line per comic.
+    QStringList jobLines;
+    for (const QString &line : lines) {
+        if (line.startsWith(QStringLiteral("INFO ")) && !line.contains(QStringLiteral("backup")))
+            jobLines.append(line);
+    }
+    QCOMPARE(jobLines.join(QLatin1Char('\n')), summary.join(QLatin1Char('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestLibraryCreator)

@@ -1,4 +1,5 @@
 #include "library/xmlinfolibraryscanner.h"
+#include "logcapture.h"
 #include "maintenancefixtures.h"
 
 #include <QSignalSpy>
@@ -19,6 +20,7 @@ private slots:
     void folderNoLongerInLibrary();
     void stopKeepsWhatWasDone();
     void cancelThrowsEverythingAway();
+    void logKeepsOneLinePerJob();
 
 private:
     struct Outcome
@@ -135,6 +137,35 @@ void TestXmlInfoLibraryScanner::cancelThrowsEverythingAway()
     QCOMPARE(scanner.error(), QString());
     for (const char *file : { "a.cbz", "b.cbz", "c.cbz", "d.cbz" })
         QCOMPARE(field(library(), "title", file), QString());
+}
+
+// A rescan of a large library must not fill the log with statements: at
+// info level it writes one line with its counts, the statements go to debug.
+void TestXmlInfoLibraryScanner::logKeepsOneLinePerJob()
+{
+    {
+        LogCapture log;
+        Tessary::XMLInfoLibraryScanner scanner;
+        scanner.scanLibrary(library(), libraryDataFolderPath(library()));
+        QCOMPARE(run(scanner).failures, QStringList());
+        QVERIFY(scanner.committed());
+        const QStringList lines = log.lines();
+        QCOMPARE(lines.filter(QStringLiteral("UPDATE comic_info")), QStringList());
+        const QStringList summary = log.linesContaining(QStringLiteral("ComicInfo.xml rescan END"));
+        QCOMPARE(summary.size(), 1);
+        QVERIFY2(summary.first().startsWith(QStringLiteral("INFO ")), qPrintable(summary.first()));
+        QVERIFY2(summary.first().endsWith(QStringLiteral("0 added, 4 updated, 0 removed, 0 failed")),
+                 qPrintable(summary.first()));
+    }
+    {
+        LogCapture log(Tessary::LogLevel::Debug);
+        Tessary::XMLInfoLibraryScanner scanner;
+        scanner.scanLibrary(library(), libraryDataFolderPath(library()));
+        run(scanner);
+        const QStringList statements = log.lines().filter(QStringLiteral("UPDATE comic_info"));
+        QVERIFY(!statements.isEmpty());
+        QVERIFY(statements.first().startsWith(QStringLiteral("DEBUG")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXmlInfoLibraryScanner)

@@ -328,7 +328,8 @@ void TestMaintenanceCommands::repairLibraryDb_data()
     QTest::newRow("valid") << "none" << 0 << "Library database is already valid." << false;
     QTest::newRow("index") << "index" << 0 << "Library database repaired by rebuilding its indexes." << true;
     QTest::newRow("free list") << "freelist" << 0 << "Library database repaired by rebuilding it." << true;
-    QTest::newRow("table page") << "page" << 1 << "Repair failed: " << true;
+    QTest::newRow("table page") << "page" << 0 << "Library database repaired by rebuilding it." << true;
+    QTest::newRow("schema") << "schema" << 1 << "Repair failed: " << true;
 }
 
 void TestMaintenanceCommands::repairLibraryDb()
@@ -357,12 +358,19 @@ void TestMaintenanceCommands::repairLibraryDb()
         const int page = rootPage(database(), "comic_info");
         QVERIFY(page > 1);
         QVERIFY(patchPage(database(), page, 0, QByteArray(pageSize(database()), '\xff')));
+    } else if (damage == "schema") {
+        QVERIFY(patchPage(database(), 1, 100, QByteArray(pageSize(database()) - 100, '\xff')));
     }
 
     const Run run = runServer({ "repair-library-db", library() });
     QCOMPARE(run.exitCode, exitCode);
-    const QStringList lines = run.lines();
+    QStringList lines = run.lines();
     QVERIFY2(!lines.isEmpty() && lines.first().startsWith(firstLine), qPrintable(run.out));
+    // A table page that cannot be read costs its rows, and says so.
+    if (damage == "page") {
+        QCOMPARE(lines.value(1), QStringLiteral("Rows that could not be read were left out: comic_info 40 rows, comic 40 rows"));
+        lines.removeAt(1);
+    }
     QCOMPARE(lines.size() > 1 && lines.at(1).startsWith("The damaged original was preserved at: "), preserved);
     if (preserved)
         QVERIFY(QFileInfo::exists(lines.at(1).mid(QStringLiteral("The damaged original was preserved at: ").size())));

@@ -156,6 +156,29 @@ inline int rootPage(const QString &databaseFile, const QString &objectName)
         .toInt();
 }
 
+// The child pages of a table whose root page is an interior page, in key
+// order; empty when the table fits on its root page.
+inline QList<int> tableChildPages(const QString &databaseFile, const QString &table)
+{
+    const int root = rootPage(databaseFile, table);
+    const int size = pageSize(databaseFile);
+    const QByteArray page = readFile(databaseFile).mid(qint64(root - 1) * size, size);
+    const auto number = [&page](int offset, int bytes) {
+        quint32 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = (value << 8) | quint8(page.at(offset + i));
+        return value;
+    };
+    QList<int> children;
+    if (root < 2 || page.size() != size || quint8(page.at(0)) != 0x05)
+        return children;
+    const int cells = int(number(3, 2));
+    for (int i = 0; i < cells; ++i)
+        children.append(int(number(int(number(12 + 2 * i, 2)), 4)));
+    children.append(int(number(8, 4)));
+    return children;
+}
+
 inline QString quickCheck(const QString &databaseFile)
 {
     FixtureConnection connection(databaseFile);

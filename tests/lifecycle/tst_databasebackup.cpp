@@ -14,6 +14,10 @@
 
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace LifecycleFixtures;
 using Kind = DatabaseLifecycle::BackupKind;
 
@@ -314,12 +318,37 @@ void TestDatabaseBackup::leftoverOfInterruptedBackupIsNoBackup()
     const QString leftover =
         backupsFolder() + QStringLiteral("/library-20260320-110000-db-10.5.0-auto-update.tdb.Ab12Cd.tmp");
     QVERIFY(writeFile(leftover, "half a copy"));
+    QVERIFY(writeFile(leftover + QStringLiteral("-journal"), "its journal"));
     QVERIFY(backupFilePattern(backupsFolder(), QStringLiteral("auto-update")).isEmpty());
 
-    // So it does not count as a recent backup, and pruning leaves it alone.
+    // While a backup is under way (it holds the folder's lock shared), its
+    // temporary copy is no leftover.
+    {
+        const QByteArray lockPath = QFile::encodeName(backupsFolder() + QStringLiteral("/.backups.lock"));
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_SH), 0);
+        DatabaseLifecycle::pruneBackups(backupsFolder(), Kind::AutoUpdate, QString());
+        QVERIFY(QFile::exists(leftover));
+        QVERIFY(DatabaseLifecycle::backupDatabase(library(), Kind::BeforeUpgrade));
+        QVERIFY(QFile::exists(leftover));
+        ::close(fd);
+    }
+
+    // It does not count as a recent backup, and the next backup removes it.
     QVERIFY(DatabaseLifecycle::backupDatabase(library(), Kind::AutoUpdate));
     QVERIFY(QFile::exists(backupsFolder() + QStringLiteral("/library-20260320-120000-db-10.5.0-auto-update.tdb")));
-    QVERIFY(QFile::exists(leftover));
+    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(!QFile::exists(leftover + QStringLiteral("-journal")));
+
+    // So does a prune alone; backups and other files stay.
+    QVERIFY(writeFile(backupsFolder() + QStringLiteral("/notes.txt"), "mine"));
+    const QStringList before = backupNames();
+    QVERIFY(writeFile(leftover, "half a copy"));
+    DatabaseLifecycle::pruneBackups(backupsFolder(), Kind::Manual, QString());
+    QVERIFY(!QFile::exists(leftover));
+    QCOMPARE(backupNames(), before);
+    QCOMPARE(QDir(backupsFolder()).entryList({ QStringLiteral("*.tmp*") }, QDir::Files), QStringList());
 }
 
 void TestDatabaseBackup::versionNeverLeavesTheBackupsFolder()
@@ -373,6 +402,10 @@ void TestDatabaseBackup::backupKilledAtAnyMoment()
         QVERIFY2(DatabaseLifecycle::validateDatabase(backup.absoluteFilePath()), qPrintable(backup.fileName()));
     qInfo() << installed.size() << "backups installed," << fullRun << "ms a full run, copies cut short:"
             << QDir(backupsFolder()).entryList({ QStringLiteral("*.tmp*") }, QDir::Files).size();
+
+    // The next backup clears what the killed ones left.
+    QVERIFY(DatabaseLifecycle::backupDatabase(library(), Kind::Manual));
+    QCOMPARE(QDir(backupsFolder()).entryList({ QStringLiteral("*.tmp*") }, QDir::Files), QStringList());
 }
 
 // "--backup <library>" makes this binary the process whose backups the test

@@ -22,7 +22,9 @@ private slots:
     void healthyDatabaseIsLeftAlone();
     void brokenIndexIsReindexed();
     void damagedFreeListIsRebuilt();
-    void unreadablePageCannotBeRepaired();
+    void unreadableTablePageLosesOnlyItsRows();
+    void unreadableTableRootLosesTheTable();
+    void unreadableSchemaCannotBeRepaired();
     void missingDatabase();
     void busyLibrary();
     void damagedCopiesNeverShareAName();
@@ -116,7 +118,59 @@ void TestDatabaseSalvage::damagedFreeListIsRebuilt()
     QVERIFY(!QFileInfo::exists(libraryDataFolderPath(library()) + QStringLiteral("/backups")));
 }
 
-void TestDatabaseSalvage::unreadablePageCannotBeRepaired()
+// One leaf of comic_info cannot be read: VACUUM INTO gives up there, the row
+// by row copy keeps every other row, and the comics whose information went
+// go with it.
+void TestDatabaseSalvage::unreadableTablePageLosesOnlyItsRows()
+{
+    QCOMPARE(FixtureConnection(live()).exec({ QStringLiteral("UPDATE comic_info SET synopsis = hex(randomblob(500))") }),
+             QString());
+    const QList<int> leaves = tableChildPages(live(), QStringLiteral("comic_info"));
+    QVERIFY2(leaves.size() > 4, qPrintable(QString::number(leaves.size())));
+    QVERIFY(patchPage(live(), leaves.at(leaves.size() / 2), 0, QByteArray(pageSize(live()), '\xff')));
+    QString error;
+    QVERIFY(!DatabaseLifecycle::copyDatabase(live(), live() + QStringLiteral(".probe"), &error));
+    QFile::remove(live() + QStringLiteral(".probe"));
+    const QByteArray damaged = readFile(live());
+
+    const DatabaseSalvageResult result = DatabaseLifecycle::salvageDatabase(library());
+    QCOMPARE(result.status, int(DatabaseSalvageResult::Rebuilt));
+    QVERIFY(DatabaseLifecycle::isLibraryDatabaseValid(library()));
+    QCOMPARE(readFile(result.damagedCopyPath), damaged);
+
+    FixtureConnection connection(live());
+    const int infos = connection.value(QStringLiteral("SELECT COUNT(*) FROM comic_info")).toInt();
+    QVERIFY2(infos > 20 && infos < 40, qPrintable(QString::number(infos)));
+    // Rows on both sides of the bad page are there, whole.
+    QCOMPARE(connection.value(QStringLiteral("SELECT title FROM comic_info WHERE id = 1")).toString(),
+             QStringLiteral("comic 1"));
+    QCOMPARE(connection.value(QStringLiteral("SELECT title FROM comic_info WHERE id = 40")).toString(),
+             QStringLiteral("comic 40"));
+    QCOMPARE(connection.value(QStringLiteral("SELECT COUNT(*) FROM comic WHERE comicInfoId NOT IN "
+                                             "(SELECT id FROM comic_info)")).toInt(), 0);
+    QCOMPARE(comicCount(), infos);
+    QCOMPARE(connection.value(QStringLiteral("SELECT COUNT(*) FROM folder")).toInt(), 2);
+
+    QCOMPARE(result.lostRows.size(), 2);
+    QCOMPARE(result.lostRows.at(0).table, QStringLiteral("comic_info"));
+    QCOMPARE(result.lostRows.at(0).count, qint64(40 - infos));
+    QVERIFY(result.lostRows.at(0).exact); // the hash index lists every row
+    QCOMPARE(result.lostRows.at(1).table, QStringLiteral("comic"));
+    QCOMPARE(result.lostRows.at(1).count, qint64(40 - infos));
+    QCOMPARE(result.message, QStringLiteral("Rows that could not be read were left out: comic_info %1 rows, comic %1 rows")
+                                 .arg(40 - infos));
+    // The schema came through: a new comic gets the next id, the triggers
+    // and indexes are in place.
+    QCOMPARE(connection.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'")).toInt(),
+             FixtureConnection(result.damagedCopyPath).value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE "
+                                                                           "type = 'trigger'")).toInt());
+    QCOMPARE(connection.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'")).toInt(),
+             FixtureConnection(result.damagedCopyPath).value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE "
+                                                                           "type = 'index'")).toInt());
+    QVERIFY(!QFileInfo::exists(live() + QStringLiteral(".salvage")));
+}
+
+void TestDatabaseSalvage::unreadableTableRootLosesTheTable()
 {
     const int page = rootPage(live(), QStringLiteral("comic_info"));
     QVERIFY(page > 1);
@@ -124,8 +178,25 @@ void TestDatabaseSalvage::unreadablePageCannotBeRepaired()
     const QByteArray damaged = readFile(live());
 
     const DatabaseSalvageResult result = DatabaseLifecycle::salvageDatabase(library());
+    QCOMPARE(result.status, int(DatabaseSalvageResult::Rebuilt));
+    QVERIFY(DatabaseLifecycle::isLibraryDatabaseValid(library()));
+    QCOMPARE(readFile(result.damagedCopyPath), damaged);
+    QCOMPARE(result.message, QStringLiteral("Rows that could not be read were left out: comic_info 40 rows, comic 40 rows"));
+    QCOMPARE(comicCount(), 0);
+    QCOMPARE(FixtureConnection(live()).value(QStringLiteral("SELECT COUNT(*) FROM folder")).toInt(), 2);
+}
+
+// Without its schema nothing can be told: the salvage gives up and leaves
+// the database as it was.
+void TestDatabaseSalvage::unreadableSchemaCannotBeRepaired()
+{
+    QVERIFY(patchPage(live(), 1, 100, QByteArray(pageSize(live()) - 100, '\xff')));
+    const QByteArray damaged = readFile(live());
+
+    const DatabaseSalvageResult result = DatabaseLifecycle::salvageDatabase(library());
     QCOMPARE(result.status, int(DatabaseSalvageResult::Failed));
     QVERIFY(result.message.startsWith(QStringLiteral("The library database could not be repaired: ")));
+    QVERIFY(result.lostRows.isEmpty());
     QCOMPARE(readFile(live()), damaged);
     QCOMPARE(readFile(result.damagedCopyPath), damaged);
     QVERIFY(!QFileInfo::exists(live() + QStringLiteral(".salvage")));

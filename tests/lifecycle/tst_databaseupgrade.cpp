@@ -223,9 +223,19 @@ void TestDatabaseUpgrade::missingVersionRowRollsBack()
 void TestDatabaseUpgrade::newerDatabaseKeepsItsVersion()
 {
     QVERIFY(createLibraryDatabase(library()));
+    // Three earlier upgrade backups: a fourth would prune the oldest.
+    const QString backupsFolder = libraryDataFolderPath(library()) + QStringLiteral("/backups");
+    QVERIFY(QDir().mkpath(backupsFolder));
+    const QStringList earlier { QStringLiteral("library-20250101-100000-db-10.5.0-before-upgrade.tdb"),
+                                QStringLiteral("library-20250201-100000-db-10.5.0-before-upgrade.tdb"),
+                                QStringLiteral("library-20250301-100000-db-10.5.0-before-upgrade.tdb") };
+    for (const QString &name : earlier)
+        QVERIFY(QFile::copy(live(), backupsFolder + QLatin1Char('/') + name));
     QCOMPARE(FixtureConnection(live()).exec({ "UPDATE db_info SET version = '10.6.0'" }), QString());
     QVERIFY(!DatabaseLifecycle::updateToCurrentVersion(library()));
     QCOMPARE(DatabaseLifecycle::checkValidDB(live()), QStringLiteral("10.6.0"));
+    // Refused before anything was written or pruned.
+    QCOMPARE(backups(), earlier);
 }
 
 void TestDatabaseUpgrade::failedStepRollsBackEverything()
