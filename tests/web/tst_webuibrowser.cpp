@@ -93,6 +93,8 @@ private slots:
         // A file that is no archive: a comic without a readable page.
         const quint64 unreadable = library.addComic(issue10, QStringLiteral("unreadable.cbz"), {});
         QVERIFY(unreadable);
+        // No title: the reader names it by its file.
+        QVERIFY(library.addComic(issue10, QStringLiteral("one.cbz"), { Fixtures::pngBytes(4, QSize(300, 450)) }));
         const QList<QByteArray> pages = { Fixtures::pngBytes(1, QSize(300, 450)), Fixtures::pngBytes(2, QSize(300, 450)),
                                           Fixtures::pngBytes(3, QSize(300, 450)) };
         const quint64 two = library.addComic(issue2, QStringLiteral("two.cbz"), pages, [](ComicInfo &info) {
@@ -141,6 +143,13 @@ private slots:
         QCOMPARE(driver.state(), QProcess::NotRunning);
         QVERIFY2(driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0, qPrintable(output));
         QVERIFY(!output.contains(QStringLiteral("FAIL")));
+
+        // The reader reported its pages; every page load of the tab used one
+        // request id, so the server holds one session.
+        const ComicDB read = *library.comic(two);
+        QCOMPARE(read.info.currentPage, 3);
+        QVERIFY(read.info.read);
+        QCOMPARE(TessaryHttpSessionStore::current()->sessionCount(), 1);
 
         coordinator.waitForTask();
         QVERIFY(!QFile::exists(lockFile));

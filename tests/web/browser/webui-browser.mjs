@@ -218,6 +218,46 @@ try {
                 'second page in the reader', 20000);
   check(await evaluate('document.querySelector(".reader-page").naturalWidth') === 300, 'page image shown at its size');
   await screenshot('library-reader');
+
+  // The last page marks the comic read (the test reads the library after
+  // this driver ends); opened directly, pages name their folder and comic.
+  await evaluate('[...document.querySelectorAll(".reader-toolbar button")].find(e => e.textContent === "Next").click()');
+  await waitFor('document.body.innerText.includes("Page 3 of 3") && document.querySelector(".reader-page").alt === "Page 3"',
+                'last page in the reader', 20000);
+  const readerPath = await evaluate('location.pathname');
+  const crumbs = () => evaluate('document.querySelector("[data-browser-breadcrumbs]").textContent');
+  const heading = () => evaluate('document.querySelector("[data-browser-title]").textContent');
+  const folderPath = await evaluate(`fetch("/v3/library/${libraryId}/folder/1/content").then(r => r.json())
+    .then(items => "/webui/library/${libraryId}/folder/" + items.find(i => i.folder_name === "Issue 2").id)`);
+  await open(folderPath);
+  await waitFor('document.body.innerText.includes("two")', 'folder opened directly');
+  await waitFor('document.querySelector("[data-browser-title]").textContent === "Issue 2"', 'folder name as title');
+  check((await crumbs()).includes('Issue 2'), 'folder opened directly names itself in the breadcrumb');
+  check((await evaluate('document.title')).startsWith('Issue 2'), 'folder opened directly names itself in the page title');
+  await open(readerPath.replace(/\/read$/, ''));
+  await waitFor('document.querySelector(".comic-details")', 'comic opened directly');
+  await waitFor('document.querySelector("[data-browser-breadcrumbs]").textContent.includes("Issue 2")',
+                'comic breadcrumb with its folder');
+  check((await crumbs()).includes('two'), 'comic breadcrumb names the comic');
+  await open(readerPath);
+  await waitFor('document.querySelector(".reader-page") && document.querySelector(".reader-page").naturalWidth > 0',
+                'reader opened directly', 20000);
+  check((await text()).includes('Page 3 of 3'), 'reader goes on at the page reached');
+  await waitFor('document.querySelector("[data-browser-breadcrumbs]").textContent.includes("Issue 2")',
+                'reader breadcrumb with its folder');
+  const oneFolder = await evaluate(`fetch("/v3/library/${libraryId}/folder/1/content").then(r => r.json())
+    .then(items => "/webui/library/${libraryId}/folder/" + items.find(i => i.folder_name === "Issue 10").id)`);
+  await open(oneFolder);
+  await waitFor('[...document.querySelectorAll(".item-title")].some(e => e.textContent === "one")',
+                'folder of a comic without title');
+  check((await text()).includes('1 page') && !(await text()).includes('1 pages'), 'one page is "1 page"');
+  await evaluate('[...document.querySelectorAll(".item")].find(e => e.querySelector(".item-title").textContent === "one").click()');
+  await waitFor('document.querySelector(".comic-details")', 'details of a comic without title');
+  await evaluate('[...document.querySelectorAll(".comic-details a")].find(e => /Read/.test(e.textContent)).click()');
+  await waitFor('document.querySelector(".reader-page") && document.querySelector(".reader-page").naturalWidth > 0',
+                'reader of a comic without title', 20000);
+  check((await heading()) === 'one', 'reader without a title is named by its file: ' + (await heading()));
+
   // A comic without a readable page says so rather than opening for good.
   await open('/webui/library/' + libraryId + '/comic/' + unreadableComicId + '/read');
   await waitFor('document.body.innerText.includes("This comic has no readable pages")', 'no readable pages message');

@@ -7,12 +7,24 @@
   var THEME_KEY = 'tessary.webui.theme';
   var RECENT_KEY = 'tessary.webui.recentDays';
   var RECENT_CHOICES = [1, 3, 7, 14, 30, 60, 90, 180, 365];
+  var REQUEST_ID_KEY = 'tessary.webui.requestId';
 
   function storageGet(key) {
     try { return window.localStorage.getItem(key); } catch (e) { return null; }
   }
   function storageSet(key, value) {
     try { window.localStorage.setItem(key, value); } catch (e) { /* private mode */ }
+  }
+
+  // The server keeps the comics a client opened by its request id: one id
+  // for the whole tab, so reloading a page does not open a comic once more.
+  function tabRequestId() {
+    var id = null;
+    try { id = window.sessionStorage.getItem(REQUEST_ID_KEY); } catch (e) { id = null; }
+    if (id) return id;
+    id = 'webui-' + Math.random().toString(36).slice(2) + Date.now().toString(36);
+    try { window.sessionStorage.setItem(REQUEST_ID_KEY, id); } catch (e) { /* kept for this page only */ }
+    return id;
   }
 
   // Theme first, before the body is drawn, so the page does not flash.
@@ -345,7 +357,7 @@
     this.searchForm = document.querySelector('[data-browser-search]');
     this.searchInput = document.querySelector('[data-browser-search-input]');
     this.searchClear = document.querySelector('[data-browser-search-clear]');
-    this.requestId = 'webui-' + Math.random().toString(36).slice(2) + Date.now().toString(36);
+    this.requestId = tabRequestId();
     this.depth = 0;
     this.generation = 0;
     this.reader = null;
@@ -429,6 +441,31 @@
     a.href = this.pathFor(state);
     a.setAttribute('data-state', JSON.stringify(state));
     return a;
+  };
+
+  // The crumbs of a folder and the folders above it, root-most first, read
+  // from the server for a page opened directly (reload, bookmark).
+  LibraryBrowser.prototype.folderTrail = function (folderId, done) {
+    var self = this;
+    var crumbs = [];
+    var step = function (id) {
+      if (id === '1' || crumbs.length >= 12) return done(crumbs);
+      fetchJson('/v2/library/' + encodeURIComponent(self.libraryId) + '/folder/' + encodeURIComponent(id) + '/metadata')
+        .then(function (reply) {
+          var folder = reply.ok && reply.body;
+          if (!folder || !folder.folder_name) return done(crumbs);
+          crumbs.unshift({ name: folder.folder_name, state: { view: 'folder', id: String(id), name: folder.folder_name } });
+          var parent = String(folder.parent_id || '1');
+          step(parent === String(id) ? '1' : parent);
+        }, function () { done(crumbs); });
+    };
+    step(String(folderId));
+  };
+  // The crumbs of a comic: its folders, then the comic.
+  LibraryBrowser.prototype.comicTrail = function (comic, name, done) {
+    this.folderTrail(String(comic.parent_id || '1'), function (folders) {
+      done(folders.concat([{ name: name, state: { view: 'comic', id: String(comic.id), name: name } }]));
+    });
   };
 
   LibraryBrowser.prototype.setHeading = function (title, trail) {
@@ -536,9 +573,27 @@
     switch (state.view) {
     case 'folder':
       get(this.api('/folder/' + state.id + '/content'), function (items) {
-        var title = state.id === '1' ? self.libraryName : (state.name || 'Folder');
-        var trail = state.id === '1' ? (headingTrail = []) : trailWith(title);
-        done(title, self.itemSections(items, state, childState, 'This folder is empty.'), trail);
+        if (state.id === '1') {
+          headingTrail = [];
+          done(self.libraryName, self.itemSections(items, state, childState, 'This folder is empty.'), []);
+          return;
+        }
+        var show = function () {
+          var title = state.name || 'Folder';
+          var trail = trailWith(title);
+          done(title, self.itemSections(items, state, childState, 'This folder is empty.'), trail);
+        };
+        if (state.name) return show();
+        // Opened directly: the names come from the server.
+        self.folderTrail(state.id, function (crumbs) {
+          if (generation !== self.generation) return;
+          var own = crumbs.length ? crumbs[crumbs.length - 1] : null;
+          if (own && own.state.id === String(state.id)) {
+            state.name = own.name;
+            state.trail = crumbs.slice(0, -1);
+          }
+          show();
+        });
       });
       break;
     case 'missing':
@@ -607,8 +662,17 @@
     case 'comic':
       get('/v2/library/' + encodeURIComponent(this.libraryId) + '/comic/' + state.id + '/fullinfo', function (comic) {
         var title = comicTitle(comic);
-        var trail = trailWith(title);
-        done(title, [self.comicDetails(comic, state, trail)], trail);
+        if (state.name) {
+          var trail = trailWith(title);
+          done(title, [self.comicDetails(comic, state, trail)], trail);
+          return;
+        }
+        // Opened directly: the trail is the comic's folders.
+        self.comicTrail(comic, title, function (crumbs) {
+          if (generation !== self.generation) return;
+          headingTrail = crumbs;
+          done(title, [self.comicDetails(comic, state, crumbs)], crumbs);
+        });
       });
       break;
     case 'reader':
@@ -686,7 +750,7 @@
         a.appendChild(el('span', 'item-title', item.type === 'folder' ? item.folder_name : comicTitle(item)));
         var meta = '';
         if (item.type === 'folder') meta = item.num_children === 1 ? '1 item' : (item.num_children || 0) + ' items';
-        else if (item.type === 'comic' && item.num_pages) meta = item.num_pages + ' pages';
+        else if (item.type === 'comic' && item.num_pages) meta = item.num_pages === 1 ? '1 page' : item.num_pages + ' pages';
         else if (item.type === 'placeholder' || item.type === 'deleted_comic') meta = 'Not in the library';
         if (meta) a.appendChild(el('span', 'item-meta', meta));
         grid.appendChild(a);
@@ -752,14 +816,27 @@
     return wrapper;
   };
 
+  // What the comic request's text says, by key ("title", "path", ...).
+  function comicTextLines(text) {
+    var lines = {};
+    String(text || '').split(/\r\n/).forEach(function (line) {
+      var colon = line.indexOf(':');
+      if (colon > 0 && !(line.slice(0, colon) in lines)) lines[line.slice(0, colon)] = line.slice(colon + 1);
+    });
+    return lines;
+  }
+
   // Pages come through the session of this tab's request id; a page not
-  // extracted yet answers 412 and is asked for again.
+  // extracted yet answers 412 and is asked for again. The page shown is
+  // reported as a reading app reports it, so the library knows where the
+  // reader is and marks the comic read at its last page.
   function Reader(browser, state, generation) {
     var self = this;
     this.browser = browser;
     this.comicId = state.id;
     this.page = 0;
     this.pages = 0;
+    this.reported = 0;
     this.stopped = false;
     this.objectUrl = null;
     this.headers = { 'x-request-id': browser.requestId };
@@ -797,24 +874,39 @@
       return response.text().then(function (text) { return { ok: response.ok, text: text }; });
     }).then(function (reply) {
       if (self.stopped || generation !== browser.generation) return;
-      var pages = /numpages:(\d+)/.exec(reply.text || '');
-      var current = /currentPage:(\d+)/.exec(reply.text || '');
+      var lines = comicTextLines(reply.text);
+      var pages = /^\d+$/.exec(lines.numpages || '');
       if (!reply.ok || !pages) {
         browser.setHeading(browser.libraryName, state.trail);
         browser.show([browser.message('This comic could not be opened.', true)]);
         return;
       }
-      var title = /title:([^\r\n]*)/.exec(reply.text);
-      var name = title && title[1] ? title[1] : 'Reader';
-      browser.setHeading(name, (state.trail || []).length ? state.trail : [{ name: name, state: { view: 'comic', id: state.id } }]);
-      self.pages = parseInt(pages[1], 10);
+      var name = comicTitle({ title: lines.title, series: lines.series, universal_number: lines.number,
+                              file_name: String(lines.path || '').split('/').pop() });
+      self.pages = parseInt(pages[0], 10);
       if (self.pages === 0) {
+        browser.setHeading(name, (state.trail || []).length ? state.trail
+                                                            : [{ name: name, state: { view: 'comic', id: state.id, name: name } }]);
         browser.show([browser.message('This comic has no readable pages', true)]);
         return;
       }
       browser.show([wrapper]);
-      var start = current ? Math.max(0, parseInt(current[1], 10) - 1) : 0;
+      var current = parseInt(lines.currentPage, 10);
+      var start = current > 0 ? current - 1 : 0;
       self.show(start < self.pages ? start : 0);
+      if ((state.trail || []).length) {
+        browser.setHeading(name, state.trail);
+        return;
+      }
+      // Opened directly: the crumbs are the comic's folders.
+      browser.setHeading(name, [{ name: name, state: { view: 'comic', id: state.id, name: name } }]);
+      fetchJson('/v2/library/' + encodeURIComponent(browser.libraryId) + '/comic/' + encodeURIComponent(state.id) +
+                '/fullinfo').then(function (info) {
+        if (self.stopped || generation !== browser.generation || !info.ok || !info.body) return;
+        browser.comicTrail(info.body, name, function (crumbs) {
+          if (!self.stopped && generation === browser.generation) browser.setHeading(name, crumbs);
+        });
+      });
     }, function () {
       browser.show([browser.message('The server could not be reached.', true)]);
     });
@@ -844,10 +936,22 @@
           self.objectUrl = URL.createObjectURL(blob);
           self.image.src = self.objectUrl;
           self.image.alt = 'Page ' + (page + 1);
+          self.report(page + 1);
         });
       });
     };
     load();
+  };
+  // Pages count from 1 here; reaching the last one marks the comic read.
+  Reader.prototype.report = function (pageNumber) {
+    if (pageNumber === this.reported) return;
+    this.reported = pageNumber;
+    fetch(this.base + '/update', {
+      method: 'POST',
+      credentials: 'same-origin',
+      headers: { 'Content-Type': 'text/plain; charset=utf-8' },
+      body: 'currentPage:' + pageNumber
+    }).catch(function () { /* the next page tries again */ });
   };
   Reader.prototype.stop = function () {
     this.stopped = true;
