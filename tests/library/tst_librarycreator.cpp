@@ -503,6 +503,8 @@ void TestLibraryCreator::refusedFilesStayOutOnEveryRun()
     creator.updateFolder(library, libraryDataFolderPath(library), library + QStringLiteral("/2"), folderTwo.toULongLong());
     QCOMPARE(run(creator).folderUpdated, 1);
     QCOMPARE(rows(library, count), twelve);
+}
+
 // One info line per job with what it did; the statements of each comic stay
 // at debug level.
 void TestLibraryCreator::logLineWithCounts()
