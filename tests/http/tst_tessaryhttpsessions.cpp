@@ -188,7 +188,7 @@ private slots:
             store.createSessionIfMissing(requestWithId(id));
             QThread::msleep(5);
         }
-        store.sessionForRequestId("a")->setDownloadComic(1, plainComic());
+        store.sessionForRequestId("a")->setDownloadComic(1, 1, plainComic());
         QThread::msleep(5);
         // "b" is in use by a request; "c" is the oldest idle one.
         const std::shared_ptr<TessaryHttpSession> inUse = store.sessionForRequestId("b");
