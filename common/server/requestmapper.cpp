@@ -147,8 +147,9 @@ void RequestMapper::service(HttpRequest &request, HttpResponse &response)
                                       .arg(QString::fromUtf8(path), QString::fromUtf8(request.getHeader("x-request-id")));
 
     // Before any route: a refused request must not even create a session.
+    // Debug only: any page could fill the log otherwise.
     if (isForeignOriginChange(request)) {
-        QLOG_WARN().noquote() << QStringLiteral("Refused a %1 request to %2 from the web page %3")
+        QLOG_DEBUG().noquote() << QStringLiteral("Refused a %1 request to %2 from the web page %3")
                                          .arg(QString::fromLatin1(request.getMethod()), QString::fromUtf8(path),
                                               QString::fromUtf8(request.getHeader("origin")));
         replyForeignOrigin(response);

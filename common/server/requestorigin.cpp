@@ -1,7 +1,7 @@
 #include "server/requestorigin.h"
 
+#include "http/httpreplies.h"
 #include "http/httprequest.h"
-#include "http/httpresponse.h"
 
 #include <QUrl>
 
@@ -50,7 +50,5 @@ bool isForeignOriginChange(const HttpRequest &request)
 
 void replyForeignOrigin(HttpResponse &response)
 {
-    response.setStatus(403, "Forbidden");
-    response.setHeader("Content-Type", "text/plain; charset=utf-8");
-    response.write(QByteArrayLiteral("403 forbidden"), true);
+    replyStatus(response, 403, QByteArrayLiteral("Forbidden"));
 }
