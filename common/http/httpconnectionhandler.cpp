@@ -38,6 +38,16 @@ constexpr int piecesPerWrite = 64;
 // closing, so the client sees the answer rather than a reset.
 constexpr int lingerMs = 2000;
 
+// What the socket holds that the system has not taken yet; a TLS socket
+// keeps the encrypted bytes apart from the plain ones.
+qint64 unsentBytes(QTcpSocket *socket)
+{
+    qint64 bytes = socket->bytesToWrite();
+    if (auto *sslSocket = qobject_cast<QSslSocket *>(socket))
+        bytes += sslSocket->encryptedBytesToWrite();
+    return bytes;
+}
+
 } // namespace
 
 // What a request handler's thread holds of the connection: it may post to
@@ -251,7 +261,7 @@ void HttpConnectionHandler::writeReplies()
     }
     bool progress = false;
     HttpReplyPiece pieces[piecesPerWrite];
-    while (m_socket->bytesToWrite() < socketWriteBuffer) {
+    while (unsentBytes(m_socket) < socketWriteBuffer) {
         const int count = m_queue->front(pieces, piecesPerWrite);
         if (count == 0)
             break;
@@ -299,7 +309,7 @@ void HttpConnectionHandler::writeReplies()
         if (m_plain)
             break;
     }
-    const bool pending = !m_queue->isEmpty() || m_socket->bytesToWrite() > 0;
+    const bool pending = !m_queue->isEmpty() || unsentBytes(m_socket) > 0;
     if (!pending) {
         m_writeTimer->stop();
         repliesWritten();
@@ -422,7 +432,7 @@ void HttpConnectionHandler::closeConnection()
         QMetaObject::invokeMethod(
             socket,
             [socket] {
-                if (socket->bytesToWrite() == 0)
+                if (unsentBytes(socket) == 0)
                     socket->close();
                 else
                     socket->abort();

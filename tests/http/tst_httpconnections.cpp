@@ -11,6 +11,11 @@
 #include "http/httprequesthandler.h"
 #include "http/httpresponse.h"
 
+#include <QProcess>
+#include <QSettings>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -385,6 +390,48 @@ private slots:
         });
         QCOMPARE(reply.status, 400);
         QVERIFY2(elapsed < 2000, QByteArray::number(elapsed).constData());
+    }
+
+    // A reply far larger than the queue and the socket buffers arrives whole
+    // over TLS too, where every byte passes through the socket's encryption.
+    void largeReplyOverTls()
+    {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("no TLS back end");
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty())
+            QSKIP("the openssl program makes the test certificate");
+        QTemporaryDir dir;
+        QProcess process;
+        process.start(openssl, { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.filePath("key.pem"), "-out",
+                                 dir.filePath("cert.pem"), "-days", "1", "-subj", "/CN=localhost" });
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        HttpListenerSettings settings = loopbackSettings();
+        settings.sslKeyFile = dir.filePath("key.pem");
+        settings.sslCertFile = dir.filePath("cert.pem");
+        TestHandler handler;
+        HttpListener listener(settings, &handler);
+        QVERIFY(listener.isListening());
+        const quint16 port = listener.serverPort();
+        const QByteArray reply = onClientThread([&] {
+            QSslSocket socket;
+            socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+            socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+            if (!socket.waitForEncrypted(waitMs))
+                return QByteArray("no handshake: ") + socket.errorString().toUtf8();
+            socket.write(get("/big", "Connection: close\r\n"));
+            QByteArray bytes;
+            QDeadlineTimer deadline(20000);
+            while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+                socket.waitForReadyRead(100);
+                bytes += socket.readAll();
+            }
+            return bytes + socket.readAll();
+        });
+        QVERIFY2(reply.startsWith("HTTP/1.1 200 OK\r\n"), reply.left(200).constData());
+        QVERIFY(reply.endsWith("\r\n0\r\n\r\n"));
+        QCOMPARE(reply.count('p'), 8 * 1024 * 1024);
     }
 
     // "GET http://host/path" is the same request as "GET /path".
