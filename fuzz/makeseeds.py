@@ -355,6 +355,80 @@ def api_seeds():
     write(t, "item-bad.bin", b"\x02" + b'{"read":"yes","other":1}')
 
 
+# --- Comics through cover extraction and page loading ------------------------
+
+JPEG = bytes.fromhex(
+    "ffd8ffe000104a46494600010101006400640000ffdb004300100b0c0e0c0a100e0d0e1211101318281a181616183123"
+    "251d283a333d3c3933383740485c4e404457453738506d51575f626768673e4d71797064785c656763ffdb0043011112"
+    "121815182f1a1a2f63423842636363636363636363636363636363636363636363636363636363636363636363636363"
+    "6363636363636363636363636363ffc00011080008000803012200021101031101ffc4001f0000010501010101010100"
+    "000000000000000102030405060708090a0bffc400b5100002010303020403050504040000017d010203000411051221"
+    "31410613516107227114328191a1082342b1c11552d1f02433627282090a161718191a25262728292a3435363738393a"
+    "434445464748494a535455565758595a636465666768696a737475767778797a838485868788898a9293949596979899"
+    "9aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8c9cad2d3d4d5d6d7d8d9dae1e2e3e4e5e6e7e8e9eaf1"
+    "f2f3f4f5f6f7f8f9faffc4001f0100030101010101010101010000000000000102030405060708090a0bffc400b51100"
+    "020102040403040705040400010277000102031104052131061241510761711322328108144291a1b1c109233352f015"
+    "6272d10a162434e125f11718191a262728292a35363738393a434445464748494a535455565758595a63646566676869"
+    "6a737475767778797a82838485868788898a92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4"
+    "c5c6c7c8c9cad2d3d4d5d6d7d8d9dae2e3e4e5e6e7e8e9eaf2f3f4f5f6f7f8f9faffda000c03010002110311003f00d0"
+    "a28a2981ffd9")
+
+
+def jpeg_claiming(width, height):
+    """The 8 x 8 JPEG above with a frame header that claims width x height."""
+    frame = JPEG.index(b"\xff\xc0")
+    return JPEG[:frame + 5] + struct.pack(">HH", height, width) + JPEG[frame + 9:]
+
+
+def comic_seeds():
+    t = "comic_pages"
+    info = b"<ComicInfo><Title>T</Title><Number>1</Number></ComicInfo>"
+    write(t, "two-pages.cbz", zip_bytes([("01.jpg", JPEG), ("02.png", PNG), ("ComicInfo.xml", info)]))
+    write(t, "deflated.cbz", zip_bytes([("a/01.jpg", JPEG), ("a/02.jpg", JPEG)], zipfile.ZIP_DEFLATED))
+    # Headers that claim gigapixels from a few hundred bytes: refused, never
+    # decoded, whether as the cover or as a page with a bookmark preview.
+    write(t, "forged-cover.cbz", zip_bytes([("01.jpg", jpeg_claiming(65500, 65500)), ("02.jpg", JPEG)]))
+    write(t, "forged-page.cbz", zip_bytes([("01.jpg", JPEG), ("02.jpg", jpeg_claiming(20000, 20000))]))
+    write(t, "forged-just-above.cbz", zip_bytes([("01.jpg", jpeg_claiming(16385, 16384))]))
+    write(t, "tar.cbt", tar_bytes([("01.jpg", JPEG), ("02.png", PNG)]))
+
+
+# --- Whole requests through the mapper and the controllers --------------------
+
+def request(method, target, headers=(), body=b""):
+    lines = ["%s %s HTTP/1.1" % (method, target), "Host: 127.0.0.1"] + list(headers)
+    if body:
+        lines.append("Content-Length: %d" % len(body))
+    return ("\r\n".join(lines) + "\r\n\r\n").encode() + body
+
+
+def route_seeds():
+    t = "api_routes"
+    client = ["X-Request-Id: fuzz"]
+    write(t, "version.http", request("GET", "/v2/version"))
+    write(t, "libraries.http", request("GET", "/v2/libraries", client))
+    write(t, "comic-then-pages.http", request("GET", "/v2/library/@lib/comic/1", client)
+          + request("GET", "/v2/library/@lib/comic/1/page/0", client)
+          + request("GET", "/v2/library/@lib/comic/1/page/1", client)
+          + request("GET", "/v2/library/@lib/comic/2/page/0", client))
+    write(t, "remote.http", request("GET", "/v2/library/@lib/comic/2/remote", client)
+          + request("GET", "/v2/library/@lib/comic/2/page/0/remote", client))
+    write(t, "reading-list.http", request("GET", "/v2/library/@lib/reading_list/1/comic/1/remote", client))
+    write(t, "folders.http", request("GET", "/v2/library/@lib/folder/1", client)
+          + request("GET", "/v2/library/@lib/folder/1/info", client)
+          + request("GET", "/v2/library/@lib/folder/2/info", client))
+    write(t, "v3.http", request("GET", "/v3/library/@lib/folder/1/content", client)
+          + request("GET", "/v3/library/@lib/folder/1/info", client)
+          + request("GET", "/v3/library/@lib/recent?days=3", client)
+          + request("GET", "/v3/library/@lib/reading_lists", client)
+          + request("GET", "/v3/library/@lib/tags", client))
+    write(t, "search.http", request("POST", "/v2/library/@lib/search", client, b'{"query":"title:T"}'))
+    write(t, "bad-ids.http", request("GET", "/v2/library/@lib/comic/99999999999999999999999", client)
+          + request("GET", "/v2/library/999/folder/1", client)
+          + request("GET", "/v3/library/@lib/folder/18446744073709551615/info", client))
+    write(t, "webui.http", request("GET", "/webui") + request("GET", "/webui/library/@lib"))
+
+
 # --- Search text ------------------------------------------------------------
 
 def search_seeds():
@@ -382,3 +456,5 @@ if __name__ == "__main__":
     library_seeds()
     search_seeds()
     api_seeds()
+    comic_seeds()
+    route_seeds()

@@ -11,7 +11,9 @@ set(TESSARY_FUZZ_TARGETS
     library_list
     search_query
     local_socket_frame
-    api_sync_update)
+    api_sync_update
+    comic_pages
+    api_routes)
 set(TESSARY_FUZZ_LIBS_comicinfo_xml tessary_library)
 set(TESSARY_FUZZ_LIBS_epub_package tessary_comic)
 set(TESSARY_FUZZ_LIBS_archive tessary_comic)
@@ -22,6 +24,8 @@ set(TESSARY_FUZZ_LIBS_library_list tessary_library)
 set(TESSARY_FUZZ_LIBS_search_query tessary_search tessary_db Qt6::Sql)
 set(TESSARY_FUZZ_LIBS_local_socket_frame tessary_server)
 set(TESSARY_FUZZ_LIBS_api_sync_update tessary_api tessary_server)
+set(TESSARY_FUZZ_LIBS_comic_pages tessary_library tessary_comic)
+set(TESSARY_FUZZ_LIBS_api_routes tessary_web tessary_server tessary_api tessary_library tessary_db tessary_comic tessary_http)
 
 # The names of the targets that can be built here, in `out`.
 function(tessary_available_fuzz_targets out)
