@@ -136,6 +136,51 @@ private slots:
         Q_UNUSED(served);
     }
 
+    // The ownership rule itself: a comic let go, while it extracts or after,
+    // is deleted by its own thread or by the releasing one, with no event
+    // loop running anywhere (a deferred delete would wait for the main
+    // thread's loop, and a comic moved into a thread not yet started was
+    // what took the server down).
+    void comicsEndWithoutAnEventLoop()
+    {
+        Library library;
+        const QString big = library.path() + QStringLiteral("/big.cbz");
+        const QString small = library.path() + QStringLiteral("/small.cbz");
+        QVERIFY(library.addComic(1, QStringLiteral("big.cbz"), noisePages(9, 60, 20000), {}, Fixtures::Kind::ZipStored));
+        QVERIFY(library.addComic(1, QStringLiteral("small.cbz"), noisePages(10, 2, 500)));
+        std::atomic<int> destroyed { 0 };
+        std::atomic<int> opened { 0 };
+        std::vector<std::thread> handlers;
+        for (int t = 0; t < 4; ++t) {
+            handlers.emplace_back([&, t] {
+                for (int i = 0; i < 10; ++i) {
+                    std::shared_ptr<Comic> comic = openComicOnOwnThread((i + t) % 2 ? big : small);
+                    if (!comic)
+                        continue;
+                    ++opened;
+                    QObject::connect(comic.get(), &QObject::destroyed, comic.get(), [&destroyed] { ++destroyed; },
+                                     Qt::DirectConnection);
+                    // Let go at once, a little later, or once it is done.
+                    if (i % 3 == 1)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                    if (i % 3 == 2) {
+                        while (!comic->isPageLoaded(comic->pageCount() - 1) && !comic->hasError())
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                }
+            });
+        }
+        for (std::thread &handler : handlers)
+            handler.join();
+        QCOMPARE(opened.load(), 40);
+        // No QTest::qWait, no processEvents: this thread only sleeps.
+        QElapsedTimer timer;
+        timer.start();
+        while (destroyed.load() < opened.load() && timer.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QCOMPARE(destroyed.load(), opened.load());
+    }
+
     // Past the budget, the least recently used idle comic goes; its slot
     // opens it again on the next page request, which gets the right bytes.
     void budgetDropsTheLeastRecentlyUsed()
