@@ -49,6 +49,19 @@ double residentMiB()
     return double(statusKiB("VmRSS:")) / 1024.0;
 }
 
+// Starts the peak resident size afresh (Linux: "5" to clear_refs).
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double peakMiB()
+{
+    return double(statusKiB("VmHWM:")) / 1024.0;
+}
+
 // Takes the bytes of a reply and keeps none, as a socket does.
 class Sink : public QIODevice
 {
@@ -108,6 +121,7 @@ void openByManyClients(qint64 budgetBytes, const char *label)
     OpenComicBudget::instance().setLimitBytes(budgetBytes);
     releaseFreedMemory();
     const double before = residentMiB();
+    resetPeak();
     Sink sink;
     constexpr int clients = 100;
     for (int c = 0; c < clients; ++c) {
@@ -120,10 +134,14 @@ void openByManyClients(qint64 budgetBytes, const char *label)
     }
     waitForExtraction(clients);
     const double after = residentMiB();
-    std::printf("%-34s file %.2f MB, 100 clients: resident %.0f -> %.0f MiB (+%.0f), comics hold %.0f MiB, "
+    std::printf("%-34s file %.2f MB, 100 clients: resident %.0f -> %.0f MiB (peak %.0f), comics hold %.0f MiB, "
                 "budget %.0f MiB\n",
-                label, fileMiB * MiB / 1e6, before, after, after - before,
+                label, fileMiB * MiB / 1e6, before, after, peakMiB(),
                 double(OpenComicBudget::instance().heldBytes()) / MiB, double(budgetBytes) / MiB);
+    if (budgetBytes == OpenComicBudget::defaultLimitBytes)
+        std::printf("  target: comics within the budget (%s), resident under 500 MB (%s)\n",
+                    OpenComicBudget::instance().heldBytes() <= budgetBytes ? "met" : "MISSED",
+                    after * MiB < 500e6 ? "met" : "MISSED");
     TessaryHttpSessionStore::setCurrent(nullptr);
     store.reset();
     waitForSessionComics(30000);
@@ -160,6 +178,7 @@ void recentOfAHundredThousand()
 
     releaseFreedMemory();
     double before = residentMiB();
+    resetPeak();
     timer.restart();
     Sink sink;
     {
@@ -168,14 +187,17 @@ void recentOfAHundredThousand()
     }
     const double streamedSeconds = double(timer.elapsed()) / 1000.0;
     const double afterStreamed = residentMiB();
-    std::printf("%-34s %.1f MB of JSON in %.2f s: resident %.0f -> %.0f MiB (+%.0f)\n", "recent, streamed (ours)",
-                double(sink.written) / 1e6, streamedSeconds, before, afterStreamed, afterStreamed - before);
+    const double streamedPeak = peakMiB();
+    std::printf("%-34s %.1f MB of JSON in %.2f s: resident %.0f -> peak %.0f -> %.0f MiB after\n",
+                "recent, streamed (ours)", double(sink.written) / 1e6, streamedSeconds, before, streamedPeak,
+                afterStreamed);
+    std::printf("  target: resident under 500 MB (%s)\n", streamedPeak * MiB < 500e6 ? "met" : "MISSED");
 
     // The reference: the whole list, then the whole array, then its text.
     releaseFreedMemory();
     before = residentMiB();
+    resetPeak();
     timer.restart();
-    qint64 peak = 0;
     {
         QList<ComicItem> items;
         library.withDb([&](QSqlDatabase &db) { items = DBHelper::getRecentComics(7, db); });
@@ -183,20 +205,27 @@ void recentOfAHundredThousand()
         for (const ComicItem &item : items)
             array.append(comicItemToJson(library.id(), library.uuid(), item));
         const QByteArray json = QJsonDocument(array).toJson(QJsonDocument::Compact);
-        peak = statusKiB("VmRSS:");
         Sink whole;
         whole.write(json);
     }
     const double wholeSeconds = double(timer.elapsed()) / 1000.0;
     const double afterWhole = residentMiB();
     std::printf("%-34s in %.2f s: resident %.0f -> peak %.0f -> %.0f MiB after (not handed back)\n",
-                "recent, built whole (reference)", wholeSeconds, before, double(peak) / 1024.0, afterWhole);
+                "recent, built whole (reference)", wholeSeconds, before, peakMiB(), afterWhole);
+}
+
+// The comics' own log lines would bury the figures.
+void dropDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(dropDebugMessages);
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QImageReader::setAllocationLimit(0);
