@@ -76,7 +76,7 @@ private slots:
         Library library;
         QVERIFY(library.ok());
         QList<QByteArray> bigPages;
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 120; ++i)
             bigPages.append(noiseBytes(i, 250000 + i));
         const quint64 big = library.addComic(1, QStringLiteral("big.cbz"), bigPages, {}, Fixtures::Kind::ZipStored);
         const quint64 broken = library.addComic(1, QStringLiteral("broken.cbz"), {});
@@ -114,25 +114,25 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         do {
-            reply = pageOf(library, big, 39, "reader");
+            reply = pageOf(library, big, 119, "reader");
         } while (reply.status == 412 && reply.reason == "opening file" && timer.elapsed() < 20000);
         QCOMPARE(reply.status, 412);
         QCOMPARE(reply.reason, QByteArray("loading page"));
         QCOMPARE(reply.body, QByteArray("412 loading page"));
 
         // Out of range: the page count itself, and 2^32 - 1 (read as -1).
-        QCOMPARE(pageOf(library, big, 40, "reader").status, 404);
+        QCOMPARE(pageOf(library, big, 120, "reader").status, 404);
         QCOMPARE(pageOf(library, big, 4294967295LL, "reader").status, 404);
         QCOMPARE(pageOf(library, big, 4294967296LL, "reader").status, 404);
 
         // Once extracted: the entry's bytes, chunked in pieces of 100000.
-        QTRY_COMPARE_WITH_TIMEOUT(pageOf(library, big, 39, "reader").status, 200, 20000);
-        reply = pageOf(library, big, 39, "reader");
+        QTRY_COMPARE_WITH_TIMEOUT(pageOf(library, big, 119, "reader").status, 200, 20000);
+        reply = pageOf(library, big, 119, "reader");
         QVERIFY(reply.wellFormed);
         QCOMPARE(reply.header("content-type"), QByteArray("image/jpeg"));
         QVERIFY(reply.chunked);
         QCOMPARE(reply.chunkCount, 3);
-        QCOMPARE(reply.body, bigPages.at(39));
+        QCOMPARE(reply.body, bigPages.at(119));
         reply = pageOf(library, big, 0, "reader");
         QCOMPARE(reply.body, bigPages.at(0));
 
