@@ -298,6 +298,9 @@ int setPortCommand(QCoreApplication &app, QCommandLineParser &parser, QSettings 
     // An object of its own, without the group of the library settings.
     QSettings listenerSettings(settings->fileName(), QSettings::IniFormat);
     listenerSettings.setValue(QStringLiteral("listener/port"), QString::number(port));
+    // The port held aside for a run with a temporary port would otherwise
+    // come back over this one at the next ordinary start.
+    listenerSettings.remove(QStringLiteral("listener/cachedPort"));
     listenerSettings.sync();
     if (listenerSettings.status() != QSettings::NoError || !listenerSettings.isWritable()) {
         out << "Unable to save the server port to: " << settings->fileName() << Qt::endl;

@@ -34,6 +34,35 @@ QString existingFolder(const QString &path)
     return QDir::cleanPath(folder.absoluteFilePath());
 }
 
+// A library is addressed by its name: one that is empty or only blanks
+// could not be named on the command line again.
+bool refuseBlankName(const QString &name)
+{
+    if (!name.trimmed().isEmpty())
+        return false;
+    std::cout << "A library name cannot be empty." << std::endl;
+    return true;
+}
+
+// One folder under two names is one library (one id file, one UUID) that
+// every "update all" would scan twice.
+bool refuseListedFolder(const TessaryLibraries &libraries, const QString &cleanPath)
+{
+    const QString holder = libraries.nameOfFolder(cleanPath);
+    if (holder.isEmpty())
+        return false;
+    std::cout << "The folder " << cleanPath << " is already in the list as the library \"" << holder << "\"."
+              << std::endl;
+    return true;
+}
+
+void reportDamagedListCopy(const TessaryLibraries &libraries)
+{
+    if (!libraries.damagedListCopyPath().isEmpty())
+        std::cout << "The list of libraries could not be read; a copy of the settings file was kept at: "
+                  << libraries.damagedListCopyPath() << std::endl;
+}
+
 void printListNotLocked()
 {
     std::cout << "The list of libraries is being changed by another program: "
@@ -102,7 +131,7 @@ bool ConsoleUILibraryCreator::createLibrary(const QString &name, const QString &
 {
     m_error = false;
     const QString cleanPath = existingFolder(path);
-    if (cleanPath.isEmpty())
+    if (cleanPath.isEmpty() || refuseBlankName(name))
         return false;
 
     QEventLoop loop;
@@ -116,6 +145,8 @@ bool ConsoleUILibraryCreator::createLibrary(const QString &name, const QString &
             std::cout << "A Library named \"" << name << "\" already exists in database." << std::endl;
             return false;
         }
+        if (refuseListedFolder(libraries, cleanPath))
+            return false;
     }
 
     creator.createLibrary(cleanPath, dataFolder);
@@ -136,6 +167,9 @@ bool ConsoleUILibraryCreator::createLibrary(const QString &name, const QString &
     loop.exec();
     creator.wait();
 
+    if (!creator.damagedDatabaseCopy().isEmpty())
+        std::cout << "The library database could not be read; it was moved to: " << creator.damagedDatabaseCopy()
+                  << std::endl;
     if (m_error || !succeeded) {
         if (creator.lockFailure().error == QLockFile::LockFailedError)
             printMaintenanceLockHelp();
@@ -153,8 +187,11 @@ bool ConsoleUILibraryCreator::createLibrary(const QString &name, const QString &
             std::cout << "A Library named \"" << name << "\" already exists in database." << std::endl;
             return false;
         }
+        if (refuseListedFolder(libraries, cleanPath))
+            return false;
         libraries.addLibrary(name, cleanPath);
         saved = libraries.save();
+        reportDamagedListCopy(libraries);
     }
     if (!saved) {
         std::cout << "The library was created, but its registration could not be saved." << std::endl;
@@ -196,7 +233,7 @@ bool ConsoleUILibraryCreator::updateLibrary(const QString &path, bool removeStal
 bool ConsoleUILibraryCreator::addExistingLibrary(const QString &name, const QString &path)
 {
     const QString cleanPath = existingFolder(path);
-    if (cleanPath.isEmpty())
+    if (cleanPath.isEmpty() || refuseBlankName(name))
         return false;
     if (!QFileInfo(libraryDataFolderPath(cleanPath)).isDir()) {
         std::cout << "No data folder found in path: " << cleanPath << std::endl;
@@ -214,8 +251,12 @@ bool ConsoleUILibraryCreator::addExistingLibrary(const QString &name, const QStr
         std::cout << "A Library named \"" << name << "\" already exists in the database." << std::endl;
         return false;
     }
+    if (refuseListedFolder(libraries, cleanPath))
+        return false;
     libraries.addLibrary(name, cleanPath);
-    if (!libraries.save()) {
+    const bool saved = libraries.save();
+    reportDamagedListCopy(libraries);
+    if (!saved) {
         std::cout << "The list of libraries could not be saved: " << TessaryLibraries::settingsFilePath()
                   << std::endl;
         return false;
@@ -238,7 +279,9 @@ bool ConsoleUILibraryCreator::removeLibrary(const QString &name)
         return false;
     }
     libraries.remove(name);
-    if (!libraries.save()) {
+    const bool saved = libraries.save();
+    reportDamagedListCopy(libraries);
+    if (!saved) {
         std::cout << "The list of libraries could not be saved: " << TessaryLibraries::settingsFilePath()
                   << std::endl;
         return false;

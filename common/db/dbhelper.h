@@ -286,6 +286,11 @@ public:
 
     static bool updateReadingStateFromClient(int libraryId, quint64 comicId, const ComicInfo &sent);
     static bool setComicAsReading(int libraryId, quint64 comicId);
+    // What the viewer owns of a comic it read: page, read, opened, last time
+    // opened, bookmarks and image settings; the next comic, when given, is
+    // only marked as opened. False unless the comic's state was stored.
+    static bool updateViewerReadingState(int libraryId, quint64 comicId, const ComicInfo &sent,
+                                         std::optional<quint64> nextComicId);
     // Written only when the sent filters are newer than the stored ones
     // (true, nothing written, when they are not).
     static bool updateImageFilters(int libraryId, quint64 comicId, const ComicInfo &sent);

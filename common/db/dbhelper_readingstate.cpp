@@ -71,6 +71,49 @@ bool DBHelper::updateReadingStateFromClient(int libraryId, quint64 comicId, cons
     return updateReadStatus(info, library.db());
 }
 
+bool DBHelper::updateViewerReadingState(int libraryId, quint64 comicId, const ComicInfo &sent,
+                                        std::optional<quint64> nextComicId)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return false;
+    // The viewer holds the whole record since it opened the comic; only the
+    // fields it owns are written, so metadata edited meanwhile stays.
+    QSqlQuery query(library.db());
+    query.prepare(QStringLiteral("UPDATE comic_info SET currentPage = :currentPage, read = :read, "
+                                 "hasBeenOpened = :hasBeenOpened, lastTimeOpened = :lastTimeOpened, "
+                                 "bookmark1 = :bookmark1, bookmark2 = :bookmark2, bookmark3 = :bookmark3, "
+                                 "brightness = :brightness, contrast = :contrast, gamma = :gamma "
+                                 "WHERE id = (SELECT comicInfoId FROM comic WHERE id = :comicId)"));
+    query.bindValue(QStringLiteral(":currentPage"), sent.currentPage);
+    query.bindValue(QStringLiteral(":read"), sent.read ? 1 : 0);
+    query.bindValue(QStringLiteral(":hasBeenOpened"), sent.hasBeenOpened ? 1 : 0);
+    query.bindValue(QStringLiteral(":lastTimeOpened"), sent.lastTimeOpened);
+    query.bindValue(QStringLiteral(":bookmark1"), sent.bookmark1);
+    query.bindValue(QStringLiteral(":bookmark2"), sent.bookmark2);
+    query.bindValue(QStringLiteral(":bookmark3"), sent.bookmark3);
+    query.bindValue(QStringLiteral(":brightness"), sent.brightness);
+    query.bindValue(QStringLiteral(":contrast"), sent.contrast);
+    query.bindValue(QStringLiteral(":gamma"), sent.gamma);
+    query.bindValue(QStringLiteral(":comicId"), comicId);
+    if (!query.exec()) {
+        logQueryError(QStringLiteral("Unable to store the viewer's reading state of a comic:"), query);
+        return false;
+    }
+    if (query.numRowsAffected() != 1)
+        return false;
+
+    if (nextComicId) {
+        QSqlQuery next(library.db());
+        next.prepare(QStringLiteral("UPDATE comic_info SET hasBeenOpened = 1 "
+                                    "WHERE id = (SELECT comicInfoId FROM comic WHERE id = :comicId)"));
+        next.bindValue(QStringLiteral(":comicId"), *nextComicId);
+        if (!next.exec())
+            logQueryError(QStringLiteral("Unable to mark the next comic as being read:"), next);
+    }
+    return true;
+}
+
 bool DBHelper::setComicAsReading(int libraryId, quint64 comicId)
 {
     LibraryConnection library = LibraryConnection::forLibraryId(libraryId);

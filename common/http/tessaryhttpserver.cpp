@@ -1,6 +1,7 @@
 #include "http/tessaryhttpserver.h"
 
 #include "http/httplistener.h"
+#include "http/httplistenersettings.h"
 #include "http/staticfilecontroller.h"
 #include "http/tessaryhttpsessionstore.h"
 #include "log/logger.h"
@@ -95,26 +96,36 @@ void TessaryHttpServer::start(quint16 temporaryPort)
         listenerSettings.remove(cachedPortKey);
     }
 
-    // A port another program holds moves the server to a free one, which
-    // then stays the configured port. The probe binds where the listener
-    // will, so a port free only on other interfaces does not fool it.
+    // A port another program holds moves this run to a free one. The
+    // configured port stays as it is: apps set up for it reach the server
+    // again once the other program has let it go. The probe binds where the
+    // listener will, so a port free only on other interfaces does not fool it.
     const QString host = listenerSettings.value(QStringLiteral("host")).toString();
     const QHostAddress probeAddress = host.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(host);
+    quint16 runPort = 0;
     {
         QTcpServer probe;
         const int configuredPort = listenerSettings.value(portKey).toInt();
         if (configuredPort < 0 || configuredPort > 65535
             || !probe.listen(probeAddress, static_cast<quint16>(configuredPort))) {
-            QLOG_DEBUG() << "Port is busy.";
-            if (probe.listen(probeAddress, 0))
-                listenerSettings.setValue(portKey, probe.serverPort());
+            probe.close();
+            if (probe.listen(probeAddress, 0)) {
+                runPort = probe.serverPort();
+                QLOG_WARN().noquote() << QStringLiteral("Port %1 is busy: serving on port %2 for this run; the "
+                                                        "configured port stays %1")
+                                                 .arg(configuredPort)
+                                                 .arg(runPort);
+            }
         }
         probe.close();
     }
     listenerSettings.sync();
 
+    HttpListenerSettings listening = HttpListenerSettings::fromSettings(listenerSettings);
+    if (runPort != 0)
+        listening.port = runPort;
     HttpRequestHandler *mapper = m_mapperFactory ? m_mapperFactory(owner) : nullptr;
-    m_listener = new HttpListener(&listenerSettings, mapper ? mapper : staticFiles, this);
+    m_listener = new HttpListener(listening, mapper ? mapper : staticFiles, this);
     if (mapper) {
         const QMetaObject *meta = mapper->metaObject();
         if (meta->indexOfSignal("comicUpdated(qulonglong,qulonglong)") >= 0)

@@ -1,6 +1,7 @@
 #include "library/librariesupdatecoordinator.h"
 
 #include "db/databasemanagement.h"
+#include "library/librarieslistlock.h"
 #include "library/librarycreator.h"
 #include "library/tessarylibraries.h"
 #include "library/xmlinfolibraryscanner.h"
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr int checkIntervalMs = 60000;
+// The requests run on the owner's thread and an HTTP handler waits for them:
+// a list another program is changing is waited for a moment only.
+constexpr int listLockWaitMs = 2000;
 
 QString operationName(bool rescan)
 {
@@ -139,10 +143,22 @@ QString LibrariesUpdateCoordinator::libraryPath(int id) const
     return m_libraries->getPath(id);
 }
 
+void LibrariesUpdateCoordinator::reloadLibraries()
+{
+    // Libraries are created, added and removed by other programs (and by
+    // the console commands) while this one runs; every request and every
+    // scheduled run works on the list as it is now.
+    LibrariesListLock lock;
+    if (!lock.lock(listLockWaitMs))
+        QLOG_DEBUG() << "The list of libraries is being changed by another program; reading it as it is";
+    m_libraries->load();
+}
+
 LibrariesUpdateCoordinator::UpdateRequestResult LibrariesUpdateCoordinator::updateLibraries()
 {
     if (isUpdateRunning())
         return AlreadyRunning;
+    reloadLibraries();
     if (!m_canStartUpdate())
         return NotAllowed;
     return startTask(Operation::Update, {});
@@ -152,6 +168,7 @@ LibrariesUpdateCoordinator::UpdateRequestResult LibrariesUpdateCoordinator::upda
 {
     if (isUpdateRunning())
         return AlreadyRunning;
+    reloadLibraries();
     const QString path = libraryPath(id);
     if (path.isEmpty())
         return LibraryNotFound;
@@ -164,6 +181,7 @@ LibrariesUpdateCoordinator::UpdateRequestResult LibrariesUpdateCoordinator::resc
 {
     if (isUpdateRunning())
         return AlreadyRunning;
+    reloadLibraries();
     const QString path = libraryPath(libraryId);
     if (path.isEmpty())
         return LibraryNotFound;
@@ -297,6 +315,7 @@ LibrariesUpdateCoordinator::recoverMaintenanceLock(int libraryId, const QString 
 {
     if (isUpdateRunning())
         return AlreadyRunning;
+    reloadLibraries();
     const QString path = libraryPath(libraryId);
     if (path.isEmpty())
         return LibraryNotFound;

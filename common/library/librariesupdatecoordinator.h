@@ -86,7 +86,8 @@ public:
     using LibraryJob = std::function<JobOutcome(const QString &libraryPath, QSettings &settings, JobControl &control)>;
 
     // settings: the owner's, group libraryConfig open (not owned; read on the
-    // owner's thread only). libraries: not owned, loaded here once.
+    // owner's thread only). libraries: not owned; loaded here and again
+    // before every request and scheduled run.
     LibrariesUpdateCoordinator(QSettings *settings, TessaryLibraries *libraries, CanStartUpdate canStartUpdate,
                                QObject *parent = nullptr);
     // Stops the running task and waits for it.
@@ -147,6 +148,8 @@ private:
     void recordLockStatus(const QString &path, const QString &operation, const MaintenanceLockFailure &failure);
     void clearLibraryStatus(const QString &path);
     QString libraryPath(int id) const;
+    // Reads the list of libraries afresh, under its lock.
+    void reloadLibraries();
 
     QSettings *m_settings;
     const QString m_settingsFile;

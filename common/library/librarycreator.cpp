@@ -3,6 +3,7 @@
 #include "db/databasemanagement.h"
 #include "db/dbhelper.h"
 #include "library/comichash.h"
+#include "library/existinglibrarydatabase.h"
 #include "library/comicinfoxmlreader.h"
 #include "library/initialcomicinfoextractor.h"
 #include "lifecycle/databaselifecycle.h"
@@ -175,6 +176,7 @@ void LibraryCreator::run()
     m_lockFailure = {};
     m_counts = {};
     m_importXml = m_settings && m_settings->value(QStringLiteral("IMPORT_COMIC_INFO_XML_METADATA"), false).toBool();
+    m_damagedDatabaseCopy.clear();
 
     if (m_creating) {
         if (!QDir().mkpath(m_target)) {
@@ -210,8 +212,8 @@ void LibraryCreator::run()
     }
 
     const QString dbFile = libraryDbFilePath(m_source);
-    if (m_creating)
-        m_mode = DatabaseLifecycle::checkValidDB(dbFile).isEmpty() ? 0 : 1;
+    if (m_creating && !chooseCreationMode(dbFile))
+        return;
 
     if (m_mode == 1) {
         if (!QFileInfo::exists(dbFile)) {
@@ -237,6 +239,52 @@ void LibraryCreator::run()
         QSqlDatabase::removeDatabase(m_connectionName);
         m_connectionName.clear();
     }
+}
+
+bool LibraryCreator::chooseCreationMode(const QString &dbFile)
+{
+    using State = ExistingLibraryDatabase::State;
+    const ExistingLibraryDatabase existing = ExistingLibraryDatabase::inspect(dbFile);
+    switch (existing.state) {
+    case State::None:
+        m_mode = 0;
+        return true;
+    case State::Readable:
+        m_mode = 1;
+        return true;
+    case State::NoAccess: {
+        const QString message = tr("Unable to read the library database: %1 (%2). Check that this user may read and "
+                                   "write it; nothing was changed.")
+                                        .arg(dbFile, existing.detail);
+        QLOG_ERROR().noquote() << message;
+        emit failedCreatingDB(message);
+        return false;
+    }
+    case State::Busy: {
+        const QString message = tr("The library database is in use by another program: %1 (%2). Close it and "
+                                   "retry; nothing was changed.")
+                                        .arg(dbFile, existing.detail);
+        QLOG_ERROR().noquote() << message;
+        emit failedCreatingDB(message);
+        return false;
+    }
+    case State::Damaged:
+        break;
+    }
+
+    // What a damaged database still holds (reading state, ratings, lists)
+    // may be salvaged later: it is kept before a new one takes its place.
+    QString error;
+    m_damagedDatabaseCopy = ExistingLibraryDatabase::keepDamagedCopy(m_source, &error);
+    if (m_damagedDatabaseCopy.isEmpty()) {
+        QLOG_ERROR().noquote() << error;
+        emit failedCreatingDB(error);
+        return false;
+    }
+    QLOG_WARN().noquote() << "The library database could not be read (" + existing.detail + "); it was moved to"
+                          << m_damagedDatabaseCopy;
+    m_mode = 0;
+    return true;
 }
 
 void LibraryCreator::pushRoot(const QSqlDatabase &db)

@@ -50,6 +50,9 @@ public:
 
     // Valid after the thread has finished.
     MaintenanceLockFailure lockFailure() const { return m_lockFailure; }
+    // Where the last creation kept a database that was there but could not
+    // be read, before it made a new one; empty when it found none.
+    QString damagedDatabaseCopy() const { return m_damagedDatabaseCopy; }
 
 signals:
     void comicAdded(const QString &relativePath, const QString &coverPath);
@@ -105,6 +108,9 @@ private:
     void pushRoot(const QSqlDatabase &db);
     void pushFolder(const Folder &folder, bool stored);
     const FolderEntry &currentFolder() const { return m_folders.at(m_folderStack.constLast()); }
+    // The mode of a creation from what lies where its database goes; false,
+    // after the failure signal, when it must not go on.
+    bool chooseCreationMode(const QString &dbFile);
     void failByCreating(const QString &message);
     void creationWalk(const QString &absolutePath);
     void updateWalk(const QString &absolutePath);
@@ -158,6 +164,7 @@ private:
         qint64 failed = 0;
     };
     JobCounts m_counts;
+    QString m_damagedDatabaseCopy;
     PlaceholderLinkCleanup m_placeholderCleanup;
     std::shared_ptr<MissingComicMatcher> m_matcher;
     std::unique_ptr<LibraryScanStatements> m_statements;

@@ -57,12 +57,16 @@ QByteArray encode(const QList<LibraryEntry> &libraries)
     return value;
 }
 
-QList<LibraryEntry> decode(const QByteArray &value)
+QList<LibraryEntry> decode(const QByteArray &value, bool *ok)
 {
+    if (ok)
+        *ok = false;
     QList<LibraryEntry> libraries;
     QDataStream in(value);
     in.setVersion(streamVersion);
     const qint64 count = readCount(in);
+    if (count < 0)
+        return {};
     // Entries are appended one by one: a damaged count ends at the first entry
     // that is cut short instead of reserving room for it.
     for (qint64 i = 0; i < count; ++i) {
@@ -72,6 +76,8 @@ QList<LibraryEntry> decode(const QByteArray &value)
             return {};
         libraries.append(library);
     }
+    if (ok)
+        *ok = true;
     return libraries;
 }
 

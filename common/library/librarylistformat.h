@@ -16,8 +16,8 @@ namespace LibraryListFormat {
 QByteArray encode(const QList<LibraryEntry> &libraries);
 
 // The current form. Empty for a damaged value (negative count, an entry cut
-// short); bytes after the last entry are ignored.
-QList<LibraryEntry> decode(const QByteArray &value);
+// short), which sets *ok to false; bytes after the last entry are ignored.
+QList<LibraryEntry> decode(const QByteArray &value, bool *ok = nullptr);
 
 // The older form, which had no UUIDs: a map from name to id and path, stored
 // as the count and then name, id, path per entry. Empty unless the value is

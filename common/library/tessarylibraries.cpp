@@ -1,12 +1,15 @@
 #include "library/tessarylibraries.h"
 
 #include "library/librarylistformat.h"
+#include "log/logger.h"
 #include "util/librarypaths.h"
 #include "util/naturalsort.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -45,12 +48,14 @@ TessaryLibraries::TessaryLibraries() = default;
 TessaryLibraries::TessaryLibraries(const TessaryLibraries &other)
     : QObject()
     , m_libraries(other.m_libraries)
+    , m_loadedDamaged(other.m_loadedDamaged)
 {
 }
 
 TessaryLibraries &TessaryLibraries::operator=(const TessaryLibraries &other)
 {
     m_libraries = other.m_libraries;
+    m_loadedDamaged = other.m_loadedDamaged;
     return *this;
 }
 
@@ -114,6 +119,29 @@ bool TessaryLibraries::contains(const QString &name) const
 {
     return std::any_of(m_libraries.cbegin(), m_libraries.cend(),
                        [&name](const LibraryEntry &library) { return library.name == name; });
+}
+
+namespace {
+
+QString comparableFolderPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+QString TessaryLibraries::nameOfFolder(const QString &path) const
+{
+    if (path.isEmpty())
+        return {};
+    const QString folder = comparableFolderPath(path);
+    for (const LibraryEntry &library : m_libraries) {
+        if (!library.path.isEmpty() && comparableFolderPath(library.path) == folder)
+            return library.name;
+    }
+    return {};
 }
 
 void TessaryLibraries::remove(const QString &name)
@@ -181,6 +209,7 @@ void TessaryLibraries::load()
             return;
         value = settings.value(librariesKey).toByteArray();
     }
+    m_loadedDamaged = false;
 
     const QMap<QString, LibraryListFormat::LegacyEntry> legacy = LibraryListFormat::decodeLegacy(value);
     if (!legacy.isEmpty()) {
@@ -197,11 +226,44 @@ void TessaryLibraries::load()
         return;
     }
 
-    m_libraries = LibraryListFormat::decode(value);
+    bool ok = false;
+    m_libraries = LibraryListFormat::decode(value, &ok);
+    m_loadedDamaged = !ok;
+}
+
+bool TessaryLibraries::keepDamagedSettingsCopy()
+{
+    // The registrations may still be read out of the file by hand: it is
+    // kept as it is before a new list goes over it.
+    const QString original = settingsFilePath();
+    if (!QFileInfo::exists(original))
+        return true;
+    const QFileInfo info(original);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy;
+    for (int n = 0; n < 1000; ++n) {
+        copy = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".damaged-") + stamp
+                + (n == 0 ? QString() : QStringLiteral("-%1").arg(n)) + QLatin1Char('.') + info.suffix();
+        if (!QFileInfo::exists(copy))
+            break;
+    }
+    if (!QFile::copy(original, copy)) {
+        QLOG_ERROR().noquote() << "The list of libraries could not be read, and no copy of" << original
+                               << "could be kept: the list is not written over";
+        return false;
+    }
+    m_damagedCopyPath = copy;
+    QLOG_WARN().noquote() << "The list of libraries could not be read; a copy of the settings file was kept at"
+                          << copy;
+    return true;
 }
 
 bool TessaryLibraries::save()
 {
+    m_damagedCopyPath.clear();
+    if (m_loadedDamaged && !keepDamagedSettingsCopy())
+        return false;
+    m_loadedDamaged = false;
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
     settings.setValue(librariesKey, LibraryListFormat::encode(m_libraries));
     // Written now rather than when the object goes, so that a file that could

@@ -53,6 +53,9 @@ public:
     // The null UUID when no library has that name.
     QUuid getUuid(const QString &name) const;
     bool contains(const QString &name) const;
+    // The name of the library whose folder is this one, comparing canonical
+    // paths (the clean path for a folder that is gone); empty when none is.
+    QString nameOfFolder(const QString &path) const;
 
     // Neither saves; both do nothing when the name is not in the list.
     void remove(const QString &name);
@@ -77,11 +80,24 @@ public slots:
     // Reads the list from the settings file, migrating the older stored form.
     // A missing value leaves the list as it is; a damaged one empties it.
     void load();
-    // Writes the list to the settings file; false when the file cannot be written.
+    // Writes the list to the settings file; false when the file cannot be
+    // written. When the value load() found could not be read, a copy of the
+    // settings file is kept beside it first (damagedListCopyPath()), and
+    // nothing is written when that copy cannot be made.
     bool save();
 
+    // The last load() found a stored value that could not be read.
+    bool loadedDamagedList() const { return m_loadedDamaged; }
+    // The copy the last save() kept of a settings file whose list could not
+    // be read; empty when it kept none.
+    QString damagedListCopyPath() const { return m_damagedCopyPath; }
+
 private:
+    bool keepDamagedSettingsCopy();
+
     QList<LibraryEntry> m_libraries;
+    bool m_loadedDamaged = false;
+    QString m_damagedCopyPath;
 };
 
 Q_DECLARE_METATYPE(TessaryLibraries)

@@ -1,5 +1,7 @@
 #include "librarymaintenancelock.h"
 
+#include "lifecycle/ownerlockfile.h"
+
 #include "util/librarypaths.h"
 
 #include <QCryptographicHash>
@@ -33,12 +35,10 @@ bool lockFileHeldOpen(const QString &path)
     return held;
 }
 
-std::unique_ptr<QLockFile> makeLockFile(const QString &path)
+// A maintenance run may take hours: a lock is never stale by age.
+std::unique_ptr<OwnerLockFile> makeLockFile(const QString &path)
 {
-    auto lock = std::make_unique<QLockFile>(path);
-    // A maintenance run may take hours: never treat a lock as stale by age.
-    lock->setStaleLockTime(0);
-    return lock;
+    return std::make_unique<OwnerLockFile>(path);
 }
 
 } // namespace
@@ -79,7 +79,7 @@ bool LibraryMaintenanceLock::tryLock(bool recover)
     return true;
 }
 
-bool LibraryMaintenanceLock::acquire(QLockFile &lock, const QString &path, bool recover)
+bool LibraryMaintenanceLock::acquire(OwnerLockFile &lock, const QString &path, bool recover)
 {
     if (lock.isLocked())
         return true;
@@ -90,7 +90,7 @@ bool LibraryMaintenanceLock::acquire(QLockFile &lock, const QString &path, bool 
         return false;
     }
 
-    if (lock.tryLock(0))
+    if (lock.tryLock())
         return true;
 
     m_error = lock.error();
@@ -117,7 +117,7 @@ bool LibraryMaintenanceLock::acquire(QLockFile &lock, const QString &path, bool 
     }
 
     // A normal attempt after the removal: whoever took the lock in between keeps it.
-    if (lock.tryLock(0)) {
+    if (lock.tryLock()) {
         m_error = QLockFile::NoError;
         m_lockFilePath.clear();
         m_ownerDescription.clear();
@@ -129,7 +129,7 @@ bool LibraryMaintenanceLock::acquire(QLockFile &lock, const QString &path, bool 
     return false;
 }
 
-void LibraryMaintenanceLock::inspect(QLockFile &lock, const QString &path)
+void LibraryMaintenanceLock::inspect(OwnerLockFile &lock, const QString &path)
 {
     QByteArray bytes;
     QFile file(path);

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class OwnerLockFile;
+
 // Guards the long operations that rewrite a library (update, repair, rescan,
 // upgrade, restore, salvage, organisation) across threads and across the two
 // library programs. Holds "maintenance.lock" and then "repair.lock" in the
@@ -16,9 +18,12 @@
 // Touches the disk: every tryLock() creates, reads and may remove lock files.
 // One thread at a time uses an object; attempts never wait.
 //
-// A lock left behind by a crashed owner is only removed by tryLock(true), and
-// only when its bytes are the ones the previous failed attempt on this same
-// object saw, so a recovery always applies to the lock state that was shown.
+// A lock left behind by a crashed owner of this host, or one without owner
+// text (its writer died before it wrote it), is taken over by any attempt.
+// Any other lock nobody holds (an owner on another host, say) is only
+// removed by tryLock(true), and only when its bytes are the ones the previous
+// failed attempt on this same object saw, so a recovery always applies to
+// the lock state that was shown.
 class LibraryMaintenanceLock
 {
     Q_DECLARE_TR_FUNCTIONS(LibraryMaintenanceLock)
@@ -49,11 +54,11 @@ public:
     bool ownerActive() const { return m_ownerActive; }
 
 private:
-    bool acquire(QLockFile &lock, const QString &path, bool recover);
-    void inspect(QLockFile &lock, const QString &path);
+    bool acquire(OwnerLockFile &lock, const QString &path, bool recover);
+    void inspect(OwnerLockFile &lock, const QString &path);
 
-    std::unique_ptr<QLockFile> m_maintenanceLock;
-    std::unique_ptr<QLockFile> m_repairLock;
+    std::unique_ptr<OwnerLockFile> m_maintenanceLock;
+    std::unique_ptr<OwnerLockFile> m_repairLock;
     QString m_maintenancePath;
     QString m_repairPath;
     QString m_lockFilePath;

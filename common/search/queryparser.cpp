@@ -472,9 +472,12 @@ int QueryParser::buildSqlFilter(const Node &node, std::string &sql, int lastNumb
     if (node.type == "not") {
         if (node.children.size() != 1)
             throw std::invalid_argument("Malformed search tree");
-        sql += "(NOT ";
+        // A comparison with an empty (NULL) column is NULL, and NOT NULL is
+        // NULL again, which drops the row: a comic without a writer is one
+        // that is "not writer:Smith". Unknown counts as false before negating.
+        sql += "(NOT COALESCE(";
         const int last = buildSqlFilter(node.children[0], sql, lastNumber);
-        sql += ")";
+        sql += ", 0))";
         return last;
     }
     if (node.type == "and" || node.type == "or") {

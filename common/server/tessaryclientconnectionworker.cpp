@@ -171,12 +171,10 @@ void TessaryClientConnectionWorker::storeComicUpdate(QDataStream &in)
     }
 
     QMutexLocker locker(&databaseMutex());
-    ComicInfo state = comic.info;
-    if (!DBHelper::update(libraryId, state)) {
+    if (!DBHelper::updateViewerReadingState(libraryId, comic.id, comic.info, nextComicId)) {
+        // Views are told only of what was stored.
         QLOG_ERROR() << "Local connection: unable to store the reading state of comic" << comic.id;
-    }
-    if (nextComicId && !DBHelper::setComicAsReading(libraryId, *nextComicId)) {
-        QLOG_ERROR() << "Local connection: unable to mark the next comic as being read" << *nextComicId;
+        return;
     }
     emit comicUpdated(wireLibraryId, comic);
 }

@@ -247,6 +247,22 @@ private slots:
         QCOMPARE(array.at(1).toObject().value(QStringLiteral("id")).toString(), QString::number(hit));
     }
 
+    void searchNegatesOverEmptyFields()
+    {
+        Library library;
+        library.addComicRow(1, QStringLiteral("batman.cbz"), [](ComicInfo &info) {
+            info.title = QStringLiteral("Batman");
+            info.writer = QStringLiteral("Alex Smith");
+        });
+        // No metadata at all: every text column is empty.
+        const quint64 bare = library.addComicRow(1, QStringLiteral("bare.cbz"));
+        for (const QString &text : { QStringLiteral("not batman"), QStringLiteral("not writer:Smith") }) {
+            const Reply reply = search(library, searchBody(text));
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(idsOf(reply.array()), QStringList { QString::number(bare) });
+        }
+    }
+
     void searchTextsThatDoNotParse_data()
     {
         QTest::addColumn<QByteArray>("body");

@@ -20,6 +20,9 @@ void TestDBHelperSmartLists::smartListItems()
     library.addComic(1, QStringLiteral("a.cbz"), 2, QStringLiteral("10"), QStringLiteral("Saga"));
     library.addComic(1, QStringLiteral("other.cbz"), 3, QStringLiteral("1"), QStringLiteral("Other"));
     const quint64 saga = DBHelper::insertSmartList(QStringLiteral("Saga"), QStringLiteral("series:saga"), db).value();
+    library.addComic(1, QStringLiteral("loose.cbz"), 4);
+    // The loose comic has no series at all; it still is "not series:saga".
+    const quint64 notSaga = DBHelper::insertSmartList(QStringLiteral("Not saga"), QStringLiteral("not series:saga"), db).value();
     const quint64 broken = DBHelper::insertSmartList(QStringLiteral("Broken"), QStringLiteral("(series:saga"), db).value();
 
     const auto items = DBHelper::getSmartListItems(saga, db);
@@ -28,6 +31,14 @@ void TestDBHelperSmartLists::smartListItems()
     for (const ComicItem &item : *items)
         names.append(item.fileName());
     QCOMPARE(names, (QStringList{"b.cbz", "a.cbz"}));
+
+    const auto others = DBHelper::getSmartListItems(notSaga, db);
+    QVERIFY(others);
+    QStringList otherNames;
+    for (const ComicItem &item : *others)
+        otherNames.append(item.fileName());
+    otherNames.sort();
+    QCOMPARE(otherNames, (QStringList{"loose.cbz", "other.cbz"}));
 
     const auto none = DBHelper::getSmartListItems(broken, db);
     QVERIFY(none);

@@ -24,6 +24,7 @@ private slots:
     void saveGivesNonUserIdsANewId_data();
     void saveGivesNonUserIdsANewId();
     void saveOverwritesItsOwnFile();
+    void safeUserNamesAreKept();
     void userFileIdOutsideTheTwoFormsIsReplaced();
     void importTwiceMakesTwoThemes();
     void importRefusals_data();
@@ -196,7 +197,8 @@ void TestThemeRepository::saveGivesNonUserIdsANewId_data()
     QTest::newRow("none") << QJsonValue();
     QTest::newRow("empty") << QJsonValue("");
     QTest::newRow("built-in") << QJsonValue("builtin/dark");
-    QTest::newRow("user name, not a UUID") << QJsonValue("user/abc");
+    QTest::newRow("user name with a dot") << QJsonValue("user/a.b");
+    QTest::newRow("user name too long") << QJsonValue("user/" + QString(65, u'x'));
     QTest::newRow("climbs out") << QJsonValue("user/../../../escaped");
     QTest::newRow("not a string") << QJsonValue(7);
 }
@@ -235,8 +237,27 @@ void TestThemeRepository::saveOverwritesItsOwnFile()
     QCOMPARE(repo.userThemes().first().meta.displayName, QStringLiteral("Two"));
 }
 
+// A stored choice such as DarkThemeId=user/abc has to keep resolving: a
+// user id with a safe name is neither renamed on save nor on load.
+void TestThemeRepository::safeUserNamesAreKept()
+{
+    ThemeRepository repo = repository();
+    const QString saved = repo.saveUserTheme(
+            QJsonObject { { "meta", QJsonObject { { "id", "user/abc" }, { "displayName", "Abc" } } } });
+    QCOMPARE(saved, QStringLiteral("user/abc"));
+    QVERIFY(QFileInfo::exists(m_userDir + "/abc.json"));
+
+    QVERIFY(writeFile(m_userDir + "/other.json", R"({"meta": {"id": "user/custom-name", "displayName": "Custom"}})"));
+    repo.loadUserThemes();
+    QVERIFY(repo.contains("user/abc"));
+    QVERIFY(repo.contains("user/custom-name"));
+    QCOMPARE(repo.themeJson("user/custom-name").value("meta").toObject().value("id").toString(),
+             QStringLiteral("user/custom-name"));
+    QCOMPARE(repo.userThemes().size(), 2);
+}
+
 // An id names the theme's icon folder and its file on the next save: one
-// that is not "user/<UUID>" is not taken from a user file as it is.
+// that is not "user/<safe name>" is not taken from a user file as it is.
 void TestThemeRepository::userFileIdOutsideTheTwoFormsIsReplaced()
 {
     QVERIFY(writeFile(m_userDir + "/evil.json",
@@ -346,7 +367,16 @@ void TestThemeRepository::acceptedIds_data()
     QTest::newRow("unknown built-in") << "builtin/light6" << false;
     QTest::newRow("user uuid") << "user/6a1f4c2e-9b3d-4f5a-8e7c-0d1b2a3c4e5f" << true;
     QTest::newRow("user uuid in braces") << "user/{6a1f4c2e-9b3d-4f5a-8e7c-0d1b2a3c4e5f}" << false;
-    QTest::newRow("user name") << "user/mine" << false;
+    QTest::newRow("user name") << "user/mine" << true;
+    QTest::newRow("user name with dash and underscore") << "user/custom-name_2" << true;
+    QTest::newRow("user name of 64") << "user/" + QString(64, u'n') << true;
+    QTest::newRow("user name of 65") << "user/" + QString(65, u'n') << false;
+    QTest::newRow("user name hidden") << "user/.mine" << false;
+    QTest::newRow("user name as an option") << "user/-mine" << false;
+    QTest::newRow("user name with a blank") << "user/my theme" << false;
+    QTest::newRow("user name with a slash") << "user/a/b" << false;
+    QTest::newRow("user name not ascii") << QString::fromUtf8("user/th\xc3\xa8me") << false;
+    QTest::newRow("user without name") << "user/" << false;
     QTest::newRow("climbing") << "user/../6a1f4c2e-9b3d-4f5a-8e7c-0d1b2a3c" << false;
     QTest::newRow("empty") << "" << false;
 }

@@ -9,6 +9,7 @@
 #include "http/httpresponse.h"
 #include "http/tessaryhttpserver.h"
 #include "http/tessaryhttpsessionstore.h"
+#include "log/logger.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,9 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
 
 using namespace HttpTest;
 
@@ -41,6 +45,16 @@ public:
 signals:
     void comicUpdated(qulonglong libraryId, qulonglong comicId);
     void libraryContentChanged(QUuid libraryId);
+};
+
+class MemoryDestination : public Tessary::LogDestination
+{
+public:
+    explicit MemoryDestination(QStringList *lines) : m_lines(lines) { }
+    void write(const QString &line) override { m_lines->append(line); }
+
+private:
+    QStringList *m_lines;
 };
 
 quint16 freePort()
@@ -147,16 +161,36 @@ private slots:
         QVERIFY(!listenerValue("cachedPort").isValid());
     }
 
-    void busyPortMovesToAFreeOne()
+    // A busy port moves this run only: the configured port stays, so apps set
+    // up for it find the server again once the other program is gone, and
+    // the move is said at warn level with both numbers.
+    void busyPortMovesThisRunOnly()
     {
-        QTcpServer occupant;
-        QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
-        setListenerValue(QStringLiteral("port"), occupant.serverPort());
+        QStringList lines;
+        Tessary::Logger::instance().addDestination(std::make_unique<MemoryDestination>(&lines));
+        auto occupant = std::make_unique<QTcpServer>();
+        QVERIFY(occupant->listen(QHostAddress::LocalHost, 0));
+        const quint16 busy = occupant->serverPort();
+        setListenerValue(QStringLiteral("port"), busy);
         TessaryHttpServer server;
         server.start();
         QVERIFY(server.isListening());
-        QVERIFY(server.portText() != QString::number(occupant.serverPort()));
-        QCOMPARE(listenerValue("port").toString(), server.portText());
+        QVERIFY(server.portText() != QString::number(busy));
+        QCOMPARE(listenerValue("port").toInt(), int(busy));
+        Tessary::Logger::instance().flush();
+        Tessary::Logger::instance().removeAllDestinations();
+        const QString expected = QStringLiteral("Port %1 is busy: serving on port %2 for this run; the configured port "
+                                                "stays %1")
+                                         .arg(busy)
+                                         .arg(server.portText());
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                             [&](const QString &line) { return line.startsWith("WARN") && line.endsWith(expected); }),
+                 qPrintable(lines.join(u'\n')));
+
+        server.stop();
+        occupant.reset();
+        server.start();
+        QCOMPARE(server.portText(), QString::number(busy));
     }
 
     void failedBindReportsZero()

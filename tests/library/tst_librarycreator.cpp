@@ -15,8 +15,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
+
+#include <cstring>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace LibraryFixtures;
 
@@ -56,6 +62,40 @@ bool exec(const QString &library, const QString &statement)
     return ok;
 }
 
+// Takes CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH out of the calling
+// thread's effective capabilities (threads started from it inherit that), so
+// that a process running as root is refused files by their rights like any
+// other user; restore() gives them back. Does nothing for other users.
+class WithoutFileAccessOverride
+{
+public:
+    WithoutFileAccessOverride()
+    {
+        if (::geteuid() != 0 || ::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, m_saved, sizeof(reduced));
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_changed = ::syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutFileAccessOverride() { restore(); }
+    WithoutFileAccessOverride(const WithoutFileAccessOverride &) = delete;
+    WithoutFileAccessOverride &operator=(const WithoutFileAccessOverride &) = delete;
+
+    bool restore()
+    {
+        if (!m_changed)
+            return true;
+        m_changed = false;
+        return ::syscall(SYS_capset, &m_header, m_saved) == 0;
+    }
+
+private:
+    __user_cap_header_struct m_header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct m_saved[2] {};
+    bool m_changed = false;
+};
+
 } // namespace
 
 class TestLibraryCreator : public QObject
@@ -69,6 +109,7 @@ private slots:
     void changedFileKeepsItsMetadata();
     void newerDateOnly();
     void createOverAnExistingLibraryUpdates();
+    void unreadableDatabaseIsLeftAlone();
     void folderUpdateWithUnknownComponents();
     void updateStoresNewFilesAsACreateWould();
     void linkBackToAnAncestor();
@@ -242,14 +283,75 @@ void TestLibraryCreator::createOverAnExistingLibraryUpdates()
                                           "c.comicInfoId ORDER BY c.fileName")),
              (QStringList { QStringLiteral("Kept"), QStringLiteral("-") }));
 
-    // An unreadable database is replaced by a new, empty library.
+    // A damaged database is kept in the recovery folder, then replaced by a
+    // new library.
+    const QByteArray damaged = QByteArray("garbage, no database").repeated(300);
     QFile db(libraryDbFilePath(library));
     QVERIFY(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    db.write("garbage");
+    db.write(damaged);
     db.close();
     creator.createLibrary(library, libraryDataFolderPath(library));
     QCOMPARE(run(creator).created, 1);
     QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*) FROM comic")), QStringList { QStringLiteral("2") });
+    const QString copy = creator.damagedDatabaseCopy();
+    QCOMPARE(QFileInfo(copy).absolutePath(), libraryDataFolderPath(library) + QStringLiteral("/recovery"));
+    QVERIFY2(QRegularExpression(QStringLiteral("/library-\\d{8}-\\d{6}-\\d{3}-damaged\\.tdb$")).match(copy).hasMatch(),
+             qPrintable(copy));
+    QFile kept(copy);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), damaged);
+
+    // A readable one is not copied anywhere.
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).created, 1);
+    QVERIFY(creator.damagedDatabaseCopy().isEmpty());
+    QCOMPARE(QDir(libraryDataFolderPath(library) + QStringLiteral("/recovery")).entryList(QDir::Files).size(), 1);
+}
+
+void TestLibraryCreator::unreadableDatabaseIsLeftAlone()
+{
+    const QString library = newLibrary(QStringLiteral("norights"));
+    QVERIFY(writeCbz(library + QStringLiteral("/a.cbz"), 1, 12));
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).created, 1);
+    QVERIFY(exec(library, QStringLiteral("UPDATE comic_info SET title = 'Kept', rating = 5")));
+    const QString dbFile = libraryDbFilePath(library);
+    QFile original(dbFile);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    const QStringList dataBefore = QDir(libraryDataFolderPath(library)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    Outcome outcome;
+    {
+        const QFile::Permissions permissions = QFile::permissions(dbFile);
+        QVERIFY(QFile::setPermissions(dbFile, QFile::Permissions()));
+        // Root reads any file; it is made to ask the file's rights too, on
+        // this thread and on the creator's, which starts from it.
+        WithoutFileAccessOverride asOtherUser;
+        const bool readable = QFile(dbFile).open(QIODevice::ReadOnly);
+        if (!readable) {
+            creator.createLibrary(library, libraryDataFolderPath(library));
+            outcome = run(creator);
+        }
+        QVERIFY(asOtherUser.restore());
+        QVERIFY(QFile::setPermissions(dbFile, permissions));
+        if (readable)
+            QSKIP("file rights cannot be taken away here");
+    }
+    QCOMPARE(outcome.created, 0);
+    QCOMPARE(outcome.updated, 0);
+    QCOMPARE(outcome.failures.size(), 1);
+    QVERIFY2(outcome.failures.first().startsWith(QStringLiteral("Unable to read the library database: %1 (").arg(dbFile)),
+             qPrintable(outcome.failures.first()));
+    QVERIFY(outcome.failures.first().endsWith(QStringLiteral("nothing was changed.")));
+    QVERIFY(creator.damagedDatabaseCopy().isEmpty());
+    QFile after(dbFile);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+    QCOMPARE(QDir(libraryDataFolderPath(library)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), dataBefore);
+    QCOMPARE(rows(library, QStringLiteral("SELECT title, rating FROM comic_info")), QStringList { QStringLiteral("Kept|5") });
 }
 
 void TestLibraryCreator::folderUpdateWithUnknownComponents()

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -117,6 +118,10 @@ private slots:
     void comicInfoImport();
     void staleMaintenanceLock();
     void addAndRemoveLibraries();
+    void damagedDatabaseIsMovedAside();
+    void oneFolderHasOneName_data();
+    void oneFolderHasOneName();
+    void damagedListIsKeptBeforeItIsWrittenOver();
     void setPort_data();
     void setPort();
     void migratesTheOlderList();
@@ -533,6 +538,107 @@ void TestLibraryServer::addAndRemoveLibraries()
     QVERIFY(QDir(settingsFile()).removeRecursively());
 }
 
+void TestLibraryServer::damagedDatabaseIsMovedAside()
+{
+    const QString library = m_dir.filePath(QStringLiteral("damageddb"));
+    QVERIFY(writeCbz(library + QStringLiteral("/a.cbz"), 1, 63));
+    QVERIFY(writeFile(library + QStringLiteral("/.tessarylibrary/library.tdb"), QByteArray("not a database").repeated(100)));
+    const Run run = runServer({ QStringLiteral("create-library"), QStringLiteral("Damaged"), library });
+    QCOMPARE(run.exitCode, 0);
+    const QStringList kept = QDir(library + QStringLiteral("/.tessarylibrary/recovery")).entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(run.out, QStringLiteral("Processing comics.Done!\nNumber of comics processed = 1\n"
+                                     "The library database could not be read; it was moved to: %1/.tessarylibrary/"
+                                     "recovery/%2\n")
+                              .arg(library, kept.first()));
+    QCOMPARE(column(library, QStringLiteral("SELECT fileName FROM comic")), QStringList { QStringLiteral("a.cbz") });
+}
+
+void TestLibraryServer::oneFolderHasOneName_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");
+    // "same", "dotted" (the same folder spelled otherwise), "link" (a
+    // symbolic link to it) or "other" (a folder of its own).
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("message");
+    const QString listed = QStringLiteral("The folder %1 is already in the list as the library \"First\".\n");
+    const QString blank = QStringLiteral("A library name cannot be empty.\n");
+    QTest::newRow("create, same folder") << "create-library" << "Second" << "same" << listed;
+    QTest::newRow("create, through a link") << "create-library" << "Second" << "link" << listed;
+    QTest::newRow("add, same folder") << "add-library" << "Second" << "same" << listed;
+    QTest::newRow("add, spelled otherwise") << "add-library" << "Second" << "dotted" << listed;
+    QTest::newRow("add, through a link") << "add-library" << "Second" << "link" << listed;
+    QTest::newRow("create, empty name") << "create-library" << "" << "other" << blank;
+    QTest::newRow("create, blank name") << "create-library" << " \t " << "other" << blank;
+    QTest::newRow("add, blank name") << "add-library" << "  " << "same" << blank;
+}
+
+void TestLibraryServer::oneFolderHasOneName()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    QTemporaryDir root(m_dir.filePath(QStringLiteral("names-XXXXXX")));
+    const QString first = root.filePath(QStringLiteral("first"));
+    const QString other = root.filePath(QStringLiteral("other"));
+    const QString link = root.filePath(QStringLiteral("link"));
+    QVERIFY(writeCbz(first + QStringLiteral("/a.cbz"), 1, 60));
+    QVERIFY(writeCbz(other + QStringLiteral("/b.cbz"), 1, 61));
+    QVERIFY(QFile::link(first, link));
+    QCOMPARE(runServer({ QStringLiteral("create-library"), QStringLiteral("First"), first }).exitCode, 0);
+    const QByteArray listBefore = QSettings(settingsFile(), QSettings::IniFormat).value("LIBRARIES").toByteArray();
+
+    const QString path = folder == "same" ? first
+            : folder == "dotted"          ? first + QStringLiteral("/../first/.")
+            : folder == "link"            ? link
+                                          : other;
+    const Run run = runServer({ command, name, path });
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, message.contains(QLatin1String("%1")) ? message.arg(QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
+                                                            : message);
+    QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value("LIBRARIES").toByteArray(), listBefore);
+    QVERIFY(!QFileInfo::exists(other + QStringLiteral("/.tessarylibrary")));
+}
+
+// A list value that does not read is not simply written over: the settings
+// file is kept beside itself under a name with the time, and the console
+// says where.
+void TestLibraryServer::damagedListIsKeptBeforeItIsWrittenOver()
+{
+    const QString library = m_dir.filePath(QStringLiteral("afterdamage"));
+    QVERIFY(writeCbz(library + QStringLiteral("/a.cbz"), 1, 62));
+    QCOMPARE(runServer({ QStringLiteral("create-library"), QStringLiteral("Before"), library }).exitCode, 0);
+    const QByteArray damaged = QByteArray::fromHex("00000002") + QByteArray("broken");
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("LIBRARIES"), damaged);
+    }
+    const QFileInfo settingsInfo(settingsFile());
+    const auto copies = [&] {
+        return QDir(settingsInfo.absolutePath())
+                .entryList({ settingsInfo.completeBaseName() + QStringLiteral(".damaged-*.ini") }, QDir::Files);
+    };
+    QVERIFY(copies().isEmpty());
+
+    const Run run = runServer({ QStringLiteral("add-library"), QStringLiteral("After"), library });
+    QCOMPARE(run.exitCode, 0);
+    const QStringList kept = copies();
+    QCOMPARE(kept.size(), 1);
+    const QString copy = settingsInfo.absolutePath() + QLatin1Char('/') + kept.first();
+    QVERIFY2(QRegularExpression(QStringLiteral("\\.damaged-\\d{8}-\\d{6}\\.ini$")).match(copy).hasMatch(), qPrintable(copy));
+    QCOMPARE(run.out, QStringLiteral("The list of libraries could not be read; a copy of the settings file was kept "
+                                     "at: %1\nLibrary added : After at %2\n")
+                              .arg(copy, library));
+    QCOMPARE(QSettings(copy, QSettings::IniFormat).value(QStringLiteral("LIBRARIES")).toByteArray(), damaged);
+    QCOMPARE(runServer({ QStringLiteral("list-libraries") }).out, QStringLiteral("After : %1\n").arg(library));
+
+    // The list reads again: the next change keeps no further copy.
+    QCOMPARE(runServer({ QStringLiteral("remove-library"), QStringLiteral("After") }).exitCode, 0);
+    QCOMPARE(copies().size(), 1);
+}
+
 void TestLibraryServer::setPort_data()
 {
     QTest::addColumn<QString>("port");
@@ -559,13 +665,16 @@ void TestLibraryServer::setPort()
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QString());
         QCOMPARE(settings.value(QStringLiteral("listener/port")).toString(), port);
+        // The port a temporary run held aside would come back over it at the
+        // next start: it goes.
+        QVERIFY(!settings.contains(QStringLiteral("listener/cachedPort")));
     } else {
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.out.startsWith(QStringLiteral("Invalid server port\n")), qPrintable(run.out));
         QVERIFY(run.out.contains(QStringLiteral("Usage:")));
         QCOMPARE(settings.value(QStringLiteral("listener/port")).toString(), QStringLiteral("8080"));
+        QCOMPARE(settings.value(QStringLiteral("listener/cachedPort")).toString(), QStringLiteral("7070"));
     }
-    QCOMPARE(settings.value(QStringLiteral("listener/cachedPort")).toString(), QStringLiteral("7070"));
 }
 
 void TestLibraryServer::migratesTheOlderList()

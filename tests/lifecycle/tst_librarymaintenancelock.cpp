@@ -8,7 +8,13 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QLockFile>
 #include <QTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
 
 #include <cstdio>
 #include <iostream>
@@ -51,6 +57,11 @@ private slots:
     void folderAtLockPath();
     void missingDataFolder();
     void permissionDenied();
+    void ownerlessLockNobodyHoldsIsStale_data();
+    void ownerlessLockNobodyHoldsIsStale();
+    void ownerlessLockSomeoneHoldsStays();
+    void qtLockFileStillExcludes();
+    void lockFileIsNeverSeenEmpty();
 
 private:
     QString dataFolder() const { return libraryDataFolderPath(m_library->path()); }
@@ -256,6 +267,114 @@ void TestLibraryMaintenanceLock::permissionDenied()
                                                 "for the library data folder.")
                                      .arg(maintenancePath()));
     QVERIFY(lock.recoveryToken().isEmpty());
+}
+
+void TestLibraryMaintenanceLock::ownerlessLockNobodyHoldsIsStale_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    // What a writer killed at the wrong moment leaves behind.
+    QTest::newRow("empty maintenance lock") << "maintenance.lock" << QByteArray();
+    QTest::newRow("empty repair lock") << "repair.lock" << QByteArray();
+    QTest::newRow("no process id") << "maintenance.lock" << QByteArray("\nTessaryLibraryServer\nhost\n");
+    QTest::newRow("process id zero") << "maintenance.lock" << QByteArray("0\nTessaryLibraryServer\nhost\n");
+    QTest::newRow("binary bytes") << "maintenance.lock" << QByteArray("\x00\xff\x12\x7f", 4);
+    QTest::newRow("cut in the process id") << "repair.lock" << QByteArray("12a");
+}
+
+// A lock file nobody holds and that names no owner is the trace of a writer
+// that died: every attempt takes it over by itself, no recovery asked.
+void TestLibraryMaintenanceLock::ownerlessLockNobodyHoldsIsStale()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    writeFile(dataFolder() + QLatin1Char('/') + file, content);
+    LibraryMaintenanceLock lock(m_library->path());
+    QVERIFY2(lock.tryLock(false), qPrintable(lock.errorString()));
+    QCOMPARE(lock.error(), 0);
+    QVERIFY(!readFile(dataFolder() + QLatin1Char('/') + file).isEmpty());
+}
+
+void TestLibraryMaintenanceLock::ownerlessLockSomeoneHoldsStays()
+{
+    writeFile(maintenancePath(), QByteArray());
+    // A live writer holds its file locked from before it writes its text.
+    const int fd = ::open(QFile::encodeName(maintenancePath()).constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    LibraryMaintenanceLock lock(m_library->path());
+    const bool locked = lock.tryLock(false);
+    const bool lockedOnRequest = lock.tryLock(true);
+    ::close(fd);
+    QVERIFY(!locked);
+    QVERIFY(!lockedOnRequest);
+    QCOMPARE(lock.error(), 1);
+    QVERIFY(lock.ownerActive());
+    QVERIFY(QFile::exists(maintenancePath()));
+    QVERIFY(lock.tryLock(false));
+}
+
+// Other builds and programs may still take the lock through QLockFile: the
+// two keep excluding each other, whichever comes first.
+void TestLibraryMaintenanceLock::qtLockFileStillExcludes()
+{
+    {
+        QLockFile qt(maintenancePath());
+        QVERIFY(qt.tryLock(0));
+        LibraryMaintenanceLock lock(m_library->path());
+        QVERIFY(!lock.tryLock(false));
+        QCOMPARE(lock.error(), 1);
+        QVERIFY(lock.ownerActive());
+        QCOMPARE(lock.ownerDescription(), QStringLiteral("%1 (PID %2) on %3")
+                                                  .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                                                       QString::number(QCoreApplication::applicationPid()),
+                                                       QSysInfo::machineHostName()));
+    }
+    LibraryMaintenanceLock lock(m_library->path());
+    QVERIFY(lock.tryLock(false));
+    QLockFile qt(maintenancePath());
+    qt.setStaleLockTime(0);
+    QVERIFY(!qt.tryLock(0));
+    QCOMPARE(qt.error(), QLockFile::LockFailedError);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    QVERIFY(qt.getLockInfo(&pid, &host, &application));
+    QCOMPARE(pid, QCoreApplication::applicationPid());
+    QCOMPARE(host, QSysInfo::machineHostName());
+}
+
+// The owner text is in the file before the file has its name: someone
+// looking at the lock file at any moment finds it absent or with its owner.
+void TestLibraryMaintenanceLock::lockFileIsNeverSeenEmpty()
+{
+    const QByteArray path = QFile::encodeName(maintenancePath());
+    std::atomic_bool done { false };
+    std::atomic_int seen { 0 };
+    std::atomic_int empty { 0 };
+    std::thread watcher([&] {
+        char byte = 0;
+        while (!done.load()) {
+            const int fd = ::open(path.constData(), O_RDONLY);
+            if (fd < 0)
+                continue;
+            ++seen;
+            if (::read(fd, &byte, 1) == 0)
+                ++empty;
+            ::close(fd);
+        }
+    });
+    int failures = 0;
+    for (int i = 0; i < 3000 && empty.load() == 0; ++i) {
+        LibraryMaintenanceLock lock(m_library->path());
+        if (!lock.tryLock(false))
+            ++failures;
+    }
+    done = true;
+    watcher.join();
+    QCOMPARE(failures, 0);
+    QVERIFY(seen.load() > 0);
+    QCOMPARE(empty.load(), 0);
 }
 
 // "--hold-lock <library>" makes this binary the other process that holds a

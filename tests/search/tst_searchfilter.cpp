@@ -151,10 +151,10 @@ private slots:
         QTest::newRow("numbered left to right")
             << "(a or b) c" << "((" + allCondition(1) + " or " + allCondition(2) + ") and " + allCondition(3) + ")"
             << QVariantList { "%%a%%", "%%b%%", "%%c%%" };
-        QTest::newRow("negation") << "not read:true" << "(NOT ci.read = :bindPosition1 )" << QVariantList { 1 };
+        QTest::newRow("negation") << "not read:true" << "(NOT COALESCE(ci.read = :bindPosition1 , 0))" << QVariantList { 1 };
         QTest::newRow("mixed kinds")
             << "not (rating>3 or title:x) type:manga"
-            << "((NOT (ci.rating > :bindPosition1  or " + like("ci.title", 2) + ")) and ci.type = :bindPosition3 )"
+            << "((NOT COALESCE((ci.rating > :bindPosition1  or " + like("ci.title", 2) + "), 0)) and ci.type = :bindPosition3 )"
             << QVariantList { 3, "%%x%%", 1 };
 
         // Wildcards and the escape character typed in a search are matched as

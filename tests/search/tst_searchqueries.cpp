@@ -64,8 +64,11 @@ public:
     // columns: comic_info column -> value; "added" is given in days ago.
     quint64 addComic(quint64 folderId, const QString &fileName, QVariantMap columns = {})
     {
+        // A null "added" stays null; otherwise it is given in days ago.
+        const bool noAdded = columns.contains(QStringLiteral("added")) && columns.value(QStringLiteral("added")).isNull();
         const qint64 addedDaysAgo = columns.take(QStringLiteral("added")).toLongLong();
-        columns.insert(QStringLiteral("added"), m_now - (addedDaysAgo ? addedDaysAgo : 100) * day);
+        columns.insert(QStringLiteral("added"),
+                       noAdded ? QVariant() : QVariant(m_now - (addedDaysAgo ? addedDaysAgo : 100) * day));
         columns.insert(QStringLiteral("hash"), QStringLiteral("%1").arg(++m_hashes, 40, 10, QLatin1Char('0')));
         QStringList names;
         QStringList binds;
@@ -268,6 +271,64 @@ private slots:
         else
             QCOMPARE(sorted(found), sorted(expected));
         QCOMPARE(m_library->count("comic"), m_everyComic.size());
+    }
+
+    // A term on an empty (NULL) column is unknown, neither true nor false;
+    // its negation must still select the comic. One kind of field per row.
+    void negationOverEmptyFields_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("comics");
+        QTest::addColumn<QStringList>("folders");
+        const QStringList both = { "empty.cbz", "second.cbz" };
+        const QStringList shelves = { "Empty Shelf", "Filled Shelf" };
+        const QStringList emptyOnly = { "empty.cbz" };
+        const QStringList emptyShelf = { "Empty Shelf" };
+        QTest::newRow("bare word") << "not batman" << both << shelves;
+        QTest::newRow("text") << "not writer:Smith" << both << shelves;
+        QTest::newRow("and not") << "Starfall and not Second" << QStringList { "filled.cbz" } << QStringList { "Filled Shelf" };
+        QTest::newRow("or not") << "batman or not series:starfall" << QStringList { "filled.cbz", "empty.cbz" } << shelves;
+        QTest::newRow("text exact") << "not title==\"Batman Returns\"" << both << shelves;
+        QTest::newRow("text as number") << "not number>=3" << both << shelves;
+        QTest::newRow("integer") << "not rating>=3" << both << shelves;
+        QTest::newRow("integer equal") << "not count:12" << both << shelves;
+        QTest::newRow("boolean") << "not read:true" << both << shelves;
+        QTest::newRow("reading format") << "not type:manga" << both << shelves;
+        QTest::newRow("no reading format") << "not type:novel" << QStringList { "filled.cbz", "empty.cbz", "second.cbz" } << shelves;
+        QTest::newRow("days") << "not added>7" << both << shelves;
+        QTest::newRow("folder days") << "not updated>7" << emptyOnly << emptyShelf;
+        QTest::newRow("folder boolean") << "not completed:false" << emptyOnly << emptyShelf;
+        QTest::newRow("folder reading format") << "not foldertype:manga" << emptyOnly << emptyShelf;
+        QTest::newRow("folder name") << "not folder:filled" << emptyOnly << emptyShelf;
+        QTest::newRow("file name") << "not filename:filled" << both << shelves;
+        QTest::newRow("group") << "not (batman or writer:nobody)" << both << shelves;
+        QTest::newRow("double negation") << "not not batman" << QStringList { "filled.cbz" } << QStringList { "Filled Shelf" };
+        QTest::newRow("unknown field stays empty") << "not hash:0" << QStringList {} << QStringList {};
+    }
+    void negationOverEmptyFields()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, comics);
+        QFETCH(QStringList, folders);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        LibraryFixture lib(dir.path());
+        const quint64 filled = lib.addFolder(1, "Filled Shelf", 1, false, false, 2);
+        lib.addComic(filled, "filled.cbz",
+                     { { "title", "Batman Returns" }, { "writer", "Alex Smith" }, { "series", "Starfall" },
+                       { "number", "5" }, { "rating", 4 }, { "count", 12 }, { "read", true }, { "type", 1 },
+                       { "added", 1 } });
+        lib.addComic(filled, "second.cbz", { { "series", "Starfall Second" } });
+        const quint64 empty = lib.addFolder(1, "Empty Shelf");
+        lib.addComic(empty, "empty.cbz",
+                     { { "read", QVariant() }, { "type", QVariant() }, { "rating", QVariant() },
+                       { "added", QVariant() } });
+        QSqlQuery nulls(lib.db());
+        QVERIFY(nulls.exec(QStringLiteral("UPDATE folder SET type = NULL, completed = NULL, updated = NULL WHERE id = %1")
+                                   .arg(empty)));
+
+        QCOMPARE(sorted(searchComics(lib.db(), search)), sorted(comics));
+        QCOMPARE(searchFolders(lib.db(), search), folders);
     }
 
     void orderingAndLimit()

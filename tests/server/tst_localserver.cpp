@@ -302,6 +302,15 @@ private slots:
         comic.info.currentPage = 7;
         comic.info.hasBeenOpened = true;
         comic.info.rating = 4;
+        comic.info.bookmark2 = 5;
+        comic.info.brightness = 30;
+        comic.info.gamma = 110;
+        comic.info.lastTimeOpened = 1700000000;
+        // Edited in the library while the viewer had the comic open.
+        m_library->reopen();
+        QVERIFY(m_library->exec(QStringLiteral("UPDATE comic_info SET title = 'Edited', rating = 2 WHERE id = %1")
+                                        .arg(m_library->comicInfoIdOf(m_unnumbered))));
+        m_library->release();
 
         // Without the next comic's id.
         QVERIFY(onClientThread([&] {
@@ -316,8 +325,14 @@ private slots:
         QCOMPARE(updated.at(0).at(1).value<ComicDB>().info.currentPage, 7);
         ComicInfoReply stored = askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_unnumbered));
         QCOMPARE(stored.comic.info.currentPage, 7);
-        QCOMPARE(stored.comic.info.rating, 4);
         QVERIFY(stored.comic.info.hasBeenOpened);
+        QCOMPARE(stored.comic.info.bookmark2, 5);
+        QCOMPARE(stored.comic.info.brightness, 30);
+        QCOMPARE(stored.comic.info.gamma, 110);
+        QCOMPARE(stored.comic.info.lastTimeOpened.toLongLong(), 1700000000);
+        // What the viewer does not own is left as the library has it.
+        QCOMPARE(stored.comic.info.title.toString(), QStringLiteral("Edited"));
+        QCOMPARE(stored.comic.info.rating, 2);
         QVERIFY(!askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_second)).comic.info.hasBeenOpened);
 
         // With it: the next comic is marked as being read.
@@ -331,7 +346,25 @@ private slots:
         }));
         QTRY_COMPARE(updated.size(), 2);
         QCOMPARE(askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_unnumbered)).comic.info.currentPage, 20);
-        QVERIFY(askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_second)).comic.info.hasBeenOpened);
+        const ComicDB next = askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_second)).comic;
+        QVERIFY(next.info.hasBeenOpened);
+        QCOMPARE(next.info.currentPage, 1);
+        QVERIFY(!next.info.read);
+
+        // Nothing stored, nothing announced: an unknown comic, an unknown library.
+        for (const auto &[library, id] : { std::pair<quint64, quint64> { libraryId, 9999 }, { 77, m_unnumbered } }) {
+            ComicDB unknown = comic;
+            unknown.id = id;
+            QVERIFY(onClientThread([&] {
+                LocalClient client;
+                return client.connect()
+                    && client.send(Tessary::buildLocalFrame([&](QDataStream &out) {
+                           out << quint8(Tessary::LocalRequestType::ComicUpdate) << library << unknown;
+                       }));
+            }));
+        }
+        QTest::qWait(1000);
+        QCOMPARE(updated.size(), 2);
     }
 
     void badFramesAreRefused_data()

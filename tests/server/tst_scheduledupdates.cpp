@@ -264,6 +264,37 @@ private slots:
         QVERIFY(coordinator.librariesStatus().isEmpty());
     }
 
+    // A library registered by another program after the coordinator was
+    // made is updatable at once, alone and in "update all"; one removed
+    // meanwhile is no longer found.
+    void listIsReadBeforeEveryRequest()
+    {
+        FakeJobs jobs;
+        Coordinator coordinator(m_settings.get(), m_libraries.get(), [] { return true; });
+        coordinator.setUpdateJob(jobs.job());
+        const int one = m_libraries->getId(QStringLiteral("one"));
+
+        int four = 0;
+        {
+            TessaryLibraries other;
+            other.load();
+            QVERIFY(QDir().mkpath(libraryDataFolderPath(path(QStringLiteral("four")))));
+            other.addLibrary(QStringLiteral("four"), path(QStringLiteral("four")));
+            other.remove(QStringLiteral("one"));
+            QVERIFY(other.save());
+            four = other.getId(QStringLiteral("four"));
+        }
+        QCOMPARE(coordinator.updateSingleLibrary(four), Coordinator::Started);
+        coordinator.waitForTask();
+        QCOMPARE(jobs.ranPaths(), QStringList { path(QStringLiteral("four")) });
+        QCOMPARE(coordinator.updateSingleLibrary(one), Coordinator::LibraryNotFound);
+
+        QCOMPARE(coordinator.updateLibraries(), Coordinator::Started);
+        coordinator.waitForTask();
+        QCOMPARE(jobs.ranPaths(), (QStringList { path(QStringLiteral("four")), path(QStringLiteral("two")),
+                                                 path(QStringLiteral("three")), path(QStringLiteral("four")) }));
+    }
+
     void cancelAbandonsTheRest()
     {
         FakeJobs jobs;

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
 
@@ -205,16 +206,23 @@ private slots:
             QVERIFY(server.stop());
         }
         {
-            // A busy temporary port moves to a free one; the configured port stays put aside.
+            // A busy temporary port moves this run to a free one, said at warn
+            // level; the configured port stays put aside.
             QTcpServer blocker;
             QVERIFY(blocker.listen(QHostAddress::LocalHost, 0));
             Server server;
             server.launch({ QStringLiteral("start"), QStringLiteral("--loglevel"), QStringLiteral("debug"),
                             QStringLiteral("--port"), QString::number(blocker.serverPort()) });
             QVERIFY2(server.waitUntilServing(), server.log().constData());
-            const int moved = listenerValue(QStringLiteral("port")).toInt();
+            const QRegularExpressionMatch said =
+                    QRegularExpression(QStringLiteral("WARN .*Port (\\d+) is busy: serving on port (\\d+) for this run"))
+                            .match(QString::fromUtf8(server.log()));
+            QVERIFY2(said.hasMatch(), server.log().constData());
+            QCOMPARE(said.captured(1).toInt(), int(blocker.serverPort()));
+            const int moved = said.captured(2).toInt();
             QVERIFY(moved != blocker.serverPort());
             QVERIFY(ask(quint16(moved), get("/v2/version")).ok);
+            QCOMPARE(listenerValue(QStringLiteral("port")).toInt(), int(blocker.serverPort()));
             QCOMPARE(listenerValue(QStringLiteral("cachedPort")).toInt(), int(m_port));
             QVERIFY(server.stop());
         }

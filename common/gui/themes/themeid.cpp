@@ -22,11 +22,26 @@ bool isAcceptedThemeId(const QString &id)
     static const QString userPrefix = QStringLiteral("user/");
     if (id.startsWith(builtinPrefix))
         return builtinThemeNames().contains(id.mid(builtinPrefix.size()));
-    if (id.startsWith(userPrefix)) {
-        const QString uuid = id.mid(userPrefix.size());
-        return uuid.size() == 36 && !QUuid::fromString(uuid).isNull();
-    }
+    if (id.startsWith(userPrefix))
+        return isSafeUserThemeName(QStringView(id).mid(userPrefix.size()));
     return false;
+}
+
+bool isSafeUserThemeName(QStringView name)
+{
+    // The name becomes a file name and a folder name as it stands: nothing
+    // that could climb out of the themes folder, hide the file or read as an
+    // option.
+    if (name.isEmpty() || name.size() > 64 || name.front() == u'-')
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool safe = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-'
+                || u == u'_';
+        if (!safe)
+            return false;
+    }
+    return true;
 }
 
 QString usableThemeId(const QString &id)

@@ -159,7 +159,7 @@ QString ThemeRepository::saveUserTheme(QJsonObject theme)
 
     QJsonObject meta = theme.value(QLatin1String("meta")).toObject();
     QString id = meta.value(QLatin1String("id")).toString();
-    // Only an id this repository made names a file; anything else (none, a
+    // Only a user id with a safe name names a file; anything else (none, a
     // built-in, a name that could reach outside the folder) gets a new one.
     if (!isUserThemeId(id)) {
         id = newUserThemeId();
