@@ -1,5 +1,6 @@
 #include "library/librarylistformat.h"
 #include "library/tessarylibraries.h"
+#include "log/logger.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -8,7 +9,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +59,16 @@ bool writeFile(const QString &path, const QByteArray &content)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
+
+class MemoryDestination : public Tessary::LogDestination
+{
+public:
+    explicit MemoryDestination(QStringList *lines) : m_lines(lines) { }
+    void write(const QString &line) override { m_lines->append(line); }
+
+private:
+    QStringList *m_lines;
+};
 
 } // namespace
 
@@ -351,6 +366,57 @@ private slots:
         storeValue(value);
         libraries.load();
         QVERIFY(libraries.getNames().isEmpty());
+    }
+
+    // A value that did not read is kept, in a copy of the whole settings
+    // file beside it, before a new list is written over it; the log says where.
+    void damagedValueIsKeptBeforeItIsWrittenOver()
+    {
+        QStringList lines;
+        Tessary::Logger::instance().addDestination(std::make_unique<MemoryDestination>(&lines));
+        const QByteArray damaged = QByteArray::fromHex("00000003") + QByteArray("cut");
+        storeValue(damaged);
+        {
+            QSettings settings(settingsFilePath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("libraryConfig/OTHER_SETTING"), 7);
+        }
+        TessaryLibraries libraries;
+        libraries.load();
+        QVERIFY(libraries.loadedDamagedList());
+        libraries.addLibrary(QStringLiteral("New"), libraryFolder(QStringLiteral("new")));
+        QVERIFY(libraries.save());
+        Tessary::Logger::instance().flush();
+        Tessary::Logger::instance().removeAllDestinations();
+
+        const QString copy = libraries.damagedListCopyPath();
+        QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(settingsFilePath()).absolutePath());
+        QVERIFY2(QRegularExpression(QStringLiteral("/TessaryLibrary\\.damaged-\\d{8}-\\d{6}\\.ini$")).match(copy).hasMatch(),
+                 qPrintable(copy));
+        const QSettings kept(copy, QSettings::IniFormat);
+        QCOMPARE(kept.value(QStringLiteral("LIBRARIES")).toByteArray(), damaged);
+        QCOMPARE(kept.value(QStringLiteral("libraryConfig/OTHER_SETTING")).toInt(), 7);
+        QVERIFY2(lines.filter(QStringLiteral("WARN")).filter(copy).size() == 1, qPrintable(lines.join(u'\n')));
+
+        TessaryLibraries reread;
+        reread.load();
+        QVERIFY(!reread.loadedDamagedList());
+        QCOMPARE(reread.getNames(), QStringList { QStringLiteral("New") });
+        // The list reads again: the next save keeps no copy.
+        QVERIFY(libraries.save());
+        QVERIFY(libraries.damagedListCopyPath().isEmpty());
+
+        // A copy that cannot be made leaves the damaged value where it is.
+        storeValue(damaged);
+        libraries.load();
+        const QString folder = QFileInfo(settingsFilePath()).absolutePath();
+        const QFile::Permissions permissions = QFile::permissions(folder);
+        if (::geteuid() != 0) {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            const bool saved = libraries.save();
+            QFile::setPermissions(folder, permissions);
+            QVERIFY(!saved);
+            QCOMPARE(storedValue(), damaged);
+        }
     }
 
     void extendedCountIsRead()
