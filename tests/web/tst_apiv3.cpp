@@ -386,20 +386,24 @@ private slots:
         QCOMPARE(reply.status, 409);
         QCOMPARE(reply.body, QByteArray("{\"running\":true,\"status\":\"already_running\"}"));
 
-        // A library the coordinator does not know (the mapper does) is not found.
+        // A library registered after the coordinator was made is known to it
+        // at once; once it is gone from the list it is not found.
         TessaryLibraries extended;
         extended.load();
         const QString otherPath = m_library->path() + QStringLiteral("-other");
         QVERIFY(QDir().mkpath(otherPath + QStringLiteral("/.tessarylibrary")));
         extended.addLibrary(QStringLiteral("Other"), otherPath);
         QVERIFY(extended.save());
-        reply = fetch(m_port, "POST",
-                      "/v3/library/" + QByteArray::number(extended.getId(QStringLiteral("Other"))) + "/maintenance/recover",
-                      "{\"recovery_token\":\"t\"}");
-        QCOMPARE(reply.status, 404);
-        QCOMPARE(reply.body, QByteArray("404 not found"));
+        const QByteArray otherRoute =
+                "/v3/library/" + QByteArray::number(extended.getId(QStringLiteral("Other"))) + "/maintenance/recover";
+        reply = fetch(m_port, "POST", otherRoute, "{\"recovery_token\":\"t\"}");
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, QByteArray("{\"status\":\"recovered\"}"));
         extended.remove(QStringLiteral("Other"));
         QVERIFY(extended.save());
+        reply = fetch(m_port, "POST", otherRoute, "{\"recovery_token\":\"t\"}");
+        QCOMPARE(reply.status, 404);
+        QCOMPARE(reply.body, QByteArray("404 not found"));
     }
 
 private:
