@@ -3,6 +3,7 @@
 #include "library/librarycreator.h"
 #include "libraryfixtures.h"
 #include "logcapture.h"
+#include "permissionoverride.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "util/librarypaths.h"
 
@@ -19,10 +20,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <cstring>
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 using namespace LibraryFixtures;
 
@@ -61,40 +58,6 @@ bool exec(const QString &library, const QString &statement)
     QSqlDatabase::removeDatabase(QStringLiteral("write"));
     return ok;
 }
-
-// Takes CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH out of the calling
-// thread's effective capabilities (threads started from it inherit that), so
-// that a process running as root is refused files by their rights like any
-// other user; restore() gives them back. Does nothing for other users.
-class WithoutFileAccessOverride
-{
-public:
-    WithoutFileAccessOverride()
-    {
-        if (::geteuid() != 0 || ::syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct reduced[2];
-        std::memcpy(reduced, m_saved, sizeof(reduced));
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        m_changed = ::syscall(SYS_capset, &m_header, reduced) == 0;
-    }
-    ~WithoutFileAccessOverride() { restore(); }
-    WithoutFileAccessOverride(const WithoutFileAccessOverride &) = delete;
-    WithoutFileAccessOverride &operator=(const WithoutFileAccessOverride &) = delete;
-
-    bool restore()
-    {
-        if (!m_changed)
-            return true;
-        m_changed = false;
-        return ::syscall(SYS_capset, &m_header, m_saved) == 0;
-    }
-
-private:
-    __user_cap_header_struct m_header { _LINUX_CAPABILITY_VERSION_3, 0 };
-    __user_cap_data_struct m_saved[2] {};
-    bool m_changed = false;
-};
 
 } // namespace
 
@@ -327,15 +290,17 @@ void TestLibraryCreator::unreadableDatabaseIsLeftAlone()
     {
         const QFile::Permissions permissions = QFile::permissions(dbFile);
         QVERIFY(QFile::setPermissions(dbFile, QFile::Permissions()));
-        // Root reads any file; it is made to ask the file's rights too, on
-        // this thread and on the creator's, which starts from it.
-        WithoutFileAccessOverride asOtherUser;
-        const bool readable = QFile(dbFile).open(QIODevice::ReadOnly);
-        if (!readable) {
-            creator.createLibrary(library, libraryDataFolderPath(library));
-            outcome = run(creator);
+        bool readable = true;
+        {
+            // Root reads any file; it is made to ask the file's rights too,
+            // on this thread and on the creator's, which starts from it.
+            TestSupport::WithoutPermissionOverride asOtherUser;
+            readable = QFile(dbFile).open(QIODevice::ReadOnly);
+            if (!readable) {
+                creator.createLibrary(library, libraryDataFolderPath(library));
+                outcome = run(creator);
+            }
         }
-        QVERIFY(asOtherUser.restore());
         QVERIFY(QFile::setPermissions(dbFile, permissions));
         if (readable)
             QSKIP("file rights cannot be taken away here");
