@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray stream = TessaryFuzz::bytes(data + 1, size - 1);
     const QDataStream::Version version =
-        (data[0] & 2) ? Tessary::localSocketStreamVersion : Tessary::recordStreamVersion;
+        (data[0] & 2) ? Tessary::localSocketStreamVersion : QDataStream::Qt_6_4;
     if (data[0] & 1)
         readRecord<ComicDB>(stream, version);
     else

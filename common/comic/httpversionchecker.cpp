@@ -2,20 +2,10 @@
 
 #include <QVersionNumber>
 
-HttpVersionChecker::HttpVersionChecker()
-    : HttpVersionChecker(defaultVersionFileUrl())
-{
-}
-
 HttpVersionChecker::HttpVersionChecker(const QString &versionFileUrl)
     : HttpWorker(versionFileUrl, userAgentText())
 {
     connect(this, &HttpWorker::dataReady, this, qOverload<const QByteArray &>(&HttpVersionChecker::checkNewVersion));
-}
-
-QString HttpVersionChecker::defaultVersionFileUrl()
-{
-    return QStringLiteral(TESSARY_VERSION_FILE_URL);
 }
 
 QString HttpVersionChecker::userAgentText()

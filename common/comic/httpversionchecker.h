@@ -11,12 +11,11 @@ class HttpVersionChecker : public HttpWorker
     Q_OBJECT
 
 public:
-    // The version file named by the build (TESSARY_VERSION_FILE_URL).
-    HttpVersionChecker();
-    // A version file of the caller's choosing (a setting).
+    // versionFileUrl: the published file; the programs pass the build's
+    // (TESSARY_VERSION_FILE_URL, defaultVersionFileUrl()), tests their own.
     explicit HttpVersionChecker(const QString &versionFileUrl);
 
-    static QString defaultVersionFileUrl();
+    static QString defaultVersionFileUrl() { return QStringLiteral(TESSARY_VERSION_FILE_URL); }
     static QString userAgentText();
 
 signals:

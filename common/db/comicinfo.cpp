@@ -27,49 +27,49 @@ void ComicInfo::clearMetadata()
         field(static_cast<MetadataField>(row)) = QVariant();
 }
 
-QString ComicInfo::getTitleOrFileName(const QString &fileName) const
+QString ComicInfo::getTitleOrFileName(const DescriptiveComicMetadata &m, const QString &fileName)
 {
-    if (hasText(title))
-        return title.toString();
-    if (hasText(series))
-        return series.toString();
-    if (hasText(volume))
-        return volume.toString();
+    if (hasText(m.title))
+        return m.title.toString();
+    if (hasText(m.series))
+        return m.series.toString();
+    if (hasText(m.volume))
+        return m.volume.toString();
     if (!fileName.trimmed().isEmpty())
         return fileName;
     return QString();
 }
 
-QString ComicInfo::getTitleIncludingNumber(const QString &fileName) const
+QString ComicInfo::getTitleIncludingNumber(const DescriptiveComicMetadata &m, const QString &fileName)
 {
-    const QString titleText = getTitleOrFileName(fileName);
-    if (!hasText(number))
+    const QString titleText = getTitleOrFileName(m, fileName);
+    if (!hasText(m.number))
         return titleText;
-    const QString numberText = number.toString();
-    if (!hasText(title) && hasText(series))
+    const QString numberText = m.number.toString();
+    if (!hasText(m.title) && hasText(m.series))
         return titleText + QLatin1String(" #") + numberText;
-    if (hasText(title) || hasText(volume))
+    if (hasText(m.title) || hasText(m.volume))
         return QLatin1Char('#') + numberText + QLatin1String(" - ") + titleText;
     if (!titleText.isEmpty())
         return titleText;
     return QLatin1Char('#') + numberText;
 }
 
-QString ComicInfo::getInfoTitle(const QString &fileName) const
+QString ComicInfo::getInfoTitle(const DescriptiveComicMetadata &m, const QString &fileName)
 {
-    const bool hasNumber = hasText(number);
-    const bool hasTitle = hasText(title);
-    const bool hasSeries = hasText(series);
+    const bool hasNumber = hasText(m.number);
+    const bool hasTitle = hasText(m.title);
+    const bool hasSeries = hasText(m.series);
     if (hasNumber && hasTitle && hasSeries)
-        return QLatin1Char('#') + number.toString() + QLatin1String(" - ") + title.toString() + QLatin1String(" (")
-            + series.toString() + QLatin1Char(')');
+        return QLatin1Char('#') + m.number.toString() + QLatin1String(" - ") + m.title.toString() + QLatin1String(" (")
+            + m.series.toString() + QLatin1Char(')');
     if (hasTitle && hasSeries)
-        return title.toString() + QLatin1String(" (") + series.toString() + QLatin1Char(')');
+        return m.title.toString() + QLatin1String(" (") + m.series.toString() + QLatin1Char(')');
     if (hasNumber && hasTitle)
-        return QLatin1Char('#') + number.toString() + QLatin1String(" - ") + title.toString();
+        return QLatin1Char('#') + m.number.toString() + QLatin1String(" - ") + m.title.toString();
     if (hasNumber && hasSeries)
-        return QLatin1Char('#') + number.toString() + QLatin1String(" - ") + series.toString();
-    return getTitleIncludingNumber(fileName);
+        return QLatin1Char('#') + m.number.toString() + QLatin1String(" - ") + m.series.toString();
+    return getTitleIncludingNumber(m, fileName);
 }
 
 namespace {
@@ -89,14 +89,14 @@ QString sequenceInfo(const QVariant &name, const QVariant &sequenceNumber, const
 
 } // namespace
 
-QString ComicInfo::getStoryArcInfoString() const
+QString ComicInfo::getStoryArcInfoString(const DescriptiveComicMetadata &m)
 {
-    return sequenceInfo(storyArc, arcNumber, arcCount);
+    return sequenceInfo(m.storyArc, m.arcNumber, m.arcCount);
 }
 
-QString ComicInfo::getAlternateSeriesString() const
+QString ComicInfo::getAlternateSeriesString(const DescriptiveComicMetadata &m)
 {
-    return sequenceInfo(alternateSeries, alternateNumber, alternateCount);
+    return sequenceInfo(m.alternateSeries, m.alternateNumber, m.alternateCount);
 }
 
 QString ComicInfo::getTypeString() const

@@ -47,13 +47,20 @@ struct ComicInfo : DescriptiveComicMetadata
     // review; tags and the reading state stay.
     void clearMetadata();
 
-    // Display texts; the file name is the comic's ComicDB::name.
-    QString getTitleOrFileName(const QString &fileName) const;
-    QString getTitleIncludingNumber(const QString &fileName) const;
-    QString getInfoTitle(const QString &fileName) const;
+    // Display texts; the file name is the comic's ComicDB::name. The static
+    // forms read any descriptive metadata (a placeholder's as well); the
+    // members read this record's.
+    static QString getTitleOrFileName(const DescriptiveComicMetadata &metadata, const QString &fileName);
+    static QString getTitleIncludingNumber(const DescriptiveComicMetadata &metadata, const QString &fileName);
+    static QString getInfoTitle(const DescriptiveComicMetadata &metadata, const QString &fileName);
+    static QString getStoryArcInfoString(const DescriptiveComicMetadata &metadata);
+    static QString getAlternateSeriesString(const DescriptiveComicMetadata &metadata);
+    QString getTitleOrFileName(const QString &fileName) const { return getTitleOrFileName(*this, fileName); }
+    QString getTitleIncludingNumber(const QString &fileName) const { return getTitleIncludingNumber(*this, fileName); }
+    QString getInfoTitle(const QString &fileName) const { return getInfoTitle(*this, fileName); }
+    QString getStoryArcInfoString() const { return getStoryArcInfoString(*this); }
+    QString getAlternateSeriesString() const { return getAlternateSeriesString(*this); }
     QString getTypeString() const; // untranslated
-    QString getStoryArcInfoString() const;
-    QString getAlternateSeriesString() const;
 };
 
 // False for a null value; otherwise whether its text, trimmed, is not empty.

@@ -27,6 +27,9 @@ inline constexpr EntryTable labelEntryTable{QLatin1String("label_entry"), QLatin
 // A row that can be added to a list: a comic, an entry of any list (what it
 // names is added), or a placeholder.
 using ComicRowRef = std::variant<ComicId, ListItemId, PlaceholderId>;
+// The name the comics-list models give the same identity of a row; one type,
+// registered under both names.
+using ComicRowId = ComicRowRef;
 
 Q_DECLARE_METATYPE(ComicRowRef)
 Q_DECLARE_METATYPE(QList<ComicRowRef>)

@@ -2,7 +2,9 @@
 
 #include "db/comicdb.h"
 #include "db/comicinfo.h"
+#include "db/comicreadstatus.h"
 #include "db/descriptivecomicmetadata.h"
+#include "db/entrytable.h"
 #include "db/filetype.h"
 #include "db/folder.h"
 #include "db/listitemid.h"
@@ -35,4 +37,10 @@ void registerLibraryRecordMetaTypes()
     qRegisterMetaType<FolderId>("FolderId");
     qRegisterMetaType<PlaceholderId>("PlaceholderId");
     qRegisterMetaType<ReadingListId>("ReadingListId");
+    qRegisterMetaType<Tessary::TessaryComicReadStatus>("Tessary::TessaryComicReadStatus");
+    qRegisterMetaType<QList<Tessary::TessaryComicReadStatus>>("QList<Tessary::TessaryComicReadStatus>");
+    qRegisterMetaType<ComicRowRef>("ComicRowRef");
+    qRegisterMetaType<ComicRowRef>("ComicRowId");
+    qRegisterMetaType<QList<ComicRowRef>>("QList<ComicRowRef>");
+    qRegisterMetaType<QList<ComicRowRef>>("QList<ComicRowId>");
 }

@@ -15,6 +15,16 @@ ComicsRemover::ComicsRemover(const QModelIndexList &indexes, const QStringList &
 {
 }
 
+ComicsRemover::ComicsRemover(const QModelIndexList &indexes, const QStringList &paths,
+                             const QList<qulonglong> &comicIds, qulonglong folderId, QObject *parent)
+    : QObject(parent)
+    , m_indexes(indexes)
+    , m_paths(paths)
+    , m_comicIds(comicIds)
+    , m_folderId(folderId)
+{
+}
+
 void ComicsRemover::process()
 {
     const qsizetype count = std::min(m_indexes.size(), m_paths.size());
@@ -22,6 +32,8 @@ void ComicsRemover::process()
         const QString &path = m_paths.at(i);
         if (QFile::moveToTrash(path) || QFile::remove(path)) {
             emit remove(m_indexes.at(i).row());
+            if (i < m_comicIds.size())
+                emit removedComic(m_comicIds.at(i));
         } else {
             QLOG_WARN() << "Unable to remove the comic file:" << path;
             emit removeError();

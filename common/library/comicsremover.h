@@ -17,10 +17,17 @@ public:
     // indexes and paths are parallel lists; folderId holds the comics.
     ComicsRemover(const QModelIndexList &indexes, const QStringList &paths, qulonglong folderId,
                   QObject *parent = nullptr);
+    // The same with the comics' ids, parallel to the paths, so that the
+    // caller can delete the records of the files that went by id: a row
+    // says nothing once the model has changed.
+    ComicsRemover(const QModelIndexList &indexes, const QStringList &paths, const QList<qulonglong> &comicIds,
+                  qulonglong folderId, QObject *parent = nullptr);
 
 signals:
     // The row of a comic whose file is gone.
     void remove(int row);
+    // Right after remove(row), the id of that comic, when the ids were given.
+    void removedComic(qulonglong comicId);
     // Once per file that could be neither trashed nor deleted.
     void removeError();
     void finished();
@@ -34,6 +41,7 @@ private:
     // persistent index of the caller's model must not be touched.
     QModelIndexList m_indexes;
     QStringList m_paths;
+    QList<qulonglong> m_comicIds;
     qulonglong m_folderId = 0;
 };
 

@@ -1,12 +1,12 @@
 #include "server/serverstartup.h"
 
+#include "comic/compressedarchive.h"
 #include "db/databasemanagement.h"
 #include "library/tessarylibraries.h"
 #include "lifecycle/databaselifecycle.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
-#include "comic/compressedarchive.h"
 #include "util/systeminfo.h"
 
 #include <QFileInfo>
@@ -18,6 +18,8 @@ QString yesNo(bool value)
     return value ? QStringLiteral("YES") : QStringLiteral("NO");
 }
 
+} // namespace
+
 QString libraryState(const QString &path)
 {
     const DatabaseAccess access = DatabaseLifecycle::checkDatabaseAccess(path);
@@ -28,6 +30,8 @@ QString libraryState(const QString &path)
     return QStringLiteral("WARNING! DB read access: %1, DB write access: %2, can write to disk: %3")
             .arg(yesNo(access.canRead), yesNo(access.canWrite), yesNo(access.canWriteFolder));
 }
+
+namespace {
 
 // The database version is below the current one and can be upgraded.
 bool needsUpgrade(const QString &path)

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QString>
+
 // Start-up steps of a library program's service.
+
+// The verdict on a library's database shown at start-up: "OK", "WARNING!
+// Library does not exist on disk", or "WARNING! DB read access: YES|NO, DB
+// write access: YES|NO, can write to disk: YES|NO". Probes the files.
+QString libraryState(const QString &libraryPath);
 
 // Logs the system and configuration block: the system information and each
 // library of the list with the state of its database. Reads the settings

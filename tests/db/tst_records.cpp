@@ -1,6 +1,8 @@
 #include "db/comicdb.h"
 #include "db/comicinfo.h"
+#include "db/comicreadstatus.h"
 #include "db/descriptivecomicmetadata.h"
+#include "db/entrytable.h"
 #include "db/folder.h"
 #include "db/listitemid.h"
 #include "db/metadatacolumns.h"
@@ -58,6 +60,8 @@ private slots:
     void fileSize();
     void partialUpdate();
     void registeredMetaTypes();
+    void readStatus_data();
+    void readStatus();
     void idsHashAndCompare();
 };
 
@@ -219,6 +223,11 @@ void TestRecords::titles()
     QTEST(info.getTitleOrFileName(fileName), "titleOrFileName");
     QTEST(info.getTitleIncludingNumber(fileName), "includingNumber");
     QTEST(info.getInfoTitle(fileName), "infoTitle");
+    // The same texts over the descriptive fields alone, as a placeholder row has them.
+    const DescriptiveComicMetadata metadata = info;
+    QTEST(ComicInfo::getTitleOrFileName(metadata, fileName), "titleOrFileName");
+    QTEST(ComicInfo::getTitleIncludingNumber(metadata, fileName), "includingNumber");
+    QTEST(ComicInfo::getInfoTitle(metadata, fileName), "infoTitle");
 }
 
 void TestRecords::sequenceStrings_data()
@@ -251,6 +260,9 @@ void TestRecords::sequenceStrings()
     info.alternateCount = sequenceCount;
     QCOMPARE(info.getStoryArcInfoString(), expected);
     QCOMPARE(info.getAlternateSeriesString(), expected);
+    const DescriptiveComicMetadata &metadata = info;
+    QCOMPARE(ComicInfo::getStoryArcInfoString(metadata), expected);
+    QCOMPARE(ComicInfo::getAlternateSeriesString(metadata), expected);
 }
 
 void TestRecords::typeString_data()
@@ -334,6 +346,40 @@ void TestRecords::registeredMetaTypes()
         QVERIFY2(QMetaType::fromName(name).isValid(), name);
     QCOMPARE(QMetaType::fromName("ComicDB"), QMetaType::fromType<ComicDB>());
     QVERIFY(QMetaType::fromType<ComicDB>().hasRegisteredDataStreamOperators());
+    // A row's identity is one type under the core's name and the models'.
+    QCOMPARE(QMetaType::fromName("ComicRowId"), QMetaType::fromType<ComicRowRef>());
+    QCOMPARE(QMetaType::fromName("ComicRowRef"), QMetaType::fromType<ComicRowId>());
+    QCOMPARE(QMetaType::fromName("QList<ComicRowId>"), QMetaType::fromType<QList<ComicRowRef>>());
+}
+
+void TestRecords::readStatus_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QVariant>("numPages");
+    QTest::addColumn<int>("currentPage");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<int>("status");
+    QTest::newRow("new") << false << QVariant(10) << 1 << false << 0;
+    QTest::newRow("read flag") << true << QVariant(10) << 1 << false << 1;
+    QTest::newRow("on the last page") << false << QVariant(10) << 10 << true << 1;
+    QTest::newRow("one page, never opened") << false << QVariant(1) << 1 << false << 1;
+    QTest::newRow("opened") << false << QVariant(10) << 4 << true << 2;
+    QTest::newRow("unknown page count") << false << QVariant() << 1 << true << 2;
+}
+
+void TestRecords::readStatus()
+{
+    QFETCH(bool, read);
+    QFETCH(QVariant, numPages);
+    QFETCH(int, currentPage);
+    QFETCH(bool, opened);
+    QFETCH(int, status);
+    ComicInfo info;
+    info.read = read;
+    info.numPages = numPages;
+    info.currentPage = currentPage;
+    info.hasBeenOpened = opened;
+    QCOMPARE(int(Tessary::comicReadStatus(info)), status);
 }
 
 void TestRecords::idsHashAndCompare()

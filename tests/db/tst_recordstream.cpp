@@ -117,7 +117,7 @@ QByteArray streamed(const ComicDB &comic)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(Tessary::recordStreamVersion);
+    out.setVersion(QDataStream::Qt_6_4);
     out << comic;
     return bytes;
 }
@@ -152,7 +152,7 @@ void TestRecordStream::roundTrip()
     received.comicInfoId = 5;
     QByteArray bytes = streamed(sent);
     QDataStream in(&bytes, QIODevice::ReadOnly);
-    in.setVersion(Tessary::recordStreamVersion);
+    in.setVersion(QDataStream::Qt_6_4);
     in >> received;
     QCOMPARE(in.status(), QDataStream::Ok);
     QVERIFY(in.atEnd());
@@ -180,7 +180,7 @@ void TestRecordStream::defaultRecord()
     ComicDB received;
     QByteArray copy = bytes;
     QDataStream in(&copy, QIODevice::ReadOnly);
-    in.setVersion(Tessary::recordStreamVersion);
+    in.setVersion(QDataStream::Qt_6_4);
     in >> received;
     QCOMPARE(in.status(), QDataStream::Ok);
     QVERIFY(received.info == ComicInfo());
@@ -201,7 +201,7 @@ void TestRecordStream::secondAddedAndTypeWin()
 
     ComicDB received;
     QDataStream in(&bytes, QIODevice::ReadOnly);
-    in.setVersion(Tessary::recordStreamVersion);
+    in.setVersion(QDataStream::Qt_6_4);
     in >> received;
     QCOMPARE(in.status(), QDataStream::Ok);
     QCOMPARE(received.info.added.toLongLong(), qint64(1234));
@@ -215,13 +215,13 @@ void TestRecordStream::throughQVariant()
     QByteArray bytes;
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(Tessary::recordStreamVersion);
+        out.setVersion(QDataStream::Qt_6_4);
         out << QVariant::fromValue(sent);
     }
     // The variant carries the type name, then the record as the operators write it.
     QVERIFY(bytes.endsWith(streamed(sent)));
     QDataStream in(&bytes, QIODevice::ReadOnly);
-    in.setVersion(Tessary::recordStreamVersion);
+    in.setVersion(QDataStream::Qt_6_4);
     QVariant received;
     in >> received;
     QCOMPARE(in.status(), QDataStream::Ok);
@@ -235,7 +235,7 @@ void TestRecordStream::shortStreamSetsStatus()
     bytes.chop(3);
     ComicDB received;
     QDataStream in(&bytes, QIODevice::ReadOnly);
-    in.setVersion(Tessary::recordStreamVersion);
+    in.setVersion(QDataStream::Qt_6_4);
     in >> received;
     QCOMPARE(in.status(), QDataStream::ReadPastEnd);
     QCOMPARE(received.name, QStringLiteral("a.cbz")); // what was read so far stays
@@ -264,7 +264,7 @@ void TestRecordStream::otherValueTypesRefused()
 
     ComicDB received;
     QDataStream in(&bytes, QIODevice::ReadOnly);
-    in.setVersion(Tessary::recordStreamVersion);
+    in.setVersion(QDataStream::Qt_6_4);
     in >> received;
     QCOMPARE(in.status(), QDataStream::ReadCorruptData);
     QVERIFY(received.info.title.isNull());

@@ -1,3 +1,4 @@
+#include "gui/themes/programtheme.h"
 #include "gui/themes/theme.h"
 #include "gui/themes/themereader.h"
 #include "themeformat.h"

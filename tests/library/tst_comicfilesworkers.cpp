@@ -66,6 +66,7 @@ private slots:
     void emptyListOnlyFinishes();
 
     void comicsRemoverReportsEachFailure();
+    void comicsRemoverReportsRemovedComicIds();
     void foldersRemoverCountsVanishedFolderAsRemoved();
 
 private:
@@ -255,6 +256,26 @@ void TestComicFilesWorkers::comicsRemoverReportsEachFailure()
     QCOMPARE(order, QStringList({ "2", "error", "0", "finished", "folder 9" }));
     QVERIFY(!QFileInfo::exists(paths.at(0)));
     QVERIFY(!QFileInfo::exists(paths.at(2)));
+}
+
+void TestComicFilesWorkers::comicsRemoverReportsRemovedComicIds()
+{
+    QStandardItemModel model(3, 1);
+    const QStringList paths { path("ids/one.cbz"), path("ids/two-missing.cbz"), path("ids/three.cbz") };
+    QVERIFY(writeFile(paths.at(0), "1"));
+    QVERIFY(writeFile(paths.at(2), "3"));
+    const QModelIndexList indexes { model.index(0, 0), model.index(1, 0), model.index(2, 0) };
+
+    ComicsRemover remover(indexes, paths, { 11, 22, 33 }, 9);
+    QStringList order;
+    connect(&remover, &ComicsRemover::remove, this, [&order](int row) { order << QString::number(row); },
+            Qt::DirectConnection);
+    connect(&remover, &ComicsRemover::removedComic, this,
+            [&order](qulonglong id) { order << QStringLiteral("id %1").arg(id); }, Qt::DirectConnection);
+    connect(&remover, &ComicsRemover::removeError, this, [&order] { order << "error"; }, Qt::DirectConnection);
+    QVERIFY(runOnThread(remover));
+    // The comic whose file could not go keeps its record: no id for it.
+    QCOMPARE(order, QStringList({ "2", "id 33", "error", "0", "id 11" }));
 }
 
 void TestComicFilesWorkers::foldersRemoverCountsVanishedFolderAsRemoved()

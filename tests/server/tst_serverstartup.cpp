@@ -46,6 +46,20 @@ private slots:
         LibraryMaintenanceLock after(old);
         QVERIFY(after.tryLock(false));
     }
+
+    // The verdict the library manager shows as well: a library with its
+    // database, and one listed but gone from the disk.
+    void libraryStateVerdicts()
+    {
+        QTemporaryDir root;
+        const QString present = root.filePath(QStringLiteral("present"));
+        QVERIFY(QDir().mkpath(libraryDataFolderPath(present)));
+        const QString failure = LifecycleFixtures::buildOldDatabase(libraryDbFilePath(present), QStringLiteral("10.5.0"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(libraryState(present), QStringLiteral("OK"));
+        QCOMPARE(libraryState(root.filePath(QStringLiteral("gone"))),
+                 QStringLiteral("WARNING! Library does not exist on disk"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerStartup)

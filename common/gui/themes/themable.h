@@ -1,10 +1,11 @@
 #pragma once
 
-#include "gui/themes/theme.h"
+#include "gui/themes/programtheme.h"
 
 class QObject;
 
-// Mix-in base of every themed widget and dialog of the library manager.
+// Mix-in base of every themed widget and dialog of a windowed program; the
+// Theme is that program's record (gui/themes/programtheme.h).
 // Themed classes derive from their widget class first and Themable second,
 // and call initTheme(this) at the end of their constructor, so applyTheme runs
 // with the final class's override and the current theme before the widget is

@@ -377,7 +377,3 @@ struct Theme
 };
 
 Q_DECLARE_METATYPE(Theme)
-
-// Registers Theme under the name "Theme", so it can travel by value through
-// slots invoked by the meta-object system. Safe to call more than once.
-void registerThemeMetaType();

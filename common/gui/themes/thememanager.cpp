@@ -1,6 +1,5 @@
 #include "gui/themes/thememanager.h"
 
-#include "gui/themes/themereader.h"
 #include "gui/themes/themerepository.h"
 
 #include <QEvent>

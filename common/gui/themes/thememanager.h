@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/themes/appearanceconfiguration.h"
-#include "gui/themes/theme.h"
+#include "gui/themes/programtheme.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -35,7 +35,8 @@ ThemeChoice chooseTheme(const ThemeSelection &selection, bool systemDark);
 // The scheme to request for a mode; ForcedTheme follows the built theme's variant.
 ThemeColorScheme colorSchemeForMode(ThemeMode mode, ThemeVariant builtVariant);
 
-// The library manager's single theme manager: holds the current Theme,
+// The program's single theme manager: holds the current Theme (the record of
+// the program common/gui is compiled for, gui/themes/programtheme.h),
 // re-resolves it when the appearance choice or the system colour scheme
 // changes, and tells every Themable through themeChanged. Main thread only;
 // widgets are told synchronously, in the order they subscribed.

@@ -71,10 +71,14 @@ void ThemeRepository::loadBuiltinThemes()
         const QJsonObject json = readJsonObjectFromFile(path);
         if (json.isEmpty())
             continue;
+        // A built-in file of the other program is not this one's theme.
+        const ThemeMeta meta = readThemeMeta(json);
+        if (!meta.targetApp.isEmpty() && meta.targetApp != m_targetApp)
+            continue;
         ThemeEntry entry;
         entry.id = builtinIdPrefix + name;
         entry.path = path;
-        entry.meta = readThemeMeta(json);
+        entry.meta = meta;
         entry.meta.id = entry.id;
         m_builtinThemes.append(entry);
     }

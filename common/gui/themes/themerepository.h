@@ -38,7 +38,8 @@ public:
     ThemeRepository(QString builtinDir, QString userDir, QString targetApp);
 
     // Rebuild the lists from disk. Files that cannot be read, do not parse or
-    // hold an empty object are skipped silently.
+    // hold an empty object are skipped silently, and so are built-in files
+    // whose "targetApp" names another program.
     void loadBuiltinThemes();
     void loadUserThemes();
 

@@ -2,15 +2,26 @@
 
 #include <QtGlobal>
 
-static void initThemesResource()
+// Q_INIT_RESOURCE declares a global function and cannot stand in a namespace.
+static void initImagesResource()
+{
+    Q_INIT_RESOURCE(theme_images);
+}
+
+#if defined(TESSARY_GUI_LIBRARY)
+static void initBuiltinThemesResource()
 {
     Q_INIT_RESOURCE(themes);
 }
+#endif
 
 void initThemeResources()
 {
     static const bool done = [] {
-        initThemesResource();
+        initImagesResource();
+#if defined(TESSARY_GUI_LIBRARY)
+        initBuiltinThemesResource();
+#endif
         return true;
     }();
     Q_UNUSED(done);

@@ -1,6 +1,0 @@
-#include "gui/themes/theme.h"
-
-void registerThemeMetaType()
-{
-    qRegisterMetaType<Theme>("Theme");
-}
