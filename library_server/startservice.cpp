@@ -15,6 +15,7 @@
 #include "server/runningbanner.h"
 #include "server/serverstartup.h"
 #include "server/tessarylocalserver.h"
+#include "util/translations.h"
 
 #include <QDir>
 #include <QLocale>
@@ -86,13 +87,6 @@ private:
     bool m_installed = false;
 };
 
-void installTranslator(QTranslator &translator, const QString &baseName)
-{
-    if (translator.load(QCoreApplication::applicationDirPath() + QStringLiteral("/languages/") + baseName
-                        + QLocale::system().name()))
-        QCoreApplication::installTranslator(&translator);
-}
-
 } // namespace
 
 int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &firstPositionalArguments,
@@ -121,8 +115,11 @@ int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &
 
     QTranslator libraryTranslator;
     QTranslator viewerTranslator;
-    installTranslator(libraryTranslator, QStringLiteral("tessarylibrary_"));
-    installTranslator(viewerTranslator, QStringLiteral("tessary_"));
+    // The system's language: the server has no language setting.
+    if (loadTranslator(&libraryTranslator, QStringLiteral("tessarylibrary"), QString()))
+        QCoreApplication::installTranslator(&libraryTranslator);
+    if (loadTranslator(&viewerTranslator, QStringLiteral("tessary"), QString()))
+        QCoreApplication::installTranslator(&viewerTranslator);
 
     registerLibraryRecordMetaTypes();
 
