@@ -6,6 +6,7 @@
 #include "util/naturalsort.h"
 
 #include <algorithm>
+#include <numeric>
 #include <variant>
 
 void FolderContentControllerV2::service(HttpRequest &request, HttpResponse &response)
@@ -18,20 +19,28 @@ void FolderContentControllerV2::service(HttpRequest &request, HttpResponse &resp
 
     using Item = std::variant<Folder, ComicDB>;
     QList<Item> items;
-    for (const Folder &folder : DBHelper::getFolderSubfoldersFromLibrary(libraryId, folderId))
-        items.append(folder);
-    for (const ComicDB &comic : DBHelper::getFolderComicsFromLibrary(libraryId, folderId))
-        items.append(comic);
+    QList<Folder> folders = DBHelper::getFolderSubfoldersFromLibrary(libraryId, folderId);
+    QList<ComicDB> comics = DBHelper::getFolderComicsFromLibrary(libraryId, folderId);
+    items.reserve(folders.size() + comics.size());
+    for (Folder &folder : folders)
+        items.append(std::move(folder));
+    for (ComicDB &comic : comics)
+        items.append(std::move(comic));
 
     // Folders are not put first: one natural order over folder and file names.
-    auto nameOf = [](const Item &item) {
-        return std::holds_alternative<Folder>(item) ? std::get<Folder>(item).name : std::get<ComicDB>(item).name;
-    };
-    std::stable_sort(items.begin(), items.end(),
-                     [&](const Item &a, const Item &b) { return naturalCompare(nameOf(a), nameOf(b)) < 0; });
+    // The positions are sorted, not the records, which are large to move.
+    QList<QString> names;
+    names.reserve(items.size());
+    for (const Item &item : std::as_const(items))
+        names.append(std::holds_alternative<Folder>(item) ? std::get<Folder>(item).name : std::get<ComicDB>(item).name);
+    QList<qsizetype> order(items.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return naturalCompare(names.at(a), names.at(b)) < 0; });
 
     QJsonArray array;
-    for (const Item &item : items) {
+    for (qsizetype index : std::as_const(order)) {
+        const Item &item = items.at(index);
         if (const Folder *folder = std::get_if<Folder>(&item))
             array.append(folderToJson(libraryId, uuid, *folder));
         else

@@ -232,7 +232,7 @@ void LibraryCreator::run()
         update();
 
     m_collecting.clear();
-    m_inFlight.reset();
+    m_inFlight.clear();
     m_statements.reset();
     m_folderMarks.clear();
     if (!m_connectionName.isEmpty()) {
@@ -716,7 +716,9 @@ std::unique_ptr<LibraryCreator::ComicWindow> LibraryCreator::startWindow(QList<Q
         const QString &hash = prefetched.hash;
         if (hash.isEmpty())
             continue;
-        const bool pending = window->hashes.contains(hash) || (m_inFlight && m_inFlight->hashes.contains(hash));
+        const bool pending = window->hashes.contains(hash)
+                || std::any_of(m_inFlight.cbegin(), m_inFlight.cend(),
+                               [&hash](const std::unique_ptr<ComicWindow> &earlier) { return earlier->hashes.contains(hash); });
         window->hashes.insert(hash);
         if (pending)
             continue;
@@ -766,20 +768,27 @@ void LibraryCreator::dispatchQueuedComics()
 {
     if (m_collecting.isEmpty())
         return;
-    // The next window's archives are read while the one before is stored.
-    std::unique_ptr<ComicWindow> next = m_stopRequested ? nullptr : startWindow(std::move(m_collecting));
+    // The archives of the windows ahead are read while the oldest is stored;
+    // two ahead keep the workers busy past a window's slowest file.
+    constexpr std::size_t windowsAhead = 2;
+    if (!m_stopRequested)
+        m_inFlight.push_back(startWindow(std::move(m_collecting)));
     m_collecting.clear();
-    if (m_inFlight && !m_stopRequested)
-        storeWindow(*m_inFlight);
-    m_inFlight = std::move(next);
+    while (m_inFlight.size() > windowsAhead) {
+        if (!m_stopRequested)
+            storeWindow(*m_inFlight.front());
+        m_inFlight.pop_front();
+    }
 }
 
 void LibraryCreator::storeQueuedComics()
 {
     dispatchQueuedComics();
-    if (m_inFlight && !m_stopRequested)
-        storeWindow(*m_inFlight);
-    m_inFlight.reset();
+    while (!m_inFlight.empty()) {
+        if (!m_stopRequested)
+            storeWindow(*m_inFlight.front());
+        m_inFlight.pop_front();
+    }
 }
 
 void LibraryCreator::storeFolderMarks()

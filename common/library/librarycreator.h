@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -170,11 +171,11 @@ private:
     std::unique_ptr<LibraryScanStatements> m_statements;
 
     // New files walked and not stored yet, in walk order: the ones being
-    // collected into the next window, and the window whose archives the
-    // worker threads read while the one before it is stored. Only ever
+    // collected into the next window, and the windows whose archives the
+    // worker threads read while the oldest of them is stored. Only ever
     // touched on the creator's thread.
     QList<QueuedComic> m_collecting;
-    std::unique_ptr<ComicWindow> m_inFlight;
+    std::deque<std::unique_ptr<ComicWindow>> m_inFlight;
     // Folders below the root holding a comic added by this job, with the time
     // of the last one; written once per folder before the job commits.
     QHash<quint64, qint64> m_folderMarks;

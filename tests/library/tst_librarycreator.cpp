@@ -360,7 +360,8 @@ void TestLibraryCreator::updateStoresNewFilesAsACreateWould()
     QCOMPARE(run(creator).created, 1);
     const QStringList marked = rows(library, QStringLiteral("SELECT path, updated FROM folder WHERE id <> 1 ORDER BY path"));
 
-    const int perFolder = std::max(2, QThread::idealThreadCount() * 2) / 2 + 3;
+    // Enough for several windows ahead of the one being stored.
+    const int perFolder = std::max(2, QThread::idealThreadCount() * 2) + 3;
     int newFiles = 0;
     for (const QString &folder : { QStringLiteral("A"), QStringLiteral("A/Sub"), QString() }) {
         for (int i = 0; i < perFolder; ++i, ++newFiles)
@@ -370,6 +371,8 @@ void TestLibraryCreator::updateStoresNewFilesAsACreateWould()
     QVERIFY(writeCbz(library + QStringLiteral("/C/c.cbz"), 1, seed++));
     // The same contents as a new file of another folder, and as a stored comic.
     QVERIFY(QFile::copy(library + QStringLiteral("/A/n00.cbz"), library + QStringLiteral("/C/copy.cbz")));
+    // ... and one in the next window, read while the first is not stored yet.
+    QVERIFY(QFile::copy(library + QStringLiteral("/A/n00.cbz"), library + QStringLiteral("/A/Sub/a-copy.cbz")));
     QVERIFY(QFile::copy(library + QStringLiteral("/B/old.cbz"), library + QStringLiteral("/A/Sub/zz.cbz")));
     QVERIFY(writeFile(library + QStringLiteral("/A/broken.cbz"), "not an archive"));
     QVERIFY(QFile::remove(library + QStringLiteral("/B/gone.cbz")));
@@ -386,7 +389,7 @@ void TestLibraryCreator::updateStoresNewFilesAsACreateWould()
             "SELECT f.path, c.fileName, c.path, ci.hash, ci.numPages FROM comic c JOIN folder f ON f.id = c.parentId "
             "JOIN comic_info ci ON ci.id = c.comicInfoId ORDER BY c.path");
     const QStringList updated = rows(library, contents);
-    QCOMPARE(updated.size(), 4 + newFiles + 3);
+    QCOMPARE(updated.size(), 4 + newFiles + 4);
     for (const QString &row : updated) {
         const QStringList fields = row.split(QLatin1Char('|'));
         const QString folderPath = fields.at(0) == QStringLiteral("/") ? QString() : fields.at(0);
