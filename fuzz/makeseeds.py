@@ -4,8 +4,11 @@
 Run it again after changing a seed; inputs kept from findings (files named
 after what they found) are left alone. Needs 7zz for the 7z seeds.
 """
+import bz2
+import gzip
 import io
 import json
+import lzma
 import os
 import shutil
 import struct
@@ -13,6 +16,7 @@ import subprocess
 import tarfile
 import tempfile
 import zipfile
+import zlib
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(ROOT, "corpus")
@@ -171,6 +175,21 @@ def tar_bytes(files):
     return buffer.getvalue()
 
 
+def rar4_bytes(files, solid):
+    """A RAR 4 archive of stored files; solid sets the flags that libarchive refuses."""
+    def block(kind, flags, fields):
+        rest = struct.pack("<BHH", kind, flags, 7 + len(fields)) + fields
+        return struct.pack("<H", zlib.crc32(rest) & 0xFFFF) + rest
+    out = b"Rar!\x1a\x07\x00" + block(0x73, 0x0008 if solid else 0, b"\x00" * 6)
+    for index, (name, data) in enumerate(files):
+        encoded = name.encode()
+        flags = 0x8000 | (0x0010 if solid and index else 0)
+        fields = struct.pack("<IIBIIBBHI", len(data), len(data), 2, zlib.crc32(data), 0x5A210000, 29, 0x30,
+                             len(encoded), 0x20) + encoded
+        out += block(0x74, flags, fields) + data
+    return out + bytes.fromhex("c43d7b00400700")
+
+
 def archive_seeds():
     t = "archive"
     pages = [("01.png", PNG), ("sub/02.png", PNG), ("ComicInfo.xml", b"<ComicInfo><Title>T</Title></ComicInfo>")]
@@ -183,6 +202,10 @@ def archive_seeds():
             ("OEBPS/pages/p2.svg", SVG_PAGE.encode()), ("OEBPS/images/1.png", PNG), ("OEBPS/images/2.jpg", PNG)]
     write(t, "book.epub", zip_bytes(epub, zipfile.ZIP_DEFLATED))
     write(t, "rar4-signature.bin", b"Rar!\x1a\x07\x00" + b"\x00" * 40)
+    write(t, "solid-stored.rar", rar4_bytes(pages, solid=True))
+    tar = tar_bytes(pages)
+    for label, compress in (("gz", lambda b: gzip.compress(b, mtime=0)), ("xz", lzma.compress), ("bz2", bz2.compress)):
+        write(t, "pages.tar." + label, compress(tar))
     write(t, "rar5-signature.bin", b"Rar!\x1a\x07\x01\x00" + b"\x00" * 40)
     seven = shutil.which("7zz")
     if seven:
@@ -194,6 +217,19 @@ def archive_seeds():
                     f.write(data)
                 os.utime(path, (1577836800, 1577836800))
             os.utime(os.path.join(work, "in", "sub"), (1577836800, 1577836800))
+            # Entries long enough to be packed rather than stored.
+            for name in ("01.png", "sub/02.png"):
+                path = os.path.join(work, "in64", name)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "wb") as f:
+                    f.write(PNG * 30)
+                os.utime(path, (1577836800, 1577836800))
+            os.utime(os.path.join(work, "in64", "sub"), (1577836800, 1577836800))
+            out = os.path.join(work, "deflate64.zip")
+            subprocess.run([seven, "a", "-bso0", "-bsp0", "-tzip", "-mm=Deflate64", out, "."],
+                           cwd=os.path.join(work, "in64"), check=True)
+            with open(out, "rb") as f:
+                write(t, "deflate64.zip", f.read())
             for label, options in (("lzma", ["-m0=lzma"]), ("copy", ["-m0=copy"])):
                 out = os.path.join(work, label + ".7z")
                 subprocess.run([seven, "a", "-bso0", "-bsp0", *options, out, "."], cwd=os.path.join(work, "in"),
