@@ -37,7 +37,7 @@ void logItemFailure(ItemResult result)
 
 QString CompressedArchive::backendVersion()
 {
-    return LibArchiveBackend::versionText();
+    return LibArchiveBackend::versionText() + QStringLiteral(", ") + UnarrBackend::versionText();
 }
 
 CompressedArchive::CompressedArchive(const QString &filePath)

@@ -71,6 +71,11 @@ ItemResult readEntry(ar_archive *archive, QByteArray *data)
 
 } // namespace
 
+QString UnarrBackend::versionText()
+{
+    return QStringLiteral("libunarr (API %1)").arg(UNARR_API_VERSION);
+}
+
 UnarrBackend::UnarrBackend(const QString &filePath, Container container)
     : m_encodedPath(QFile::encodeName(filePath))
     , m_container(container)

@@ -17,6 +17,9 @@ public:
 
     UnarrBackend(const QString &filePath, Container container);
 
+    // "libunarr (API 100)": the library tells no release of its own.
+    static QString versionText();
+
     bool list(QList<ArchiveItem> *items) override;
     bool extract(const QList<quint32> &items, const ItemSink &sink) override;
 

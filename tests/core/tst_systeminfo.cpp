@@ -52,6 +52,7 @@ private slots:
         QVERIFY(lines.at(10).contains(QStringLiteral("png")));
         QCOMPARE(lines.at(11), QStringLiteral("User image plugin folder: %1").arg(userImagePluginFolderPath()));
         QVERIFY(lines.at(12).startsWith(QStringLiteral("Compression backend: libarchive ")));
+        QVERIFY(lines.at(12).contains(QStringLiteral(", libunarr (API ")));
         QVERIFY(lines.at(13).startsWith(QStringLiteral("PDF support: Qt PDF")));
         QCOMPARE(lines.size(), 15); // the last line break leaves an empty piece
     }
