@@ -106,6 +106,9 @@ public:
     // Unread also resets the progress (page 1, not opened, no last time).
     // Acts on the comic_info row, so every comic sharing it changes too.
     static bool setComicRead(quint64 comicId, bool read, const QSqlDatabase &db);
+    // The same four values by the comic_info row itself, which a deleted
+    // comic's entries still name. False when no such row exists.
+    static bool setComicInfoRead(quint64 comicInfoId, bool read, const QSqlDatabase &db);
     static bool setComicType(quint64 comicId, Tessary::FileType type, const QSqlDatabase &db);
     static bool setFolderFinished(quint64 folderId, bool finished, const QSqlDatabase &db);
     static bool setFolderCompleted(quint64 folderId, bool completed, const QSqlDatabase &db);
@@ -229,7 +232,10 @@ public:
     static std::optional<quint64> insertPlaceholder(const Placeholder &placeholder, const QSqlDatabase &db);
     // At the end of the top-level smart lists.
     static std::optional<quint64> insertSmartList(const QString &name, const QString &query, const QSqlDatabase &db);
-    static quint64 insertReadingList(const QString &name, quint64 parentId, int ordering, const QSqlDatabase &db);
+    // A top-level list has no parent (NULL, which the foreign key accepts);
+    // folderId places it in a reading-list folder. 0 on failure (logged).
+    static quint64 insertReadingList(const QString &name, std::optional<quint64> parentId, int ordering,
+                                     const QSqlDatabase &db, std::optional<quint64> folderId = std::nullopt);
     // Appends to the favourites in one transaction; a comic already among them
     // keeps its place. False when the transaction could not be committed.
     static bool insertComicsInFavorites(const QList<ComicDB> &comics, QSqlDatabase &db);
@@ -406,10 +412,28 @@ public:
     static RemovalResult removeListFolder(const ListFolderId &folder, QSqlDatabase &db);
     static bool updateSmartList(quint64 smartListId, const QString &name, const QString &query,
                                 const QSqlDatabase &db);
-    static void renameLabel(quint64 labelId, const QString &name, const QSqlDatabase &db);
-    // Orderings 0, 1, 2 ... in the order given, in one transaction.
-    static void reasignOrderToSublists(const QList<quint64> &readingListIds, QSqlDatabase &db);
-    static void reasignOrderToFavorites(const QList<quint64> &comicIds, QSqlDatabase &db);
+    // The statements of the library manager's models, each logged on
+    // failure (a locked database included: an error, not "no items").
+    // dbhelper_listedits.cpp.
+    // No value when the statement failed.
+    static std::optional<bool> isFavorite(quint64 comicId, const QSqlDatabase &db);
+    // In one transaction, rolled back whole on a failed statement.
+    static bool removeComicsFromFavorites(const QList<quint64> &comicIds, QSqlDatabase &db);
+    // The special lists stored in the library, by id.
+    static std::optional<QList<DefaultReadingList>> getDefaultReadingLists(const QSqlDatabase &db);
+    // False when the statement failed or no such list exists.
+    static bool renameReadingList(quint64 readingListId, const QString &name, const QSqlDatabase &db);
+    // True only when exactly that one row went.
+    static bool removeSmartList(quint64 smartListId, const QSqlDatabase &db);
+    // Every folder and every comic of the library, in one transaction.
+    static bool setLibraryType(Tessary::FileType type, QSqlDatabase &db);
+
+    // False (logged) when the statement failed or no such label exists.
+    static bool renameLabel(quint64 labelId, const QString &name, const QSqlDatabase &db);
+    // Orderings 0, 1, 2 ... in the order given, in one transaction: a failed
+    // statement rolls it back whole and is logged; false then.
+    static bool reasignOrderToSublists(const QList<quint64> &readingListIds, QSqlDatabase &db);
+    static bool reasignOrderToFavorites(const QList<quint64> &comicIds, QSqlDatabase &db);
 
     // --- Tracked issues (dbhelper_trackedissues.cpp, db/trackedissues.h) ----
 

@@ -72,6 +72,14 @@ bool DBHelper::commitTransaction(QSqlDatabase &db)
 
 namespace DBHelperPrivate {
 
+bool rollBackAfterFailure(const QString &what, const QSqlQuery &query, QSqlDatabase &db)
+{
+    logQueryError(what, query);
+    if (!db.rollback())
+        QLOG_ERROR().noquote() << "Unable to roll back after a failed statement:" << db.lastError().text();
+    return false;
+}
+
 IssueOrderKey::IssueOrderKey(const QVariant &issueNumber, QString name)
     : hasNumber(!issueNumber.isNull()), number(hasNumber ? issueNumber.toString() : QString()), fileName(std::move(name))
 {

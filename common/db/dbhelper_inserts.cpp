@@ -148,13 +148,15 @@ std::optional<quint64> DBHelper::insertSmartList(const QString &name, const QStr
     return lastInsertedId(query);
 }
 
-quint64 DBHelper::insertReadingList(const QString &name, quint64 parentId, int ordering, const QSqlDatabase &db)
+quint64 DBHelper::insertReadingList(const QString &name, std::optional<quint64> parentId, int ordering,
+                                    const QSqlDatabase &db, std::optional<quint64> folderId)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO reading_list (name, parentId, ordering) VALUES (:name, :parentId, "
-                                 ":ordering)"));
+    query.prepare(QStringLiteral("INSERT INTO reading_list (name, parentId, ordering, folder_id) VALUES (:name, "
+                                 ":parentId, :ordering, :folderId)"));
     query.bindValue(QStringLiteral(":name"), name);
-    query.bindValue(QStringLiteral(":parentId"), sqlId(parentId));
+    query.bindValue(QStringLiteral(":parentId"), parentId ? sqlId(*parentId) : QVariant(QMetaType::fromType<qint64>()));
+    query.bindValue(QStringLiteral(":folderId"), folderId ? sqlId(*folderId) : QVariant(QMetaType::fromType<qint64>()));
     query.bindValue(QStringLiteral(":ordering"), ordering);
     if (!query.exec()) {
         logQueryError(QStringLiteral("Unable to insert a reading list:"), query);

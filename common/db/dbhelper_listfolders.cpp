@@ -21,20 +21,24 @@ void rollBack(QSqlDatabase &db)
 // Rewrites the orderings of the ids to their positions, in one transaction.
 // Without the transaction nothing is written: running on inside the caller's
 // would commit it.
-void reassignOrderings(const QString &statement, const QString &idBindName, const QList<quint64> &ids,
+// All or nothing: the first failed statement rolls the others back.
+bool reassignOrderings(const QString &statement, const QString &idBindName, const QList<quint64> &ids,
                        QSqlDatabase &db)
 {
-    QSqlQuery query(db);
-    query.prepare(statement);
     if (!DBHelper::beginTransaction(db))
-        return;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        query.bindValue(QStringLiteral(":ordering"), static_cast<int>(i));
-        query.bindValue(idBindName, sqlId(ids.at(i)));
-        query.exec();
+        return false;
+    {
+        QSqlQuery query(db);
+        if (!query.prepare(statement))
+            return rollBackAfterFailure(QStringLiteral("Unable to prepare the new orderings:"), query, db);
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            query.bindValue(QStringLiteral(":ordering"), static_cast<int>(i));
+            query.bindValue(idBindName, sqlId(ids.at(i)));
+            if (!query.exec())
+                return rollBackAfterFailure(QStringLiteral("Unable to store the new orderings:"), query, db);
+        }
     }
-    query.finish();
-    DBHelper::commitTransaction(db);
+    return DBHelper::commitTransaction(db);
 }
 
 } // namespace
@@ -154,25 +158,28 @@ bool DBHelper::updateSmartList(quint64 smartListId, const QString &name, const Q
     return false;
 }
 
-void DBHelper::renameLabel(quint64 labelId, const QString &name, const QSqlDatabase &db)
+bool DBHelper::renameLabel(quint64 labelId, const QString &name, const QSqlDatabase &db)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE label SET name = :name WHERE id = :id"));
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":id"), sqlId(labelId));
-    query.exec();
-    QLOG_DEBUG().noquote() << query.lastError().databaseText();
+    if (!query.exec()) {
+        logQueryError(QStringLiteral("Unable to rename a label:"), query);
+        return false;
+    }
+    return query.numRowsAffected() == 1;
 }
 
-void DBHelper::reasignOrderToSublists(const QList<quint64> &readingListIds, QSqlDatabase &db)
+bool DBHelper::reasignOrderToSublists(const QList<quint64> &readingListIds, QSqlDatabase &db)
 {
-    reassignOrderings(QStringLiteral("UPDATE reading_list SET ordering = :ordering WHERE id = :id"), QStringLiteral(":id"),
+    return reassignOrderings(QStringLiteral("UPDATE reading_list SET ordering = :ordering WHERE id = :id"), QStringLiteral(":id"),
                       readingListIds, db);
 }
 
-void DBHelper::reasignOrderToFavorites(const QList<quint64> &comicIds, QSqlDatabase &db)
+bool DBHelper::reasignOrderToFavorites(const QList<quint64> &comicIds, QSqlDatabase &db)
 {
-    reassignOrderings(QStringLiteral("UPDATE comic_default_reading_list SET ordering = :ordering WHERE comic_id = "
+    return reassignOrderings(QStringLiteral("UPDATE comic_default_reading_list SET ordering = :ordering WHERE comic_id = "
                                      ":comic_id AND default_reading_list_id = 1"),
                       QStringLiteral(":comic_id"), comicIds, db);
 }

@@ -341,21 +341,49 @@ std::optional<Placeholder> DBHelper::loadPlaceholder(quint64 placeholderId, cons
     return readPlaceholder(query, positions);
 }
 
-bool DBHelper::setComicRead(quint64 comicId, bool read, const QSqlDatabase &db)
+namespace {
+
+// The four values of a read or unread mark, exactly, on the comic_info rows
+// the condition (with ":id") selects.
+QSqlQuery runReadMark(const QString &condition, quint64 id, bool read, const QSqlDatabase &db, bool *ok)
 {
     QSqlQuery query(db);
-    if (read) {
-        query.prepare(QStringLiteral(
-                "UPDATE comic_info SET read = 1 WHERE id = (SELECT comicInfoId FROM comic WHERE id = :id)"));
-    } else {
-        query.prepare(QStringLiteral("UPDATE comic_info SET read = 0, currentPage = 1, hasBeenOpened = 0, "
-                                     "lastTimeOpened = NULL WHERE id = (SELECT comicInfoId FROM comic WHERE id = :id)"));
-    }
-    query.bindValue(QStringLiteral(":id"), sqlId(comicId));
-    if (query.exec())
+    query.prepare((read ? QStringLiteral("UPDATE comic_info SET read = 1 WHERE ")
+                        : QStringLiteral("UPDATE comic_info SET read = 0, currentPage = 1, hasBeenOpened = 0, "
+                                         "lastTimeOpened = NULL WHERE "))
+                  + condition);
+    query.bindValue(QStringLiteral(":id"), sqlId(id));
+    *ok = query.exec();
+    return query;
+}
+
+} // namespace
+
+bool DBHelper::setComicRead(quint64 comicId, bool read, const QSqlDatabase &db)
+{
+    bool ok = false;
+    const QSqlQuery query =
+            runReadMark(QStringLiteral("id = (SELECT comicInfoId FROM comic WHERE id = :id)"), comicId, read, db, &ok);
+    if (ok)
         return true;
     QLOG_ERROR().noquote() << "setComicRead failed for comic" << comicId << ":" << query.lastError().text();
     return false;
+}
+
+bool DBHelper::setComicInfoRead(quint64 comicInfoId, bool read, const QSqlDatabase &db)
+{
+    bool ok = false;
+    const QSqlQuery query = runReadMark(QStringLiteral("id = :id"), comicInfoId, read, db, &ok);
+    if (!ok) {
+        QLOG_ERROR().noquote() << "setComicInfoRead failed for comic information" << comicInfoId << ":"
+                               << query.lastError().text();
+        return false;
+    }
+    if (query.numRowsAffected() != 1) {
+        QLOG_WARN().noquote() << "setComicInfoRead: no comic information" << comicInfoId;
+        return false;
+    }
+    return true;
 }
 
 bool DBHelper::setComicType(quint64 comicId, Tessary::FileType type, const QSqlDatabase &db)

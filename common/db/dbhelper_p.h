@@ -51,6 +51,9 @@ void sortByKey(QList<Record> &records, KeyOf keyOf, Less less)
 
 // "<what> <driver error text>" at error level.
 void logQueryError(const QString &what, const QSqlQuery &query);
+// A statement of a transaction failed: logs it and rolls the transaction back
+// (logging that too when it fails). Always false, for the caller to return.
+bool rollBackAfterFailure(const QString &what, const QSqlQuery &query, QSqlDatabase &db);
 void logDatabaseError(const QString &what, const QSqlDatabase &db);
 
 // The comic select list: "c" over the comic file columns, then "ci" over the

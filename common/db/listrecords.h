@@ -37,6 +37,14 @@ struct ReadingList
     bool operator==(const ReadingList &) const = default;
 };
 
+// A row of `default_reading_list`: the special lists stored in the library
+// (Favorites is id 1).
+struct DefaultReadingList
+{
+    quint64 id = 0;
+    QString name;
+};
+
 // A row of `label`.
 struct Label
 {

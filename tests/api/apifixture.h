@@ -308,17 +308,10 @@ public:
                            int ordering = 0)
     {
         return withDb([&](QSqlDatabase &db) -> quint64 {
-            quint64 id = 0;
-            if (parentId) {
-                id = DBHelper::insertReadingList(name, parentId, ordering, db);
-            } else {
-                QSqlQuery query(db);
-                query.prepare(QStringLiteral("INSERT INTO reading_list (name, ordering) VALUES (:name, :ordering)"));
-                query.bindValue(QStringLiteral(":name"), name);
-                query.bindValue(QStringLiteral(":ordering"), ordering);
-                query.exec();
-                id = query.lastInsertId().toULongLong();
-            }
+            const quint64 id = DBHelper::insertReadingList(
+                    name, parentId ? std::optional<quint64>(parentId) : std::nullopt, ordering, db);
+            if (!id)
+                return 0;
             if (!DBHelper::addEntries(readingListEntryTable, id, comicRefs(comicIds), db))
                 return 0;
             return id;

@@ -155,14 +155,7 @@ public:
 
     quint64 addReadingList(const QString &name, std::optional<quint64> parentId = {}, int ordering = 0)
     {
-        if (parentId)
-            return DBHelper::insertReadingList(name, *parentId, ordering, m_db);
-        QSqlQuery query(m_db);
-        query.prepare(QStringLiteral("INSERT INTO reading_list (name, ordering) VALUES (:name, :ordering)"));
-        query.bindValue(QStringLiteral(":name"), name);
-        query.bindValue(QStringLiteral(":ordering"), ordering);
-        query.exec();
-        return query.lastInsertId().toULongLong();
+        return DBHelper::insertReadingList(name, parentId, ordering, m_db);
     }
 
     // Entry ids of a list in entry order.

@@ -226,6 +226,22 @@ void TestDBHelperUpdates::insertsMarkFoldersAndOrderLists()
     const quint64 parentList = library.addReadingList(QStringLiteral("Parent"));
     const quint64 child = DBHelper::insertReadingList(QStringLiteral("Child"), parentList, 0, db);
     QCOMPARE(DBHelper::loadReadingListInfo(child, db)->parentId, std::optional<quint64>(parentList));
+
+    // A top-level list has no parent, and may sit in a list folder.
+    const quint64 top = DBHelper::insertReadingList(QStringLiteral("Top"), std::nullopt, 3, db);
+    QVERIFY(top);
+    QVERIFY(library.scalar(QStringLiteral("SELECT parentId FROM reading_list WHERE id = %1").arg(top)).isNull());
+    QCOMPARE(DBHelper::loadReadingListInfo(top, db)->parentId, std::optional<quint64>());
+    const auto folder = DBHelper::insertListFolder(ListFolderKind::ReadingList, std::nullopt, QStringLiteral("F"), db);
+    QVERIFY(folder);
+    const quint64 filed = DBHelper::insertReadingList(QStringLiteral("Filed"), std::nullopt, 0, db, folder->id);
+    QVERIFY(filed);
+    QCOMPARE(library.scalar(QStringLiteral("SELECT folder_id FROM reading_list WHERE id = %1").arg(filed)).toULongLong(),
+             folder->id);
+    // A parent or a folder that does not exist: refused by the keys, nothing stored.
+    QCOMPARE(DBHelper::insertReadingList(QStringLiteral("Orphan"), 4242, 0, db), quint64(0));
+    QCOMPARE(DBHelper::insertReadingList(QStringLiteral("Lost"), std::nullopt, 0, db, 4242), quint64(0));
+    QCOMPARE(library.scalar(QStringLiteral("SELECT count(*) FROM reading_list WHERE name IN ('Orphan', 'Lost')")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDBHelperUpdates)
