@@ -357,14 +357,16 @@ public:
     // database unchanged when it returns false.
     static bool moveListToFolder(int kind, qulonglong listId, std::optional<qulonglong> folderId, QSqlDatabase &db);
     // The schema deletes the subfolders, their comics and the placements with it.
-    static void removeFolder(qulonglong folderId, const QSqlDatabase &db);
-    static void removeComic(qulonglong comicId, const QSqlDatabase &db);
+    // False, logged, when the statement failed.
+    static bool removeFolder(qulonglong folderId, const QSqlDatabase &db);
+    static bool removeComic(qulonglong comicId, const QSqlDatabase &db);
 
     // --- Folder maintenance (dbhelper_folders.cpp) --------------------------
     // Folder parent links that loop (a damaged database) are walked once.
 
     // Writes every column of the folder row.
-    static void update(const Folder &folder, const QSqlDatabase &db);
+    // False, logged, when the statement failed.
+    static bool update(const Folder &folder, const QSqlDatabase &db);
     // Recomputes the child count and first-child hash of the folder and every
     // folder below it, writing only what changed; the folder as stored after.
     static Folder updateChildrenInfo(quint64 folderId, const QSqlDatabase &db);

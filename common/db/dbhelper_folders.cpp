@@ -73,7 +73,7 @@ QSet<QString> folderTableColumns(const QSqlDatabase &db)
 
 } // namespace
 
-void DBHelper::update(const Folder &folder, const QSqlDatabase &db)
+bool DBHelper::update(const Folder &folder, const QSqlDatabase &db)
 {
     static const QString statement =
         QStringLiteral("UPDATE folder SET ") + assignmentList(folderColumns()) + QStringLiteral(" WHERE id = :id");
@@ -81,7 +81,10 @@ void DBHelper::update(const Folder &folder, const QSqlDatabase &db)
     query.prepare(statement);
     bindFolderValues(folder, query);
     query.bindValue(QStringLiteral(":id"), sqlId(folder.id));
-    query.exec();
+    if (query.exec())
+        return true;
+    logQueryError(QStringLiteral("Unable to update a folder:"), query);
+    return false;
 }
 
 Folder DBHelper::updateChildrenInfo(quint64 folderId, const QSqlDatabase &db)

@@ -279,18 +279,24 @@ bool DBHelper::moveListToFolder(int kind, qulonglong listId, std::optional<qulon
     return false;
 }
 
-void DBHelper::removeFolder(qulonglong folderId, const QSqlDatabase &db)
+bool DBHelper::removeFolder(qulonglong folderId, const QSqlDatabase &db)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("DELETE FROM folder WHERE id = :id"));
     query.bindValue(QStringLiteral(":id"), sqlId(folderId));
-    query.exec();
+    if (query.exec())
+        return true;
+    logQueryError(QStringLiteral("Unable to remove a folder:"), query);
+    return false;
 }
 
-void DBHelper::removeComic(qulonglong comicId, const QSqlDatabase &db)
+bool DBHelper::removeComic(qulonglong comicId, const QSqlDatabase &db)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("DELETE FROM comic WHERE id = :id"));
     query.bindValue(QStringLiteral(":id"), sqlId(comicId));
-    query.exec();
+    if (query.exec())
+        return true;
+    logQueryError(QStringLiteral("Unable to remove a comic:"), query);
+    return false;
 }

@@ -206,4 +206,12 @@ void InitialComicInfoExtractor::extractFromArchive()
         saveCoverImage(m_coverTarget, m_coverImage, originalSize);
 }
 
+ComicCoverExtractor initialComicInfoCoverExtractor()
+{
+    return [](const QString &comicFilePath, const QString &coverPath, int coverPage) {
+        InitialComicInfoExtractor extractor(comicFilePath, coverPath, coverPage, false);
+        extractor.extract();
+    };
+}
+
 } // namespace Tessary

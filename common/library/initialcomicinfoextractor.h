@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/databaselifecycletypes.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -62,5 +64,11 @@ private:
     bool m_getMetadata = false;
     QByteArray m_xmlInfoRawData;
 };
+
+// The cover writer the comics information import asks for when it changed a
+// comic's cover page (DatabaseLifecycle::importComicsInfo): the extractor
+// above, writing that page's cover without reading the metadata. Reads the
+// comic file and writes the cover file.
+ComicCoverExtractor initialComicInfoCoverExtractor();
 
 } // namespace Tessary

@@ -30,6 +30,7 @@ private slots:
     void libraryType();
     void orderingsRollBackWhole();
     void exactUnreadByComicInfo();
+    void removalsAndFolderWritesReportFailure();
 };
 
 void TestDBHelperListEdits::favorites()
@@ -163,6 +164,31 @@ void TestDBHelperListEdits::exactUnreadByComicInfo()
     QVERIFY(DBHelper::setComicInfoRead(info, true, db));
     QCOMPARE(DBHelper::loadComicInfo(info, db)->read, true);
     QVERIFY(!DBHelper::setComicInfoRead(4242, false, db));
+}
+
+void TestDBHelperListEdits::removalsAndFolderWritesReportFailure()
+{
+    Library library;
+    QSqlDatabase &db = library.db();
+    const quint64 folder = library.addFolder(1, QStringLiteral("F"));
+    const quint64 comic = library.addComic(folder, QStringLiteral("a.cbz"), 1);
+    QVERIFY(library.exec(QStringLiteral("CREATE TRIGGER keepComics BEFORE DELETE ON comic "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    QVERIFY(library.exec(QStringLiteral("CREATE TRIGGER keepFolders BEFORE DELETE ON folder "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    QVERIFY(library.exec(QStringLiteral("CREATE TRIGGER fixedFolders BEFORE UPDATE ON folder "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    QVERIFY(!DBHelper::removeComic(comic, db));
+    QVERIFY(!DBHelper::removeFolder(folder, db));
+    Folder renamed = *DBHelper::loadFolder(folder, db);
+    renamed.name = QStringLiteral("G");
+    QVERIFY(!DBHelper::update(renamed, db));
+    QVERIFY(library.exec(QStringLiteral("DROP TRIGGER keepComics")));
+    QVERIFY(library.exec(QStringLiteral("DROP TRIGGER keepFolders")));
+    QVERIFY(library.exec(QStringLiteral("DROP TRIGGER fixedFolders")));
+    QVERIFY(DBHelper::update(renamed, db));
+    QVERIFY(DBHelper::removeComic(comic, db));
+    QVERIFY(DBHelper::removeFolder(folder, db));
 }
 
 QTEST_GUILESS_MAIN(TestDBHelperListEdits)

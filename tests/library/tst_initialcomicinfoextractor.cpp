@@ -38,6 +38,7 @@ private slots:
     void unextractableArchivesCountNoPage();
     void transparentCoversGoOntoWhite_data();
     void transparentCoversGoOntoWhite();
+    void coverExtractorForImports();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -134,6 +135,23 @@ void TestInitialComicInfoExtractor::onlyResourceForkJunk()
     // The no-cover picture, unscaled.
     QCOMPARE(QImage(target).size(), InitialComicInfoExtractor::noCoverImage().size());
     QVERIFY(!InitialComicInfoExtractor::noCoverImage().isNull());
+}
+
+void TestInitialComicInfoExtractor::coverExtractorForImports()
+{
+    const QString comic = path(QStringLiteral("import.cbz"));
+    QVERIFY(writeCbz(comic, 3, 7, QSize(600, 900)));
+    const QString cover = path(QStringLiteral("covers/import.jpg"));
+    QVERIFY(QDir().mkpath(QFileInfo(cover).absolutePath()));
+    const ComicCoverExtractor extract = Tessary::initialComicInfoCoverExtractor();
+    QVERIFY(bool(extract));
+    extract(comic, cover, 2);
+    // The page asked for, at the cover geometry.
+    QImage written(cover);
+    QCOMPARE(written.size(), QSize(480, 720));
+    InitialComicInfoExtractor second(comic, path(QStringLiteral("covers/second.jpg")), 2, false);
+    second.extract();
+    QCOMPARE(QImage(path(QStringLiteral("covers/second.jpg"))), written);
 }
 
 void TestInitialComicInfoExtractor::metadataOnly()
