@@ -274,8 +274,9 @@ public:
     // The list's entries, then those of each direct child list.
     static QList<ComicItem> getReadingListItemsContent(quint64 readingListId, const QSqlDatabase &db,
                                                        bool *hasChildLists = nullptr);
-    // No value when the smart list does not exist; an empty list when its
-    // query does not parse. Defined with the search queries.
+    // No value when the smart list does not exist or its statement failed
+    // (logged); an empty list when its query does not parse (logged).
+    // Defined with the search queries.
     static std::optional<QList<ComicItem>> getSmartListItems(quint64 smartListId, const QSqlDatabase &db);
     // Added within the last days, newest first.
     static QList<ComicItem> getRecentComics(int days, const QSqlDatabase &db);
@@ -371,7 +372,8 @@ public:
     // folder below it, writing only what changed; the folder as stored after.
     static Folder updateChildrenInfo(quint64 folderId, const QSqlDatabase &db);
     // The same for every folder of the library.
-    static void updateChildrenInfo(const QSqlDatabase &db);
+    // False, logged, when the folders could not be read.
+    static bool updateChildrenInfo(const QSqlDatabase &db);
     // Refreshes the subtree of the folder's top-level ancestor.
     static void updateParentsChildrenInfo(const Folder &folder, const QSqlDatabase &db);
     // Renames the folder whose stored path is oldPath and rewrites the paths of
@@ -389,10 +391,13 @@ public:
     static quint64 ensureFolderPath(const QString &relativePath, const QSqlDatabase &db,
                                     QList<quint64> *createdIds = nullptr);
     // Each folder's added time becomes the oldest of its direct comics'.
-    static void syncFolderAddedFromContents(const QList<quint64> &folderIds, const QSqlDatabase &db);
+    // False when a folder could not be written (each failure logged; the
+    // others are still written).
+    static bool syncFolderAddedFromContents(const QList<quint64> &folderIds, const QSqlDatabase &db);
     // Deletes the folders at these paths that hold no comic and no folder, in
     // the order given (deeper paths first), saving each deleted row.
-    static void removeEmptyFolderPaths(const QStringList &paths, const QSqlDatabase &db,
+    // False when a path could not be looked up or removed (each logged).
+    static bool removeEmptyFolderPaths(const QStringList &paths, const QSqlDatabase &db,
                                        QList<QVariantMap> *deletedRows = nullptr);
     static void removeEmptyFolderRows(const QList<quint64> &folderIds, const QSqlDatabase &db);
     // Puts saved rows back, parents first; rows whose id exists stay as they

@@ -93,7 +93,7 @@ Folder DBHelper::updateChildrenInfo(quint64 folderId, const QSqlDatabase &db)
     return refreshSubtree(folderId, db, visited);
 }
 
-void DBHelper::updateChildrenInfo(const QSqlDatabase &db)
+bool DBHelper::updateChildrenInfo(const QSqlDatabase &db)
 {
     QElapsedTimer timer;
     timer.start();
@@ -101,15 +101,18 @@ void DBHelper::updateChildrenInfo(const QSqlDatabase &db)
     {
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (query.exec(QStringLiteral("SELECT id FROM folder f WHERE f.parentId = 1 AND f.id <> 1"))) {
-            while (query.next())
-                topLevel.append(query.value(0).toULongLong());
+        if (!query.exec(QStringLiteral("SELECT id FROM folder f WHERE f.parentId = 1 AND f.id <> 1"))) {
+            logQueryError(QStringLiteral("Unable to read the top-level folders:"), query);
+            return false;
         }
+        while (query.next())
+            topLevel.append(query.value(0).toULongLong());
     }
     QSet<quint64> visited;
     for (const quint64 folderId : std::as_const(topLevel))
         refreshSubtree(folderId, db, visited);
     QLOG_DEBUG().noquote() << QStringLiteral("updateChildrenInfo took %1ms").arg(timer.elapsed());
+    return true;
 }
 
 void DBHelper::updateParentsChildrenInfo(const Folder &folder, const QSqlDatabase &db)
@@ -209,8 +212,9 @@ quint64 DBHelper::ensureFolderPath(const QString &relativePath, const QSqlDataba
     return parentId;
 }
 
-void DBHelper::syncFolderAddedFromContents(const QList<quint64> &folderIds, const QSqlDatabase &db)
+bool DBHelper::syncFolderAddedFromContents(const QList<quint64> &folderIds, const QSqlDatabase &db)
 {
+    bool allStored = true;
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE folder SET added = COALESCE((SELECT MIN(ci.added) FROM comic c INNER JOIN "
                                  "comic_info ci ON c.comicInfoId = ci.id WHERE c.parentId = folder.id), added) WHERE id "
@@ -220,13 +224,16 @@ void DBHelper::syncFolderAddedFromContents(const QList<quint64> &folderIds, cons
         if (!query.exec()) {
             QLOG_ERROR().noquote() << "syncFolderAddedFromContents: update failed for folder" << folderId
                                    << query.lastError().text();
+            allStored = false;
         }
     }
+    return allStored;
 }
 
-void DBHelper::removeEmptyFolderPaths(const QStringList &paths, const QSqlDatabase &db,
+bool DBHelper::removeEmptyFolderPaths(const QStringList &paths, const QSqlDatabase &db,
                                       QList<QVariantMap> *deletedRows)
 {
+    bool allDone = true;
     QSqlQuery select(db);
     select.prepare(QStringLiteral("SELECT * FROM folder WHERE path = :path AND id <> 1 AND NOT EXISTS (SELECT 1 FROM "
                                   "comic WHERE comic.parentId = folder.id) AND NOT EXISTS (SELECT 1 FROM folder AS "
@@ -237,6 +244,7 @@ void DBHelper::removeEmptyFolderPaths(const QStringList &paths, const QSqlDataba
         select.bindValue(QStringLiteral(":path"), path);
         if (!select.exec()) {
             QLOG_ERROR().noquote() << "removeEmptyFolderPaths: select failed for" << path << select.lastError().text();
+            allDone = false;
             continue;
         }
         if (!select.next())
@@ -250,11 +258,13 @@ void DBHelper::removeEmptyFolderPaths(const QStringList &paths, const QSqlDataba
         remove.bindValue(QStringLiteral(":id"), row.value(QStringLiteral("id")));
         if (!remove.exec()) {
             QLOG_ERROR().noquote() << "removeEmptyFolderPaths: delete failed for" << path << remove.lastError().text();
+            allDone = false;
             continue;
         }
         if (deletedRows)
             deletedRows->append(row);
     }
+    return allDone;
 }
 
 void DBHelper::removeEmptyFolderRows(const QList<quint64> &folderIds, const QSqlDatabase &db)

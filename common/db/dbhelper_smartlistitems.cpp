@@ -2,6 +2,9 @@
 // (common/search) rather than with the rest of the database access.
 #include "db/dbhelper.h"
 
+#include "log/logger.h"
+
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <exception>
@@ -13,9 +16,16 @@ std::optional<QList<ComicItem>> DBHelper::getSmartListItems(quint64 smartListId,
         return std::nullopt;
     try {
         QSqlQuery query = comicsSearchQuery(db, smartList->query, std::nullopt, std::nullopt);
+        // A statement that failed (a locked database) is an error, not an
+        // empty list.
+        if (query.lastError().isValid()) {
+            QLOG_ERROR().noquote() << "Unable to load the smart list" << smartListId << ":" << query.lastError().text();
+            return std::nullopt;
+        }
         return sortComicItems(readComicItems(query));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // A stored query that no longer parses shows an empty list.
+        QLOG_WARN().noquote() << "The query of the smart list" << smartListId << "does not parse:" << error.what();
         return QList<ComicItem>();
     }
 }

@@ -31,6 +31,7 @@ private slots:
     void orderingsRollBackWhole();
     void exactUnreadByComicInfo();
     void removalsAndFolderWritesReportFailure();
+    void smartListLoadFailureIsNoList();
 };
 
 void TestDBHelperListEdits::favorites()
@@ -189,6 +190,21 @@ void TestDBHelperListEdits::removalsAndFolderWritesReportFailure()
     QVERIFY(DBHelper::update(renamed, db));
     QVERIFY(DBHelper::removeComic(comic, db));
     QVERIFY(DBHelper::removeFolder(folder, db));
+}
+
+void TestDBHelperListEdits::smartListLoadFailureIsNoList()
+{
+    Library library;
+    QSqlDatabase &db = library.db();
+    library.addComic(1, QStringLiteral("a.cbz"), 1);
+    const auto all = DBHelper::insertSmartList(QStringLiteral("All"), QStringLiteral("read:false"), db);
+    const auto broken = DBHelper::insertSmartList(QStringLiteral("Broken"), QStringLiteral("(("), db);
+    QVERIFY(all && broken);
+    QCOMPARE(DBHelper::getSmartListItems(*all, db)->size(), 1);
+    QCOMPARE(DBHelper::getSmartListItems(*broken, db), std::optional<QList<ComicItem>>(QList<ComicItem>()));
+    // The statement fails: no list, not an empty one.
+    QVERIFY(library.exec(QStringLiteral("ALTER TABLE comic_info RENAME TO gone")));
+    QVERIFY(!DBHelper::getSmartListItems(*all, db));
 }
 
 QTEST_GUILESS_MAIN(TestDBHelperListEdits)
