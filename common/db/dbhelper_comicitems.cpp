@@ -61,7 +61,7 @@ QList<ComicItem> DBHelper::getFolderItems(quint64 folderId, const QSqlDatabase &
         query.setForwardOnly(true);
         query.prepare(statement);
         query.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
-        query.exec();
+        execLogged(query, QStringLiteral("Unable to load the comics of a folder:"));
         items = readComicItems(query);
     }
     if (db.isOpen()) {
@@ -83,7 +83,7 @@ QList<ComicItem> DBHelper::getLabelItemsContent(quint64 labelId, const QSqlDatab
     query.setForwardOnly(true);
     query.prepare(entryItemsQuery(ListItemId::labelEntry));
     query.bindValue(QStringLiteral(":list_id"), sqlId(labelId));
-    query.exec();
+    execLogged(query, QStringLiteral("Unable to load the entries of a label:"));
     return readListEntryItems(query, ListItemId::labelEntry);
 }
 
@@ -133,7 +133,7 @@ void DBHelper::forEachRecentComic(int days, const QSqlDatabase &db, const std::f
     query.setForwardOnly(true);
     query.prepare(statement);
     query.bindValue(QStringLiteral(":limit"), limit);
-    query.exec();
+    execLogged(query, QStringLiteral("Unable to load the recent comics:"));
     forEachComicItem(query, visit);
 }
 

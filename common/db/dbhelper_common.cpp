@@ -72,6 +72,14 @@ bool DBHelper::commitTransaction(QSqlDatabase &db)
 
 namespace DBHelperPrivate {
 
+bool execLogged(QSqlQuery &query, const QString &what)
+{
+    if (query.exec())
+        return true;
+    logQueryError(what, query);
+    return false;
+}
+
 bool rollBackAfterFailure(const QString &what, const QSqlQuery &query, QSqlDatabase &db)
 {
     logQueryError(what, query);

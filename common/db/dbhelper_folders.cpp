@@ -57,7 +57,7 @@ Folder refreshSubtree(quint64 folderId, const QSqlDatabase &db, QSet<quint64> &v
     update.bindValue(QStringLiteral(":numChildren"), numChildren);
     update.bindValue(QStringLiteral(":firstChildHash"), firstChildHash);
     update.bindValue(QStringLiteral(":id"), sqlId(folderId));
-    update.exec();
+    execLogged(update, QStringLiteral("Unable to store the children information of a folder:"));
     return folder;
 }
 

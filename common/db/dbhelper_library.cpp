@@ -134,7 +134,7 @@ QList<ComicDB> DBHelper::getLabelComics(int libraryId, qulonglong labelId)
     query.setForwardOnly(true);
     query.prepare(entryComicsQuery(ListItemId::labelEntry));
     query.bindValue(QStringLiteral(":list_id"), sqlId(labelId));
-    query.exec();
+    execLogged(query, QStringLiteral("Unable to load the comics of a list:"));
     return readComicsOfQuery(query);
 }
 
@@ -151,7 +151,7 @@ QList<ComicDB> DBHelper::getFavorites(int libraryId)
     query.setForwardOnly(true);
     query.prepare(statement);
     query.bindValue(QStringLiteral(":parentDefaultListId"), 1);
-    query.exec();
+    execLogged(query, QStringLiteral("Unable to load the comics of a list:"));
     return readComicsOfQuery(query);
 }
 
@@ -166,7 +166,7 @@ QList<ComicDB> DBHelper::getReading(int libraryId)
     QSqlQuery query(library.db());
     query.setForwardOnly(true);
     query.prepare(statement);
-    query.exec();
+    execLogged(query, QStringLiteral("Unable to load the comics of a list:"));
     return readComicsOfQuery(query);
 }
 
@@ -181,7 +181,7 @@ QList<ReadingList> DBHelper::getReadingLists(int libraryId)
     QSqlQuery query(library.db());
     query.setForwardOnly(true);
     query.prepare(statement);
-    query.exec();
+    execLogged(query, QStringLiteral("Unable to load the comics of a list:"));
 
     QList<ReadingList> lists;
     const ColumnPositions positions = resolveColumnPositions(query.record(), QStringLiteral("rl"), readingListColumns());

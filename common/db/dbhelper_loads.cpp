@@ -256,7 +256,7 @@ QList<ComicDB> DBHelper::getComicsByIds(const QList<quint64> &comicIds, const QS
     query.prepare(QStringLiteral("SELECT ") + comicSelectList()
                   + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.id IN (")
                   + idTexts.join(QLatin1Char(',')) + QLatin1Char(')'));
-    query.exec();
+    execLogged(query, QStringLiteral("Unable to load comics by id:"));
 
     QHash<quint64, ComicDB> byId;
     byId.reserve(comicIds.size());

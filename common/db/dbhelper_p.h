@@ -53,6 +53,8 @@ void sortByKey(QList<Record> &records, KeyOf keyOf, Less less)
 void logQueryError(const QString &what, const QSqlQuery &query);
 // A statement of a transaction failed: logs it and rolls the transaction back
 // (logging that too when it fails). Always false, for the caller to return.
+// Runs the prepared query; a failure is logged as "<what> <driver error>".
+bool execLogged(QSqlQuery &query, const QString &what);
 bool rollBackAfterFailure(const QString &what, const QSqlQuery &query, QSqlDatabase &db);
 void logDatabaseError(const QString &what, const QSqlDatabase &db);
 
