@@ -8,6 +8,7 @@
 #include "db/columnlists.h"
 #include "db/sqlid.h"
 #include "db/dbhelper.h"
+#include "db/dbhelper_p.h"
 #include "search/queryparser.h"
 
 #include <QSqlQuery>
@@ -61,7 +62,8 @@ QSqlQuery DBHelper::foldersSearchQuery(const QSqlDatabase &db, const QString &se
     query.prepare(QString::fromStdString(statement));
     if (condition.bindTree)
         QueryParser::bindValues(condition.tree, query, 0);
-    query.exec();
+    // The caller reads the failure in the query (lastError()).
+    DBHelperPrivate::execLogged(query, QStringLiteral("Unable to run a search:"));
     return query;
 }
 
@@ -89,6 +91,7 @@ QSqlQuery DBHelper::comicsSearchQuery(const QSqlDatabase &db, const QString &sea
         query.bindValue(QStringLiteral(":folder_id"), sqlId(*folderId));
     if (condition.bindTree)
         QueryParser::bindValues(condition.tree, query, 0);
-    query.exec();
+    // The caller reads the failure in the query (lastError()).
+    DBHelperPrivate::execLogged(query, QStringLiteral("Unable to run a search:"));
     return query;
 }
