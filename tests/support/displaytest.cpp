@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -157,7 +158,38 @@ bool showAndWait(QWidget *widget)
     if (!QTest::qWaitForWindowExposed(widget))
         return false;
     widget->activateWindow();
-    return QTest::qWaitForWindowActive(widget);
+    if (!QTest::qWaitForWindowActive(widget))
+        return false;
+    // The window manager announces its frame some time after the window is
+    // active, later still on a loaded machine: geometry checks and screenshots
+    // want the framed window.
+    if (widget->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return true;
+    return QTest::qWaitFor([widget] { return !frameExtents(widget->winId()).isNull(); }, 10000);
+}
+
+QMargins frameExtents(WId window)
+{
+    // Asked of the X server, not of Qt: Qt keeps the margins it read before
+    // the window manager reparented the window until the next configure event.
+    const ToolRun run = runTool(QStringLiteral("xprop"),
+                                { QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_FRAME_EXTENTS") },
+                                10000);
+    const int equals = run.out.indexOf('=');
+    if (!run.finished || run.exitCode != 0 || equals < 0)
+        return {};
+    const QList<QByteArray> values = run.out.mid(equals + 1).trimmed().split(',');
+    if (values.size() != 4)
+        return {};
+    // left, right, top, bottom
+    return { values.at(0).trimmed().toInt(), values.at(2).trimmed().toInt(), values.at(1).trimmed().toInt(),
+             values.at(3).trimmed().toInt() };
+}
+
+QImage grabScreen()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(0).toImage() : QImage();
 }
 
 } // namespace DisplayTest

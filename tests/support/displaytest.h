@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QString>
 #include <QStringList>
-
-class QWidget;
+#include <QWidget>
 
 // Helpers for the tests labelled "display": they run on an X server of their
 // own with a window manager (tests/support/run-with-display.sh) and look at
@@ -45,7 +46,14 @@ QString artefactDir();
 QString saveScreenshot(const QString &name);
 
 // Shows the widget, waits until it is exposed and the window manager has
-// given it focus.
+// given it focus and, unless it is frameless, its frame.
 bool showAndWait(QWidget *widget);
+
+// The frame the window manager drew around the top-level window, as it
+// announces it (_NET_FRAME_EXTENTS); null while it has not framed it.
+QMargins frameExtents(WId window);
+
+// The whole screen as the X server shows it now.
+QImage grabScreen();
 
 } // namespace DisplayTest

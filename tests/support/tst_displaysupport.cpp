@@ -112,17 +112,26 @@ private slots:
         }
         QVERIFY2(buttonFound, "the button's accessible name is not in the tree");
 
+        // The dialog's client area shows the theme's colour, inside the frame
+        // the window manager drew around it. The X server shows both a little
+        // after the window is active, later on a loaded machine.
+        const QMargins frame = DisplayTest::frameExtents(dialog.winId());
+        QVERIFY(frame.top() > 0);
+        const QPoint inside = dialog.mapToGlobal(QPoint(dialog.width() - 4, dialog.height() - 4));
+        const QPoint onFrame = dialog.mapToGlobal(QPoint(dialog.width() / 2, -frame.top() / 2 - 1));
+        const auto painted = [&] {
+            const QImage screen = DisplayTest::grabScreen();
+            return screen.pixelColor(inside).rgb() == background.rgb() &&
+                   screen.pixelColor(onFrame).rgb() != background.rgb();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(painted(), 10000);
+
         const QString shot = DisplayTest::saveScreenshot(QStringLiteral("themed-dialog"));
         QVERIFY(!shot.isEmpty());
         const QImage screen(shot);
         QCOMPARE(screen.size(), QSize(1600, 1000));
-        // The theme's dialog colour fills the dialog's client area, inside the
-        // frame the window manager drew around it.
-        const QPoint inside = dialog.mapToGlobal(QPoint(dialog.width() - 4, dialog.height() - 4));
         QCOMPARE(screen.pixelColor(inside).rgb(), background.rgb());
-        const QPoint frame = dialog.frameGeometry().topLeft() + QPoint(dialog.frameGeometry().width() / 2, 2);
-        QVERIFY(dialog.frameGeometry() != dialog.geometry());
-        QVERIFY(screen.pixelColor(frame).rgb() != background.rgb());
+        QVERIFY(screen.pixelColor(onFrame).rgb() != background.rgb());
     }
 };
 
