@@ -25,6 +25,9 @@ Configuration &Configuration::instance()
 void Configuration::load(QSettings *newSettings)
 {
     settings = newSettings;
+    // Null lets go of a file its owner is about to delete.
+    if (!settings)
+        return;
 
     // The order is the order the keys appear in a fresh file.
     const QList<std::pair<QString, QVariant>> defaults = {

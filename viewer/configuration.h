@@ -22,7 +22,7 @@ public:
     static Configuration &instance();
 
     // Keeps the pointer (not owned) and writes the absent defaults; present
-    // keys are never overwritten.
+    // keys are never overwritten. Null only lets go of the previous file.
     void load(QSettings *settings);
     QSettings *getSettings() const { return settings; }
 

@@ -1,0 +1,51 @@
+#include "mainwindowviewer.h"
+#include "viewerstartup.h"
+
+#include "log/logger.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+int main(int argc, char **argv)
+{
+    using namespace Tessary;
+
+    prepareViewerProcess();
+    QApplication app(argc, argv);
+    prepareViewerApplication();
+
+    QCommandLineParser parser;
+    setUpViewerCommandLine(parser);
+    parser.process(app);
+
+    std::optional<LogLevel> level;
+    // Bad usage is not success: the help goes out with a failing code.
+    if (!requestedLogLevel(parser, &level))
+        parser.showHelp(1);
+    startViewerLogging(level);
+    installViewerTranslator();
+
+    auto *window = new MainWindowViewer();
+    const ViewerOpenRequest request = viewerOpenRequest(parser);
+    switch (request.kind) {
+    case ViewerOpenRequest::Kind::Nothing:
+        break;
+    case ViewerOpenRequest::Kind::Path:
+        QLOG_INFO() << "Opening" << request.path;
+        break;
+    case ViewerOpenRequest::Kind::LibraryComic:
+        QLOG_INFO() << "Opening comic" << request.comicId << "of library" << request.libraryId << "from"
+                    << request.path;
+        break;
+    }
+    window->show();
+    QLOG_DEBUG() << "Main window shown";
+
+    const int exitCode = QApplication::exec();
+
+    delete window;
+    reportViewerExitCode(exitCode);
+    Logger::instance().shutDownLoggerThread();
+    Logger::instance().removeAllDestinations();
+    return exitCode;
+}
