@@ -278,8 +278,9 @@ Measure measure(const QString &phase, const QString &library, bool pinned)
     process.waitForFinished(-1);
     const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
     Measure result;
-    if (process.exitCode() != 0 || fields.size() != 2) {
-        std::fprintf(stderr, "phase %s failed on %s\n", qPrintable(phase), qPrintable(library));
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || fields.size() != 2) {
+        std::fprintf(stderr, "phase %s failed on %s (exit status %d, code %d)\n", qPrintable(phase), qPrintable(library),
+                     int(process.exitStatus()), process.exitCode());
         return result;
     }
     result.cpu = fields.at(0).toDouble();
@@ -417,7 +418,8 @@ int main(int argc, char *argv[])
         std::printf("  no-change update %8.2f s   stat every file, read every row %8.2f s   %5.2f x (target 3)\n",
                     update.wall, walk.wall, ratio(update.wall, walk.wall));
         std::fflush(stdout);
-        QDir(smallLibrary).removeRecursively();
+        if (keep.isEmpty())
+            QDir(smallLibrary).removeRecursively();
     }
 
     if (large > 0) {
@@ -433,7 +435,8 @@ int main(int argc, char *argv[])
         const Measure update = measure(QStringLiteral("update"), growing, false);
         std::printf("update adding %d comics to 8 folders %8.2f s   create of them %8.2f s   %5.2f x (target 1.2)\n",
                     large, update.wall, largeCreate.wall, ratio(update.wall, largeCreate.wall));
-        QDir(growing).removeRecursively();
+        if (keep.isEmpty())
+            QDir(growing).removeRecursively();
     }
     if (keep.isEmpty())
         QDir(largeLibrary).removeRecursively();

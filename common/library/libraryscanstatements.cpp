@@ -31,6 +31,9 @@ LibraryScanStatements::LibraryScanStatements(const QSqlDatabase &db)
     , m_markFolder(db)
     , m_comicsOfFolder(db)
 {
+    // The inserts of a large job land all over the hash index; with the
+    // default cache of 2 MB most of them would read its pages again.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -65536"));
     prepare(m_findInfo, QStringLiteral("SELECT id, numPages, coverPage, number FROM comic_info WHERE hash = :hash"));
     prepare(m_insertInfo, QStringLiteral("INSERT INTO comic_info (hash,numPages,coverSizeRatio,originalCoverSize,added,"
                                          "type) VALUES (:hash,:numPages,:coverSizeRatio,:originalCoverSize,:added,"

@@ -12,7 +12,8 @@
 
 // The statements a library job runs once per comic or folder, prepared once
 // per job on the job's connection. Used only on the thread that owns the
-// connection, and gone before the connection is removed.
+// connection, and gone before the connection is removed. Gives that
+// connection a page cache of 64 MB for the length of the job.
 class LibraryScanStatements
 {
 public:
