@@ -287,6 +287,57 @@ line_icon(sc + 'shortcuts_group_general.svg', ['M2.5 6.5H21.5V17.5H2.5Z M6 10H6.
 line_icon(sc + 'shortcuts_group_libraries.svg', [BOOK])
 line_icon(sc + 'shortcuts_group_visualization.svg', [EYE])
 
+# --- viewer tool bar (24 x 24, each with an 18 x 18 variant) ---
+vt = 'viewer_toolbar/'
+def viewer_toolbar_icon(name, paths, fills=()):
+    line_icon(vt + name + '.svg', paths, 24, fills)
+    line_icon(vt + name + '_18x18.svg', paths, 18, fills)
+HELP = 'M12 2.5A9.5 9.5 0 1 0 12 21.5A9.5 9.5 0 1 0 12 2.5Z M9.3 9.3C9.3 7.8 10.5 6.8 12 6.8C13.5 6.8 14.7 7.8 14.7 9.2C14.7 11.5 12 11.6 12 14 M12 17.2V17.3'
+FLOW = 'M9 5H15V19H9Z M2.5 7.5L6 8.5V15.5L2.5 16.5Z M21.5 7.5L18 8.5V15.5L21.5 16.5Z'
+viewer_toolbar_icon('open', [DOC])
+viewer_toolbar_icon('openFolder', [FOLDER_OPEN])
+viewer_toolbar_icon('openNext', [DOC, 'M9 14.5H15 M13 12.5L15 14.5L13 16.5'])
+viewer_toolbar_icon('openPrevious', [DOC, 'M15 14.5H9 M11 12.5L9 14.5L11 16.5'])
+viewer_toolbar_icon('save', ['M5 3H16L20 7V21H5Z M8 3V8H15V3 M8 21V14H17V21'])
+viewer_toolbar_icon('extract', [BOX, 'M19 1.5V6.5 M17 3.5L19 1.5L21 3.5'])
+viewer_toolbar_icon('previous', ['M15 5L8 12L15 19'])
+viewer_toolbar_icon('next', ['M9 5L16 12L9 19'])
+viewer_toolbar_icon('toHeight', ['M7 3H17 M7 21H17 M12 6V18 M9 8.5L12 5.5L15 8.5 M9 15.5L12 18.5L15 15.5'])
+viewer_toolbar_icon('toWidth', ['M3 7V17 M21 7V17 M6 12H18 M8.5 9L5.5 12L8.5 15 M15.5 9L18.5 12L15.5 15'])
+viewer_toolbar_icon('rotateL', ['M5 12A7 7 0 1 0 7.1 7 M7.1 3V7H11.1'])
+viewer_toolbar_icon('rotateR', ['M19 12A7 7 0 1 1 16.9 7 M16.9 3V7H12.9'])
+viewer_toolbar_icon('doublePage', [BOOK])
+viewer_toolbar_icon('doubleMangaPage', [BOOK, 'M9.5 9L7 12L9.5 15'])
+viewer_toolbar_icon('zoom', [MAGNIFIER, 'M7.5 10.5H13.5 M10.5 7.5V13.5'])
+viewer_toolbar_icon('goto', ['M4 4H20V20H4Z M8 12H16 M13 9L16 12L13 15'])
+viewer_toolbar_icon('options', [GEAR])
+viewer_toolbar_icon('help', [HELP])
+viewer_toolbar_icon('magnifyingGlass', [MAGNIFIER])
+viewer_toolbar_icon('bookmark', ['M6 3H18V21L12 16.5L6 21Z'])
+viewer_toolbar_icon('showBookmarks', ['M4 3H14V19L9 15L4 19Z M17 6V21L12.5 17.5'])
+viewer_toolbar_icon('shortcuts', ['M2.5 6.5H21.5V17.5H2.5Z M6 10H6.1 M9.5 10H9.6 M13 10H13.1 M16.5 10H18 M7 14H17'])
+viewer_toolbar_icon('info', [INFO])
+line_icon(vt + 'close_18x18.svg', [CROSS], 18)
+viewer_toolbar_icon('translator', ['M3 5H13 M8 3V5 M5 5C6 9 9 12 12.5 13.5 M11 5C10 9 7 12 3.5 13.5 M13 21L17 11L21 21 M14.5 17.5H19.5'])
+viewer_toolbar_icon('full', ['M4 9V4H9 M15 4H20V9 M20 15V20H15 M9 20H4V15 M9 9H15V15H9Z'])
+viewer_toolbar_icon('fitToPage', ['M6 3H18V21H6Z M9 9L12 6L15 9 M9 15L12 18L15 15'])
+viewer_toolbar_icon('toContinuousScroll', ['M6 2.5H18V10H6Z M6 14H18V21.5H6Z M12 11V13'])
+viewer_toolbar_icon('flow', [FLOW])
+svg(vt + 'menuArrow.svg', 8, 8, [fill('M0.5 2L7.5 2L4 6.5Z')])
+
+# --- viewer go-to flow, shortcut groups and translator ---
+line_icon('centerFlow.svg', [FLOW, 'M12 9V15'], 24)
+line_icon('gotoFlow.svg', ['M4 12H18 M13 7L18 12L13 17 M21 5V19'], 24)
+line_icon(sc + 'shortcuts_group_mglass.svg', [MAGNIFIER])
+line_icon(sc + 'shortcuts_group_page.svg', [DOC])
+line_icon(sc + 'shortcuts_group_reading.svg', ['M6 3H18V21L12 16.5L6 21Z'])
+tr = 'translator/'
+svg(tr + 'dropDownArrow.svg', 9, 6, [stroke('M1 1L4.5 5L8 1', M, 1.5)])
+line_icon(tr + 'close.svg', [CROSS], 16)
+line_icon(tr + 'speaker.svg', ['M4 9.5H8L13 5V19L8 14.5H4Z M16.5 9A4 4 0 0 1 16.5 15 M19 6.5A7.5 7.5 0 0 1 19 17.5'], 16)
+line_icon(tr + 'translatorSearch.svg', [MAGNIFIER], 16)
+svg(tr + 'fromTo.svg', 16, 16, [stroke('M2 8H13 M9.5 4.5L13 8L9.5 11.5', M, 1.6)])
+
 # --- server configuration dialog ---
 svg('chevronDown.svg', 10, 6, [stroke('M1 1L5 5L9 1', M, 1.5)])
 svg('serverConfigBackground.svg', 480, 320, [

@@ -67,6 +67,11 @@ private slots:
         QVERIFY(Tessary::viewerSettingsFilePath().endsWith(QLatin1String("/Tessary/Tessary/Tessary.ini")));
         QVERIFY(QFileInfo(QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("Tessary/plugins/imageformats"))
                         .isDir());
+        // Following the system: one of the two default themes, built.
+        const Theme &theme = ThemeManager::instance().currentTheme();
+        QVERIFY2(theme.meta.id == "builtin/light" || theme.meta.id == "builtin/dark", qPrintable(theme.meta.id));
+        QVERIFY(!theme.toolbar.open.icon.isNull());
+        QVERIFY(theme.viewer.defaultBackgroundColor.isValid());
     }
 
     void windowLoadsTheConfigurationAndCloses()
@@ -203,6 +208,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QSettings(iniPath, QSettings::IniFormat).contains("QUICK_NAVI_MODE"), 20000);
         QVERIFY(QFile::exists(home.dataFolder() + "/tessary.log"));
         QVERIFY(QFileInfo(QDir(home.dir.filePath("XDG_DATA_HOME")).filePath("Tessary/plugins/imageformats")).isDir());
+
+        QVERIFY(QFileInfo::exists(home.dataFolder() + "/themes/builtin/light/open_disabled.svg")
+                || QFileInfo::exists(home.dataFolder() + "/themes/builtin/dark/open_disabled.svg"));
 
         program.terminate();
         QVERIFY(program.waitForFinished(20000));

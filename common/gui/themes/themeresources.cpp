@@ -13,15 +13,18 @@ static void initBuiltinThemesResource()
 {
     Q_INIT_RESOURCE(themes);
 }
+#elif defined(TESSARY_GUI_VIEWER)
+static void initBuiltinThemesResource()
+{
+    Q_INIT_RESOURCE(viewer_themes);
+}
 #endif
 
 void initThemeResources()
 {
     static const bool done = [] {
         initImagesResource();
-#if defined(TESSARY_GUI_LIBRARY)
         initBuiltinThemesResource();
-#endif
         return true;
     }();
     Q_UNUSED(done);
