@@ -7,6 +7,8 @@
 // No RAR writer ships with Debian, so CBR figures need an existing file; by
 // default the shared sample CBR is used when it is there.
 
+#include "processio.h"
+
 #include "comic/compressedarchive.h"
 #include "comic/filecomic.h"
 
@@ -130,19 +132,6 @@ void evict(const QString &path)
     ::close(fd);
 }
 
-// Bytes this process has asked read() for so far.
-qint64 bytesRead()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
-}
-
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -203,13 +192,13 @@ void report(QTextStream &out, const QString &label, const QString &path)
                .arg(coldTheirs > 0 ? coldOurs / coldTheirs : 0.0, 0, 'f', 2);
     // What the listing and the first entry read, alone (the comic object goes
     // on reading the other pages).
-    qint64 read = bytesRead();
+    qint64 read = bytesReadSoFar();
     {
         CompressedArchive first(path);
         const QByteArray bytes = first.getRawDataAtIndex(int(first.getFileNames().indexOf(images.value(0))));
         Q_UNUSED(bytes);
     }
-    read = bytesRead() - read;
+    read = bytesReadSoFar() - read;
     out << QStringLiteral("  listing and first entry read      %1 KB of %2 KB\n")
                .arg(double(read) / 1024.0, 0, 'f', 0)
                .arg(double(QFileInfo(path).size()) / 1024.0, 0, 'f', 0);

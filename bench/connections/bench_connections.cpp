@@ -9,6 +9,8 @@
 //
 // Usage: bench_connections [connections 1000] [seconds per phase 10]
 
+#include "benchsupport.h"
+
 #include "http/httpconnectionhandlerpool.h"
 #include "http/httplistener.h"
 #include "http/tessaryhttpserver.h"
@@ -45,32 +47,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using Bench::statusKiB;
+using Bench::freePort;
+using Bench::idle;
+
 namespace {
 
 const char request[] = "GET /v2/version HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Request-Id: bench-burst\r\n\r\n";
 
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 int threadCount()
 {
     return int(statusKiB("Threads:"));
-}
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
 }
 
 // A blocking connection from a given loopback address; -1 on failure.
@@ -305,13 +292,6 @@ void runPhase(int seconds, const std::vector<std::function<void(const std::atomi
     stop.store(true);
     for (std::thread &thread : threads)
         thread.join();
-}
-
-void idle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // the reference: the comics all held (no budget) and the recent reply built
 // whole in memory. Target: within the budget and under 500 MB.
 
+#include "benchsupport.h"
+
 #include "api/apifixture.h"
 
 #include "api/comiccontrollerv2.h"
@@ -28,21 +30,11 @@
 
 using namespace ApiTest;
 
+using Bench::statusKiB;
+
 namespace {
 
 constexpr double MiB = 1024.0 * 1024.0;
-
-qint64 statusKiB(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 double residentMiB()
 {

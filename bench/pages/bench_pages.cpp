@@ -15,6 +15,8 @@
 // Needs wrk and nginx (scripts/bench-tools.sh installs both); without one
 // of them its figures are skipped.
 
+#include "benchsupport.h"
+
 #include "api/apirequestsupport.h"
 #include "comic/comicfixtures.h"
 #include "db/databasemanagement.h"
@@ -50,6 +52,10 @@
 #include <thread>
 #include <vector>
 
+using Bench::statusKiB;
+using Bench::freePort;
+using Bench::idle;
+
 namespace {
 
 struct Options
@@ -72,25 +78,6 @@ QByteArray noise(int seed, int size)
     }
     bytes.truncate(size);
     return bytes;
-}
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 // One keep-alive connection that reads replies framed by length or chunks.
@@ -288,14 +275,6 @@ QString findProgram(const QString &name)
     const QString found = QStandardPaths::findExecutable(name);
     return found.isEmpty() ? QStandardPaths::findExecutable(name, { QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin") })
                            : found;
-}
-
-// Waits on the event loop, so idle request threads can be ended meanwhile.
-void idle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 } // namespace

@@ -166,6 +166,16 @@ LibrariesUpdateCoordinator::UpdateRequestResult LibrariesUpdateCoordinator::upda
 
 LibrariesUpdateCoordinator::UpdateRequestResult LibrariesUpdateCoordinator::updateSingleLibrary(int id)
 {
+    return startLibraryTask(Operation::Update, id);
+}
+
+LibrariesUpdateCoordinator::UpdateRequestResult LibrariesUpdateCoordinator::rescanLibraryXml(int libraryId)
+{
+    return startLibraryTask(Operation::RescanXml, libraryId);
+}
+
+LibrariesUpdateCoordinator::UpdateRequestResult LibrariesUpdateCoordinator::startLibraryTask(Operation operation, int id)
+{
     if (isUpdateRunning())
         return AlreadyRunning;
     reloadLibraries();
@@ -174,24 +184,11 @@ LibrariesUpdateCoordinator::UpdateRequestResult LibrariesUpdateCoordinator::upda
         return LibraryNotFound;
     if (!m_canStartUpdate())
         return NotAllowed;
-    return startTask(Operation::Update, { path });
-}
-
-LibrariesUpdateCoordinator::UpdateRequestResult LibrariesUpdateCoordinator::rescanLibraryXml(int libraryId)
-{
-    if (isUpdateRunning())
-        return AlreadyRunning;
-    reloadLibraries();
-    const QString path = libraryPath(libraryId);
-    if (path.isEmpty())
-        return LibraryNotFound;
-    if (!m_canStartUpdate())
-        return NotAllowed;
-    if (!m_rescanJob) {
+    if (operation == Operation::RescanXml && !m_rescanJob) {
         QLOG_ERROR() << "Library XML rescan is not available";
         return NotAllowed;
     }
-    return startTask(Operation::RescanXml, { path });
+    return startTask(operation, { path });
 }
 
 LibrariesUpdateCoordinator::UpdateRequestResult LibrariesUpdateCoordinator::startTask(Operation operation,

@@ -141,6 +141,8 @@ private slots:
 private:
     enum class Operation { Update, RescanXml };
 
+    // One library by its id: found in the list as it is now, then started.
+    UpdateRequestResult startLibraryTask(Operation operation, int id);
     UpdateRequestResult startTask(Operation operation, const QStringList &paths);
     void runLibraryJob(Operation operation, const QString &path);
     void reportFailure(const QString &path, const QString &operation, const QString &message,

@@ -1,3 +1,4 @@
+#include "processio.h"
 #include "comic/archiveformat.h"
 #include "comic/compressedarchive.h"
 #include "comic/extractdelegate.h"
@@ -83,19 +84,6 @@ void skipWithoutArj(const QString &format)
     if (format == QLatin1String("arj")
         && (!Fixtures::haveProgram(QStringLiteral("arj")) || !Fixtures::haveProgram(QStringLiteral("7zz"))))
         QSKIP("arj and 7zz are needed for ARJ archives");
-}
-
-// Bytes this process has asked read() for so far.
-qint64 bytesReadSoFar()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
 }
 
 } // namespace

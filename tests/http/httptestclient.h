@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMap>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -257,6 +258,26 @@ auto onClientThread(Work work) -> decltype(work())
 inline QByteArray get(const QByteArray &target, const QByteArray &extraHeaders = QByteArray())
 {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n";
+}
+
+// Everything a TLS connection to port brings back for request (which should
+// ask for the connection to close) within timeoutMs, undecoded; or what kept
+// the handshake from completing.
+inline QByteArray fetchOverTls(quint16 port, const QByteArray &request, int timeoutMs = waitMs)
+{
+    QSslSocket socket;
+    socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForEncrypted(waitMs))
+        return QByteArray("no handshake: ") + socket.errorString().toUtf8();
+    socket.write(request);
+    QByteArray bytes;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+        socket.waitForReadyRead(100);
+        bytes += socket.readAll();
+    }
+    return bytes + socket.readAll();
 }
 
 } // namespace HttpTest

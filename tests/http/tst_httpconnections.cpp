@@ -4,6 +4,7 @@
 // caps, and long chunk lines and absolute-form targets get their answers.
 
 #include "httptestclient.h"
+#include "loopbacklistener.h"
 
 #include "http/httpconnectionhandlerpool.h"
 #include "http/httplistener.h"
@@ -11,9 +12,7 @@
 #include "http/httprequesthandler.h"
 #include "http/httpresponse.h"
 
-#include <QProcess>
 #include <QSettings>
-#include <QSslSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,20 +55,6 @@ public:
     }
 };
 
-HttpListenerSettings loopbackSettings()
-{
-    HttpListenerSettings settings;
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.port = 0;
-    settings.minThreads = 1;
-    settings.maxThreads = 8;
-    settings.cleanupInterval = 1000;
-    settings.readTimeout = 3000;
-    settings.maxRequestSize = 1000;
-    settings.maxMultiPartSize = 5000;
-    return settings;
-}
-
 QByteArray multipartHead(qint64 length)
 {
     return "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: "
@@ -93,6 +78,40 @@ Reply readWhileSending(Client &client, const QByteArray &piece, int everyMs, int
     return none;
 }
 
+// The answer to a request begun with head and read by readReply, timed from
+// before the client connects.
+struct TimedReply
+{
+    Reply reply;
+    qint64 elapsedMs = 0;
+};
+
+template <typename ReadReply>
+TimedReply timedRequest(quint16 port, const QByteArray &head, ReadReply readReply)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Client client;
+    client.connectTo(port);
+    client.send(head);
+    TimedReply result;
+    result.reply = readReply(client);
+    result.elapsedMs = timer.elapsed();
+    return result;
+}
+
+// count clients connected to port, each having sent bytes.
+std::vector<std::unique_ptr<Client>> clientsSending(quint16 port, int count, const QByteArray &bytes)
+{
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < count; ++i) {
+        clients.push_back(std::make_unique<Client>());
+        clients.back()->connectTo(port);
+        clients.back()->send(bytes);
+    }
+    return clients;
+}
+
 } // namespace
 
 class TestHttpConnections : public QObject
@@ -109,19 +128,12 @@ private slots:
         TestHandler handler;
         HttpListener listener(settings, &handler);
         const quint16 port = listener.serverPort();
-        qint64 elapsed = 0;
-        const Reply reply = onClientThread([&] {
-            QElapsedTimer timer;
-            timer.start();
-            Client client;
-            client.connectTo(port);
-            client.send("GET /echo HTTP/1.1\r\n");
-            Reply result = readWhileSending(client, "X-Slow: 1\r\n", 150, 4000);
-            elapsed = timer.elapsed();
-            return result;
+        const TimedReply answer = onClientThread([&] {
+            return timedRequest(port, "GET /echo HTTP/1.1\r\n",
+                                [](Client &client) { return readWhileSending(client, "X-Slow: 1\r\n", 150, 4000); });
         });
-        QCOMPARE(reply.status, 408);
-        QVERIFY2(elapsed < 2000, QByteArray::number(elapsed).constData());
+        QCOMPARE(answer.reply.status, 408);
+        QVERIFY2(answer.elapsedMs < 2000, QByteArray::number(answer.elapsedMs).constData());
     }
 
     // A body that trickles in below the minimum rate is given up.
@@ -132,19 +144,12 @@ private slots:
         TestHandler handler;
         HttpListener listener(settings, &handler);
         const quint16 port = listener.serverPort();
-        qint64 elapsed = 0;
-        const Reply reply = onClientThread([&] {
-            QElapsedTimer timer;
-            timer.start();
-            Client client;
-            client.connectTo(port);
-            client.send(multipartHead(4000));
-            Reply result = readWhileSending(client, QByteArray(10, 'b'), 100, 5000);
-            elapsed = timer.elapsed();
-            return result;
+        const TimedReply answer = onClientThread([&] {
+            return timedRequest(port, multipartHead(4000),
+                                [](Client &client) { return readWhileSending(client, QByteArray(10, 'b'), 100, 5000); });
         });
-        QCOMPARE(reply.status, 408);
-        QVERIFY2(elapsed < 2500, QByteArray::number(elapsed).constData());
+        QCOMPARE(answer.reply.status, 408);
+        QVERIFY2(answer.elapsedMs < 2500, QByteArray::number(answer.elapsedMs).constData());
     }
 
     // Connections that are silent or send slowly hold no request thread:
@@ -203,12 +208,7 @@ private slots:
             Outcome result;
             QElapsedTimer timer;
             timer.start();
-            std::vector<std::unique_ptr<Client>> clients;
-            for (int i = 0; i < 3; ++i) {
-                clients.push_back(std::make_unique<Client>());
-                clients.back()->connectTo(port);
-                clients.back()->send(get("/sleep?ms=600"));
-            }
+            const std::vector<std::unique_ptr<Client>> clients = clientsSending(port, 3, get("/sleep?ms=600"));
             for (auto &client : clients)
                 result.replies.append(client->read());
             result.elapsedMs = timer.elapsed();
@@ -231,12 +231,7 @@ private slots:
         HttpListener listener(settings, &handler);
         const quint16 port = listener.serverPort();
         const int served = onClientThread([&] {
-            std::vector<std::unique_ptr<Client>> clients;
-            for (int i = 0; i < 6; ++i) {
-                clients.push_back(std::make_unique<Client>());
-                clients.back()->connectTo(port);
-                clients.back()->send(get("/sleep?ms=300"));
-            }
+            const std::vector<std::unique_ptr<Client>> clients = clientsSending(port, 6, get("/sleep?ms=300"));
             int count = 0;
             for (auto &client : clients)
                 count += client->read().status == 200 ? 1 : 0;
@@ -330,12 +325,7 @@ private slots:
             large.connectTo(port);
             large.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5000000\r\n\r\n");
             result.large = large.read();
-            std::vector<std::unique_ptr<Client>> uploads;
-            for (int i = 0; i < 2; ++i) {
-                uploads.push_back(std::make_unique<Client>());
-                uploads.back()->connectTo(port);
-                uploads.back()->send(multipartHead(30000000) + "--b\r\n");
-            }
+            std::vector<std::unique_ptr<Client>> uploads = clientsSending(port, 2, multipartHead(30000000) + "--b\r\n");
             QThread::msleep(100);
             Client third;
             third.connectTo(port);
@@ -377,19 +367,10 @@ private slots:
         TestHandler handler;
         HttpListener listener(settings, &handler);
         const quint16 port = listener.serverPort();
-        qint64 elapsed = 0;
-        const Reply reply = onClientThread([&] {
-            QElapsedTimer timer;
-            timer.start();
-            Client client;
-            client.connectTo(port);
-            client.send(request);
-            Reply result = client.read();
-            elapsed = timer.elapsed();
-            return result;
-        });
-        QCOMPARE(reply.status, 400);
-        QVERIFY2(elapsed < 2000, QByteArray::number(elapsed).constData());
+        const TimedReply answer
+                = onClientThread([&] { return timedRequest(port, request, [](Client &client) { return client.read(); }); });
+        QCOMPARE(answer.reply.status, 400);
+        QVERIFY2(answer.elapsedMs < 2000, QByteArray::number(answer.elapsedMs).constData());
     }
 
     // A reply far larger than the queue and the socket buffers arrives whole
@@ -402,11 +383,7 @@ private slots:
         if (openssl.isEmpty())
             QSKIP("the openssl program makes the test certificate");
         QTemporaryDir dir;
-        QProcess process;
-        process.start(openssl, { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.filePath("key.pem"), "-out",
-                                 dir.filePath("cert.pem"), "-days", "1", "-subj", "/CN=localhost" });
-        QVERIFY(process.waitForFinished(30000));
-        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(makeSelfSignedCertificate(openssl, dir.filePath("key.pem"), dir.filePath("cert.pem")));
         HttpListenerSettings settings = loopbackSettings();
         settings.sslKeyFile = dir.filePath("key.pem");
         settings.sslCertFile = dir.filePath("cert.pem");
@@ -414,21 +391,7 @@ private slots:
         HttpListener listener(settings, &handler);
         QVERIFY(listener.isListening());
         const quint16 port = listener.serverPort();
-        const QByteArray reply = onClientThread([&] {
-            QSslSocket socket;
-            socket.setPeerVerifyMode(QSslSocket::VerifyNone);
-            socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-            if (!socket.waitForEncrypted(waitMs))
-                return QByteArray("no handshake: ") + socket.errorString().toUtf8();
-            socket.write(get("/big", "Connection: close\r\n"));
-            QByteArray bytes;
-            QDeadlineTimer deadline(20000);
-            while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
-                socket.waitForReadyRead(100);
-                bytes += socket.readAll();
-            }
-            return bytes + socket.readAll();
-        });
+        const QByteArray reply = onClientThread([&] { return fetchOverTls(port, get("/big", "Connection: close\r\n"), 20000); });
         QVERIFY2(reply.startsWith("HTTP/1.1 200 OK\r\n"), reply.left(200).constData());
         QVERIFY(reply.endsWith("\r\n0\r\n\r\n"));
         QCOMPARE(reply.count('p'), 8 * 1024 * 1024);

@@ -3,6 +3,7 @@
 // the handler pool's bound.
 
 #include "httptestclient.h"
+#include "loopbacklistener.h"
 
 #include "http/httplistener.h"
 #include "http/httprequest.h"
@@ -10,9 +11,7 @@
 #include "http/httpresponse.h"
 
 #include <QMutex>
-#include <QProcess>
 #include <QSettings>
-#include <QSslSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,20 +67,6 @@ public:
         }
     }
 };
-
-HttpListenerSettings loopbackSettings()
-{
-    HttpListenerSettings settings;
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.port = 0;
-    settings.minThreads = 1;
-    settings.maxThreads = 8;
-    settings.cleanupInterval = 1000;
-    settings.readTimeout = 3000;
-    settings.maxRequestSize = 1000;
-    settings.maxMultiPartSize = 5000;
-    return settings;
-}
 
 } // namespace
 
@@ -410,11 +395,7 @@ private slots:
         if (openssl.isEmpty())
             QSKIP("the openssl program makes the test certificate");
         QTemporaryDir dir;
-        QProcess process;
-        process.start(openssl, { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.filePath("key.pem"), "-out",
-                                 dir.filePath("cert.pem"), "-days", "1", "-subj", "/CN=localhost" });
-        QVERIFY(process.waitForFinished(30000));
-        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(makeSelfSignedCertificate(openssl, dir.filePath("key.pem"), dir.filePath("cert.pem")));
 
         // Files named relative to the settings file's folder.
         QSettings ini(dir.filePath("server.ini"), QSettings::IniFormat);
@@ -427,21 +408,7 @@ private slots:
         HttpListener listener(&ini, &handler);
         QVERIFY(listener.isListening());
         const quint16 port = listener.serverPort();
-        const QByteArray reply = onClientThread([&] {
-            QSslSocket socket;
-            socket.setPeerVerifyMode(QSslSocket::VerifyNone);
-            socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-            if (!socket.waitForEncrypted(waitMs))
-                return QByteArray("no handshake: ") + socket.errorString().toUtf8();
-            socket.write(get("/length", "Connection: close\r\n"));
-            QByteArray bytes;
-            QDeadlineTimer deadline(waitMs);
-            while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
-                socket.waitForReadyRead(100);
-                bytes += socket.readAll();
-            }
-            return bytes + socket.readAll();
-        });
+        const QByteArray reply = onClientThread([&] { return fetchOverTls(port, get("/length", "Connection: close\r\n")); });
         QVERIFY2(reply.startsWith("HTTP/1.1 200 OK\r\n"), reply.constData());
         QVERIFY(reply.endsWith("\r\n\r\nwhole body"));
 

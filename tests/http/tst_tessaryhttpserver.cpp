@@ -2,6 +2,7 @@
 // busy-port rules, the mapper it serves through and the signals it forwards.
 
 #include "httptestclient.h"
+#include "logcapture.h"
 
 #include "http/httplistener.h"
 #include "http/httprequest.h"
@@ -9,7 +10,6 @@
 #include "http/httpresponse.h"
 #include "http/tessaryhttpserver.h"
 #include "http/tessaryhttpsessionstore.h"
-#include "log/logger.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,16 +45,6 @@ public:
 signals:
     void comicUpdated(qulonglong libraryId, qulonglong comicId);
     void libraryContentChanged(QUuid libraryId);
-};
-
-class MemoryDestination : public Tessary::LogDestination
-{
-public:
-    explicit MemoryDestination(QStringList *lines) : m_lines(lines) { }
-    void write(const QString &line) override { m_lines->append(line); }
-
-private:
-    QStringList *m_lines;
 };
 
 quint16 freePort()
@@ -166,8 +156,7 @@ private slots:
     // the move is said at warn level with both numbers.
     void busyPortMovesThisRunOnly()
     {
-        QStringList lines;
-        Tessary::Logger::instance().addDestination(std::make_unique<MemoryDestination>(&lines));
+        const LogCapture capture;
         auto occupant = std::make_unique<QTcpServer>();
         QVERIFY(occupant->listen(QHostAddress::LocalHost, 0));
         const quint16 busy = occupant->serverPort();
@@ -177,8 +166,7 @@ private slots:
         QVERIFY(server.isListening());
         QVERIFY(server.portText() != QString::number(busy));
         QCOMPARE(listenerValue("port").toInt(), int(busy));
-        Tessary::Logger::instance().flush();
-        Tessary::Logger::instance().removeAllDestinations();
+        const QStringList lines = capture.lines();
         const QString expected = QStringLiteral("Port %1 is busy: serving on port %2 for this run; the configured port "
                                                 "stays %1")
                                          .arg(busy)

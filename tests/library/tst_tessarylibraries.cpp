@@ -1,6 +1,7 @@
+#include "logcapture.h"
+
 #include "library/librarylistformat.h"
 #include "library/tessarylibraries.h"
-#include "log/logger.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -59,16 +60,6 @@ bool writeFile(const QString &path, const QByteArray &content)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
-
-class MemoryDestination : public Tessary::LogDestination
-{
-public:
-    explicit MemoryDestination(QStringList *lines) : m_lines(lines) { }
-    void write(const QString &line) override { m_lines->append(line); }
-
-private:
-    QStringList *m_lines;
-};
 
 } // namespace
 
@@ -372,8 +363,7 @@ private slots:
     // file beside it, before a new list is written over it; the log says where.
     void damagedValueIsKeptBeforeItIsWrittenOver()
     {
-        QStringList lines;
-        Tessary::Logger::instance().addDestination(std::make_unique<MemoryDestination>(&lines));
+        const LogCapture capture;
         const QByteArray damaged = QByteArray::fromHex("00000003") + QByteArray("cut");
         storeValue(damaged);
         {
@@ -385,8 +375,7 @@ private slots:
         QVERIFY(libraries.loadedDamagedList());
         libraries.addLibrary(QStringLiteral("New"), libraryFolder(QStringLiteral("new")));
         QVERIFY(libraries.save());
-        Tessary::Logger::instance().flush();
-        Tessary::Logger::instance().removeAllDestinations();
+        const QStringList lines = capture.lines();
 
         const QString copy = libraries.damagedListCopyPath();
         QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(settingsFilePath()).absolutePath());
