@@ -4,20 +4,17 @@
 // writes it. "@lib" in the input stands for the library's id. Comics opened
 // by a request extract on their own threads, as in the server; they are let
 // go with the session store of each run.
+#include "fuzzlibrary.h"
 #include "fuzzsupport.h"
 
 #include "api/sessioncomic.h"
-#include "db/databasemanagement.h"
 #include "db/dbhelper.h"
 #include "http/httprequest.h"
 #include "http/httprequestparser.h"
 #include "http/httpresponse.h"
 #include "http/tessaryhttpsessionstore.h"
-#include "library/librarylistsource.h"
-#include "library/tessarylibraries.h"
 #include "server/requestmapper.h"
 #include "testarchives.h"
-#include "util/librarypaths.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -45,46 +42,21 @@ quint64 addComic(QSqlDatabase &db, const QString &libraryPath, quint64 folderId,
     TESSARY_FUZZ_CHECK(TestArchives::writeArchive(libraryPath + relativePath,
                                                   { { QStringLiteral("1.png"), pageBytes(1) },
                                                     { QStringLiteral("2.png"), pageBytes(2) } }));
-    ComicDB comic = DBHelper::loadComicByHash(QFileInfo(relativePath).fileName(), relativePath, hash, db);
-    comic.parentId = folderId;
-    comic.info.numPages = 2;
-    return DBHelper::insert(comic, db, false);
+    return TessaryFuzz::addComicRow(db, folderId, relativePath, hash, 2);
 }
 
 int libraryId()
 {
-    static const int id = [] {
-        const QString path = QDir::tempPath()
-            + QStringLiteral("/tessary-fuzz-routes-%1/Comics").arg(QCoreApplication::applicationPid());
-        QDir(path).removeRecursively();
-        TESSARY_FUZZ_CHECK(QDir().mkpath(libraryDataFolderPath(path)));
+    static const int id = TessaryFuzz::makeLibrary(QStringLiteral("routes"), [](QSqlDatabase &db, const QString &path) {
         TESSARY_FUZZ_CHECK(QDir().mkpath(path + QStringLiteral("/Series")));
-        QString connection;
-        {
-            QSqlDatabase db = DataBaseManagement::createDatabase(libraryDbFilePath(path));
-            TESSARY_FUZZ_CHECK(db.isOpen());
-            connection = db.connectionName();
-            Folder folder;
-            folder.parentId = 1;
-            folder.name = QStringLiteral("Series");
-            folder.path = QStringLiteral("/Series");
-            const quint64 series = DBHelper::insert(folder, db);
-            const quint64 a = addComic(db, path, 1, QStringLiteral("/a.cbz"),
-                                       QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1234"));
-            addComic(db, path, series, QStringLiteral("/Series/b.cbz"),
-                     QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb5678"));
-            QSqlQuery list(db);
-            list.exec(QStringLiteral("INSERT INTO reading_list (name, ordering) VALUES ('List', 0)"));
-            DBHelper::addEntries(readingListEntryTable, list.lastInsertId().toULongLong(), { ComicId(a) }, db);
-        }
-        QSqlDatabase::removeDatabase(connection);
-        TessaryLibraries libraries;
-        libraries.load();
-        libraries.addLibrary(QStringLiteral("Comics"), path);
-        TESSARY_FUZZ_CHECK(libraries.save());
-        installLibraryListForDatabaseAccess();
-        return libraries.getId(QStringLiteral("Comics"));
-    }();
+        const quint64 series = TessaryFuzz::addFolder(db, 1, QStringLiteral("Series"));
+        const quint64 a = addComic(db, path, 1, QStringLiteral("/a.cbz"),
+                                   QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1234"));
+        addComic(db, path, series, QStringLiteral("/Series/b.cbz"), QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb5678"));
+        QSqlQuery list(db);
+        list.exec(QStringLiteral("INSERT INTO reading_list (name, ordering) VALUES ('List', 0)"));
+        DBHelper::addEntries(readingListEntryTable, list.lastInsertId().toULongLong(), { ComicId(a) }, db);
+    }).id;
     return id;
 }
 

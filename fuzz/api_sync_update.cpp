@@ -8,18 +8,14 @@
 // (next two bits) and whether the library id is the real one (bit 4); the
 // rest is the body, where "@uuid" and "@lib" stand for the library's UUID
 // and id (both made afresh with each run's library).
+#include "fuzzlibrary.h"
 #include "fuzzsupport.h"
 
 #include "api/itemupdatecontrollerv2.h"
 #include "api/synccontrollerv2.h"
 #include "api/updatecomiccontrollerv2.h"
-#include "db/databasemanagement.h"
-#include "db/dbhelper.h"
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
-#include "library/librarylistsource.h"
-#include "library/tessarylibraries.h"
-#include "util/librarypaths.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -37,46 +33,21 @@ struct FuzzLibrary
     quint64 items[4] = { 0, 0, 0, 999999 };
 };
 
-quint64 addComicRow(QSqlDatabase &db, quint64 folderId, const QString &relativePath, const QString &hash)
-{
-    ComicDB comic = DBHelper::loadComicByHash(QFileInfo(relativePath).fileName(), relativePath, hash, db);
-    comic.parentId = folderId;
-    comic.info.numPages = 10;
-    return DBHelper::insert(comic, db, false);
-}
-
 const FuzzLibrary &library()
 {
     static const FuzzLibrary created = [] {
         FuzzLibrary made;
-        const QString path = QDir::tempPath()
-            + QStringLiteral("/tessary-fuzz-api-%1/Comics").arg(QCoreApplication::applicationPid());
-        QDir(path).removeRecursively();
-        TESSARY_FUZZ_CHECK(QDir().mkpath(libraryDataFolderPath(path)));
-        QString connection;
-        {
-            QSqlDatabase db = DataBaseManagement::createDatabase(libraryDbFilePath(path));
-            TESSARY_FUZZ_CHECK(db.isOpen());
-            connection = db.connectionName();
-            Folder folder;
-            folder.parentId = 1;
-            folder.name = QStringLiteral("Series");
-            folder.path = QStringLiteral("/Series");
-            made.items[2] = DBHelper::insert(folder, db);
-            // Hashes the seeds name: 40 hex digits and the file size.
-            made.items[0] = addComicRow(db, 1, QStringLiteral("/a.cbz"),
-                                        QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1234"));
-            made.items[1] = addComicRow(db, made.items[2], QStringLiteral("/Series/b.cbz"),
-                                        QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb5678"));
-        }
-        QSqlDatabase::removeDatabase(connection);
-        TessaryLibraries libraries;
-        libraries.load();
-        libraries.addLibrary(QStringLiteral("Comics"), path);
-        TESSARY_FUZZ_CHECK(libraries.save());
-        made.id = libraries.getId(QStringLiteral("Comics"));
-        made.uuid = libraries.getUuid(QStringLiteral("Comics"));
-        installLibraryListForDatabaseAccess();
+        const TessaryFuzz::RegisteredLibrary registered
+                = TessaryFuzz::makeLibrary(QStringLiteral("api"), [&made](QSqlDatabase &db, const QString &) {
+                      made.items[2] = TessaryFuzz::addFolder(db, 1, QStringLiteral("Series"));
+                      // Hashes the seeds name: 40 hex digits and the file size.
+                      made.items[0] = TessaryFuzz::addComicRow(db, 1, QStringLiteral("/a.cbz"),
+                                                               QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1234"), 10);
+                      made.items[1] = TessaryFuzz::addComicRow(db, made.items[2], QStringLiteral("/Series/b.cbz"),
+                                                               QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb5678"), 10);
+                  });
+        made.id = registered.id;
+        made.uuid = registered.uuid;
         return made;
     }();
     return created;
