@@ -177,7 +177,7 @@ bool DBHelper::reorderEntries(const EntryTable &table, qulonglong parentId, cons
                                  table));
         for (qsizetype i = 0; i < items.size(); ++i) {
             update.bindValue(QStringLiteral(":ordering"), static_cast<int>(i));
-            update.bindValue(QStringLiteral(":id"), items.at(i).id);
+            update.bindValue(QStringLiteral(":id"), sqlId(items.at(i).id));
             update.bindValue(QStringLiteral(":parent_id"), sqlId(parentId));
             // An id of another list changes no row: the permutation is not exact.
             if (!update.exec() || update.numRowsAffected() != 1) {

@@ -266,7 +266,7 @@ bool DBHelper::moveListToFolder(int kind, qulonglong listId, std::optional<qulon
                                     "+ 1, 0) FROM %1 WHERE folder_id IS :folder_id AND id <> :id%2) WHERE id = :id")
                              .arg(listTable, extraCondition));
         move.bindValue(QStringLiteral(":folder_id"),
-                       folderId ? QVariant::fromValue<qulonglong>(*folderId) : QVariant(QMetaType::fromType<qulonglong>()));
+                       folderId ? QVariant::fromValue<qint64>(sqlId(*folderId)) : QVariant(QMetaType::fromType<qint64>()));
         move.bindValue(QStringLiteral(":id"), sqlId(listId));
         if (move.exec() && move.numRowsAffected() == 1) {
             move.finish();

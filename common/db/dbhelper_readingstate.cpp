@@ -95,7 +95,7 @@ bool DBHelper::updateViewerReadingState(int libraryId, quint64 comicId, const Co
     query.bindValue(QStringLiteral(":brightness"), sent.brightness);
     query.bindValue(QStringLiteral(":contrast"), sent.contrast);
     query.bindValue(QStringLiteral(":gamma"), sent.gamma);
-    query.bindValue(QStringLiteral(":comicId"), comicId);
+    query.bindValue(QStringLiteral(":comicId"), sqlId(comicId));
     if (!query.exec()) {
         logQueryError(QStringLiteral("Unable to store the viewer's reading state of a comic:"), query);
         return false;
@@ -107,7 +107,7 @@ bool DBHelper::updateViewerReadingState(int libraryId, quint64 comicId, const Co
         QSqlQuery next(library.db());
         next.prepare(QStringLiteral("UPDATE comic_info SET hasBeenOpened = 1 "
                                     "WHERE id = (SELECT comicInfoId FROM comic WHERE id = :comicId)"));
-        next.bindValue(QStringLiteral(":comicId"), *nextComicId);
+        next.bindValue(QStringLiteral(":comicId"), sqlId(*nextComicId));
         if (!next.exec())
             logQueryError(QStringLiteral("Unable to mark the next comic as being read:"), next);
     }
