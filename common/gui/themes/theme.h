@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/themes/shareddialogtheme.h"
 #include "gui/themes/thememeta.h"
 
 #include <QColor>
@@ -60,12 +61,6 @@ struct MetadataScraperDialogTheme
     ThemeSizedIcon previousPageIcon;
     ThemeSizedIcon rowUpIcon;
     ThemeSizedIcon rowDownIcon;
-};
-
-struct HelpAboutDialogTheme
-{
-    QColor headingColor;
-    QColor linkColor;
 };
 
 struct WhatsNewDialogTheme

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/themes/shareddialogtheme.h"
 #include "gui/themes/thememeta.h"
 
 #include <QColor>
@@ -64,23 +65,6 @@ struct MetadataScraperDialogParams
     QString rowDownIconPath = QStringLiteral(":/images/comic_vine/rowDown.svg");
     QSize pageIconSize { 7, 8 };
     QSize rowIconSize { 8, 7 };
-};
-
-struct HelpAboutDialogParams
-{
-    QColor headingColor;
-    QColor linkColor;
-};
-
-struct WhatsNewDialogParams
-{
-    QColor backgroundColor;
-    QColor headerTextColor;
-    QColor versionTextColor;
-    QColor contentTextColor;
-    QColor linkColor;
-    QColor closeButtonColor;
-    QColor headerDecorationColor;
 };
 
 struct EmptyContainerParams

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/themes/shareddialogtheme.h"
 #include "gui/themes/thememeta.h"
 
 #include <QColor>
@@ -97,11 +98,7 @@ struct GoToFlowWidgetTheme
     QIcon goToIcon;
 };
 
-struct HelpAboutDialogTheme
-{
-    QColor headingColor;
-    QColor linkColor;
-};
+using ::HelpAboutDialogTheme;
 
 struct WhatsNewDialogTheme
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/themes/shareddialogtheme.h"
 #include "gui/themes/thememeta.h"
 
 #include <QColor>
@@ -44,22 +45,8 @@ struct GoToFlowWidgetParams
     QColor iconColor;
 };
 
-struct HelpAboutDialogParams
-{
-    QColor headingColor;
-    QColor linkColor;
-};
-
-struct WhatsNewDialogParams
-{
-    QColor backgroundColor;
-    QColor headerTextColor;
-    QColor versionTextColor;
-    QColor contentTextColor;
-    QColor linkColor;
-    QColor closeButtonColor;
-    QColor headerDecorationColor;
-};
+using ::HelpAboutDialogParams;
+using ::WhatsNewDialogParams;
 
 struct IconColorParams
 {
