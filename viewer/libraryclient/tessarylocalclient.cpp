@@ -1,0 +1,214 @@
+#include "libraryclient/tessarylocalclient.h"
+
+#include "log/logger.h"
+#include "server/localsocketprotocol.h"
+
+#include <QDataStream>
+#include <QLocalSocket>
+
+namespace {
+
+constexpr int connectWaitMs = 1000;
+constexpr int writtenWaitMs = 2000;
+constexpr int firstDataWaitMs = 1000;
+constexpr int moreDataWaitMs = 100;
+constexpr int readIdleLimit = 20;
+constexpr int requestWriteIdleLimit = 200;
+constexpr int updateWriteIdleLimit = 100;
+
+// The bytes every streamed comic takes whatever its texts and values: its
+// fixed-size fields (ids, flags and the eight counters of its metadata). A
+// sibling count that needs more than the body has left cannot be true.
+constexpr qint64 minimumStreamedComicSize = 8 + 8 + 1 + 8 + 1 + 1 + 1 + 1 + 8 * 4;
+
+// The reply: the comic, the counted siblings and the position, each checked,
+// so that a reply of another format fails instead of handing on half-read
+// records. The list is read record by record: the list operator would reserve
+// whatever count the peer wrote.
+bool readComicInfoReply(const QByteArray &body, ComicDB *comic, QList<ComicDB> *siblings, qint32 *position)
+{
+    QDataStream in(body);
+    Tessary::setUpLocalStream(in);
+    ComicDB stored;
+    in >> stored;
+    if (in.status() != QDataStream::Ok) {
+        QLOG_ERROR() << "Requesting Comic Info : unable to read the comic of the reply";
+        return false;
+    }
+    quint32 count = 0;
+    in >> count;
+    const qint64 left = body.size() - in.device()->pos();
+    if (in.status() != QDataStream::Ok || qint64(count) > left / minimumStreamedComicSize) {
+        QLOG_ERROR() << "Requesting Comic Info : unable to read the siblings of the reply (" << count << ")";
+        return false;
+    }
+    QList<ComicDB> read;
+    for (quint32 i = 0; i < count; ++i) {
+        ComicDB sibling;
+        in >> sibling;
+        if (in.status() != QDataStream::Ok) {
+            QLOG_ERROR() << "Requesting Comic Info : unable to read the siblings of the reply (" << i << "/" << count
+                         << ")";
+            return false;
+        }
+        read.append(sibling);
+    }
+    qint32 at = -1;
+    in >> at;
+    if (in.status() != QDataStream::Ok) {
+        QLOG_ERROR() << "Requesting Comic Info : unable to read the position of the reply";
+        return false;
+    }
+    *comic = stored;
+    *siblings = read;
+    // A position that names no sibling would index past the list later on.
+    *position = (at >= -1 && at < qint32(read.size())) ? at : -1;
+    return true;
+}
+
+} // namespace
+
+TessaryLocalClient::TessaryLocalClient(QObject *parent)
+    : QObject(parent)
+    , m_socket(new QLocalSocket(this))
+{
+}
+
+TessaryLocalClient::~TessaryLocalClient()
+{
+    delete m_socket;
+}
+
+void TessaryLocalClient::readMessage() {}
+
+bool TessaryLocalClient::connectToLibrary()
+{
+    m_socket->connectToServer(Tessary::localServerName(), QIODevice::ReadWrite);
+    if (m_socket->state() == QLocalSocket::ConnectingState)
+        m_socket->waitForConnected(connectWaitMs);
+    return m_socket->isOpen() && m_socket->state() == QLocalSocket::ConnectedState;
+}
+
+bool TessaryLocalClient::writeFrame(const QByteArray &frame, int idleLimit, qint64 *written)
+{
+    *written = 0;
+    int idle = 0;
+    while (*written < frame.size()) {
+        const qint64 result = m_socket->write(frame.constData() + *written, frame.size() - *written);
+        m_socket->flush();
+        if (result > 0) {
+            *written += result;
+        } else if (++idle >= idleLimit) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TessaryLocalClient::readReplyBody(QByteArray *body)
+{
+    m_socket->waitForReadyRead(firstDataWaitMs);
+    QByteArray prefix;
+    int idle = 0;
+    while (prefix.size() < 4) {
+        const qsizetype before = prefix.size();
+        prefix += m_socket->read(4 - prefix.size());
+        if (prefix.size() < 4)
+            m_socket->waitForReadyRead(moreDataWaitMs);
+        if (prefix.size() == before && ++idle >= readIdleLimit) {
+            QLOG_ERROR() << "Requesting Comic Info : unable to read package size";
+            return false;
+        }
+    }
+
+    const qint32 length = Tessary::localFrameLength(prefix);
+    // Refused unread, as the server refuses requests: a negative length never
+    // completes and a huge one would be buffered whole.
+    if (length < 0 || length > Tessary::maxLocalFrameSize) {
+        QLOG_ERROR() << "Requesting Comic Info : refused a reply of" << length << "bytes";
+        return false;
+    }
+
+    m_socket->waitForReadyRead(firstDataWaitMs);
+    idle = 0;
+    while (body->size() < length) {
+        const qsizetype before = body->size();
+        const qint64 available = m_socket->bytesAvailable();
+        // Only what has arrived, and nothing past the frame.
+        if (available > 0)
+            *body += m_socket->read(qMin<qint64>(available, length - body->size()));
+        if (body->size() < length)
+            m_socket->waitForReadyRead(moreDataWaitMs);
+        if (body->size() == before && ++idle >= readIdleLimit) {
+            QLOG_ERROR() << QStringLiteral("Requesting Comic Info : unable to read data (%1,%2)")
+                                    .arg(body->size())
+                                    .arg(length);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TessaryLocalClient::requestComicInfo(qulonglong libraryId, ComicDB &comic, QList<ComicDB> &siblings,
+                                          qint32 &position, Tessary::OpenComicSource source)
+{
+    if (!connectToLibrary()) {
+        QLOG_ERROR() << "Requesting Comic Info : unable to connect to the server";
+        return false;
+    }
+
+    const QByteArray frame = Tessary::buildLocalFrame([&](QDataStream &out) {
+        out << quint8(Tessary::LocalRequestType::ComicInfo) << quint64(libraryId) << source.kind << source.sourceId
+            << source.entryId << comic;
+    });
+    qint64 written = 0;
+    if (!writeFrame(frame, requestWriteIdleLimit, &written)) {
+        m_socket->close();
+        QLOG_ERROR() << "Requesting Comic Info : unable to send request";
+        return false;
+    }
+    m_socket->waitForBytesWritten(writtenWaitMs);
+
+    QByteArray body;
+    const bool received = readReplyBody(&body);
+    m_socket->close();
+    if (!received)
+        return false;
+    return readComicInfoReply(body, &comic, &siblings, &position);
+}
+
+bool TessaryLocalClient::sendComicInfo(qulonglong libraryId, ComicDB &comic)
+{
+    return sendReadingState(libraryId, comic, nullptr);
+}
+
+bool TessaryLocalClient::sendComicInfo(qulonglong libraryId, ComicDB &comic, qulonglong nextComicId)
+{
+    return sendReadingState(libraryId, comic, &nextComicId);
+}
+
+bool TessaryLocalClient::sendReadingState(qulonglong libraryId, const ComicDB &comic, const qulonglong *nextComicId)
+{
+    if (!connectToLibrary()) {
+        emit finished();
+        QLOG_ERROR() << "Sending Comic Info : unable to connect to the server";
+        return false;
+    }
+
+    const QByteArray frame = Tessary::buildLocalFrame([&](QDataStream &out) {
+        out << quint8(Tessary::LocalRequestType::ComicUpdate) << quint64(libraryId) << comic;
+        if (nextComicId)
+            out << quint64(*nextComicId);
+    });
+    qint64 written = 0;
+    writeFrame(frame, updateWriteIdleLimit, &written);
+    m_socket->waitForBytesWritten(writtenWaitMs);
+    m_socket->close();
+
+    emit finished();
+    if (written < frame.size()) {
+        QLOG_ERROR() << QStringLiteral("Sending Comic Info : unable to write data (%1,%2)").arg(written).arg(frame.size());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "db/comicdb.h"
+#include "libraryclient/opencomicsource.h"
+
+#include <QList>
+#include <QObject>
+
+class QByteArray;
+class QLocalSocket;
+
+// The viewer's side of the library program's local socket: asks for a
+// comic's record, its siblings and its position among them, and sends the
+// reading state back (frames in server/localsocketprotocol.h).
+//
+// Every call blocks the calling thread until its exchange is over: it
+// connects the one socket anew, writes, reads and closes it again. Failures
+// are a false result and one error line in the log; nothing is shown here.
+class TessaryLocalClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TessaryLocalClient(QObject *parent = nullptr);
+    ~TessaryLocalClient() override;
+
+public slots:
+    void readMessage();
+    // On success comic, siblings (replaced) and position hold the reply.
+    bool requestComicInfo(qulonglong libraryId, ComicDB &comic, QList<ComicDB> &siblings, qint32 &position,
+                          Tessary::OpenComicSource source);
+    bool sendComicInfo(qulonglong libraryId, ComicDB &comic);
+    bool sendComicInfo(qulonglong libraryId, ComicDB &comic, qulonglong nextComicId);
+
+signals:
+    // After either sendComicInfo, whatever the outcome.
+    void finished();
+
+private:
+    bool connectToLibrary();
+    // Hands the frame to the socket; false after idleLimit passes that
+    // wrote nothing. *written holds what the socket took.
+    bool writeFrame(const QByteArray &frame, int idleLimit, qint64 *written);
+    bool readReplyBody(QByteArray *body);
+    bool sendReadingState(qulonglong libraryId, const ComicDB &comic, const qulonglong *nextComicId);
+
+    QLocalSocket *m_socket;
+};
