@@ -1,0 +1,47 @@
+#include "pagerender.h"
+
+#include "imagefilters.h"
+#include "render.h"
+
+#include <QMutexLocker>
+#include <QTransform>
+
+#include <optional>
+
+PageRender::PageRender() = default;
+
+PageRender::PageRender(Render *owner_, int pageIndex_, const QByteArray &rawData_, QImage *target_,
+                       int rotationDegrees_, const QList<ImageFilter *> &imageFilters_)
+    : pageIndex(pageIndex_)
+    , rawData(rawData_)
+    , target(target_)
+    , rotationDegrees(rotationDegrees_)
+    , imageFilters(imageFilters_)
+    , owner(owner_)
+{
+}
+
+QImage PageRender::renderPage(const QByteArray &rawData, int rotationDegrees, const QList<ImageFilter *> &filters)
+{
+    QImage image;
+    image.loadFromData(rawData);
+    if (rotationDegrees != 0) {
+        QTransform transform;
+        transform.rotate(rotationDegrees, Qt::ZAxis);
+        image = image.transformed(transform, Qt::SmoothTransformation);
+    }
+    for (ImageFilter *filter : filters)
+        image = filter->apply(image);
+    return image;
+}
+
+void PageRender::run()
+{
+    std::optional<QMutexLocker<QMutex>> lock;
+    if (owner)
+        lock.emplace(&owner->decodeMutex);
+    const QImage image = renderPage(rawData, rotationDegrees, imageFilters);
+    if (target)
+        *target = image;
+    emit pageReady(pageIndex);
+}

@@ -1,0 +1,685 @@
+#include "render.h"
+
+#include "imagefilters.h"
+#include "pagerender.h"
+
+#include "comic/comic.h"
+#include "comic/comicfactory.h"
+#include "db/comicdb.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+constexpr Qt::ConnectionType queued = Qt::QueuedConnection;
+
+// The size an image header declares, without decoding; (-1, -1) when the
+// bytes say nothing.
+QSize headerSize(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QSize(-1, -1);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QSize(-1, -1);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    return size.isValid() ? size : QSize(-1, -1);
+}
+
+template<typename Filter>
+void setFilterAmount(const QList<ImageFilter *> &filters, int amount)
+{
+    for (ImageFilter *filter : filters) {
+        if (dynamic_cast<Filter *>(filter))
+            filter->amount = amount;
+    }
+}
+
+} // namespace
+
+Render::Render()
+{
+    for (int i = 0; i < windowSize(); ++i) {
+        slotThreads.append(nullptr);
+        slotImages.append(new QImage());
+    }
+    imageFilters.append(new BrightnessFilter(-1));
+    imageFilters.append(new ContrastFilter(-1));
+    imageFilters.append(new GammaFilter(-1));
+}
+
+Render::~Render()
+{
+    for (PageRender *&thread : slotThreads) {
+        waitAndDelete(thread);
+        thread = nullptr;
+    }
+    qDeleteAll(slotImages);
+    qDeleteAll(imageFilters);
+    if (activeComic) {
+        Comic *comic = activeComic;
+        activeComic = nullptr;
+        disconnect(comic, nullptr, this, nullptr);
+        comic->invalidate();
+        if (comicThread) {
+            comicThread->quit();
+            comicThread->wait();
+        }
+        // Once its extraction has ended the comic is back on this thread and
+        // no event loop may come to delete it later.
+        if (comic->thread() == QThread::currentThread())
+            delete comic;
+        else
+            comic->deleteLater();
+    }
+    for (const QPointer<QThread> &thread : std::as_const(comicThreads)) {
+        if (!thread)
+            continue;
+        thread->wait();
+        delete thread.data();
+    }
+}
+
+// --- Opening ---------------------------------------------------------------
+
+void Render::load(const QString &path, int atPage)
+{
+    createComic(path);
+    if (activeComic) {
+        activeComic->load(path, atPage);
+        startLoad();
+    }
+}
+
+void Render::load(const QString &path, const ComicDB &comic)
+{
+    // A library record's unset adjustments mean none, not the reader's
+    // settings.
+    setFilterAmount<BrightnessFilter>(imageFilters, comic.info.brightness == -1 ? 0 : comic.info.brightness);
+    setFilterAmount<ContrastFilter>(imageFilters, comic.info.contrast == -1 ? 100 : comic.info.contrast);
+    setFilterAmount<GammaFilter>(imageFilters, comic.info.gamma == -1 ? 100 : comic.info.gamma);
+    createComic(path);
+    if (activeComic) {
+        activeComic->load(path, comic);
+        startLoad();
+    }
+}
+
+void Render::loadComic(const QString &path, const ComicDB &comic)
+{
+    if (activeComic)
+        activeComic->load(path, comic);
+}
+
+void Render::loadComic(const QString &path, int atPage)
+{
+    if (activeComic)
+        activeComic->load(path, atPage);
+}
+
+void Render::createComic(const QString &path)
+{
+    lastShiftIndex = currentPage = 0;
+    resetSpreads();
+    arrivedQueue.clear();
+
+    if (activeComic) {
+        Comic *old = activeComic;
+        old->invalidate();
+        // Only the connections to this buffer go: the old extraction thread
+        // still quits on the comic's own signals.
+        disconnect(old, nullptr, this, nullptr);
+        QCoreApplication::sendPostedEvents(this, 0);
+        old->deleteLater();
+        activeComic = nullptr;
+    }
+    // The per-page lists of the old comic describe none of the new one's.
+    rawArrived.clear();
+    naturalSizes.clear();
+    failedPages.clear();
+    spreads.pageCount = 0;
+    spreads.pageKinds.clear();
+    spreads.dirty = true;
+
+    Comic *comic = ::createComic(path);
+    if (!comic) {
+        activeComic = nullptr;
+        emit errorOpening();
+        invalidate();
+        return;
+    }
+    activeComic = comic;
+
+    connect(comic, qOverload<>(&Comic::errorOpening), this, qOverload<>(&Render::errorOpening), queued);
+    connect(comic, qOverload<const QString &>(&Comic::errorOpening), this,
+            qOverload<const QString &>(&Render::errorOpening), queued);
+    connect(comic, &Comic::crcErrorFound, this, &Render::crcError, queued);
+    connect(comic, qOverload<>(&Comic::errorOpening), this, &Render::invalidate, queued);
+    connect(comic, qOverload<int>(&Comic::imageLoaded), this, &Render::pageRawDataReady, queued);
+    connect(comic, &Comic::pageFailed, this, &Render::pageFailed, queued);
+    connect(comic, &Comic::imagesLoaded, this, &Render::allPagesProcessed, queued);
+    connect(comic, qOverload<int>(&Comic::imageLoaded), this, qOverload<int>(&Render::imageLoaded), queued);
+    connect(comic, &Comic::openAt, this, &Render::renderAt, queued);
+    connect(comic, &Comic::numPages, this, qOverload<unsigned int>(&Render::numPages), queued);
+    connect(comic, &Comic::numPages, this, &Render::setNumPages, queued);
+    connect(comic, qOverload<int, const QByteArray &>(&Comic::imageLoaded), this,
+            qOverload<int, const QByteArray &>(&Render::imageLoaded), queued);
+    connect(comic, &Comic::isBookmark, this, &Render::currentPageIsBookmark, queued);
+    connect(comic, &Comic::bookmarksUpdated, this, &Render::bookmarksUpdated, queued);
+}
+
+void Render::startLoad()
+{
+    if (!activeComic)
+        return;
+    comicThreads.removeAll(QPointer<QThread>());
+    auto *thread = new QThread();
+    activeComic->moveToThread(thread);
+    connect(activeComic, qOverload<>(&Comic::errorOpening), thread, &QThread::quit, queued);
+    connect(activeComic, qOverload<const QString &>(&Comic::errorOpening), thread, &QThread::quit, queued);
+    connect(activeComic, &Comic::imagesLoaded, thread, &QThread::quit, queued);
+    connect(activeComic, qOverload<>(&Comic::destroyed), thread, &QThread::quit, queued);
+    connect(activeComic, &Comic::invalidated, thread, &QThread::quit, queued);
+    connect(thread, &QThread::started, activeComic, &Comic::process);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    comicThread = thread;
+    comicThreads.append(thread);
+    thread->start();
+    invalidate();
+    update();
+}
+
+void Render::setComic(Comic *c)
+{
+    if (activeComic) {
+        if (activeComic->thread() == QThread::currentThread() && QCoreApplication::instance())
+            activeComic->moveToThread(QCoreApplication::instance()->thread());
+        disconnect(activeComic, nullptr, nullptr, nullptr);
+        activeComic->deleteLater();
+    }
+    activeComic = c;
+}
+
+// --- The window --------------------------------------------------------------
+
+int Render::slotOfPage(int page) const
+{
+    const int slot = currentSlot + (page - currentPage);
+    return slot >= 0 && slot < slotImages.size() ? slot : -1;
+}
+
+void Render::waitAndDelete(PageRender *thread)
+{
+    if (!thread)
+        return;
+    thread->wait();
+    delete thread;
+}
+
+void Render::startPageRender(int page, int slot, bool timeCritical)
+{
+    auto *thread = new PageRender(this, page, activeComic->page(page), slotImages[slot], rotationDegrees,
+                                  imageFilters);
+    const quint64 serial = ++nextSerial;
+    thread->setSerial(serial);
+    slotThreads[slot] = thread;
+    connect(thread, &PageRender::pageReady, this, [this, serial](int readyPage) {
+        pageRenderFinished(readyPage, serial);
+    });
+    if (timeCritical)
+        emit processingPage();
+    thread->start(QThread::InheritPriority);
+    if (timeCritical)
+        thread->setPriority(QThread::TimeCriticalPriority);
+}
+
+void Render::pageRenderFinished(int page, quint64 serial)
+{
+    // A decode whose slot was emptied or shifted away since it started (a
+    // new comic, a jump, a rotation) belongs to nothing shown any more.
+    const int slot = slotOfPage(page);
+    if (slot < 0 || !slotThreads[slot] || slotThreads[slot]->serial() != serial)
+        return;
+    prepareAvailablePage(page);
+}
+
+bool Render::currentPageFailed() const
+{
+    return currentPage >= 0 && currentPage < failedPages.size() && failedPages[currentPage];
+}
+
+void Render::update()
+{
+    updateBuffer();
+    const int slot = currentSlot;
+    PageRender *thread = slotThreads[slot];
+    if (thread) {
+        if (thread->isRunning() || slotImages[slot]->isNull())
+            emit processingPage();
+        else
+            prepareAvailablePage(currentPage);
+        fillBuffer();
+        return;
+    }
+    if (!slotImages[slot]->isNull()) {
+        prepareAvailablePage(currentPage);
+        fillBuffer();
+        return;
+    }
+    // A page the comic could not extract never arrives: it is shown as
+    // unavailable rather than as loading for ever.
+    if (currentPageFailed()) {
+        if (doublePageMode)
+            tryEmitCurrentPageReady(-1);
+        else
+            emit currentPageReady();
+        fillBuffer();
+        return;
+    }
+    if (rawArrived.isEmpty() || currentPage < 0 || currentPage >= rawArrived.size() || !rawArrived[currentPage]) {
+        emit processingPage();
+        fillBuffer();
+        return;
+    }
+    startPageRender(currentPage, slot, true);
+    fillBuffer();
+}
+
+void Render::render()
+{
+    update();
+}
+
+void Render::fillBuffer()
+{
+    if (rawArrived.isEmpty() || !activeComic)
+        return;
+    const int count = int(numPages());
+    const auto wanted = [this](int page, int slot) {
+        return !slotThreads[slot] && slotImages[slot]->isNull() && page < rawArrived.size() && rawArrived[page];
+    };
+    for (int i = 1; i <= std::max(pagesBehind, pagesAhead); ++i) {
+        const int ahead = currentPage + i;
+        if (ahead < count && i <= pagesAhead && wanted(ahead, currentSlot + i))
+            startPageRender(ahead, currentSlot + i, false);
+        const int behind = currentPage - i;
+        if (behind >= 0 && i <= pagesBehind && wanted(behind, currentSlot - i))
+            startPageRender(behind, currentSlot - i, false);
+    }
+}
+
+void Render::updateBuffer()
+{
+    const int delta = currentPage - lastShiftIndex;
+    const int size = windowSize();
+    if (delta > 0) {
+        for (int i = 0; i < std::min(delta, size); ++i) {
+            waitAndDelete(slotThreads.takeFirst());
+            slotThreads.append(nullptr);
+            delete slotImages.takeFirst();
+            slotImages.append(new QImage());
+        }
+    } else if (delta < 0) {
+        for (int i = 0; i < std::min(-delta, size); ++i) {
+            waitAndDelete(slotThreads.takeLast());
+            slotThreads.prepend(nullptr);
+            slotImages.prepend(new QImage());
+            delete slotImages.takeLast();
+        }
+    }
+    lastShiftIndex = currentPage;
+}
+
+void Render::invalidate()
+{
+    for (int i = 0; i < slotThreads.size(); ++i) {
+        waitAndDelete(slotThreads[i]);
+        slotThreads[i] = nullptr;
+    }
+    for (QImage *&image : slotImages) {
+        delete image;
+        image = new QImage();
+    }
+}
+
+void Render::reset()
+{
+    invalidate();
+}
+
+void Render::reload()
+{
+    if (!activeComic)
+        return;
+    invalidate();
+    update();
+}
+
+// --- Arrivals from the comic and the decode threads -----------------------
+
+void Render::prepareAvailablePage(int page)
+{
+    emit pageRendered(page);
+    const int slot = slotOfPage(page);
+    if (page >= 0 && page < naturalSizes.size() && naturalSizes[page].width() < 0 && !failedPages.value(page)
+        && slot >= 0 && !slotImages[slot]->isNull()) {
+        QSize size = slotImages[slot]->size();
+        if (rotationDegrees == 90 || rotationDegrees == 270)
+            size.transpose();
+        const QPair<int, int> before = displayedRange();
+        naturalSizes[page] = size;
+        updatePageKind(page);
+        refreshAfterLayoutChange(before);
+    }
+    if (doublePageMode) {
+        const QPair<int, int> range = displayedRange();
+        if (page >= range.first && page <= range.second)
+            tryEmitCurrentPageReady(page);
+    } else if (page == currentPage) {
+        emit currentPageReady();
+    }
+}
+
+void Render::pageRawDataReady(int page)
+{
+    if (!activeComic || !activeComic->isLoaded())
+        return;
+    const QPair<int, int> before = displayedRange();
+    arrivedQueue.append(page);
+    const QList<int> pending = arrivedQueue;
+    for (const int p : pending) {
+        // Bytes announced before the page count have no place yet.
+        if (p < 0 || p >= rawArrived.size())
+            break;
+        rawArrived[p] = true;
+        if (p < naturalSizes.size() && activeComic->isPageLoaded(p)) {
+            naturalSizes[p] = headerSize(activeComic->page(p));
+            updatePageKind(p);
+        }
+        if (p == currentPage)
+            update();
+        else if (p <= currentPage + pagesAhead && p >= currentPage - pagesBehind)
+            fillBuffer();
+    }
+    arrivedQueue.clear();
+    refreshAfterLayoutChange(before);
+}
+
+void Render::pageFailed(int page)
+{
+    if (page < 0 || page >= failedPages.size() || failedPages[page])
+        return;
+    const QPair<int, int> before = displayedRange();
+    failedPages[page] = true;
+    updatePageKind(page);
+    refreshAfterLayoutChange(before);
+    retryAfterFailure();
+    if (!doublePageMode && page == currentPage && slotImages[currentSlot]->isNull())
+        emit currentPageReady();
+}
+
+void Render::allPagesProcessed()
+{
+    if (!activeComic || !activeComic->isLoaded())
+        return;
+    const QPair<int, int> before = displayedRange();
+    bool marked = false;
+    for (int p = 0; p < rawArrived.size() && p < failedPages.size(); ++p) {
+        if (rawArrived[p] || failedPages[p])
+            continue;
+        failedPages[p] = true;
+        marked = true;
+        if (p < naturalSizes.size()) {
+            spreads.setPageKind(p, pageKind(p));
+            spreads.pinShownSpread();
+        }
+    }
+    refreshAfterLayoutChange(before);
+    if (marked) {
+        retryAfterFailure();
+        if (!doublePageMode && currentPageFailed() && slotImages[currentSlot]->isNull())
+            emit currentPageReady();
+    }
+}
+
+void Render::setNumPages(unsigned int count)
+{
+    const int n = int(count);
+    rawArrived = QList<bool>(n, false);
+    naturalSizes = QList<QSize>(n, QSize(-1, -1));
+    failedPages = QList<bool>(n, false);
+    spreads.pageCount = n;
+    spreads.pageKinds = QList<int>(n, Unknown);
+    spreads.anchorPage = -1;
+    spreads.forcedStarts.clear();
+    spreads.dirty = true;
+    spreads.coverIsSinglePage = readCoverIsSinglePage();
+    resetSpreads();
+}
+
+// --- Navigation --------------------------------------------------------------
+
+void Render::setComicIndex(int index)
+{
+    if (!activeComic || activeComic->currentIndex() == index)
+        return;
+    activeComic->setCurrentIndex(index);
+    emit activeComic->pageChanged(index);
+}
+
+void Render::nextPage()
+{
+    if (doublePageMode) {
+        nextSpread();
+        return;
+    }
+    if (!activeComic)
+        return;
+    const int index = activeComic->currentIndex();
+    if (index < activeComic->pageCount() - 1)
+        setComicIndex(index + 1);
+    if (activeComic->currentIndex() != currentPage) {
+        lastShiftIndex = currentPage;
+        currentPage = activeComic->currentIndex();
+        update();
+        emit pageChanged(currentPage);
+    } else if (activeComic->isLoaded() && currentPage == activeComic->pageCount() - 1) {
+        emit isLast();
+    }
+}
+
+void Render::previousPage()
+{
+    if (doublePageMode) {
+        previousSpread();
+        return;
+    }
+    if (!activeComic)
+        return;
+    const int index = activeComic->currentIndex();
+    if (index > 0)
+        setComicIndex(index - 1);
+    if (activeComic->currentIndex() != currentPage) {
+        lastShiftIndex = currentPage;
+        currentPage = activeComic->currentIndex();
+        update();
+        emit pageChanged(currentPage);
+    } else if (activeComic->isLoaded() && currentPage == 0) {
+        emit isCover();
+    }
+}
+
+void Render::goTo(int index)
+{
+    // A stored page beyond the end, or a request before the page count is
+    // known, names no page: nothing moves.
+    if (index < 0 || index >= int(numPages()))
+        return;
+    if (index == currentPage) {
+        resetSpreads();
+        return;
+    }
+    setComicIndex(std::min(index, int(numPages()) - 1));
+    lastShiftIndex = currentPage;
+    currentPage = index;
+    resetSpreads();
+    update();
+    emit pageChanged(currentPage);
+}
+
+void Render::goToLastPage()
+{
+    if (!hasLoadedComic() || numPages() == 0)
+        return;
+    const int last = int(numPages()) - 1;
+    if (doublePageMode) {
+        if (spreads.pageCount != int(numPages()))
+            return;
+        spreads.anchorPage = -1;
+        spreads.forcedStarts.clear();
+        spreads.dirty = true;
+        spreads.navTarget = last;
+        spreads.shownFirst = spreads.shownLast = -1;
+        spreads.navDirection = 2;
+        moveTo(spreads.spreadOf(last).first);
+        return;
+    }
+    goTo(last);
+}
+
+void Render::renderAt(int page)
+{
+    currentPage = lastShiftIndex = page;
+    resetSpreads();
+    emit pageChanged(page);
+}
+
+void Render::rotateRight()
+{
+    rotationDegrees = (rotationDegrees + 90) % 360;
+    recomputePageKinds();
+    resetSpreads();
+    if (activeComic) {
+        invalidate();
+        update();
+    }
+}
+
+void Render::rotateLeft()
+{
+    rotationDegrees = rotationDegrees == 0 ? 270 : rotationDegrees - 90;
+    recomputePageKinds();
+    resetSpreads();
+    if (activeComic) {
+        invalidate();
+        update();
+    }
+}
+
+void Render::updateFilters(int brightness, int contrast, int gamma)
+{
+    // Every decode thread is waited for before a filter changes.
+    invalidate();
+    setFilterAmount<BrightnessFilter>(imageFilters, brightness);
+    setFilterAmount<ContrastFilter>(imageFilters, contrast);
+    setFilterAmount<GammaFilter>(imageFilters, gamma);
+    if (activeComic)
+        update();
+}
+
+// --- Queries -----------------------------------------------------------------
+
+int Render::displayedPageIndex()
+{
+    if (doublePageMode) {
+        const QPair<int, int> range = displayedRange();
+        const int next = slotOfPage(currentPage + 1);
+        if (range.first < range.second && pageIsUnavailable(currentPage) && next >= 0
+            && !slotImages[next]->isNull())
+            return currentPage + 1;
+    }
+    return currentPage;
+}
+
+QPixmap *Render::getCurrentPage()
+{
+    const int slot = slotOfPage(displayedPageIndex());
+    if (slot < 0)
+        return new QPixmap();
+    return new QPixmap(QPixmap::fromImage(*slotImages[slot]));
+}
+
+QImage *Render::bufferedImage(int absolutePageIndex)
+{
+    const int slot = slotOfPage(absolutePageIndex);
+    if (slot < 0 || slotImages[slot]->isNull())
+        return nullptr;
+    return slotImages[slot];
+}
+
+int Render::getIndex() const
+{
+    return activeComic ? activeComic->currentIndex() : 0;
+}
+
+unsigned int Render::numPages() const
+{
+    return activeComic ? unsigned(activeComic->pageCount()) : 0u;
+}
+
+QByteArray Render::getRawPage(int page) const
+{
+    // The comic's thread may still be writing a page it has not announced.
+    if (!activeComic || !activeComic->isPageLoaded(page))
+        return QByteArray();
+    return activeComic->page(page);
+}
+
+bool Render::hasLoadedComic() const
+{
+    return activeComic && activeComic->isLoaded();
+}
+
+QString Render::getCurrentPagesInformation()
+{
+    const int shown = displayedPageIndex();
+    QString text = QString::number(shown + 1);
+    if (doublePageMode && shown == currentPage) {
+        const QPair<int, int> range = displayedRange();
+        if (range.first < range.second) {
+            const QString second = QString::number(currentPage + 2);
+            text = mangaOrder ? second + QLatin1Char('-') + text : text + QLatin1Char('-') + second;
+        }
+    }
+    return text + QLatin1Char('/') + QString::number(numPages());
+}
+
+Bookmarks *Render::getBookmarks() const
+{
+    return activeComic ? activeComic->bookmarks() : nullptr;
+}
+
+void Render::setBookmark(int page)
+{
+    if (activeComic)
+        activeComic->setBookmark(page);
+}
+
+void Render::removeBookmark(int page)
+{
+    if (activeComic)
+        activeComic->removeBookmark(page);
+}
+
+void Render::save()
+{
+    if (activeComic)
+        activeComic->saveBookmarks();
+}

@@ -1,0 +1,312 @@
+// The double-page layer of the page buffer: readiness of the spread on
+// screen, moves by spreads, and the composed two-page pixmap.
+#include "render.h"
+
+#include "configuration.h"
+#include "pagerender.h"
+
+#include "comic/comic.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+bool Render::readCoverIsSinglePage() const
+{
+    const Tessary::Configuration &configuration = Tessary::Configuration::instance();
+    return configuration.getSettings() ? configuration.getCoverIsSp() : true;
+}
+
+bool Render::spreadsMatchComic() const
+{
+    return activeComic && spreads.pageCount > 0 && activeComic->pageCount() == spreads.pageCount;
+}
+
+QPair<int, int> Render::displayedRange()
+{
+    if (currentPage < 0 || currentPage >= spreads.pageCount)
+        return { currentPage, currentPage };
+    const QPair<int, int> spread = spreads.spreadOf(currentPage);
+    if (spread.first != currentPage)
+        return { currentPage, currentPage };
+    return spread;
+}
+
+int Render::pageKind(int page) const
+{
+    if (page < 0 || page >= naturalSizes.size())
+        return Unknown;
+    if (failedPages.value(page))
+        return Single;
+    QSize size = naturalSizes[page];
+    if (size.width() < 0 || size.height() < 0)
+        return Unknown;
+    if (rotationDegrees == 90 || rotationDegrees == 270)
+        size.transpose();
+    return size.width() < size.height() ? Single : Wide;
+}
+
+void Render::resetSpreads()
+{
+    const bool cover = readCoverIsSinglePage();
+    if (cover != spreads.coverIsSinglePage) {
+        spreads.coverIsSinglePage = cover;
+        spreads.dirty = true;
+    }
+    spreads.anchorPage = currentPage >= 0 && currentPage < spreads.pageCount ? currentPage : -1;
+    spreads.forcedStarts.clear();
+    spreads.dirty = true;
+    spreads.navDirection = 0;
+    spreads.navTarget = -1;
+    spreads.shownFirst = spreads.shownLast = -1;
+}
+
+void Render::updatePageKind(int page)
+{
+    if (page < 0 || page >= naturalSizes.size())
+        return;
+    spreads.setPageKind(page, pageKind(page));
+    spreads.pinShownSpread();
+}
+
+void Render::recomputePageKinds()
+{
+    for (int page = 0; page < naturalSizes.size(); ++page)
+        spreads.setPageKind(page, pageKind(page));
+}
+
+bool Render::pageIsUnavailable(int page)
+{
+    if (failedPages.value(page))
+        return true;
+    const int slot = slotOfPage(page);
+    return slot >= 0 && slotImages[slot]->isNull() && slotThreads[slot] && slotThreads[slot]->isFinished();
+}
+
+void Render::tryEmitCurrentPageReady(int arrived)
+{
+    const QPair<int, int> range = displayedRange();
+    for (int k = range.first; k <= range.second; ++k) {
+        if (k == arrived)
+            continue;
+        const int slot = slotOfPage(k);
+        const bool decoded = slot >= 0 && !slotImages[slot]->isNull();
+        if (!decoded && !pageIsUnavailable(k))
+            return;
+    }
+    spreads.shownFirst = range.first;
+    spreads.shownLast = range.second;
+    spreads.navDirection = 0;
+    spreads.navTarget = -1;
+    emit currentPageReady();
+}
+
+void Render::retryAfterFailure()
+{
+    if (!doublePageMode || !spreadsMatchComic())
+        return;
+    const QPair<int, int> range = displayedRange();
+    for (int k = range.first; k <= range.second; ++k) {
+        if (failedPages.value(k)) {
+            tryEmitCurrentPageReady(-1);
+            return;
+        }
+    }
+}
+
+void Render::refreshAfterLayoutChange(QPair<int, int> before)
+{
+    if (!doublePageMode || !spreadsMatchComic())
+        return;
+    if (spreads.navDirection != 0) {
+        const int target = spreads.resolvedTarget(currentPage);
+        if (target != currentPage) {
+            moveTo(target);
+            return;
+        }
+    }
+    if (displayedRange() != before)
+        update();
+}
+
+void Render::moveTo(int page)
+{
+    if (page == currentPage) {
+        update();
+        return;
+    }
+    setComicIndex(std::min(page, int(numPages()) - 1));
+    lastShiftIndex = currentPage;
+    currentPage = page;
+    update();
+    emit pageChanged(currentPage);
+}
+
+void Render::nextSpread()
+{
+    if (!hasLoadedComic() || !spreadsMatchComic())
+        return;
+    spreads.pinShownSpread();
+    const QPair<int, int> range = displayedRange();
+    if (range.second + 1 < spreads.pageCount) {
+        spreads.navDirection = 1;
+        spreads.navTarget = range.second + 1;
+        moveTo(spreads.resolvedTarget(range.second + 1));
+    } else {
+        emit isLast();
+    }
+}
+
+void Render::previousSpread()
+{
+    if (!hasLoadedComic() || !spreadsMatchComic())
+        return;
+    spreads.pinShownSpread();
+    const QPair<int, int> range = displayedRange();
+    if (range.first > 0) {
+        spreads.navDirection = 2;
+        spreads.navTarget = range.first - 1;
+        moveTo(spreads.spreadOf(range.first - 1).first);
+    } else {
+        emit isCover();
+    }
+}
+
+void Render::offsetDoublePage(int offset)
+{
+    if (!hasLoadedComic())
+        return;
+    const int index = std::max(0, std::min(int(numPages()) - 1, currentPage + offset));
+    if (index == currentPage) {
+        if (offset > 0)
+            emit isLast();
+        else
+            emit isCover();
+        return;
+    }
+    goTo(index);
+}
+
+void Render::doublePageSwitch()
+{
+    doublePageMode = !doublePageMode;
+    resetSpreads();
+    if (activeComic)
+        update();
+}
+
+void Render::setManga(bool manga)
+{
+    mangaOrder = manga;
+    if (activeComic && doublePageMode)
+        update();
+}
+
+void Render::doubleMangaPageSwitch()
+{
+    setManga(!mangaOrder);
+}
+
+void Render::updateDoublePageSettings()
+{
+    if (readCoverIsSinglePage() == spreads.coverIsSinglePage)
+        return;
+    resetSpreads();
+    if (activeComic && doublePageMode)
+        update();
+}
+
+bool Render::currentPageIsDoublePage()
+{
+    const QPair<int, int> range = displayedRange();
+    if (range.first >= range.second)
+        return false;
+    const int next = currentSlot + 1;
+    return next < slotImages.size() && !slotImages[currentSlot]->isNull() && !slotImages[next]->isNull();
+}
+
+QPixmap *Render::getCurrentDoublePage(qreal *seamRatio, Qt::Orientation *seamOrientation)
+{
+    return composeDoublePage(false, seamRatio, seamOrientation);
+}
+
+QPixmap *Render::getCurrentDoubleMangaPage(qreal *seamRatio, Qt::Orientation *seamOrientation)
+{
+    return composeDoublePage(true, seamRatio, seamOrientation);
+}
+
+QPixmap *Render::composeDoublePage(bool manga, qreal *seamRatio, Qt::Orientation *seamOrientation)
+{
+    if (!currentPageIsDoublePage())
+        return nullptr;
+    const QImage &a = *slotImages[currentSlot];
+    const QImage &b = *slotImages[currentSlot + 1];
+    const bool sideBySide = rotationDegrees == 0 || rotationDegrees == 180;
+    if (!sideBySide && rotationDegrees != 90 && rotationDegrees != 270)
+        return nullptr;
+
+    // Both pages to the taller height (side by side) or the wider width
+    // (stacked), keeping their shapes.
+    QSize sizeA = a.size();
+    QSize sizeB = b.size();
+    if (sideBySide) {
+        const int height = std::max(sizeA.height(), sizeB.height());
+        sizeA.scale(1, height, Qt::KeepAspectRatioByExpanding);
+        sizeB.scale(1, height, Qt::KeepAspectRatioByExpanding);
+    } else {
+        const int width = std::max(sizeA.width(), sizeB.width());
+        sizeA.scale(width, 1, Qt::KeepAspectRatioByExpanding);
+        sizeB.scale(width, 1, Qt::KeepAspectRatioByExpanding);
+    }
+    // The page in the leading role and the other; in manga order the next
+    // page leads.
+    const QSize lead = manga ? sizeB : sizeA;
+    const QSize follow = manga ? sizeA : sizeB;
+    QPoint leadAt;
+    QPoint followAt;
+    QSize canvas;
+    switch (rotationDegrees) {
+    case 0:
+        canvas = QSize(lead.width() + follow.width(), lead.height());
+        leadAt = QPoint(0, 0);
+        followAt = QPoint(lead.width(), 0);
+        break;
+    case 180:
+        canvas = QSize(lead.width() + follow.width(), lead.height());
+        leadAt = QPoint(follow.width(), 0);
+        followAt = QPoint(0, 0);
+        break;
+    case 90:
+        canvas = QSize(lead.width(), lead.height() + follow.height());
+        leadAt = QPoint(0, 0);
+        followAt = QPoint(0, lead.height());
+        break;
+    default: // 270
+        canvas = QSize(lead.width(), lead.height() + follow.height());
+        leadAt = QPoint(0, follow.height());
+        followAt = QPoint(0, 0);
+        break;
+    }
+    const QRect rectA(manga ? followAt : leadAt, sizeA);
+    const QRect rectB(manga ? leadAt : followAt, sizeB);
+
+    auto *pixmap = new QPixmap(canvas);
+    pixmap->fill(Qt::transparent);
+    {
+        QPainter painter(pixmap);
+        painter.drawImage(rectA, a);
+        painter.drawImage(rectB, b);
+    }
+    if (sideBySide) {
+        if (seamRatio)
+            *seamRatio = qreal(std::max(rectA.x(), rectB.x())) / canvas.width();
+        if (seamOrientation)
+            *seamOrientation = Qt::Vertical;
+    } else {
+        if (seamRatio)
+            *seamRatio = qreal(std::max(rectA.y(), rectB.y())) / canvas.height();
+        if (seamOrientation)
+            *seamOrientation = Qt::Horizontal;
+    }
+    return pixmap;
+}
