@@ -59,7 +59,7 @@ QImage BrightnessFilter::apply(const QImage &image)
 {
     const int value = effectiveAmount(QStringLiteral("BRIGHTNESS"), 0);
     if (value == 0)
-        return image.copy();
+        return image;
     const int shift = (value * 255) / 100;
     ChannelTable table;
     for (int v = 0; v < 256; ++v)
@@ -71,7 +71,7 @@ QImage ContrastFilter::apply(const QImage &image)
 {
     const int value = effectiveAmount(QStringLiteral("CONTRAST"), 100);
     if (value == 100)
-        return image.copy();
+        return image;
     ChannelTable table;
     for (int v = 0; v < 256; ++v)
         table[size_t(v)] = clampChannel(127 + (value * (v - 127)) / 100);
@@ -82,7 +82,7 @@ QImage GammaFilter::apply(const QImage &image)
 {
     int value = effectiveAmount(QStringLiteral("GAMMA"), 100);
     if (value == 100)
-        return image.copy();
+        return image;
     // The options slider reaches 0, where the power 100 / 0 is infinite; the
     // smallest amount it means is 1.
     if (value == 0)

@@ -156,7 +156,11 @@ void Render::createComic(const QString &path)
         return;
     }
     activeComic = comic;
+    connectComic(comic);
+}
 
+void Render::connectComic(Comic *comic)
+{
     connect(comic, qOverload<>(&Comic::errorOpening), this, qOverload<>(&Render::errorOpening), queued);
     connect(comic, qOverload<const QString &>(&Comic::errorOpening), this,
             qOverload<const QString &>(&Render::errorOpening), queued);
@@ -205,6 +209,9 @@ void Render::setComic(Comic *c)
         activeComic->deleteLater();
     }
     activeComic = c;
+    // A comic made elsewhere reports to the buffer like one it made itself.
+    if (activeComic)
+        connectComic(activeComic);
 }
 
 // --- The window --------------------------------------------------------------

@@ -111,6 +111,10 @@ signals:
 
 private:
     friend class PageRender;
+    // Read-only access to the window for the tests.
+    friend struct RenderTestAccess;
+
+    void connectComic(Comic *comic);
 
     int windowSize() const { return pagesBehind + pagesAhead + 1; }
     // The slot of an absolute page, -1 outside the window.
