@@ -1,0 +1,152 @@
+#include "optionsdialogtestsupport.h"
+
+#include "support/displaytest.h"
+
+#include "gui/themes/programtheme.h"
+#include "gui/themes/themeresources.h"
+#include "gui/themes/themerepository.h"
+#include "gui/themes/thememanager.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPalette>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTest>
+
+// Every section of the viewer's options dialog on a real display, in a light
+// and a dark theme: the screenshots are kept for a person to look at; the
+// test checks what it can see for itself (every text fits its control, no
+// section is empty).
+class TestViewerOptionsScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sections_data();
+    void sections();
+
+private:
+    void checkTextsFit(QWidget *page, const QString &where);
+};
+
+namespace {
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(0x2b, 0x2b, 0x2e);
+    const QColor base(0x1e, 0x1e, 0x20);
+    const QColor text(0xe8, 0xe8, 0xe8);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x3d, 0x6e, 0xb4));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x70, 0x70));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x70, 0x70, 0x70));
+    return palette;
+}
+
+} // namespace
+
+void TestViewerOptionsScreens::initTestCase()
+{
+    const QString reason = DisplayTest::unavailableReason();
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    OptionsDialogTest::nameTheApplication();
+    QVERIFY(QDir().mkpath(Tessary::viewerDataFolderPath()));
+    initThemeResources();
+}
+
+void TestViewerOptionsScreens::sections_data()
+{
+    QTest::addColumn<QString>("themeName");
+    QTest::newRow("light") << QStringLiteral("light");
+    QTest::newRow("dark") << QStringLiteral("dark");
+}
+
+void TestViewerOptionsScreens::checkTextsFit(QWidget *page, const QString &where)
+{
+    const QList<QWidget *> widgets = page->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!widget->isVisible())
+            continue;
+        QString text;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        else if (auto *label = qobject_cast<QLabel *>(widget); label && !label->wordWrap())
+            text = label->text();
+        if (text.isEmpty())
+            continue;
+        QVERIFY2(widget->width() >= widget->minimumSizeHint().width(),
+                 qPrintable(QStringLiteral("%1: \"%2\" is %3 px wide, needs %4")
+                                    .arg(where, text)
+                                    .arg(widget->width())
+                                    .arg(widget->minimumSizeHint().width())));
+    }
+    for (QGroupBox *group : page->findChildren<QGroupBox *>()) {
+        if (group->isVisible()) {
+            const int titleWidth = group->fontMetrics().horizontalAdvance(group->title());
+            QVERIFY2(group->width() > titleWidth, qPrintable(QStringLiteral("%1: group \"%2\" clipped").arg(where, group->title())));
+        }
+    }
+}
+
+void TestViewerOptionsScreens::sections()
+{
+    QFETCH(QString, themeName);
+
+    const QPalette lightPalette = QApplication::style()->standardPalette();
+    QApplication::setPalette(themeName == QLatin1String("dark") ? darkPalette() : lightPalette);
+    const QJsonObject json = readJsonObjectFromFile(programBuiltinThemesFolder() + QStringLiteral("/builtin_")
+                                                    + themeName + QStringLiteral(".json"));
+    QVERIFY(!json.isEmpty());
+    ThemeManager::instance().setTheme(Tessary::themeFromJson(json));
+
+    OptionsDialogTest::Fixture f;
+    f.open({{"MAG_GLASS_CIRCULAR", true}, {"BRIGHTNESS", 20}, {"CONTRAST", 130}});
+    QVERIFY(DisplayTest::showAndWait(f.dialog.get()));
+    QVERIFY(!f.dialog->findChild<QPushButton *>(QStringLiteral("pathFindButton"))->icon().isNull());
+
+    QListWidget *list = f.sections()->sectionList();
+    for (int row = 0; row < list->count(); ++row) {
+        list->setCurrentRow(row);
+        QTest::qWait(150);
+        QWidget *page = f.sections()->pages()->currentWidget();
+        const QString name = list->item(row)->text();
+        QVERIFY(page->isVisible());
+        QVERIFY2(page->findChildren<QGroupBox *>().size() > 0 || page->findChildren<QAbstractButton *>().size() > 0,
+                 qPrintable(name + QStringLiteral(" is empty")));
+        checkTextsFit(page, themeName + QLatin1Char('/') + name);
+        const QString file = QStringLiteral("options_%1_%2").arg(themeName, name.toLower().replace(QLatin1Char(' '), QLatin1Char('_')));
+        QVERIFY(!DisplayTest::saveScreenshot(file).isEmpty());
+        QVERIFY(f.dialog->grab().save(DisplayTest::artefactDir() + QLatin1Char('/') + file + QStringLiteral("_dialog.png")));
+    }
+
+    // The flow page with its custom parameters shown.
+    list->setCurrentRow(1);
+    f.flowPage()->showAdvancedButton->click();
+    QTest::qWait(300);
+    checkTextsFit(f.sections()->pages()->currentWidget(), themeName + QStringLiteral("/Page Flow, advanced"));
+    const QString file = QStringLiteral("options_%1_page_flow_advanced").arg(themeName);
+    QVERIFY(!DisplayTest::saveScreenshot(file).isEmpty());
+    QVERIFY(f.dialog->grab().save(DisplayTest::artefactDir() + QLatin1Char('/') + file + QStringLiteral("_dialog.png")));
+    QApplication::setPalette(lightPalette);
+}
+
+QTEST_MAIN(TestViewerOptionsScreens)
+#include "tst_vieweroptionsscreens.moc"
