@@ -1,8 +1,16 @@
 #include "gui/widgets/busyindicator.h"
+#include "gui/widgets/coverimagefiles.h"
 #include "gui/widgets/separatoraction.h"
 #include "gui/widgets/tessaryspinsliderwidget.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QSlider>
@@ -24,6 +32,7 @@ private slots:
     void busyIndicatorPaintsEachColour();
     void busyWidget();
     void separatorAction();
+    void coverImageChooser();
 };
 
 namespace {
@@ -214,6 +223,45 @@ void TestSharedIndicators::separatorAction()
     QCOMPARE(widget.actions().size(), 2);
     QVERIFY(widget.actions().last()->isSeparator());
     QCOMPARE(widget.actions().last()->parent(), &widget);
+}
+
+void TestSharedIndicators::coverImageChooser()
+{
+    QString expectedFilter = QStringLiteral("Images (");
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const QByteArray &format : formats)
+        expectedFilter += QStringLiteral("*.%1 ").arg(QString::fromLatin1(format));
+    expectedFilter += QLatin1Char(')');
+
+    QString title;
+    QString directory;
+    QString filter;
+    QTimer::singleShot(0, this, [&] {
+        auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(chooser);
+        title = chooser->windowTitle();
+        directory = chooser->directory().absolutePath();
+        filter = chooser->selectedNameFilter();
+        chooser->reject();
+    });
+    QCOMPARE(selectCustomCoverImage(nullptr), QString());
+    QCOMPARE(title, QStringLiteral("Select custom cover"));
+    QCOMPARE(directory, QDir::homePath());
+    QCOMPARE(filter, expectedFilter);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cover.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QTimer::singleShot(0, this, [&] {
+        auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(chooser);
+        chooser->setDirectory(dir.path());
+        chooser->selectFile(path);
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QCOMPARE(selectCustomCoverImage(nullptr), path);
 }
 
 QTEST_MAIN(TestSharedIndicators)

@@ -122,6 +122,19 @@ void TestViewerOptionsScreens::sections()
     QVERIFY(DisplayTest::showAndWait(f.dialog.get()));
     QVERIFY(!f.dialog->findChild<QPushButton *>(QStringLiteral("pathFindButton"))->icon().isNull());
 
+    if (themeName == QLatin1String("light")) {
+        // What a screen reader reads of the first section.
+        QString error;
+        const QList<DisplayTest::AccessibleNode> tree = DisplayTest::accessibleTree(QStringLiteral("Options"), &error);
+        QVERIFY2(!tree.isEmpty(), qPrintable(error));
+        QStringList names;
+        for (const DisplayTest::AccessibleNode &node : tree)
+            names << node.name;
+        for (const char *name : {"Save", "Cancel", "My comics path", "Application language", "Comics directory",
+                                 "Circular magnifying glass", "Sections"})
+            QVERIFY2(names.contains(QLatin1String(name)), name);
+    }
+
     QListWidget *list = f.sections()->sectionList();
     for (int row = 0; row < list->count(); ++row) {
         list->setCurrentRow(row);
