@@ -45,6 +45,28 @@ private slots:
         QCOMPARE(pages, QStringList({ "p1.jpg", "P2.jpg", "p9.jpg", "p10.jpg", "p100.jpg" }));
     }
 
+    // Sort keys order as naturalCompare does, equal names included.
+    void sortKeyOrder_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::newRow("numbers") << "Vol 2" << "Vol 10";
+        QTest::newRow("case") << "b" << "B";
+        QTest::newRow("accents") << QString::fromUtf8("\u00C9clair") << "eagle";
+        QTest::newRow("prefix") << "x" << "x1";
+        QTest::newRow("empty") << "" << "a";
+        QTest::newRow("punctuation") << "a-b" << "a b";
+        QTest::newRow("same") << "same 12" << "same 12";
+    }
+    void sortKeyOrder()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        const auto sign = [](int v) { return (v > 0) - (v < 0); };
+        QCOMPARE(sign(NaturalSortKey(a).compare(NaturalSortKey(b))), sign(naturalCompare(a, b)));
+        QCOMPARE(sign(NaturalSortKey(b).compare(NaturalSortKey(a))), sign(naturalCompare(b, a)));
+    }
+
     void builtIn_data()
     {
         QTest::addColumn<QString>("a");

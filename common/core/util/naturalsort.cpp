@@ -204,3 +204,18 @@ bool naturalVariantLessThan(const QVariant &a, const QString &aName, const QVari
         return bNull;
     return naturalLessThan(a.toString(), b.toString());
 }
+
+NaturalSortKey::NaturalSortKey(const QString &name)
+{
+    if (chosenComparator() == &collatorCompare)
+        m_key = caseInsensitiveCollator().sortKey(name);
+    else
+        m_name = name;
+}
+
+int NaturalSortKey::compare(const NaturalSortKey &other) const
+{
+    if (m_key && other.m_key)
+        return m_key->compare(*other.m_key);
+    return builtInNaturalCompare(m_name, other.m_name, Qt::CaseInsensitive);
+}

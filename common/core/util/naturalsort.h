@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QFileInfo>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 // The natural order of names: "page2" before "page10", without regard to case.
 // The one entry point the whole system orders names by.
@@ -24,3 +27,18 @@ int collatorCompare(const QString &a, const QString &b, Qt::CaseSensitivity cs);
 // Our own digit-run comparator for toolkits whose collator cannot order
 // numbers. Returns 0 only for identical strings.
 int builtInNaturalCompare(const QString &a, const QString &b, Qt::CaseSensitivity cs);
+
+// The natural order of a name as a key: keys compare as naturalCompare compares
+// their names, only faster, so a sort of many names computes one key each and
+// compares keys rather than names.
+class NaturalSortKey
+{
+public:
+    explicit NaturalSortKey(const QString &name);
+    // Below, equal to or above 0 as naturalCompare of the two names.
+    int compare(const NaturalSortKey &other) const;
+
+private:
+    std::optional<QCollatorSortKey> m_key; // when the collator orders numbers
+    QString m_name; // otherwise, for the built-in comparator
+};

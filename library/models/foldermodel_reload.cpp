@@ -1,0 +1,90 @@
+#include "models/foldermodel.h"
+
+#include "util/naturalsort.h"
+
+void FolderModel::reload()
+{
+    if (!rootItem)
+        return;
+    const FolderTree fresh = loadFolderTree(libraryDataPath);
+    if (!fresh.root) {
+        // The database could not be read: what is shown stays until it can.
+        return;
+    }
+    rootItem->folder = fresh.root->folder;
+    mergeChildren(QModelIndex(), rootItem, fresh.root);
+    // What the merge did not move into the shown tree goes with the fresh root.
+    delete fresh.root;
+}
+
+void FolderModel::addToMap(FolderItem *subtree)
+{
+    itemsById.insert(subtree->folder.id, subtree);
+    for (FolderItem *child : std::as_const(subtree->children))
+        addToMap(child);
+}
+
+void FolderModel::removeFromMap(FolderItem *subtree)
+{
+    // A folder that moved or was renamed may already be in the map with its
+    // fresh node, inserted before the shown one was removed.
+    const auto found = itemsById.constFind(subtree->folder.id);
+    if (found != itemsById.cend() && found.value() == subtree)
+        itemsById.erase(found);
+    for (FolderItem *child : std::as_const(subtree->children))
+        removeFromMap(child);
+}
+
+void FolderModel::insertFreshChild(const QModelIndex &parent, FolderItem *shown, int row, FolderItem *fresh,
+                                   int freshRow)
+{
+    beginInsertRows(parent, row, row);
+    FolderItem *moved = fresh->takeChild(freshRow);
+    shown->insertChild(row, moved);
+    addToMap(moved);
+    endInsertRows();
+}
+
+void FolderModel::removeShownChild(const QModelIndex &parent, FolderItem *shown, int row)
+{
+    beginRemoveRows(parent, row, row);
+    FolderItem *gone = shown->takeChild(row);
+    removeFromMap(gone);
+    delete gone;
+    endRemoveRows();
+}
+
+// Both children lists are in the same name order, so one walk over them
+// tells kept, vanished and new folders apart.
+void FolderModel::mergeChildren(const QModelIndex &parent, FolderItem *shown, FolderItem *fresh)
+{
+    int row = 0;
+    // Fresh children that become shown ones are taken out of the fresh list,
+    // so the next fresh child is always at freshRow.
+    int freshRow = 0;
+    while (row < shown->childCount() && freshRow < fresh->childCount()) {
+        FolderItem *shownChild = shown->child(row);
+        FolderItem *freshChild = fresh->child(freshRow);
+        if (shownChild->folder.id == freshChild->folder.id) {
+            const QModelIndex childIndex = index(row, 0, parent);
+            if (!(shownChild->folder == freshChild->folder)) {
+                shownChild->folder = freshChild->folder;
+                emit dataChanged(childIndex, childIndex);
+            }
+            mergeChildren(childIndex, shownChild, freshChild);
+            ++row;
+            ++freshRow;
+        } else if (naturalCompare(shownChild->folder.name, freshChild->folder.name) < 0) {
+            removeShownChild(parent, shown, row);
+        } else {
+            insertFreshChild(parent, shown, row, fresh, freshRow);
+            ++row;
+        }
+    }
+    while (freshRow < fresh->childCount()) {
+        insertFreshChild(parent, shown, row, fresh, freshRow);
+        ++row;
+    }
+    while (row < shown->childCount())
+        removeShownChild(parent, shown, row);
+}
