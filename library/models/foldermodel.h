@@ -104,7 +104,8 @@ private:
     FolderItem *itemOf(const QModelIndex &index) const;
     QModelIndex indexOfItem(FolderItem *item) const;
     void clearTree();
-    void mergeChildren(const QModelIndex &parent, FolderItem *shown, FolderItem *fresh);
+    void mergeChildren(const QModelIndex &parent, FolderItem *shown, FolderItem *fresh,
+                       const QMap<qulonglong, FolderItem *> &freshIds);
     void insertFreshChild(const QModelIndex &parent, FolderItem *shown, int row, FolderItem *fresh, int freshRow);
     void removeShownChild(const QModelIndex &parent, FolderItem *shown, int row);
     void addToMap(FolderItem *subtree);

@@ -12,7 +12,7 @@ void FolderModel::reload()
         return;
     }
     rootItem->folder = fresh.root->folder;
-    mergeChildren(QModelIndex(), rootItem, fresh.root);
+    mergeChildren(QModelIndex(), rootItem, fresh.root, fresh.itemsById);
     // What the merge did not move into the shown tree goes with the fresh root.
     delete fresh.root;
 }
@@ -55,8 +55,12 @@ void FolderModel::removeShownChild(const QModelIndex &parent, FolderItem *shown,
 }
 
 // Both children lists are in the same name order, so one walk over them
-// tells kept, vanished and new folders apart.
-void FolderModel::mergeChildren(const QModelIndex &parent, FolderItem *shown, FolderItem *fresh)
+// tells kept, vanished and new folders apart. A shown folder whose id the
+// fresh tree lacks has vanished whatever its name; telling it by the name
+// alone would, among equal names ("B" and "b"), re-insert the siblings after
+// it rather than remove it.
+void FolderModel::mergeChildren(const QModelIndex &parent, FolderItem *shown, FolderItem *fresh,
+                                const QMap<qulonglong, FolderItem *> &freshIds)
 {
     int row = 0;
     // Fresh children that become shown ones are taken out of the fresh list,
@@ -71,10 +75,11 @@ void FolderModel::mergeChildren(const QModelIndex &parent, FolderItem *shown, Fo
                 shownChild->folder = freshChild->folder;
                 emit dataChanged(childIndex, childIndex);
             }
-            mergeChildren(childIndex, shownChild, freshChild);
+            mergeChildren(childIndex, shownChild, freshChild, freshIds);
             ++row;
             ++freshRow;
-        } else if (naturalCompare(shownChild->folder.name, freshChild->folder.name) < 0) {
+        } else if (!freshIds.contains(shownChild->folder.id) ||
+                   naturalCompare(shownChild->folder.name, freshChild->folder.name) < 0) {
             removeShownChild(parent, shown, row);
         } else {
             insertFreshChild(parent, shown, row, fresh, freshRow);

@@ -435,17 +435,22 @@ void TestFolderModelChanges::childrenInformation()
 void TestFolderModelChanges::failedWriteLeavesTheTree_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("finished") << "finished";
-    QTest::newRow("completed") << "completed";
-    QTest::newRow("type") << "type";
-    QTest::newRow("library type") << "library type";
-    QTest::newRow("custom cover") << "custom cover";
-    QTest::newRow("delete") << "delete";
+    QTest::addColumn<QString>("logged");
+    const QString rolledBack = QStringLiteral("nothing was changed");
+    QTest::newRow("finished") << "finished" << rolledBack;
+    QTest::newRow("completed") << "completed" << rolledBack;
+    QTest::newRow("type") << "type" << rolledBack;
+    QTest::newRow("library type") << "library type" << rolledBack;
+    QTest::newRow("custom cover") << "custom cover" << rolledBack;
+    QTest::newRow("delete") << "delete" << rolledBack;
+    QTest::newRow("add") << "add" << "Unable to insert a folder:";
+    QTest::newRow("rename") << "rename" << QString();
 }
 
 void TestFolderModelChanges::failedWriteLeavesTheTree()
 {
     QFETCH(QString, change);
+    QFETCH(QString, logged);
     FolderLibrary library;
     const quint64 a = library.addFolder(1, QStringLiteral("a"));
     library.addFolder(a, QStringLiteral("a1"));
@@ -472,8 +477,13 @@ void TestFolderModelChanges::failedWriteLeavesTheTree()
         loaded.model.updateTreeType(Tessary::FileType::Manga);
     else if (change == QLatin1String("custom cover"))
         loaded.model.updateFolderCustomImage(index, QStringLiteral("/folders/%1.jpg").arg(a));
-    else
+    else if (change == QLatin1String("delete"))
         loaded.model.deleteFolder(index);
+    else if (change == QLatin1String("add"))
+        QVERIFY(!loaded.model.addFolder(QStringLiteral("new"), index).isValid());
+    QString error;
+    if (change == QLatin1String("rename"))
+        QVERIFY(!loaded.model.renameFolder(index, QStringLiteral("z"), &error));
     QVERIFY(library.exec(QStringLiteral("ROLLBACK")));
 
     QVERIFY(loaded.log->take().isEmpty());
@@ -484,7 +494,10 @@ void TestFolderModelChanges::failedWriteLeavesTheTree()
                                            "COALESCE(customImage, '') FROM folder ORDER BY id"))
                      .join(QLatin1Char(';')),
              databaseBefore);
-    QVERIFY(!capture.linesContaining(QStringLiteral("nothing was changed")).isEmpty());
+    if (logged.isEmpty())
+        QVERIFY2(error.contains(QStringLiteral("locked")), qPrintable(error));
+    else
+        QVERIFY(!capture.linesContaining(logged).isEmpty());
 }
 
 QTEST_MAIN(TestFolderModelChanges)

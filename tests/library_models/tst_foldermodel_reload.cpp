@@ -78,6 +78,11 @@ void TestFolderModelReload::mergesEdits_data()
     QTest::newRow("moved to another parent")
             << QStringList({ "UPDATE folder SET parentId = {c}, path = '/C/a3' WHERE id = {a3}" })
             << QStringList({ "remove A 1-1", "insert C 0-0" }) << QStringList({ "A", "C" });
+    // The vanished one of two equal names goes alone; its sibling stays.
+    QTest::newRow("equal names, first removed")
+            << QStringList({ "INSERT INTO folder (id, parentId, name, path) VALUES (101, 1, 'e', '/e')",
+                             "RELOAD", "DELETE FROM folder WHERE id = {e}" })
+            << QStringList({ "remove top 2-2" }) << QStringList({ "A", "C" });
     QTest::newRow("several at once")
             << QStringList({ "DELETE FROM folder WHERE id = {a1}",
                              "INSERT INTO folder (parentId, name, path) VALUES (1, 'D', '/D')",
@@ -101,10 +106,17 @@ void TestFolderModelReload::mergesEdits()
     view.expand(model.getIndexFromFolderId(library.a));
     view.expand(model.getIndexFromFolderId(library.c));
 
-    for (const QString &edit : std::as_const(edits))
-        QVERIFY(library.exec(library.resolve(edit)));
-
     ModelSignalLog log(&model);
+    for (const QString &edit : std::as_const(edits)) {
+        // A reload in the middle sets up the tree the last edits start from.
+        if (edit == QLatin1String("RELOAD")) {
+            model.reload();
+            log.take();
+            continue;
+        }
+        QVERIFY(library.exec(library.resolve(edit)));
+    }
+
     model.reload();
     QCOMPARE(log.take(), signalsExpected);
 
