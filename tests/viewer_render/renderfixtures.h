@@ -45,6 +45,8 @@ struct RenderTestAccess
         return true;
     }
     static QMutex &decodeMutex(Render &render) { return render.decodeMutex; }
+    static SpreadLayout &spreads(Render &render) { return render.spreads; }
+    static QPair<int, int> displayed(Render &render) { return render.displayedRange(); }
 };
 
 namespace RenderFixtures {

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -222,6 +223,18 @@ int Render::slotOfPage(int page) const
     return slot >= 0 && slot < slotImages.size() ? slot : -1;
 }
 
+void Render::retireImage(QImage *image)
+{
+    // Handing a decoded page's memory back to the system takes milliseconds
+    // for a large page: it is done off the GUI thread, so a turn into a
+    // decoded page does not wait for it. Its decode thread has ended.
+    if (!image || image->isNull()) {
+        delete image;
+        return;
+    }
+    QThreadPool::globalInstance()->start([image] { delete image; });
+}
+
 void Render::waitAndDelete(PageRender *thread)
 {
     if (!thread)
@@ -330,7 +343,7 @@ void Render::updateBuffer()
         for (int i = 0; i < std::min(delta, size); ++i) {
             waitAndDelete(slotThreads.takeFirst());
             slotThreads.append(nullptr);
-            delete slotImages.takeFirst();
+            retireImage(slotImages.takeFirst());
             slotImages.append(new QImage());
         }
     } else if (delta < 0) {
@@ -338,7 +351,7 @@ void Render::updateBuffer()
             waitAndDelete(slotThreads.takeLast());
             slotThreads.prepend(nullptr);
             slotImages.prepend(new QImage());
-            delete slotImages.takeLast();
+            retireImage(slotImages.takeLast());
         }
     }
     lastShiftIndex = currentPage;
@@ -351,7 +364,7 @@ void Render::invalidate()
         slotThreads[i] = nullptr;
     }
     for (QImage *&image : slotImages) {
-        delete image;
+        retireImage(image);
         image = new QImage();
     }
 }

@@ -123,6 +123,7 @@ private:
     // A decode finished; dropped unless its slot still holds that decode.
     void pageRenderFinished(int page, quint64 serial);
     void waitAndDelete(PageRender *thread);
+    void retireImage(QImage *image);
     void setComicIndex(int index);
     int displayedPageIndex();
     bool currentPageFailed() const;
