@@ -102,7 +102,9 @@ void Render::load(const QString &path, int atPage)
 void Render::load(const QString &path, const ComicDB &comic)
 {
     // A library record's unset adjustments mean none, not the reader's
-    // settings.
+    // settings. The decode threads of the open comic read the amounts: they
+    // are waited for first.
+    invalidate();
     setFilterAmount<BrightnessFilter>(imageFilters, comic.info.brightness == -1 ? 0 : comic.info.brightness);
     setFilterAmount<ContrastFilter>(imageFilters, comic.info.contrast == -1 ? 100 : comic.info.contrast);
     setFilterAmount<GammaFilter>(imageFilters, comic.info.gamma == -1 ? 100 : comic.info.gamma);
