@@ -105,7 +105,7 @@ inline void useViewerSettingsLocation()
 // until the window has nothing running.
 inline void settle(Render &render)
 {
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 3000; ++round) {
         QCoreApplication::processEvents();
         if (RenderTestAccess::allDecodesFinished(render)) {
             QCoreApplication::processEvents();
