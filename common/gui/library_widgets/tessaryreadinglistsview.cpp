@@ -1,0 +1,7 @@
+#include "gui/library_widgets/tessaryreadinglistsview.h"
+
+TessaryReadingListsView::TessaryReadingListsView(QWidget *parent)
+    : TessaryTreeView(parent)
+{
+    setAccessibleName(tr("Reading Lists"));
+}

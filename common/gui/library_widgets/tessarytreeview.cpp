@@ -1,0 +1,102 @@
+#include "gui/library_widgets/tessarytreeview.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QMouseEvent>
+
+namespace {
+constexpr int expandDelayMs = 500;
+constexpr int repaintIntervalMs = 50;
+} // namespace
+
+TessaryTreeView::TessaryTreeView(QWidget *parent)
+    : QTreeView(parent)
+{
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setItemsExpandable(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setHeaderHidden(true);
+    setIndentation(20);
+    setIconSize(QSize(16, 16));
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+
+    m_expandTimer.setObjectName(QStringLiteral("expandTimer"));
+    m_repaintThrottle.setObjectName(QStringLiteral("repaintThrottle"));
+    m_expandTimer.setSingleShot(true);
+    connect(&m_expandTimer, &QTimer::timeout, this, &TessaryTreeView::expandCurrent);
+
+    initTheme(this);
+}
+
+void TessaryTreeView::expandCurrent()
+{
+    const QModelIndex index = indexAt(m_hoverPoint);
+    if (index.isValid())
+        expand(index);
+}
+
+void TessaryTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTreeView::currentChanged(current, previous);
+    if (!m_pressed)
+        emit currentIndexChanged(current);
+}
+
+void TessaryTreeView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = true;
+    QTreeView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && !indexAt(event->position().toPoint()).isValid())
+        clearSelection();
+}
+
+void TessaryTreeView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    m_pressed = false;
+}
+
+// The menu the owner opens on a right press, and a drag started from the
+// tree, take the button's release: without this the tree would stay pressed
+// and stop reporting key moves until the next click on it. The press's own
+// change of the current item has been made (and not reported) by then.
+bool TessaryTreeView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu)
+        m_pressed = false;
+    return QTreeView::viewportEvent(event);
+}
+
+void TessaryTreeView::startDrag(Qt::DropActions supportedActions)
+{
+    QTreeView::startDrag(supportedActions);
+    m_pressed = false;
+}
+
+void TessaryTreeView::dragEnterEvent(QDragEnterEvent *event)
+{
+    QTreeView::dragEnterEvent(event);
+}
+
+void TessaryTreeView::dragMoveEvent(QDragMoveEvent *event)
+{
+    QTreeView::dragMoveEvent(event);
+    const QPoint position = event->position().toPoint();
+    if (indexAt(position).isValid()) {
+        m_hoverPoint = position;
+        m_expandTimer.start(expandDelayMs);
+    }
+    if (!m_repaintThrottle.isActive()) {
+        m_repaintThrottle.setSingleShot(true);
+        m_repaintThrottle.start(repaintIntervalMs);
+        viewport()->repaint();
+    }
+}
+
+void TessaryTreeView::applyTheme(const Theme &current)
+{
+    setStyleSheet(current.navigationTree.treeViewStyleSheet);
+}
