@@ -146,6 +146,10 @@ private slots:
         QVERIFY(current->findChild<QToolButton *>()->isVisible());
         QVERIFY(!other->findChild<QToolButton *>()->isVisible());
         QCOMPARE(current->height(), 20);
+        // The widget's own sheet paints its background.
+        QCOMPARE(current->grab().toImage().pixelColor(2, 10).name(), t.selectedBackgroundColor.name());
+        QCOMPARE(list.grab().toImage().pixelColor(current->geometry().topLeft() + QPoint(2, 10)).name(),
+                 t.selectedBackgroundColor.name());
 
         list.setCurrentIndex(1);
         QVERIFY(!current->findChild<QToolButton *>()->isVisible());
@@ -301,6 +305,14 @@ private slots:
         const SidebarTheme &t = ThemeManager::instance().currentTheme().sidebar;
         const QImage image = sideBar.grab().toImage();
         QCOMPARE(image.pixelColor(1, 1).rgb(), t.backgroundColor.rgb());
+
+        addAll(*sideBar.selectedLibrary, { QStringLiteral("A"), QStringLiteral("B") });
+        sideBar.selectedLibrary->setCurrentIndex(1);
+        QTest::qWait(50);
+        QWidget *current = sideBar.selectedLibrary->items().at(1);
+        const QPoint inside = current->mapTo(&sideBar, QPoint(2, 10));
+        QCOMPARE(sideBar.grab().toImage().pixelColor(inside).name(),
+                 ThemeManager::instance().currentTheme().libraryItem.selectedBackgroundColor.name());
 
         TessarySideBarSeparator separator;
         separator.setColor(Qt::red);

@@ -73,6 +73,10 @@ void TessaryLibraryItemWidget::applyTheme(const Theme &current)
 
 void TessaryLibraryItemWidget::applyStyle()
 {
+    // Qt 6.4 keeps painting the first sheet's background when a widget gets a
+    // second sheet before it was ever polished (an item selected before the
+    // list is shown): polished first, the new sheet takes.
+    ensurePolished();
     const LibraryItemTheme &t = theme.libraryItem;
     if (m_selected)
         setStyleSheet(QStringLiteral("color: %1; background-color: %2; font-weight:bold;")
