@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/library_widgets/comicsviewroles.h"
+#include "gui/widgets/comicmimedata.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -9,13 +10,14 @@
 #include <QString>
 
 // A comics list as the table sees the comic model: 21 columns (the rating in
-// 10, the state in 20), the rating and kind roles, and the model's drop
-// rules (re-ordering only while it allows it, and only of its own rows).
+// 10, the state in 20), the rating and kind roles, its rows dragged in the
+// comic-rows format (row n is comic n + 1), and the model's drop rules
+// (re-ordering only while it allows it, and only of rows in that format).
 // Records what the table asks of it.
 class TestComicsModel : public QAbstractTableModel
 {
 public:
-    static QString rowsType() { return QStringLiteral("application/tessarylibrary-comic-rows"); }
+    static QString rowsType() { return comicRowsMimeType; }
 
     struct Row
     {
@@ -91,10 +93,10 @@ public:
         auto *self = const_cast<TestComicsModel *>(this);
         self->draggedIndexes = indexes;
         auto *data = new QMimeData;
-        QByteArray rowNumbers;
+        QList<ComicRowId> comics;
         for (const QModelIndex &index : indexes)
-            rowNumbers += QByteArray::number(index.row()) + ' ';
-        data->setData(rowsType(), rowNumbers);
+            comics << ComicRowId(ComicId(quint64(index.row()) + 1));
+        comicRowsToMimeData(data, comics);
         self->lastMimeData = data;
         return data;
     }
@@ -109,7 +111,8 @@ public:
     {
         dropRows << row;
         dropActions << action;
-        return dropSucceeds && canDropMimeData(data, action, row, column, parent);
+        return dropSucceeds && canDropMimeData(data, action, row, column, parent)
+                && !mimeDataToComicRows(data).isEmpty();
     }
 
     static void fill(TestComicsModel &model, int count)

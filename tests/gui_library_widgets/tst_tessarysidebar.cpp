@@ -9,7 +9,11 @@
 #include "gui/widgets/dropshadowlabel.h"
 #include "gui/widgets/tessarytitledtoolbar.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QSettings>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -235,6 +239,38 @@ private slots:
         // Below the items: no library.
         QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(10, list.height() - 2));
         QCOMPARE(changed.count(), 1);
+    }
+
+    // The current library's options button opens the list's own actions
+    // beside it.
+    void theOptionsMenu()
+    {
+        TessaryLibraryListWidget list;
+        addAll(list, { QStringLiteral("A"), QStringLiteral("B") });
+        QAction rename(QStringLiteral("Rename library"));
+        QAction remove(QStringLiteral("Remove library"));
+        list.addAction(&rename);
+        list.addAction(&remove);
+        list.resize(250, 60);
+        list.show();
+        list.setCurrentIndex(1);
+        TessaryLibraryItemWidget *current = list.items().at(1);
+        auto *button = current->findChild<QToolButton *>();
+        QVERIFY(button && button->isVisible());
+
+        QStringList shown;
+        QPoint shownAt;
+        QTimer::singleShot(0, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (const QAction *action : menu->actions())
+                    shown << action->text();
+                shownAt = menu->pos();
+                menu->close();
+            }
+        });
+        button->click(); // returns once the menu is closed
+        QCOMPARE(shown, (QStringList { QStringLiteral("Rename library"), QStringLiteral("Remove library") }));
+        QCOMPARE(shownAt, current->mapToGlobal(QPoint(current->width() - 8, current->height() / 2)));
     }
 
     void titles_data()

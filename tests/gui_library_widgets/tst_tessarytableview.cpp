@@ -92,7 +92,7 @@ QMimeData *urlData(const QStringList &paths)
 QMimeData *rowsData()
 {
     auto *data = new QMimeData;
-    data->setData(TestComicsModel::rowsType(), "1 ");
+    comicRowsToMimeData(data, { ComicRowId(ComicId(2)) });
     return data;
 }
 
@@ -254,6 +254,7 @@ private slots:
         QVERIFY(drag);
         QVERIFY(f.model.lastMimeData);
         QCOMPARE(drag->mimeData(), f.model.lastMimeData.data());
+        QCOMPARE(mimeDataToComicRows(drag->mimeData()).size(), 3);
         QModelIndexList dragged = f.model.draggedIndexes;
         std::sort(dragged.begin(), dragged.end());
         QCOMPARE(dragged, (QModelIndexList { f.cell(1, 0), f.cell(3, 0), f.cell(4, 0) }));

@@ -113,6 +113,8 @@ void TessaryTableView::mouseMoveEvent(QMouseEvent *event)
 
 void TessaryTableView::performDrag()
 {
+    if (!model() || !selectionModel())
+        return;
     QLOG_DEBUG() << "performDrag";
     auto *drag = new QDrag(this);
     drag->setMimeData(model()->mimeData(selectionModel()->selectedRows(0)));
