@@ -2,15 +2,17 @@
 // - the content of a folder that holds 10,000 comics (v2 and v3), and
 // - the info of a folder whose 100 subfolders hold 10,000 comics (v2 and v3),
 // each the median of several warm runs through the route's controller, beside
-// the same rows (every column of comic and comic_info) read by the sqlite3
-// program with JSON output ("sqlite3 -json"), started once per run like a
-// request. Target: at most 2 x the sqlite3 program.
+// the SELECT the route runs (for the content and v3 info routes, the columns
+// their objects show; for v2 info, every column of comic and comic_info)
+// read by the sqlite3 program with JSON output ("sqlite3 -json"), started
+// once per run like a request. Target: at most 2 x the sqlite3 program.
 //
 //   bench_folderroutes [runs]
 
 #include "api/foldercontentcontrollerv2.h"
 #include "api/folderinfocontrollerv2.h"
 #include "db/databasemanagement.h"
+#include "db/dbhelper.h"
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
 #include "library/librarylistsource.h"
@@ -182,29 +184,41 @@ int main(int argc, char **argv)
     installLibraryListForDatabaseAccess();
     const QByteArray prefix = "/v2/library/" + QByteArray::number(id);
 
-    const QString comicsOf = QStringLiteral("SELECT c.*, ci.* FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = "
-                                            "ci.id) WHERE c.parentId = 2");
-    const QString comicsBelow = QStringLiteral(
+    // The routes' own statements, with the folder in place of the parameter.
+    const auto forParent = [](QString statement, const QString &parent) {
+        return statement.replace(QStringLiteral(":parentId"), parent);
+    };
+    const QString contentV2 = forParent(DBHelper::comicSummariesStatement(false), QStringLiteral("2"));
+    const QString contentV3 = forParent(DBHelper::comicSummariesStatement(true), QStringLiteral("2"));
+    const QString subtree = QStringLiteral(
             "WITH RECURSIVE subtree(id) AS (SELECT 3 UNION SELECT f.id FROM folder f INNER JOIN subtree s ON f.parentId = "
-            "s.id WHERE f.id <> 1) SELECT c.*, ci.* FROM subtree s INNER JOIN comic c ON c.parentId = s.id INNER JOIN "
-            "comic_info ci ON (c.comicInfoId = ci.id)");
+            "s.id WHERE f.id <> 1) ");
+    const QString comicsBelow = subtree
+            + QStringLiteral("SELECT c.*, ci.* FROM subtree s INNER JOIN comic c ON c.parentId = s.id INNER JOIN "
+                             "comic_info ci ON (c.comicInfoId = ci.id)");
+    const QString summariesBelow = subtree
+            + forParent(DBHelper::comicSummariesStatement(true), QStringLiteral("s.id"))
+                      .replace(QStringLiteral(" FROM comic c "), QStringLiteral(" FROM subtree s INNER JOIN comic c ON c.parentId = s.id "))
+                      .replace(QStringLiteral(" WHERE c.parentId = s.id"), QString());
 
     std::printf("%d comics in one folder, %d in %d subfolders of another; median of %d warm runs\n", bigFolderComics,
                 subfolders * comicsPerSubfolder, subfolders, runs);
+    if (qEnvironmentVariableIsSet("TESSARY_BENCH_SHOW_SQL"))
+        std::printf("%s\n%s\n%s\n", qPrintable(contentV2), qPrintable(contentV3), qPrintable(summariesBelow));
     report(
             "v2 content, 10,000-comic folder",
             [&](qint64 *bytes) {
                 FolderContentControllerV2 handler;
                 return timeRoute(handler, prefix + "/folder/2/content", bytes);
             },
-            [&](qint64 *bytes) { return timeSqlite(databaseFile, comicsOf, bytes); }, runs);
+            [&](qint64 *bytes) { return timeSqlite(databaseFile, contentV2, bytes); }, runs);
     report(
             "v3 content, 10,000-comic folder",
             [&](qint64 *bytes) {
                 FolderContentControllerV3 handler(id, 2);
                 return timeRoute(handler, "/v3/library/folder/2/content", bytes);
             },
-            [&](qint64 *bytes) { return timeSqlite(databaseFile, comicsOf, bytes); }, runs);
+            [&](qint64 *bytes) { return timeSqlite(databaseFile, contentV3, bytes); }, runs);
     report(
             "v2 info, 10,000-comic subtree",
             [&](qint64 *bytes) {
@@ -218,6 +232,6 @@ int main(int argc, char **argv)
                 FolderInfoControllerV3 handler(id, 3);
                 return timeRoute(handler, "/v3/library/folder/3/info", bytes);
             },
-            [&](qint64 *bytes) { return timeSqlite(databaseFile, comicsBelow, bytes); }, runs);
+            [&](qint64 *bytes) { return timeSqlite(databaseFile, summariesBelow, bytes); }, runs);
     return 0;
 }

@@ -1,13 +1,15 @@
 #include "api/foldercontentcontrollerv2.h"
 
 #include "api/apirequestsupport.h"
+#include "api/comicsummaryjson.h"
 #include "api/itemjson.h"
 #include "http/httpresponse.h"
 #include "util/naturalsort.h"
 
+#include <QJsonDocument>
+
 #include <algorithm>
 #include <numeric>
-#include <variant>
 
 void FolderContentControllerV2::service(HttpRequest &request, HttpResponse &response)
 {
@@ -17,35 +19,35 @@ void FolderContentControllerV2::service(HttpRequest &request, HttpResponse &resp
     const quint64 folderId = path.uint64At(5);
     const QUuid uuid = libraryUuidById(libraryId);
 
-    using Item = std::variant<Folder, ComicDB>;
-    QList<Item> items;
-    QList<Folder> folders = DBHelper::getFolderSubfoldersFromLibrary(libraryId, folderId);
-    QList<ComicDB> comics = DBHelper::getFolderComicsFromLibrary(libraryId, folderId);
-    items.reserve(folders.size() + comics.size());
-    for (Folder &folder : folders)
-        items.append(std::move(folder));
-    for (ComicDB &comic : comics)
-        items.append(std::move(comic));
+    // Only what the objects show is read of the comics; each object is
+    // written straight from its row, in order.
+    const DBHelper::FolderContentSummaries content = DBHelper::getFolderContentSummaries(libraryId, folderId);
+    const qsizetype folders = content.folders.size();
+    const auto nameAt = [&](qsizetype index) -> const QString & {
+        return index < folders ? content.folders.at(index).name : content.comics.at(index - folders).fileName;
+    };
 
     // Folders are not put first: one natural order over folder and file names.
-    // The positions are sorted, not the records, which are large to move.
-    QList<QString> names;
-    names.reserve(items.size());
-    for (const Item &item : std::as_const(items))
-        names.append(std::holds_alternative<Folder>(item) ? std::get<Folder>(item).name : std::get<ComicDB>(item).name);
-    QList<qsizetype> order(items.size());
+    QList<qsizetype> order(folders + content.comics.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return naturalCompare(names.at(a), names.at(b)) < 0; });
+                     [&](qsizetype a, qsizetype b) { return naturalCompare(nameAt(a), nameAt(b)) < 0; });
 
-    QJsonArray array;
-    for (qsizetype index : std::as_const(order)) {
-        const Item &item = items.at(index);
-        if (const Folder *folder = std::get_if<Folder>(&item))
-            array.append(folderToJson(libraryId, uuid, *folder));
+    const ComicSummaryJson comics(libraryId, uuid);
+    QByteArray body;
+    body.reserve(order.size() * 512 + 2);
+    body.append('[');
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (i > 0)
+            body.append(',');
+        const qsizetype index = order.at(i);
+        if (index < folders)
+            body.append(QJsonDocument(folderToJson(libraryId, uuid, content.folders.at(index)))
+                                .toJson(QJsonDocument::Compact));
         else
-            array.append(comicToJson(libraryId, uuid, std::get<ComicDB>(item)));
+            comics.append(body, content.comics.at(index - folders), false);
     }
-    writeJson(response, array, false);
+    body.append(']');
+    response.write(body, false);
     response.write(QByteArray(), true);
 }

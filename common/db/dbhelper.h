@@ -3,6 +3,7 @@
 #include "db/comicdb.h"
 #include "db/comicinfo.h"
 #include "db/comicitem.h"
+#include "db/comicsummary.h"
 #include "db/dbrowreaders.h"
 #include "db/descriptivecomicmetadata.h"
 #include "db/entrytable.h"
@@ -169,6 +170,14 @@ public:
 
     static QList<Folder> getFolderSubfoldersFromLibrary(int libraryId, qulonglong folderId);
     static QList<ComicDB> getFolderComicsFromLibrary(int libraryId, qulonglong folderId);
+    // The subfolders (row order) and the comics (row order, as summaries
+    // without series and volume) of a folder, over one connection.
+    struct FolderContentSummaries
+    {
+        QList<Folder> folders;
+        QList<ComicSummary> comics;
+    };
+    static FolderContentSummaries getFolderContentSummaries(int libraryId, quint64 folderId);
     // The comics of the folder and of every folder beneath it, as walking it
     // with the two functions above gives them: a folder's own comics in row
     // order, then each subfolder's tree in row order; every folder once, even
@@ -270,6 +279,11 @@ public:
     static QList<ComicItem> readListEntryItems(QSqlQuery &query, int entryKind);
     // Comics and placeholders of the folder, in folder order.
     static QList<ComicItem> getFolderItems(quint64 folderId, const QSqlDatabase &db);
+    // The same items with only what the listings show of a comic (series and
+    // volume included), in the same order.
+    static QList<FolderItemSummary> getFolderItemSummaries(quint64 folderId, const QSqlDatabase &db);
+    // The statement that reads the comics of ":parentId" as summaries.
+    static const QString &comicSummariesStatement(bool withSeries);
     static QList<ComicItem> getLabelItemsContent(quint64 labelId, const QSqlDatabase &db);
     // The list's entries, then those of each direct child list.
     static QList<ComicItem> getReadingListItemsContent(quint64 readingListId, const QSqlDatabase &db,

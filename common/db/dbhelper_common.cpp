@@ -72,6 +72,28 @@ bool DBHelper::commitTransaction(QSqlDatabase &db)
 
 namespace DBHelperPrivate {
 
+bool noteOutcome(bool executed, const QSqlError &error, const QSqlDatabase &db)
+{
+    if (executed)
+        DatabaseFailureLog::reportWorking(db.databaseName());
+    else
+        DatabaseFailureLog::reportQueryFailure(db, error);
+    return executed;
+}
+
+bool runNoted(QSqlQuery &query, const QString &statement, const QList<QPair<QString, QVariant>> &values,
+              const QSqlDatabase &db)
+{
+    // Binding to a statement that did not prepare would hide the error of
+    // the step that failed.
+    if (!query.prepare(statement))
+        return noteOutcome(false, query.lastError(), db);
+    for (const auto &[name, value] : values)
+        query.bindValue(name, value);
+    const bool executed = query.exec();
+    return noteOutcome(executed, query.lastError(), db);
+}
+
 bool execLogged(QSqlQuery &query, const QString &what)
 {
     if (query.exec())

@@ -30,30 +30,6 @@ const QString &comicsOfFolderStatement()
     return text;
 }
 
-// A folder's content that cannot be read answers as an empty folder; the
-// log tells why.
-bool noteOutcome(bool executed, const QSqlError &error, const QSqlDatabase &db)
-{
-    if (executed)
-        DatabaseFailureLog::reportWorking(db.databaseName());
-    else
-        DatabaseFailureLog::reportQueryFailure(db, error);
-    return executed;
-}
-
-// Prepares and runs the statement; a failure is noted with the error of the
-// step that failed (binding to a statement that did not prepare hides it).
-bool runNoted(QSqlQuery &query, const QString &statement, const QList<QPair<QString, QVariant>> &values,
-              const QSqlDatabase &db)
-{
-    if (!query.prepare(statement))
-        return noteOutcome(false, query.lastError(), db);
-    for (const auto &[name, value] : values)
-        query.bindValue(name, value);
-    const bool executed = query.exec();
-    return noteOutcome(executed, query.lastError(), db);
-}
-
 QList<ComicDB> loadComicsOfFolder(quint64 parentId, const QSqlDatabase &db)
 {
     QSqlQuery query(db);

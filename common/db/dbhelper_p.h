@@ -56,6 +56,12 @@ void logQueryError(const QString &what, const QSqlQuery &query);
 // Runs the prepared query; a failure is logged as "<what> <driver error>".
 bool execLogged(QSqlQuery &query, const QString &what);
 bool rollBackAfterFailure(const QString &what, const QSqlQuery &query, QSqlDatabase &db);
+// A folder's content that cannot be read answers as an empty folder; the
+// log tells why, once per cause (DatabaseFailureLog).
+bool noteOutcome(bool executed, const QSqlError &error, const QSqlDatabase &db);
+// Prepares and runs the statement, noting the outcome.
+bool runNoted(QSqlQuery &query, const QString &statement, const QList<QPair<QString, QVariant>> &values,
+              const QSqlDatabase &db);
 void logDatabaseError(const QString &what, const QSqlDatabase &db);
 
 // The comic select list: "c" over the comic file columns, then "ci" over the

@@ -1,10 +1,14 @@
 #include "web/foldercontrollersv3.h"
 
+#include "api/comicsummaryjson.h"
 #include "api/itemjson.h"
 #include "db/dbhelper.h"
 #include "http/httpreplies.h"
+#include "http/httpresponse.h"
 #include "web/jsonarraystream.h"
 #include "web/v3librarydatabase.h"
+
+#include <QJsonDocument>
 
 namespace {
 
@@ -28,6 +32,18 @@ bool collectSubtreeFolders(quint64 folderId, const QSqlDatabase &db, QList<quint
     return true;
 }
 
+// An item of a folder listing in its compact JSON form, appended to out.
+void appendItem(QByteArray &out, const ComicSummaryJson &comics, int libraryId, const QUuid &uuid, quint64 folderId,
+                const FolderItemSummary &item)
+{
+    if (const ComicSummary *comic = std::get_if<ComicSummary>(&item)) {
+        comics.append(out, *comic, true);
+        return;
+    }
+    const ComicItem placeholder(ComicItemCase::PlaceholderInFolder { std::get<Placeholder>(item), folderId });
+    out.append(QJsonDocument(comicItemToJson(libraryId, uuid, placeholder)).toJson(QJsonDocument::Compact));
+}
+
 } // namespace
 
 FolderContentControllerV3::FolderContentControllerV3(int libraryId, quint64 folderId)
@@ -45,18 +61,35 @@ void FolderContentControllerV3::service(HttpRequest &, HttpResponse &response)
         return;
     }
     const std::optional<QList<Folder>> folders = DBHelper::getFoldersFromParentSorted(m_folderId, library.db());
-    const QList<ComicItem> items = DBHelper::getFolderItems(m_folderId, library.db());
+    const QList<FolderItemSummary> items = DBHelper::getFolderItemSummaries(m_folderId, library.db());
     library.close();
     if (!folders) {
         replyInternalError(response);
         return;
     }
-    QJsonArray array;
-    for (const Folder &folder : *folders)
-        array.append(folderToJson(m_libraryId, library.uuid(), folder));
-    for (const ComicItem &item : items)
-        array.append(comicItemToJson(m_libraryId, library.uuid(), item));
-    writeJsonArray(response, array);
+    // Written row by row from the narrow rows: the bytes of the array of
+    // the objects folderToJson() and comicItemToJson() give.
+    const ComicSummaryJson comics(m_libraryId, library.uuid());
+    QByteArray body;
+    body.reserve(qsizetype(items.size()) * 512 + 2);
+    body.append('[');
+    bool first = true;
+    const auto separate = [&] {
+        if (!first)
+            body.append(',');
+        first = false;
+    };
+    for (const Folder &folder : *folders) {
+        separate();
+        body.append(QJsonDocument(folderToJson(m_libraryId, library.uuid(), folder)).toJson(QJsonDocument::Compact));
+    }
+    for (const FolderItemSummary &item : items) {
+        separate();
+        appendItem(body, comics, m_libraryId, library.uuid(), m_folderId, item);
+    }
+    body.append(']');
+    response.setHeader("Content-Type", "application/json");
+    response.write(body, true);
 }
 
 FolderInfoControllerV3::FolderInfoControllerV3(int libraryId, quint64 folderId)
@@ -82,10 +115,15 @@ void FolderInfoControllerV3::service(HttpRequest &, HttpResponse &response)
         replyInternalError(response);
         return;
     }
+    const ComicSummaryJson comics(m_libraryId, library.uuid());
     JsonArrayStream stream(response);
+    QByteArray element;
     for (quint64 folderId : std::as_const(folders)) {
-        for (const ComicItem &item : DBHelper::getFolderItems(folderId, library.db()))
-            stream.append(comicItemToJson(m_libraryId, library.uuid(), item));
+        for (const FolderItemSummary &item : DBHelper::getFolderItemSummaries(folderId, library.db())) {
+            element.resize(0);
+            appendItem(element, comics, m_libraryId, library.uuid(), folderId, item);
+            stream.appendCompact(element);
+        }
     }
     library.close();
     stream.finish();

@@ -14,11 +14,16 @@ JsonArrayStream::JsonArrayStream(HttpResponse &response)
 
 void JsonArrayStream::append(const QJsonObject &object)
 {
+    // An element's compact form within an array is its compact form alone.
+    appendCompact(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+void JsonArrayStream::appendCompact(const QByteArray &element)
+{
     if (!m_empty)
         m_buffer.append(',');
     m_empty = false;
-    // An element's compact form within an array is its compact form alone.
-    m_buffer.append(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    m_buffer.append(element);
     if (m_buffer.size() >= bufferBytes) {
         m_total += m_buffer.size();
         if (!m_flushed)

@@ -21,6 +21,8 @@ public:
     JsonArrayStream &operator=(const JsonArrayStream &) = delete;
 
     void append(const QJsonObject &object);
+    // An element already in its compact form.
+    void appendCompact(const QByteArray &element);
     // Ends the array and the reply.
     void finish();
     qint64 bytesWritten() const { return m_total; }

@@ -1,0 +1,199 @@
+#include "api/comicsummaryjson.h"
+
+#include "api/itemjson.h"
+#include "db/filetype.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+bool isSet(const QVariant &value)
+{
+    return value.isValid() && !value.isNull();
+}
+
+char hexDigit(uint value)
+{
+    return "0123456789abcdef"[value & 0xf];
+}
+
+void appendEscape(QByteArray &out, char16_t unit)
+{
+    out.append("\\u", 2);
+    out.append(hexDigit(unit >> 12));
+    out.append(hexDigit(unit >> 8));
+    out.append(hexDigit(unit >> 4));
+    out.append(hexDigit(unit));
+}
+
+// The object's members, written in the order the caller gives them; keys
+// come as literals (all ASCII, nothing to escape).
+class ObjectWriter
+{
+public:
+    explicit ObjectWriter(QByteArray &out)
+        : m_out(out)
+    {
+        m_out.append('{');
+    }
+    ~ObjectWriter() { m_out.append('}'); }
+    ObjectWriter(const ObjectWriter &) = delete;
+    ObjectWriter &operator=(const ObjectWriter &) = delete;
+
+    void key(const char *name)
+    {
+        if (!m_first)
+            m_out.append(',');
+        m_first = false;
+        m_out.append('"');
+        m_out.append(name);
+        m_out.append("\":", 2);
+    }
+    void text(const char *name, QStringView value)
+    {
+        key(name);
+        appendJsonString(m_out, value);
+    }
+    void ascii(const char *name, const QByteArray &value)
+    {
+        key(name);
+        m_out.append('"');
+        m_out.append(value);
+        m_out.append('"');
+    }
+    void integer(const char *name, qint64 value)
+    {
+        key(name);
+        m_out.append(QByteArray::number(value));
+    }
+    void boolean(const char *name, bool value)
+    {
+        key(name);
+        m_out.append(value ? QByteArrayView("true") : QByteArrayView("false"));
+    }
+    void real(const char *name, double value)
+    {
+        key(name);
+        if (std::isfinite(value))
+            m_out.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+        else
+            m_out.append("null", 4);
+    }
+
+private:
+    QByteArray &m_out;
+    bool m_first = true;
+};
+
+} // namespace
+
+void appendJsonString(QByteArray &out, QStringView text)
+{
+    out.append('"');
+    const char16_t *unit = text.utf16();
+    const char16_t *const end = unit + text.size();
+    while (unit != end) {
+        const char16_t u = *unit++;
+        if (u < 0x80) {
+            if (u >= 0x20 && u != '"' && u != '\\') {
+                out.append(char(u));
+                continue;
+            }
+            out.append('\\');
+            switch (u) {
+            case '"': out.append('"'); break;
+            case '\\': out.append('\\'); break;
+            case '\b': out.append('b'); break;
+            case '\f': out.append('f'); break;
+            case '\n': out.append('n'); break;
+            case '\r': out.append('r'); break;
+            case '\t': out.append('t'); break;
+            default:
+                out.append("u00", 3);
+                out.append(hexDigit(u >> 4));
+                out.append(hexDigit(u));
+            }
+        } else if (u < 0x800) {
+            out.append(char(0xc0 | (u >> 6)));
+            out.append(char(0x80 | (u & 0x3f)));
+        } else if (QChar::isSurrogate(u)) {
+            if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit)) {
+                const char32_t point = QChar::surrogateToUcs4(u, *unit++);
+                out.append(char(0xf0 | (point >> 18)));
+                out.append(char(0x80 | ((point >> 12) & 0x3f)));
+                out.append(char(0x80 | ((point >> 6) & 0x3f)));
+                out.append(char(0x80 | (point & 0x3f)));
+            } else {
+                appendEscape(out, u);
+            }
+        } else {
+            out.append(char(0xe0 | (u >> 12)));
+            out.append(char(0x80 | ((u >> 6) & 0x3f)));
+            out.append(char(0x80 | (u & 0x3f)));
+        }
+    }
+    out.append('"');
+}
+
+ComicSummaryJson::ComicSummaryJson(int libraryId, const QUuid &libraryUuid)
+    : m_libraryId(QByteArray::number(libraryId))
+    , m_libraryUuid(libraryUuid.isNull() ? QByteArray() : uuidText(libraryUuid).toLatin1())
+{
+}
+
+void ComicSummaryJson::append(QByteArray &out, const ComicSummary &comic, bool withSeries) const
+{
+    // The conversions are those of comicToJson() over a ComicInfo read
+    // from the same columns.
+    const int fileType = isSet(comic.type) ? int(Tessary::fileTypeFromVariant(comic.type)) : 0;
+    bool sizeRead = false;
+    const QStringView sizeText = comic.hash.size() > 40 ? QStringView(comic.hash).sliced(40) : QStringView();
+    const qint64 fileSize = sizeText.toLongLong(&sizeRead);
+    int number = 0;
+    if (isSet(comic.number)) {
+        bool ok = false;
+        number = comic.number.toString().toInt(&ok);
+        if (!ok)
+            number = 0;
+    }
+
+    // Sorted by key, as a JSON object's keys are written.
+    ObjectWriter object(out);
+    if (isSet(comic.added))
+        object.integer("added", comic.added.toLongLong());
+    object.ascii("comic_info_id", QByteArray::number(comic.comicInfoId));
+    if (isSet(comic.coverPage))
+        object.integer("cover_page", comic.coverPage.toInt());
+    object.real("cover_size_ratio", isSet(comic.coverSizeRatio) ? double(comic.coverSizeRatio.toFloat()) : 0.0);
+    object.integer("current_page", comic.currentPage.toInt());
+    object.text("file_name", comic.fileName);
+    object.ascii("file_size", QByteArray::number(sizeRead ? fileSize : 0));
+    object.integer("file_type", fileType);
+    object.boolean("has_been_opened", comic.hasBeenOpened.toBool());
+    object.text("hash", comic.hash);
+    object.ascii("id", QByteArray::number(comic.id));
+    if (isSet(comic.lastTimeOpened))
+        object.integer("last_time_opened", comic.lastTimeOpened.toLongLong());
+    object.ascii("library_id", m_libraryId);
+    if (!m_libraryUuid.isEmpty())
+        object.ascii("library_uuid", m_libraryUuid);
+    object.boolean("manga", fileType == int(Tessary::FileType::Manga));
+    object.integer("num_pages", isSet(comic.numPages) ? comic.numPages.toInt() : 0);
+    object.integer("number", number);
+    if (isSet(comic.originalCoverSize))
+        object.text("original_cover_size", comic.originalCoverSize.toString());
+    object.ascii("parent_id", QByteArray::number(comic.parentId));
+    object.text("path", comic.path);
+    object.boolean("read", comic.read.toBool());
+    if (withSeries && isSet(comic.series))
+        object.text("series", comic.series.toString());
+    if (isSet(comic.title))
+        object.text("title", comic.title.toString());
+    object.ascii("type", QByteArrayLiteral("comic"));
+    if (isSet(comic.number))
+        object.text("universal_number", comic.number.toString());
+    if (withSeries && isSet(comic.volume))
+        object.text("volume", comic.volume.toString());
+}

@@ -1,0 +1,128 @@
+#include "db/dbhelper_p.h"
+#include "db/sqlid.h"
+
+#include <QSqlRecord>
+
+using namespace DBHelperPrivate;
+
+namespace {
+
+// The positions of the summary's columns in the statements below.
+enum SummaryColumn {
+    comicId,
+    comicParentId,
+    comicFileName,
+    comicPath,
+    infoId,
+    infoHash,
+    infoRead,
+    infoHasBeenOpened,
+    infoCurrentPage,
+    infoCoverPage,
+    infoNumPages,
+    infoLastTimeOpened,
+    infoCoverSizeRatio,
+    infoOriginalCoverSize,
+    infoAdded,
+    infoType,
+    infoTitle,
+    infoNumber,
+    infoSeries,
+    infoVolume,
+};
+
+QString summaryStatement(bool withSeries)
+{
+    return QStringLiteral("SELECT c.id, c.parentId, c.fileName, c.path, ci.id, ci.hash, ci.read, ci.hasBeenOpened, "
+                          "ci.currentPage, ci.coverPage, ci.numPages, ci.lastTimeOpened, ci.coverSizeRatio, "
+                          "ci.originalCoverSize, ci.added, ci.type, ci.title, ci.number")
+            + (withSeries ? QStringLiteral(", ci.series, ci.volume") : QString())
+            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = "
+                             ":parentId");
+}
+
+QList<ComicSummary> readSummaries(QSqlQuery &query, bool withSeries)
+{
+    QList<ComicSummary> comics;
+    while (query.next()) {
+        ComicSummary comic;
+        comic.id = query.value(comicId).toULongLong();
+        comic.parentId = query.value(comicParentId).toULongLong();
+        comic.fileName = query.value(comicFileName).toString();
+        comic.path = query.value(comicPath).toString();
+        comic.comicInfoId = query.value(infoId).toULongLong();
+        comic.hash = query.value(infoHash).toString();
+        comic.read = query.value(infoRead);
+        comic.hasBeenOpened = query.value(infoHasBeenOpened);
+        comic.currentPage = query.value(infoCurrentPage);
+        comic.coverPage = query.value(infoCoverPage);
+        comic.numPages = query.value(infoNumPages);
+        comic.lastTimeOpened = query.value(infoLastTimeOpened);
+        comic.coverSizeRatio = query.value(infoCoverSizeRatio);
+        comic.originalCoverSize = query.value(infoOriginalCoverSize);
+        comic.added = query.value(infoAdded);
+        comic.type = query.value(infoType);
+        comic.title = query.value(infoTitle);
+        comic.number = query.value(infoNumber);
+        if (withSeries) {
+            comic.series = query.value(infoSeries);
+            comic.volume = query.value(infoVolume);
+        }
+        comics.append(std::move(comic));
+    }
+    return comics;
+}
+
+} // namespace
+
+const QString &DBHelper::comicSummariesStatement(bool withSeries)
+{
+    static const QString plain = summaryStatement(false);
+    static const QString series = summaryStatement(true);
+    return withSeries ? series : plain;
+}
+
+DBHelper::FolderContentSummaries DBHelper::getFolderContentSummaries(int libraryId, quint64 folderId)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return {};
+    FolderContentSummaries content;
+    content.folders = getFoldersFromParent(folderId, library.db(), false);
+    QSqlQuery query(library.db());
+    query.setForwardOnly(true);
+    runNoted(query, comicSummariesStatement(false), { { QStringLiteral(":parentId"), sqlId(folderId) } }, library.db());
+    content.comics = readSummaries(query, false);
+    return content;
+}
+
+QList<FolderItemSummary> DBHelper::getFolderItemSummaries(quint64 folderId, const QSqlDatabase &db)
+{
+    QList<FolderItemSummary> items;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(comicSummariesStatement(true));
+        query.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
+        execLogged(query, QStringLiteral("Unable to load the comics of a folder:"));
+        for (ComicSummary &comic : readSummaries(query, true))
+            items.append(std::move(comic));
+    }
+    if (db.isOpen()) {
+        if (const std::optional<QList<Placeholder>> placeholders = getFolderPlaceholders(folderId, db)) {
+            for (const Placeholder &placeholder : *placeholders)
+                items.append(placeholder);
+        }
+    }
+    // The order getFolderItems gives, ties included: the same keys through
+    // the same sort.
+    sortByKey<FolderItemSummary, IssueOrderKey>(
+            items,
+            [](const FolderItemSummary &item) {
+                if (const ComicSummary *comic = std::get_if<ComicSummary>(&item))
+                    return IssueOrderKey(comic->number, comic->fileName);
+                return IssueOrderKey(std::get<Placeholder>(item).number, QString());
+            },
+            IssueOrderKey::lessThan);
+    return items;
+}
