@@ -23,15 +23,19 @@ void FolderContentControllerV2::service(HttpRequest &request, HttpResponse &resp
     // written straight from its row, in order.
     const DBHelper::FolderContentSummaries content = DBHelper::getFolderContentSummaries(libraryId, folderId);
     const qsizetype folders = content.folders.size();
-    const auto nameAt = [&](qsizetype index) -> const QString & {
-        return index < folders ? content.folders.at(index).name : content.comics.at(index - folders).fileName;
-    };
 
-    // Folders are not put first: one natural order over folder and file names.
-    QList<qsizetype> order(folders + content.comics.size());
+    // Folders are not put first: one natural order over folder and file
+    // names, through one key per name.
+    QList<NaturalSortKey> keys;
+    keys.reserve(folders + content.comics.size());
+    for (const Folder &folder : content.folders)
+        keys.append(NaturalSortKey(folder.name));
+    for (const ComicSummary &comic : content.comics)
+        keys.append(NaturalSortKey(comic.fileName));
+    QList<qsizetype> order(keys.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return naturalCompare(nameAt(a), nameAt(b)) < 0; });
+                     [&](qsizetype a, qsizetype b) { return keys.at(a).compare(keys.at(b)) < 0; });
 
     const ComicSummaryJson comics(libraryId, uuid);
     QByteArray body;

@@ -1,5 +1,6 @@
 #include "db/dbhelper_p.h"
 #include "db/sqlid.h"
+#include "util/naturalsort.h"
 
 #include <QSqlRecord>
 
@@ -73,6 +74,28 @@ QList<ComicSummary> readSummaries(QSqlQuery &query, bool withSeries)
     return comics;
 }
 
+// IssueOrderKey's order, with the text it compares turned into a natural
+// sort key once: a folder of ten thousand comics is sorted without
+// collating the same numbers over and over.
+struct IssueOrderSortKey
+{
+    bool hasNumber = false;
+    NaturalSortKey key;
+
+    IssueOrderSortKey(const QVariant &issueNumber, const QString &fileName)
+        : hasNumber(!issueNumber.isNull())
+        , key(hasNumber ? issueNumber.toString() : fileName)
+    {
+    }
+
+    static bool lessThan(const IssueOrderSortKey &a, const IssueOrderSortKey &b)
+    {
+        if (a.hasNumber != b.hasNumber)
+            return a.hasNumber;
+        return a.key.compare(b.key) < 0;
+    }
+};
+
 } // namespace
 
 const QString &DBHelper::comicSummariesStatement(bool withSeries)
@@ -116,13 +139,13 @@ QList<FolderItemSummary> DBHelper::getFolderItemSummaries(quint64 folderId, cons
     }
     // The order getFolderItems gives, ties included: the same keys through
     // the same sort.
-    sortByKey<FolderItemSummary, IssueOrderKey>(
+    sortByKey<FolderItemSummary, IssueOrderSortKey>(
             items,
             [](const FolderItemSummary &item) {
                 if (const ComicSummary *comic = std::get_if<ComicSummary>(&item))
-                    return IssueOrderKey(comic->number, comic->fileName);
-                return IssueOrderKey(std::get<Placeholder>(item).number, QString());
+                    return IssueOrderSortKey(comic->number, comic->fileName);
+                return IssueOrderSortKey(std::get<Placeholder>(item).number, QString());
             },
-            IssueOrderKey::lessThan);
+            IssueOrderSortKey::lessThan);
     return items;
 }
