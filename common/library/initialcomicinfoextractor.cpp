@@ -75,7 +75,7 @@ void InitialComicInfoExtractor::useEmptyComic()
     QLOG_WARN() << "Extracting cover: empty comic " << m_fileSource;
     useNoCover();
     if (!m_coverTarget.isEmpty())
-        m_coverImage.save(m_coverTarget);
+        m_coverWritten = m_coverImage.save(m_coverTarget);
 }
 
 void InitialComicInfoExtractor::extract()
@@ -109,7 +109,7 @@ void InitialComicInfoExtractor::extractFromPdf()
     m_originalCoverSize = { page.width(), page.height() };
     m_hasValidCover = true;
     if (!m_coverTarget.isEmpty() && m_coverTarget != metadataOnlyTarget)
-        saveCoverImage(m_coverTarget, m_coverImage);
+        m_coverWritten = saveCoverImage(m_coverTarget, m_coverImage);
 }
 
 void InitialComicInfoExtractor::extractFromArchive()
@@ -203,7 +203,7 @@ void InitialComicInfoExtractor::extractFromArchive()
     m_originalCoverSize = { originalSize.width(), originalSize.height() };
     m_hasValidCover = true;
     if (!m_coverTarget.isEmpty())
-        saveCoverImage(m_coverTarget, m_coverImage, originalSize);
+        m_coverWritten = saveCoverImage(m_coverTarget, m_coverImage, originalSize);
 }
 
 ComicCoverExtractor initialComicInfoCoverExtractor()

@@ -41,6 +41,9 @@ public slots:
     QImage getCover() const { return m_coverImage; }
     bool hasValidCover() const { return m_hasValidCover; }
     bool isFileSupported() const { return m_fileSupported; }
+    // Whether extract() wrote the cover file (the page's cover, or the
+    // no-cover picture of a comic without pages).
+    bool coverWritten() const { return m_coverWritten; }
     QPair<int, int> getOriginalCoverSize() const { return m_originalCoverSize; }
     QByteArray getXMLInfoRawData() const { return m_xmlInfoRawData; }
     // The cover page used; an archive with fewer pages than asked falls back to 1.
@@ -61,6 +64,7 @@ private:
     bool m_hasValidCover = false;
     int m_coverPage = 1;
     bool m_fileSupported = true;
+    bool m_coverWritten = false;
     bool m_getMetadata = false;
     QByteArray m_xmlInfoRawData;
 };

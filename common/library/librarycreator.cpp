@@ -15,12 +15,16 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSet>
+#include <QMutex>
 #include <QSettings>
+#include <QWaitCondition>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QThreadPool>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -42,6 +46,69 @@ QString errorText(const QSqlError &error)
     return error.databaseText() + QStringLiteral("-") + error.driverText();
 }
 
+// Ahead of the archive reads already queued: the next window's hashes must
+// not wait for the reads of the windows before it.
+constexpr int hashPriority = 1;
+
+// The hashes of a window's files, computed by the pool's threads as they
+// come free, ahead of the archive reads queued before them; the creator
+// takes them when it comes to the window and, should they not all be done
+// by then, takes its share of what is left. A thread that starts late finds
+// nothing left and holds nothing but the batch.
+class HashBatch
+{
+public:
+    explicit HashBatch(QList<QFileInfo> files)
+        : m_files(std::move(files))
+        , m_hashes(m_files.size())
+    {
+    }
+
+    static std::shared_ptr<HashBatch> start(QList<QFileInfo> files)
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = int(std::min<qsizetype>(files.size(), pool->maxThreadCount()));
+        auto batch = std::make_shared<HashBatch>(std::move(files));
+        for (int i = 0; i < threads; ++i)
+            pool->start([batch] { batch->work(); }, hashPriority);
+        return batch;
+    }
+
+    bool isDone()
+    {
+        const QMutexLocker locker(&m_mutex);
+        return m_done == m_files.size();
+    }
+
+    QList<QString> takeHashes()
+    {
+        work();
+        QMutexLocker locker(&m_mutex);
+        while (m_done < m_files.size())
+            m_allDone.wait(&m_mutex);
+        return m_hashes;
+    }
+
+private:
+    void work()
+    {
+        for (qsizetype i = m_next++; i < m_files.size(); i = m_next++) {
+            QString hash = comicHash(m_files.at(i));
+            const QMutexLocker locker(&m_mutex);
+            m_hashes[i] = std::move(hash);
+            if (++m_done == m_files.size())
+                m_allDone.wakeAll();
+        }
+    }
+
+    const QList<QFileInfo> m_files;
+    std::atomic<qsizetype> m_next { 0 };
+    QMutex m_mutex;
+    QWaitCondition m_allDone;
+    QList<QString> m_hashes;
+    qsizetype m_done = 0;
+};
+
 } // namespace
 
 int libraryEntryCompare(const QString &a, const QString &b)
@@ -52,8 +119,9 @@ int libraryEntryCompare(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseSensitive);
 }
 
-// One window of new files: their hashes and lookups, taken when the window
-// starts, and the archive reads the worker threads run meanwhile.
+// One window of new files: their hashes, computed as soon as the window is
+// collected; the lookups, taken in window order once the hashes are there;
+// and the archive reads the worker threads run meanwhile.
 struct LibraryCreator::ComicWindow
 {
     struct Job
@@ -72,6 +140,8 @@ struct LibraryCreator::ComicWindow
     ~ComicWindow() { reading.waitForFinished(); }
 
     QList<QueuedComic> comics;
+    std::shared_ptr<HashBatch> hashing;
+    bool readingStarted = false;
     QList<Prefetched> prefetched;
     QSet<QString> hashes;
     QList<Job> jobs;
@@ -235,6 +305,7 @@ void LibraryCreator::run()
     m_inFlight.clear();
     m_statements.reset();
     m_folderMarks.clear();
+    m_coverNames.reset();
     if (!m_connectionName.isEmpty()) {
         QSqlDatabase::removeDatabase(m_connectionName);
         m_connectionName.clear();
@@ -697,62 +768,90 @@ void LibraryCreator::queueComic(const QFileInfo &file, bool matchPlaceholders)
         dispatchQueuedComics();
 }
 
-std::unique_ptr<LibraryCreator::ComicWindow> LibraryCreator::startWindow(QList<QueuedComic> comics)
+std::unique_ptr<LibraryCreator::ComicWindow> LibraryCreator::collectWindow(QList<QueuedComic> comics)
 {
     auto window = std::make_unique<ComicWindow>();
     window->comics = std::move(comics);
-    const QList<QString> hashes = QtConcurrent::blockingMapped<QList<QString>>(
-            window->comics, [](const QueuedComic &comic) { return comicHash(comic.file); });
+    QList<QFileInfo> files;
+    files.reserve(window->comics.size());
+    for (const QueuedComic &comic : std::as_const(window->comics))
+        files.append(comic.file);
+    window->hashing = HashBatch::start(std::move(files));
+    return window;
+}
+
+void LibraryCreator::startReadyWindows()
+{
+    for (const std::unique_ptr<ComicWindow> &window : m_inFlight) {
+        if (window->readingStarted)
+            continue;
+        if (!window->hashing->isDone())
+            break;
+        startReading(*window);
+    }
+}
+
+void LibraryCreator::startReading(ComicWindow &window)
+{
+    window.readingStarted = true;
+    const QList<QString> hashes = window.hashing->takeHashes();
+    window.hashing.reset();
 
     // Which files need their archive read is decided here, against the rows
     // stored so far, exactly as adding them one by one would. A hash that a
     // file stored before this one (earlier in this window or in the window
     // still being stored) may add is not looked up now: that file finds the
     // row itself when it is stored, and a hash met twice is read once.
-    window->prefetched.resize(window->comics.size());
-    for (qsizetype i = 0; i < window->comics.size(); ++i) {
-        Prefetched &prefetched = window->prefetched[i];
+    window.prefetched.resize(window.comics.size());
+    for (qsizetype i = 0; i < window.comics.size(); ++i) {
+        Prefetched &prefetched = window.prefetched[i];
         prefetched.hash = hashes.at(i);
         const QString &hash = prefetched.hash;
         if (hash.isEmpty())
             continue;
-        const bool pending = window->hashes.contains(hash)
+        const bool pending = window.hashes.contains(hash)
                 || std::any_of(m_inFlight.cbegin(), m_inFlight.cend(),
                                [&hash](const std::unique_ptr<ComicWindow> &earlier) { return earlier->hashes.contains(hash); });
-        window->hashes.insert(hash);
+        window.hashes.insert(hash);
         if (pending)
             continue;
         prefetched.lookedUp = true;
         prefetched.stored = m_statements->findInfo(hash);
         const QString cover = coverPathForComicHash(m_target, hash);
-        const bool coverExists = QFileInfo::exists(cover);
-        if (prefetched.stored && prefetched.stored->numPages.toInt() > 0 && coverExists)
+        const bool hasCover = coverExists(hash);
+        if (prefetched.stored && prefetched.stored->numPages.toInt() > 0 && hasCover)
             continue;
-        ComicWindow::Job job { i, QDir::cleanPath(window->comics.at(i).file.absoluteFilePath()), cover,
+        ComicWindow::Job job { i, QDir::cleanPath(window.comics.at(i).file.absoluteFilePath()), cover,
                                prefetched.stored ? prefetched.stored->coverPage.toInt() : 1, {} };
-        job.result.coverExisted = coverExists;
-        window->jobs.append(job);
+        job.result.coverExisted = hasCover;
+        window.jobs.append(job);
     }
 
     const bool importXml = m_importXml;
-    window->reading = QtConcurrent::map(window->jobs, [importXml](ComicWindow::Job &job) {
+    window.reading = QtConcurrent::map(window.jobs, [importXml](ComicWindow::Job &job) {
         Tessary::InitialComicInfoExtractor extractor(job.path, job.cover, job.coverPage, importXml);
         extractor.extract();
         job.result.fileSupported = extractor.isFileSupported();
         job.result.numPages = extractor.getNumPages();
         job.result.coverSize = extractor.getOriginalCoverSize();
         job.result.xml = extractor.getXMLInfoRawData();
+        job.result.coverWritten = extractor.coverWritten();
     });
-    return window;
 }
 
 void LibraryCreator::storeWindow(ComicWindow &window)
 {
+    // The windows before it are stored, so this one is the first not started
+    // when it is not started yet.
+    if (!window.readingStarted)
+        startReading(window);
     window.reading.waitForFinished();
     for (const ComicWindow::Job &job : std::as_const(window.jobs)) {
         Prefetched &prefetched = window.prefetched[job.comic];
         prefetched.extracted = true;
         prefetched.extraction = job.result;
+        if (job.result.coverWritten)
+            noteCoverWritten(prefetched.hash);
     }
     for (qsizetype i = 0; i < window.comics.size(); ++i) {
         if (m_stopRequested)
@@ -769,15 +868,19 @@ void LibraryCreator::dispatchQueuedComics()
     if (m_collecting.isEmpty())
         return;
     // The archives of the windows ahead are read while the oldest is stored;
-    // two ahead keep the workers busy past a window's slowest file.
-    constexpr std::size_t windowsAhead = 2;
+    // three ahead keep the workers busy past a window's slowest file and
+    // past the moments the creator spends storing.
+    constexpr std::size_t windowsAhead = 3;
     if (!m_stopRequested)
-        m_inFlight.push_back(startWindow(std::move(m_collecting)));
+        m_inFlight.push_back(collectWindow(std::move(m_collecting)));
     m_collecting.clear();
+    startReadyWindows();
     while (m_inFlight.size() > windowsAhead) {
         if (!m_stopRequested)
             storeWindow(*m_inFlight.front());
         m_inFlight.pop_front();
+        if (!m_stopRequested)
+            startReadyWindows();
     }
 }
 
@@ -789,6 +892,26 @@ void LibraryCreator::storeQueuedComics()
             storeWindow(*m_inFlight.front());
         m_inFlight.pop_front();
     }
+}
+
+bool LibraryCreator::coverExists(const QString &hash)
+{
+    if (!m_coverNames) {
+        m_coverNames.emplace();
+        QDirIterator names(QDir(m_target).filePath(QStringLiteral("covers")),
+                           QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        while (names.hasNext()) {
+            names.next();
+            m_coverNames->insert(names.fileName());
+        }
+    }
+    return m_coverNames->contains(hash + QStringLiteral(".jpg"));
+}
+
+void LibraryCreator::noteCoverWritten(const QString &hash)
+{
+    if (m_coverNames)
+        m_coverNames->insert(hash + QStringLiteral(".jpg"));
 }
 
 void LibraryCreator::storeFolderMarks()
@@ -864,6 +987,8 @@ bool LibraryCreator::addComic(const QString &relativePath, const QFileInfo &file
         } else {
             Tessary::InitialComicInfoExtractor extractor(cleanPath, cover, comic.info.coverPage.toInt(), m_importXml);
             extractor.extract();
+            if (extractor.coverWritten())
+                noteCoverWritten(hash);
             extraction.fileSupported = extractor.isFileSupported();
             extraction.numPages = extractor.getNumPages();
             extraction.coverSize = extractor.getOriginalCoverSize();

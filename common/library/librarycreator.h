@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -81,6 +82,7 @@ private:
     struct Extraction
     {
         bool coverExisted = false;
+        bool coverWritten = false;
         bool fileSupported = true;
         int numPages = 0;
         QPair<int, int> coverSize { 0, 0 };
@@ -120,11 +122,18 @@ private:
     bool addComic(const QString &relativePath, const QFileInfo &file, bool matchPlaceholders, qsizetype folder,
                   const Prefetched *prefetched);
     void queueComic(const QFileInfo &file, bool matchPlaceholders);
-    std::unique_ptr<ComicWindow> startWindow(QList<QueuedComic> comics);
+    std::unique_ptr<ComicWindow> collectWindow(QList<QueuedComic> comics);
+    // Starts the reads of the windows, in order, whose hashes are done.
+    void startReadyWindows();
+    void startReading(ComicWindow &window);
     void storeWindow(ComicWindow &window);
     void dispatchQueuedComics();
     void storeQueuedComics();
     void storeFolderMarks();
+    // Whether the cover file of the hash is there, as a stat would tell,
+    // from one listing of the covers folder and what this job wrote since.
+    bool coverExists(const QString &hash);
+    void noteCoverWritten(const QString &hash);
     void replaceComic(const QString &relativePath, const QFileInfo &file, const ComicDB &stored);
     bool carryMetadataOver(const ComicInfo &oldInfo, ComicInfo &freshInfo, qint64 fileModified);
     void checkForChange(const QString &relativePath, const QFileInfo &file, const ComicDB &stored);
@@ -179,6 +188,10 @@ private:
     // Folders below the root holding a comic added by this job, with the time
     // of the last one; written once per folder before the job commits.
     QHash<quint64, qint64> m_folderMarks;
+    // The names in the covers folder ("<hash>.jpg"), listed when the job
+    // first needs them: a stat per new file would wait on the folder's lock
+    // while the workers create covers in it.
+    std::optional<QSet<QString>> m_coverNames;
 };
 
 // The order both sides of an update walk are sorted in and compared by: the

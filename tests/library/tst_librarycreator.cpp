@@ -75,6 +75,7 @@ private slots:
     void unreadableDatabaseIsLeftAlone();
     void folderUpdateWithUnknownComponents();
     void updateStoresNewFilesAsACreateWould();
+    void coversKnownToTheJobAreNotWrittenAgain();
     void linkBackToAnAncestor();
     void storedFolderTurnedIntoALinkBack();
     void busyMaintenanceLock();
@@ -416,6 +417,50 @@ void TestLibraryCreator::updateStoresNewFilesAsACreateWould()
     creator.createLibrary(fresh, libraryDataFolderPath(fresh));
     QCOMPARE(run(creator).created, 1);
     QCOMPARE(rows(fresh, contents), updated);
+}
+
+void TestLibraryCreator::coversKnownToTheJobAreNotWrittenAgain()
+{
+    // Whether a cover is there is known from one listing of the covers
+    // folder and what the job itself wrote since: a copy met windows after
+    // its first file was stored is taken from the row and its cover, a
+    // stored row whose cover is gone is read again, one whose cover is there
+    // is not.
+    const QString library = newLibrary(QStringLiteral("covers"));
+    const auto writeCbz = [](const QString &path, int seed) {
+        return LibraryFixtures::writeCbz(path, 1, seed, QSize(40 + seed % 97, 60 + seed / 97));
+    };
+    const int window = std::max(2, QThread::idealThreadCount() * 2);
+    const int between = window * 5;
+    QVERIFY(writeCbz(library + QStringLiteral("/A/first.cbz"), 1));
+    for (int i = 0; i < between; ++i)
+        QVERIFY(writeCbz(library + QStringLiteral("/B/%1.cbz").arg(i, 4, 10, QLatin1Char('0')), 10 + i));
+    QVERIFY(QDir().mkpath(library + QStringLiteral("/C")) && QDir().mkpath(library + QStringLiteral("/D")));
+    QVERIFY(QFile::copy(library + QStringLiteral("/A/first.cbz"), library + QStringLiteral("/C/late copy.cbz")));
+
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    Outcome outcome = run(creator);
+    QCOMPARE(outcome.created, 1);
+    QCOMPARE(outcome.comicsAdded, 1 + between);
+    QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT comicInfoId) FROM comic")),
+             QStringList { QStringLiteral("%1|%2").arg(between + 2).arg(between + 1) });
+
+    // New copies of stored comics: one whose cover file is gone, one whose
+    // cover file is there.
+    const QString hashOf0 = rows(library, QStringLiteral("SELECT ci.hash FROM comic c JOIN comic_info ci ON "
+                                                         "ci.id = c.comicInfoId WHERE c.fileName = '0000.cbz'")).value(0);
+    const QString cover0 = coverPathForComicHash(libraryDataFolderPath(library), hashOf0);
+    QVERIFY(QFile::remove(cover0));
+    QVERIFY(QFile::copy(library + QStringLiteral("/B/0000.cbz"), library + QStringLiteral("/D/copy of 0.cbz")));
+    QVERIFY(QFile::copy(library + QStringLiteral("/B/0001.cbz"), library + QStringLiteral("/D/copy of 1.cbz")));
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    outcome = run(creator);
+    QCOMPARE(outcome.updated, 1);
+    QCOMPARE(outcome.comicsAdded, 1);
+    QVERIFY(QFileInfo::exists(cover0));
+    QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT comicInfoId) FROM comic")),
+             QStringList { QStringLiteral("%1|%2").arg(between + 4).arg(between + 1) });
 }
 
 void TestLibraryCreator::linkBackToAnAncestor()
