@@ -32,10 +32,12 @@ int main(int argc, char **argv)
         break;
     case ViewerOpenRequest::Kind::Path:
         QLOG_INFO() << "Opening" << request.path;
+        window->openComicFromPath(request.path);
         break;
     case ViewerOpenRequest::Kind::LibraryComic:
         QLOG_INFO() << "Opening comic" << request.comicId << "of library" << request.libraryId << "from"
                     << request.path;
+        window->open(request.path, qlonglong(request.comicId), qlonglong(request.libraryId), request.source);
         break;
     }
     window->show();

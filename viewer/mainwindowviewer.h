@@ -1,29 +1,155 @@
 #pragma once
 
+#include "db/comicdb.h"
+#include "gui/themes/themable.h"
+#include "libraryclient/opencomicsource.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
+
+class QAction;
+class QActionGroup;
 class QSettings;
+class QToolBar;
+class Viewer;
 
 namespace Tessary {
 
-// The viewer's main window. For now it holds what the start-up needs: the
-// settings file handed to the configuration and the user's comics folder.
-class MainWindowViewer : public QMainWindow
+// The viewer program's only window: the page view in the middle, one tool
+// bar, the program's actions, the window's geometry and its full-screen and
+// tool-bar states, and which comic is open: in plain mode a file or folder
+// from disk with its neighbours in the folder, in library mode a comic of a
+// library with the siblings the library sent, whose reading state goes back
+// to the library when the reader leaves it or closes the window.
+class MainWindowViewer : public QMainWindow, protected Themable
 {
     Q_OBJECT
 
 public:
-    explicit MainWindowViewer(QWidget *parent = nullptr);
+    MainWindowViewer();
     ~MainWindowViewer() override;
 
     const QString &currentDirectory() const { return m_currentDirectory; }
+    const QString &currentComicPath() const { return m_currentComicPath; }
+    const QString &previousComicPath() const { return m_previousComicPath; }
+    const QString &nextComicPath() const { return m_nextComicPath; }
+    bool isLibraryClient() const { return isClient; }
+    bool isFullScreenMode() const { return fullscreen; }
+    bool areToolBarsVisible() const { return toolbarsVisible; }
+    const ComicDB &currentLibraryComic() const { return currentComicDB; }
+    const QList<ComicDB> &libraryComicSiblings() const { return siblingComics; }
+    int libraryComicIndex() const { return currentIndex; }
+    Viewer *pageView() const { return viewer; }
+    QToolBar *toolBar() const { return comicToolBar; }
+    // The action of an id of the action table ("NEXT_ACTION_T", ...), else null.
+    QAction *actionById(const QString &id) const;
+
+    // Tests answer the open dialogs in place of a person: the hook gets the
+    // caption, start folder and filter and returns the choice.
+    using FileDialogHook = std::function<QString(const QString &caption, const QString &folder, const QString &filter)>;
+    static void setFileDialogHookForTesting(FileDialogHook hook);
+
+public slots:
+    void open();
+    void open(const QString &path, ComicDB &comic, QList<ComicDB> &siblings);
+    void open(const QString &path, qlonglong comicId, qlonglong libraryId, Tessary::OpenComicSource source);
+    void openFolder();
+    void openRecent();
+    void openLatestComic();
+    void openComicFromRecentAction(QAction *action);
+    void toggleToolBars();
+    void hideToolBars();
+    void showToolBars();
+    void enableActions();
+    void disableActions();
+    void disablePreviousNextComicActions();
+    void toggleFullScreen();
+    void toFullScreen();
+    void toNormal();
+    void loadConfiguration();
+    void openPreviousComic();
+    void openNextComic();
+    void openLeftComic();
+    void openRightComic();
+    void openComicFromPath(const QString &pathFile);
+    void openSiblingComic(const QString &pathFile);
+    void openComic(const QString &pathFile);
+    void openFolderFromPath(const QString &pathDir);
+    void openFolderFromPath(const QString &pathFile, const QString &atFileName);
+    void adjustToFullSizeSwitch();
+    void fitToPageSwitch();
+    void resetZoomLevel();
+    void increasePageZoomLevel();
+    void decreasePageZoomLevel();
+    void reloadOptions();
+    void updateContextMenuPolicy();
+    void fitToWidth();
+    void fitToHeight();
+    void toggleWidthHeight();
+    void processReset();
+    void refreshPrevNextActions();
+    void onEscapePressed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void applyTheme(const Theme &theme) override;
 
 private:
-    void loadConfiguration();
+    void setupUI();
+    void placeWindow();
+    void createActions();
+    void createToolBars();
+    QAction *addTableAction(const QString &id, const QString &text, const QString &toolTip, bool checkable = false,
+                            bool checked = false);
+    void setActionsEnabled(bool enabled);
+    void setFitMode(int fitMode);
+    void updateRecentFileActions();
+    void clearRecentFiles();
+    void findSiblingComicsInFolder(const QString &folder, const QString &fileName);
+    void applyStoredReadingModes();
+    void updateModeActions(bool manga, bool continuous);
+    void setPrevNextComicActionsEnabled(bool previous, bool next);
+    void syncCurrentComicIntoSiblings();
+    void sendReadingProgress();
+    void openFolderSteps(const QString &pathDir);
+    QString chooseFile(const QString &caption, const QString &filter);
+    QString chooseFolder(const QString &caption);
 
-    QSettings *m_settings = nullptr;
-    QString m_currentDirectory;
+    QSettings *settings = nullptr;
+    Viewer *viewer = nullptr;
+    QToolBar *comicToolBar = nullptr;
+
+    QList<QAction *> tableActions;
+    QList<QAction *> recentFileActions;
+    QList<QAction *> magnifyingGlassActions;
+    QList<QAction *> readingActions;
+    QActionGroup *fitGroup = nullptr;
+    QAction *clearRecentAction = nullptr;
+    QAction *closeWindowAction = nullptr;
+
+    QString m_currentDirectory = QStringLiteral(".");
+    QString m_currentComicPath;
+    QString m_previousComicPath;
+    QString m_nextComicPath;
+
+    bool fullscreen = false;
+    bool toolbarsVisible = false;
+    bool wasMaximized = false;
+    QByteArray normalGeometry;
+
+    bool isClient = false;
+    quint64 libraryId = 0;
+    Tessary::OpenComicSource source;
+    ComicDB currentComicDB;
+    QList<ComicDB> siblingComics;
+    int currentIndex = -1;
 };
 
 } // namespace Tessary

@@ -46,6 +46,18 @@ QSize devicePixelSize(QSize labelSize, qreal ratio)
     return QSize(int(std::round(labelSize.width() * ratio)), int(std::round(labelSize.height() * ratio)));
 }
 
+namespace {
+
+// The resamplers of methods 2 and 3 come with the page buffer's scaling
+// code; until they are there both use the toolkit's smooth scaling.
+QPixmap scaleWithResampler(const QPixmap &page, QSize targetSize, int scalingMethod)
+{
+    Q_UNUSED(scalingMethod)
+    return page.scaled(targetSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
 QPixmap scalePageForDisplay(const QPixmap &page, QSize targetSize, int scalingMethod)
 {
     if (page.size() == targetSize)

@@ -1,0 +1,99 @@
+#pragma once
+
+// Comics for the viewer's window tests, made by the tests: CBZ files of
+// numbered pages in distinct colours, and folders of page images.
+
+#include "testarchives.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QSize>
+#include <QString>
+
+namespace ViewerFixtures {
+
+inline QColor pageColour(int page)
+{
+    return QColor::fromHsv((page * 47) % 360, 140, 230);
+}
+
+// One page: a coloured sheet with a frame and its 1-based number, as PNG.
+inline QByteArray pageImage(int page, QSize size = QSize(600, 900), const char *format = "PNG")
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(pageColour(page));
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 8));
+    painter.drawRect(image.rect().adjusted(4, 4, -4, -4));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(qMax(12, size.height() / 6));
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(page + 1));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A CBZ of pageCount pages "p01.png", "p02.png", ...
+inline bool writeComic(const QString &path, int pageCount, QSize size = QSize(600, 900))
+{
+    QList<TestArchives::Entry> entries;
+    for (int i = 0; i < pageCount; ++i)
+        entries.append({ QStringLiteral("p%1.png").arg(i + 1, 2, 10, QLatin1Char('0')), pageImage(i, size) });
+    return TestArchives::writeArchive(path, entries);
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace ViewerFixtures
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace ViewerFixtures {
+
+// Closes every message box that comes up while it lives and keeps what each
+// said, as a person reading and dismissing them would.
+class MessageBoxWatcher
+{
+public:
+    struct Box
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    };
+
+    MessageBoxWatcher()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_boxes.append({ box->windowTitle(), box->text(), box->icon() });
+            box->done(QMessageBox::Ok);
+        });
+        m_timer.start();
+    }
+
+    const QList<Box> &boxes() const { return m_boxes; }
+    void clear() { m_boxes.clear(); }
+
+private:
+    QTimer m_timer;
+    QList<Box> m_boxes;
+};
+
+} // namespace ViewerFixtures

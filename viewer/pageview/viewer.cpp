@@ -1,0 +1,407 @@
+#include "pageview/viewer.h"
+
+#include "configuration.h"
+#include "pageview/comicpagelabel.h"
+#include "pageview/pagefitting.h"
+#include "render.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTimer>
+
+using Tessary::Configuration;
+
+namespace {
+
+constexpr int liveZoomRestMs = 250;
+
+} // namespace
+
+Viewer::Viewer(QWidget *parent)
+    : QScrollArea(parent)
+{
+    setAccessibleName(tr("Comic page view"));
+
+    liveZoomTimer = new QTimer(this);
+    liveZoomTimer->setSingleShot(true);
+    liveZoomTimer->setInterval(liveZoomRestMs);
+    connect(liveZoomTimer, &QTimer::timeout, this, &Viewer::finishLiveZoom);
+
+    content = new Tessary::ComicPageLabel(this);
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // With more device pixels than logical ones the pixmap is made at the
+    // exact pixel size; letting the label scale it would blur it again.
+    content->setScaledContents(devicePixelRatioF() <= 1);
+    content->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    content->setMouseTracking(true);
+    content->hide();
+
+    messageLabel = new QLabel(tr("Press 'O' to open a comic."), this);
+    messageLabel->setAccessibleName(tr("Message"));
+    messageLabel->setFont(QFont(QStringLiteral("courier new"), 12));
+    messageLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    messageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    messageLabel->setMouseTracking(true);
+    setWidget(messageLabel);
+
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameStyle(QFrame::NoFrame);
+    setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    setMouseTracking(true);
+    setCursor(Qt::OpenHandCursor);
+
+    render = new Render();
+
+    if (Configuration::instance().getDoublePage())
+        doublePageSwitch();
+    if (Configuration::instance().getDoubleMangaPage())
+        applyMangaMode(true, false);
+    if (Configuration::instance().getContinuousScroll())
+        setContinuousScrollWithoutStoringSetting(true);
+
+    createConnections();
+    setAcceptDrops(true);
+    initTheme(this);
+}
+
+Viewer::~Viewer()
+{
+    delete render;
+    // The scroll area deletes its current widget; the others are ours.
+    if (widget() != messageLabel)
+        delete messageLabel;
+    if (widget() != content)
+        delete content;
+    delete currentPage;
+}
+
+void Viewer::createConnections()
+{
+    connect(render, qOverload<>(&Render::errorOpening), this, &Viewer::resetContent);
+    connect(render, qOverload<>(&Render::errorOpening), this, qOverload<>(&Viewer::showMessageErrorOpening));
+    connect(render, qOverload<const QString &>(&Render::errorOpening), this,
+            qOverload<const QString &>(&Viewer::showMessageErrorOpening));
+    connect(render, &Render::crcError, this, &Viewer::processCRCError);
+    connect(render, qOverload<unsigned int>(&Render::numPages), this, &Viewer::comicLoaded);
+    connect(render, &Render::currentPageReady, this, &Viewer::updatePage);
+    connect(render, &Render::processingPage, this, &Viewer::setLoadingMessage);
+    connect(render, &Render::currentPageIsBookmark, this, &Viewer::relayBookmark);
+}
+
+QSettings *Viewer::settings() const
+{
+    return Configuration::instance().getSettings();
+}
+
+bool Viewer::hasComic() const
+{
+    return render->hasLoadedComic();
+}
+
+QString Viewer::messageText() const
+{
+    return widget() == messageLabel ? messageLabel->text() : QString();
+}
+
+bool Viewer::isShowingPage() const
+{
+    return widget() == content && currentPage && !currentPage->isNull();
+}
+
+QLabel *Viewer::pageLabel() const
+{
+    return content;
+}
+
+// Opening
+
+void Viewer::prepareForOpening()
+{
+    if (hasComic())
+        render->save();
+    verticalScrollBar()->setSliderPosition(verticalScrollBar()->minimum());
+}
+
+void Viewer::open(const QString &pathFile, int atPage)
+{
+    prepareForOpening();
+    render->load(pathFile, atPage);
+}
+
+void Viewer::open(const QString &pathFile)
+{
+    open(pathFile, -1);
+}
+
+void Viewer::open(const QString &pathFile, const ComicDB &comic)
+{
+    prepareForOpening();
+    render->load(pathFile, comic);
+}
+
+// Message states
+
+void Viewer::showMessage(const QString &text)
+{
+    messageLabel->setText(text);
+    setActiveContent(messageLabel);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void Viewer::setLoadingMessage()
+{
+    emit pageAvailable(false);
+    if (continuous)
+        return;
+    showMessage(tr("Loading... please wait!"));
+}
+
+void Viewer::setPageUnavailableMessage()
+{
+    emit pageAvailable(false);
+    showMessage(tr("Page not available!"));
+}
+
+void Viewer::configureContent(const QString &msg)
+{
+    showMessage(msg);
+}
+
+void Viewer::resetContent()
+{
+    showMessage(tr("Press 'O' to open a comic."));
+    emit reset();
+}
+
+void Viewer::setActiveContent(QWidget *widgetToShow)
+{
+    if (widget() == widgetToShow)
+        return;
+    endLiveZoomWithoutRecompute();
+    QScrollBar *bar = verticalScrollBar();
+    const bool blocked = bar->blockSignals(true);
+    // Taken out, not deleted: the label and the message take turns.
+    if (QWidget *old = takeWidget()) {
+        old->hide();
+        old->setParent(this);
+        old->hide();
+    }
+    setWidgetResizable(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(widgetToShow);
+    widgetToShow->show();
+    bar->blockSignals(blocked);
+}
+
+// Error boxes
+
+void Viewer::showMessageErrorOpening()
+{
+    QMessageBox::critical(this, tr("Not found"), tr("Comic not found"), QMessageBox::Ok);
+}
+
+void Viewer::showMessageErrorOpening(const QString &message)
+{
+    QMessageBox::critical(this, tr("Error opening comic"), message, QMessageBox::Ok);
+    resetContent();
+}
+
+void Viewer::processCRCError(const QString &message)
+{
+    QMessageBox::critical(this, tr("CRC Error"), message, QMessageBox::Ok);
+}
+
+// Showing and fitting a page
+
+void Viewer::updatePage()
+{
+    if (continuous)
+        return;
+    setActiveContent(content);
+
+    QPixmap *previous = currentPage;
+    QPixmap *page = nullptr;
+    bool composed = false;
+    if (doublePage) {
+        page = doubleMangaPage ? render->getCurrentDoubleMangaPage(&seamRatio, &seamOrientation)
+                               : render->getCurrentDoublePage(&seamRatio, &seamOrientation);
+        composed = page != nullptr;
+    }
+    if (!page)
+        page = render->getCurrentPage();
+    composedDoublePage = composed;
+    currentPage = page;
+
+    content->setPixmap(page ? *page : QPixmap());
+    updateContentSize();
+    updateVerticalScrollBar();
+    setFocus(Qt::OtherFocusReason);
+    delete previous;
+
+    if (!page || page->isNull())
+        setPageUnavailableMessage();
+    else
+        emit pageAvailable(true);
+    emit backgroundChanges();
+}
+
+void Viewer::updateContentSize()
+{
+    endLiveZoomWithoutRecompute();
+    if (!currentPage || currentPage->isNull()) {
+        content->update();
+        return;
+    }
+
+    const bool enlarge = settings() ? settings()->value(QStringLiteral("ENLARGE_IMAGES"), true).toBool() : true;
+    const int fitMode = settings() ? Configuration::instance().getFitMode() : 4;
+    const QSize labelSize = Tessary::fittedPageSize(currentPage->size(), size(), fitMode, enlarge, zoom);
+    content->resize(labelSize);
+
+    const qreal ratio = devicePixelRatioF();
+    const int method = settings() ? Configuration::instance().getScalingMethod() : 2;
+    QPixmap shown =
+            Tessary::scalePageForDisplay(*currentPage, Tessary::devicePixelSize(labelSize, ratio), method);
+    shown.setDevicePixelRatio(ratio);
+    content->setPixmap(shown);
+
+    const bool shadow = settings() && Configuration::instance().getDoublePageShadow();
+    content->setShadowEnabled(composedDoublePage && shadow);
+    content->setSeam(seamRatio, seamOrientation);
+    content->update();
+    emit backgroundChanges();
+}
+
+void Viewer::updateVerticalScrollBar()
+{
+    QScrollBar *bar = verticalScrollBar();
+    bar->setSliderPosition(direction > 0 ? bar->minimum() : bar->maximum());
+}
+
+void Viewer::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    updateContentSize();
+}
+
+// Zoom
+
+void Viewer::endLiveZoomWithoutRecompute()
+{
+    if (!liveZoomPending)
+        return;
+    liveZoomTimer->stop();
+    content->setScaledContents(liveZoomScaledContents);
+    liveZoomPending = false;
+}
+
+void Viewer::rememberZoomAnchor()
+{
+    zoomAnchorViewportPoint = viewport()->mapFromGlobal(QCursor::pos());
+    if (content->pixmap().isNull() || content->width() <= 0 || content->height() <= 0) {
+        zoomAnchorRelativeX = 0.5;
+        zoomAnchorRelativeY = 0.5;
+        return;
+    }
+    const QPoint onLabel = content->mapFrom(viewport(), zoomAnchorViewportPoint);
+    zoomAnchorRelativeX = qBound(0.0, double(onLabel.x()) / content->width(), 1.0);
+    zoomAnchorRelativeY = qBound(0.0, double(onLabel.y()) / content->height(), 1.0);
+}
+
+bool Viewer::applyZoom(int percent)
+{
+    const int clamped = Tessary::clampZoomPercent(percent);
+    if (clamped == zoom)
+        return false;
+    const int previousZoom = zoom;
+    zoom = clamped;
+    if (!continuous) {
+        if (!liveZoomPending) {
+            liveZoomScaledContents = content->hasScaledContents();
+            liveZoomLabelSize = content->size();
+            liveZoomStartPercent = previousZoom;
+            content->setScaledContents(true);
+            liveZoomPending = true;
+        }
+        const auto side = [&](int saved) {
+            return qMax(1, qRound(double(saved) * zoom / liveZoomStartPercent));
+        };
+        content->resize(side(liveZoomLabelSize.width()), side(liveZoomLabelSize.height()));
+        keepZoomAnchor();
+        liveZoomTimer->start();
+    }
+    emit zoomUpdated(zoom);
+    return true;
+}
+
+void Viewer::keepZoomAnchor()
+{
+    const int px = qRound(zoomAnchorRelativeX * content->width());
+    const int py = qRound(zoomAnchorRelativeY * content->height());
+    const int vx = zoomAnchorViewportPoint.x();
+    const int vy = zoomAnchorViewportPoint.y();
+    const int dw = (viewport()->width() - content->width()) / 2;
+    const int dh = (viewport()->height() - content->height()) / 2;
+    horizontalScrollBar()->setValue(qMax(dw, 0) + px - vx);
+    verticalScrollBar()->setValue((dh > 0 ? py + dh : py) - vy);
+}
+
+void Viewer::finishLiveZoom()
+{
+    if (!liveZoomPending)
+        return;
+    liveZoomTimer->stop();
+    content->setScaledContents(liveZoomScaledContents);
+    liveZoomPending = false;
+    updateContentSize();
+    keepZoomAnchor();
+}
+
+void Viewer::increaseZoomFactor()
+{
+    rememberZoomAnchor();
+    applyZoom(zoom + Tessary::zoomStepPercent);
+}
+
+void Viewer::decreaseZoomFactor()
+{
+    rememberZoomAnchor();
+    applyZoom(zoom - Tessary::zoomStepPercent);
+}
+
+void Viewer::updateZoomRatio(int ratio)
+{
+    rememberZoomAnchor();
+    applyZoom(ratio);
+}
+
+void Viewer::setZoomFactor(int newZoom)
+{
+    zoom = Tessary::clampZoomPercent(newZoom);
+    emit zoomUpdated(zoom);
+}
+
+int Viewer::getZoomFactor() const
+{
+    return zoom;
+}
+
+// Continuous mode shows the strip of all pages; until the strip exists the
+// setting is kept and the pages are shown one by one.
+
+void Viewer::setContinuousScroll(bool enabled)
+{
+    if (settings())
+        settings()->setValue(QStringLiteral("CONTINUOUS_SCROLL"), enabled);
+    setContinuousScrollWithoutStoringSetting(enabled);
+}
+
+void Viewer::setContinuousScrollWithoutStoringSetting(bool enabled)
+{
+    Q_UNUSED(enabled)
+}

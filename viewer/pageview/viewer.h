@@ -1,0 +1,168 @@
+#pragma once
+
+#include "db/comicdb.h"
+#include "gui/flow/scrollmanagement.h"
+#include "gui/themes/themable.h"
+
+#include <QColor>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSize>
+#include <QString>
+
+class QLabel;
+class QSettings;
+class QTimer;
+class Render;
+
+namespace Tessary {
+class ComicPageLabel;
+}
+
+// The page view of the viewer window: shows the current page of the open
+// comic, alone or as a double page (right to left in manga order), fitted to
+// the view by FITMODE and zoomed, on the theme's or the chosen background.
+// Owns the page buffer that reads and decodes the comic, and turns its
+// signals into what the reader sees: the waiting and error messages, the
+// page, the error boxes. Every slot that touches the comic does nothing
+// while no comic is loaded. GUI thread only.
+class Viewer : public QScrollArea, public ScrollManagement, protected Themable
+{
+    Q_OBJECT
+
+public:
+    explicit Viewer(QWidget *parent = nullptr);
+    ~Viewer() override;
+
+    // A report of how pages reach the screen, for the system information.
+    QString renderingInformation() const;
+    // The pages shown now: the current one, and the next when a double page
+    // shows two.
+    QList<int> visiblePageIndices();
+    // Writes the reading state (page, bookmarks, image adjustments) into the
+    // record that goes back to the library.
+    void updateComicReadingState(ComicDB &comic);
+
+    bool isDoublePage() const { return doublePage; }
+    bool isContinuous() const { return continuous; }
+    // The page buffer, for what reads the comic directly.
+    Render *pageBuffer() const { return render; }
+    // What the message label shows while no page is shown, for tests and
+    // the accessibility tree; empty while a page is shown.
+    QString messageText() const;
+    bool isShowingPage() const;
+    QLabel *pageLabel() const;
+
+signals:
+    void backgroundChanges();
+    void pageAvailable(bool available);
+    void pageIsBookmark(bool bookmarked);
+    void comicLoaded();
+    void reset();
+    void openNextComic();
+    void openPreviousComic();
+    void zoomUpdated(int zoom);
+    void magnifyingGlassVisibilityChanged(bool visible);
+    void magnifyingGlassSizeUp();
+    void magnifyingGlassSizeDown();
+    void magnifyingGlassZoomIn();
+    void magnifyingGlassZoomOut();
+    void resetMagnifyingGlass();
+
+public slots:
+    void prepareForOpening();
+    void open(const QString &pathFile, int atPage);
+    void open(const QString &pathFile);
+    void open(const QString &pathFile, const ComicDB &comic);
+    void resetContent();
+    void setLoadingMessage();
+    void setPageUnavailableMessage();
+    void configureContent(const QString &msg);
+    void showMessageErrorOpening();
+    void showMessageErrorOpening(const QString &message);
+    void processCRCError(const QString &message);
+    void updatePage();
+    void updateContentSize();
+    void updateVerticalScrollBar();
+    void increaseZoomFactor();
+    void decreaseZoomFactor();
+    void setZoomFactor(int zoom);
+    int getZoomFactor() const;
+    void updateZoomRatio(int ratio);
+    void setContinuousScroll(bool enabled);
+    void setContinuousScrollWithoutStoringSetting(bool enabled);
+    void createConnections();
+
+    // Navigation, modes and reading state.
+    void next();
+    void prev();
+    void left();
+    void right();
+    void goTo(uint page);
+    void goToFirstPage();
+    void goToLastPage();
+    void offsetDoublePageToTheLeft();
+    void offsetDoublePageToTheRight();
+    void doublePageSwitch();
+    void doubleMangaPageSwitch();
+    void setMangaWithoutStoringSetting(bool manga);
+    bool getIsMangaMode() const;
+    void rotateLeft();
+    void rotateRight();
+    void onImageOptionsChanged();
+    void updateImageOptions();
+    void updateFilters(int brightness, int contrast, int gamma);
+    void setBookmark(bool set);
+    void setBookmarks();
+    void save();
+    int getCurrentPageNumber();
+    void updateOptions();
+    void updateConfig(QSettings *settings);
+    void updateBackgroundColor(const QColor &color);
+
+protected:
+    void applyTheme(const Theme &theme) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool hasComic() const;
+    void setActiveContent(QWidget *widget);
+    void showMessage(const QString &text);
+    void endLiveZoomWithoutRecompute();
+    void finishLiveZoom();
+    void rememberZoomAnchor();
+    bool applyZoom(int percent);
+    void keepZoomAnchor();
+    void applyMangaMode(bool manga, bool store);
+    void applyBackgroundColor();
+    void relayBookmark(bool bookmarked);
+    QSettings *settings() const;
+
+    Render *render = nullptr;
+    Tessary::ComicPageLabel *content = nullptr;
+    QLabel *messageLabel = nullptr;
+    QTimer *liveZoomTimer = nullptr;
+
+    bool information = false;
+    bool doublePage = false;
+    bool doubleMangaPage = false;
+    bool continuous = false;
+    bool composedDoublePage = false;
+    qreal seamRatio = 0.5;
+    Qt::Orientation seamOrientation = Qt::Vertical;
+    int zoom = 100;
+    int direction = 1;
+    QPixmap *currentPage = nullptr;
+
+    // The live zoom stretches the shown pixmap at once and recomputes it at
+    // its final size when the zoom has rested for a moment.
+    bool liveZoomPending = false;
+    bool liveZoomScaledContents = false;
+    QSize liveZoomLabelSize { -1, -1 };
+    int liveZoomStartPercent = 100;
+    QPoint zoomAnchorViewportPoint;
+    double zoomAnchorRelativeX = 0.5;
+    double zoomAnchorRelativeY = 0.5;
+};

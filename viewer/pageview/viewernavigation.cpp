@@ -1,0 +1,288 @@
+// The page view's navigation, display modes, rotation, image options,
+// bookmarks, the reading state for the library and its configuration slots.
+
+#include "pageview/viewer.h"
+
+#include "comic/bookmarks.h"
+#include "configuration.h"
+#include "pageview/comicpagelabel.h"
+#include "render.h"
+#include "viewerstartup.h"
+
+#include <QPalette>
+#include <QSettings>
+#include <QWindow>
+
+using Tessary::Configuration;
+
+// Navigation
+
+void Viewer::next()
+{
+    if (!hasComic())
+        return;
+    direction = 1;
+    render->nextPage();
+}
+
+void Viewer::prev()
+{
+    if (!hasComic())
+        return;
+    direction = -1;
+    render->previousPage();
+}
+
+void Viewer::left()
+{
+    if (doubleMangaPage)
+        next();
+    else
+        prev();
+}
+
+void Viewer::right()
+{
+    if (doubleMangaPage)
+        prev();
+    else
+        next();
+}
+
+void Viewer::goTo(uint page)
+{
+    direction = 1;
+    render->goTo(int(page));
+}
+
+void Viewer::goToFirstPage()
+{
+    goTo(0);
+}
+
+void Viewer::goToLastPage()
+{
+    if (!hasComic())
+        return;
+    if (!doublePage || continuous) {
+        goTo(render->numPages() - 1);
+        return;
+    }
+    direction = 1;
+    render->goToLastPage();
+}
+
+void Viewer::offsetDoublePageToTheLeft()
+{
+    if (!hasComic() || !doublePage)
+        return;
+    render->offsetDoublePage(doubleMangaPage ? -1 : 1);
+}
+
+void Viewer::offsetDoublePageToTheRight()
+{
+    if (!hasComic() || !doublePage)
+        return;
+    render->offsetDoublePage(doubleMangaPage ? 1 : -1);
+}
+
+// Display modes
+
+void Viewer::doublePageSwitch()
+{
+    doublePage = !doublePage;
+    render->doublePageSwitch();
+    if (settings())
+        settings()->setValue(QStringLiteral("DOUBLE_PAGE"), doublePage);
+}
+
+void Viewer::applyMangaMode(bool manga, bool store)
+{
+    if (manga == doubleMangaPage)
+        return;
+    doubleMangaPage = manga;
+    if (store && settings())
+        settings()->setValue(QStringLiteral("DOUBLE_MANGA_PAGE"), manga);
+    render->setManga(manga);
+}
+
+void Viewer::doubleMangaPageSwitch()
+{
+    applyMangaMode(!doubleMangaPage, true);
+}
+
+void Viewer::setMangaWithoutStoringSetting(bool manga)
+{
+    applyMangaMode(manga, false);
+}
+
+bool Viewer::getIsMangaMode() const
+{
+    return doubleMangaPage;
+}
+
+// Rotation and image options
+
+void Viewer::rotateLeft()
+{
+    render->rotateLeft();
+}
+
+void Viewer::rotateRight()
+{
+    render->rotateRight();
+}
+
+void Viewer::onImageOptionsChanged()
+{
+    render->updateDoublePageSettings();
+    updatePage();
+}
+
+void Viewer::updateImageOptions()
+{
+    if (hasComic()) {
+        render->invalidate();
+        render->update();
+    }
+}
+
+void Viewer::updateFilters(int brightness, int contrast, int gamma)
+{
+    render->updateFilters(brightness, contrast, gamma);
+}
+
+// Bookmarks, saving and the reading state
+
+void Viewer::relayBookmark(bool bookmarked)
+{
+    emit pageIsBookmark(bookmarked);
+}
+
+void Viewer::setBookmark(bool set)
+{
+    if (!hasComic())
+        return;
+    const int page = render->getIndex();
+    if (set)
+        render->setBookmark(page);
+    else
+        render->removeBookmark(page);
+    emit pageIsBookmark(set);
+}
+
+void Viewer::setBookmarks()
+{
+    // The bookmarks dialog reads them when it is built.
+}
+
+void Viewer::save()
+{
+    if (hasComic())
+        render->save();
+}
+
+int Viewer::getCurrentPageNumber()
+{
+    return render->getIndex();
+}
+
+void Viewer::updateComicReadingState(ComicDB &comic)
+{
+    if (!hasComic())
+        return;
+    const int index = render->getIndex();
+    const int count = int(render->numPages());
+    if (doublePage && render->currentPageIsDoublePage())
+        comic.info.currentPage = index + 2 >= count ? count : index + 1;
+    else
+        comic.info.currentPage = index + 1;
+
+    if (const Bookmarks *bookmarks = render->getBookmarks()) {
+        const QList<int> pages = bookmarks->bookmarkPages();
+        int *fields[] = { &comic.info.bookmark1, &comic.info.bookmark2, &comic.info.bookmark3 };
+        for (qsizetype i = 0; i < pages.size() && i < 3; ++i)
+            *fields[i] = pages.at(i);
+    }
+
+    // The same file the options dialog writes the adjustments to, read anew:
+    // a neutral setting never overwrites "not set".
+    const QSettings file(Tessary::viewerSettingsFilePath(), QSettings::IniFormat);
+    const struct
+    {
+        const char *key;
+        int neutral;
+        int *field;
+    } adjustments[] = {
+        { "BRIGHTNESS", 0, &comic.info.brightness },
+        { "CONTRAST", 100, &comic.info.contrast },
+        { "GAMMA", 100, &comic.info.gamma },
+    };
+    for (const auto &adjustment : adjustments) {
+        const int value = file.value(QLatin1String(adjustment.key), adjustment.neutral).toInt();
+        if (value != adjustment.neutral || *adjustment.field != -1)
+            *adjustment.field = value;
+    }
+}
+
+// Configuration and appearance
+
+void Viewer::updateOptions()
+{
+    applyBackgroundColor();
+    updateContentSize();
+}
+
+void Viewer::updateConfig(QSettings *newSettings)
+{
+    Q_UNUSED(newSettings)
+    applyBackgroundColor();
+}
+
+void Viewer::applyBackgroundColor()
+{
+    const QColor color = settings() ? Configuration::instance().getBackgroundColor(theme.viewer.defaultBackgroundColor)
+                                    : theme.viewer.defaultBackgroundColor;
+    updateBackgroundColor(color);
+}
+
+void Viewer::updateBackgroundColor(const QColor &color)
+{
+    QPalette palette;
+    palette.setColor(backgroundRole(), color);
+    setPalette(palette);
+}
+
+void Viewer::applyTheme(const Theme &newTheme)
+{
+    Q_UNUSED(newTheme)
+    applyBackgroundColor();
+    messageLabel->setStyleSheet(QStringLiteral("QLabel { color : %1; background: transparent; }")
+                                        .arg(theme.viewer.defaultTextColor.name(QColor::HexArgb)));
+    content->setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
+}
+
+// Queries
+
+QString Viewer::renderingInformation() const
+{
+    QString text = QStringLiteral("\nRENDERING INFORMATION\n");
+    const QWindow *native = window() ? window()->windowHandle() : nullptr;
+    if (native && native->surfaceType() != QSurface::RasterSurface)
+        text += QStringLiteral("Reader renderer: QWidget (Raster, window composited through RHI)\n");
+    else
+        text += QStringLiteral("Reader renderer: QWidget (Raster)\n");
+    return text;
+}
+
+QList<int> Viewer::visiblePageIndices()
+{
+    QList<int> pages;
+    if (!hasComic())
+        return pages;
+    const int index = render->getIndex();
+    pages << index;
+    if (doublePage && render->currentPageIsDoublePage() && index + 1 < int(render->numPages()))
+        pages << index + 1;
+    return pages;
+}
