@@ -69,8 +69,9 @@ void MainWindowViewer::openFolder()
 
 // Plain mode
 
-void MainWindowViewer::openComicFromPath(const QString &pathFile)
+void MainWindowViewer::openComicFromPath(const QString &pathArgument)
 {
+    const QString pathFile = pathArgument;
     openComic(pathFile);
     isClient = false;
     setPrevNextComicActionsEnabled(!m_previousComicPath.isEmpty(), !m_nextComicPath.isEmpty());
@@ -81,8 +82,11 @@ void MainWindowViewer::openSiblingComic(const QString &pathFile)
     openComic(pathFile);
 }
 
-void MainWindowViewer::openComic(const QString &pathFile)
+void MainWindowViewer::openComic(const QString &pathArgument)
 {
+    // A copy: the argument may be one of the neighbour paths the steps below
+    // replace.
+    const QString pathFile = pathArgument;
     const QFileInfo fi(pathFile);
     m_currentDirectory = fi.dir().absolutePath();
     m_currentComicPath = fi.absoluteFilePath();
@@ -106,16 +110,18 @@ void MainWindowViewer::openFolderSteps(const QString &pathDir)
     applyStoredReadingModes();
 }
 
-void MainWindowViewer::openFolderFromPath(const QString &pathDir)
+void MainWindowViewer::openFolderFromPath(const QString &pathArgument)
 {
+    const QString pathDir = pathArgument;
     openFolderSteps(pathDir);
     viewer->open(pathDir, -1);
     Configuration::instance().updateOpenRecentList(QFileInfo(pathDir).absoluteFilePath());
     updateRecentFileActions();
 }
 
-void MainWindowViewer::openFolderFromPath(const QString &pathFile, const QString &atFileName)
+void MainWindowViewer::openFolderFromPath(const QString &pathArgument, const QString &atFileName)
 {
+    const QString pathFile = pathArgument;
     openFolderSteps(pathFile);
     viewer->open(pathFile, imagePageInFolder(pathFile, atFileName));
 }

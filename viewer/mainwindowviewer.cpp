@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -17,6 +18,8 @@
 #include <QSettings>
 #include <QToolBar>
 #include <QWindow>
+
+#include <optional>
 
 namespace Tessary {
 
@@ -29,6 +32,29 @@ QScreen *screenOf(const QWidget *window)
         return screen;
     const QList<QScreen *> screens = QGuiApplication::screens();
     return screens.isEmpty() ? nullptr : screens.first();
+}
+
+// The frame rectangle a saved geometry holds: the toolkit's format starts
+// with its magic number and version, then that rectangle.
+std::optional<QRect> storedFrameGeometry(const QByteArray &geometry)
+{
+    QDataStream in(geometry);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    in >> magic >> major >> minor >> frame;
+    if (in.status() != QDataStream::Ok || magic != 0x1D9D0CB)
+        return std::nullopt;
+    return frame;
+}
+
+bool onSomeScreen(const QRect &rect)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(),
+                       [&](const QScreen *screen) { return rect.intersects(screen->availableGeometry()); });
 }
 
 } // namespace
@@ -105,7 +131,8 @@ void MainWindowViewer::placeWindow()
     const int h = int(screenSize.height() * 0.84);
     const int w = int(h * 0.7);
 
-    if (!restoreGeometry(settings->value(QStringLiteral("GEOMETRY")).toByteArray())) {
+    const QByteArray stored = settings->value(QStringLiteral("GEOMETRY")).toByteArray();
+    if (!restoreGeometry(stored)) {
         move((screenSize.width() - w) / 2, (screenSize.height() - h - 40) / 2);
         resize(w, h);
         return;
@@ -114,11 +141,11 @@ void MainWindowViewer::placeWindow()
     // stored from before it.
     if (windowState() & Qt::WindowFullScreen)
         setWindowState(windowState() & ~Qt::WindowFullScreen);
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    const bool onSomeScreen = std::any_of(screens.begin(), screens.end(), [this](const QScreen *screen) {
-        return geometry().intersects(screen->availableGeometry());
-    });
-    if (!onSomeScreen) {
+    // The toolkit pulls a window it restores off screen back to the nearest
+    // edge by itself; the stored place tells whether it lay off every screen,
+    // and such a window comes back in the middle of the primary screen.
+    const std::optional<QRect> frame = storedFrameGeometry(stored);
+    if (!onSomeScreen(geometry()) || (frame && !onSomeScreen(*frame))) {
         if (const QScreen *primary = QGuiApplication::primaryScreen()) {
             const QPoint centre = primary->availableGeometry().center();
             move(centre.x() - w / 2, centre.y() - h / 2);

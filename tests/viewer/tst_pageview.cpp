@@ -149,6 +149,16 @@ private slots:
         QVERIFY(waitForPage(viewer, 2));
     }
 
+    // A second comic opened while the first is still being read.
+    void openingTwiceInARow()
+    {
+        Viewer *viewer = newViewer();
+        viewer->open(comic(QStringLiteral("three.cbz"), 3), -1);
+        viewer->open(comic(QStringLiteral("five.cbz"), 5), -1);
+        QVERIFY(waitForPage(viewer, 0));
+        QCOMPARE(viewer->pageBuffer()->numPages(), 5u);
+    }
+
     void errorBoxes_data()
     {
         QTest::addColumn<int>("error");
