@@ -4,6 +4,7 @@
 #include "mainwindowviewer.h"
 
 #include "configuration.h"
+#include "optionsdialog.h"
 #include "pageview/viewer.h"
 
 #include <QAction>
@@ -109,6 +110,9 @@ void MainWindowViewer::createActions()
         refreshPrevNextActions();
     });
 
+    connect(addTableAction(QStringLiteral("OPTIONS_ACTION_T"), tr("Options"), tr("Tessary options")),
+            &QAction::triggered, optionsDialog, &OptionsDialog::show);
+
     QAction *bookmark = addTableAction(QStringLiteral("SET_BOOKMARK_ACTION_T"), tr("Set bookmark"),
                                        tr("Set a bookmark on the current page"), true);
     connect(bookmark, &QAction::triggered, viewer, &Viewer::setBookmark);
@@ -154,6 +158,8 @@ void MainWindowViewer::createToolBars()
         add(id);
     comicToolBar->addSeparator();
     add("SET_BOOKMARK_ACTION_T");
+    comicToolBar->addSeparator();
+    add("OPTIONS_ACTION_T");
 
     // The page view carries the actions, so that their shortcuts work while
     // the tool bar is hidden, and shows them as its context menu.
@@ -186,6 +192,8 @@ void MainWindowViewer::createToolBars()
     separator();
     addToView("SET_BOOKMARK_ACTION_T");
     separator();
+    addToView("OPTIONS_ACTION_T");
+    separator();
     addToView("CLOSE_ACTION_T");
 
     updateContextMenuPolicy();
@@ -215,6 +223,7 @@ void MainWindowViewer::applyTheme(const Theme &newTheme)
         { "DOUBLE_PAGE_ACTION_T", &icons.doublePage },
         { "DOUBLE_MANGA_PAGE_ACTION_T", &icons.doubleMangaPage },
         { "SET_BOOKMARK_ACTION_T", &icons.setBookmark },
+        { "OPTIONS_ACTION_T", &icons.options },
         { "CLOSE_ACTION_T", &icons.close },
     };
     for (const auto &[id, pair] : entries) {

@@ -7,6 +7,7 @@
 #include "configuration.h"
 #include "libraryclient/tessarylocalclient.h"
 #include "opening/folderneighbours.h"
+#include "optionsdialog.h"
 #include "pageview/viewer.h"
 
 #include <QAction>
@@ -254,6 +255,8 @@ void MainWindowViewer::open(const QString &path, qlonglong comicId, qlonglong ne
         isClient = false;
         QMessageBox::information(this, QStringLiteral("Connection Error"),
                                  QStringLiteral("Unable to connect to TessaryLibrary"), QMessageBox::Ok);
+        optionsDialog->setFilters(currentComicDB.info.brightness, currentComicDB.info.contrast,
+                                  currentComicDB.info.gamma);
         return;
     }
     // A library that does not know the comic answers with its id alone:
@@ -266,6 +269,7 @@ void MainWindowViewer::open(const QString &path, qlonglong comicId, qlonglong ne
     }
     isClient = true;
     open(path + currentComicDB.path, currentComicDB, siblingComics);
+    optionsDialog->setFilters(currentComicDB.info.brightness, currentComicDB.info.contrast, currentComicDB.info.gamma);
 }
 
 void MainWindowViewer::open(const QString &path, ComicDB &comic, QList<ComicDB> &siblings)
@@ -284,6 +288,7 @@ void MainWindowViewer::open(const QString &path, ComicDB &comic, QList<ComicDB> 
     viewer->open(path, comic);
     enableActions();
     setPrevNextComicActionsEnabled(currentIndex > 0, currentIndex >= 0 && currentIndex + 1 < siblings.size());
+    optionsDialog->setFilters(currentComicDB.info.brightness, currentComicDB.info.contrast, currentComicDB.info.gamma);
 }
 
 void MainWindowViewer::openNextComic()

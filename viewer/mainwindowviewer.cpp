@@ -2,6 +2,7 @@
 
 #include "configuration.h"
 #include "opening/folderneighbours.h"
+#include "optionsdialog.h"
 #include "pageview/viewer.h"
 #include "viewerstartup.h"
 
@@ -102,6 +103,13 @@ void MainWindowViewer::setupUI()
     setCentralWidget(viewer);
 
     placeWindow();
+
+    optionsDialog = new OptionsDialog(this);
+    connect(optionsDialog, &QDialog::accepted, viewer, &Viewer::updateOptions);
+    connect(optionsDialog, &TessaryOptionsDialog::optionsChanged, this, &MainWindowViewer::reloadOptions);
+    connect(optionsDialog, &OptionsDialog::changedFilters, viewer, &Viewer::updateFilters);
+    connect(optionsDialog, &OptionsDialog::changedImageOptions, viewer, &Viewer::onImageOptionsChanged);
+    optionsDialog->restoreOptions(settings);
 
     createActions();
     disableActions();

@@ -18,6 +18,10 @@ class QToolBar;
 class Viewer;
 
 namespace Tessary {
+class OptionsDialog;
+}
+
+namespace Tessary {
 
 // The viewer program's only window: the page view in the middle, one tool
 // bar, the program's actions, the window's geometry and its full-screen and
@@ -45,6 +49,7 @@ public:
     int libraryComicIndex() const { return currentIndex; }
     Viewer *pageView() const { return viewer; }
     QToolBar *toolBar() const { return comicToolBar; }
+    OptionsDialog *options() const { return optionsDialog; }
     // The action of an id of the action table ("NEXT_ACTION_T", ...), else null.
     QAction *actionById(const QString &id) const;
 
@@ -124,6 +129,7 @@ private:
 
     QSettings *settings = nullptr;
     Viewer *viewer = nullptr;
+    OptionsDialog *optionsDialog = nullptr;
     QToolBar *comicToolBar = nullptr;
 
     QList<QAction *> tableActions;

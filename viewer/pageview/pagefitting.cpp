@@ -1,5 +1,7 @@
 #include "pageview/pagefitting.h"
 
+#include "imagescaling.h"
+
 #include <QImage>
 #include <QtMath>
 
@@ -48,12 +50,13 @@ QSize devicePixelSize(QSize labelSize, qreal ratio)
 
 namespace {
 
-// The resamplers of methods 2 and 3 come with the page buffer's scaling
-// code; until they are there both use the toolkit's smooth scaling.
 QPixmap scaleWithResampler(const QPixmap &page, QSize targetSize, int scalingMethod)
 {
-    Q_UNUSED(scalingMethod)
-    return page.scaled(targetSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage image = page.toImage();
+    const QImage scaled = scalingMethod == 2
+            ? scaleLanczos(image, targetSize.width(), targetSize.height())
+            : scaleBicubicLinearLight(image, targetSize.width(), targetSize.height());
+    return QPixmap::fromImage(scaled);
 }
 
 } // namespace
