@@ -6,9 +6,10 @@ namespace Tessary {
 
 TessaryComicReadStatus comicReadStatus(const ComicInfo &info)
 {
-    bool hasPages = false;
-    const int pages = info.numPages.toInt(&hasPages);
-    if (info.read || (hasPages && pages == info.currentPage))
+    // A comic whose page count is unknown (null or 0) is not finished because
+    // its current page is 0 too: taking it out of Reading stores page 0.
+    const int pages = info.numPages.toInt();
+    if (info.read || (pages > 0 && pages == info.currentPage))
         return Read;
     if (info.hasBeenOpened)
         return Opened;

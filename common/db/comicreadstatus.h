@@ -14,8 +14,8 @@ enum TessaryComicReadStatus : int {
     Opened = 2,
 };
 
-// Read when the record says so or its current page is its last one, else
-// opened when it has been opened, else unread.
+// Read when the record says so or its current page is its last one (of a
+// known page count above 0), else opened when it has been opened, else unread.
 TessaryComicReadStatus comicReadStatus(const ComicInfo &info);
 
 } // namespace Tessary

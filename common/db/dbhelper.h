@@ -292,6 +292,10 @@ public:
     // (logged); an empty list when its query does not parse (logged).
     // Defined with the search queries.
     static std::optional<QList<ComicItem>> getSmartListItems(quint64 smartListId, const QSqlDatabase &db);
+    // The special lists Favorites (stored order) and Reading (opened and not
+    // read, most recently opened first) as Comic items.
+    static QList<ComicItem> getFavoritesItems(const QSqlDatabase &db);
+    static QList<ComicItem> getReadingItems(const QSqlDatabase &db);
     // Added within the last days, newest first.
     static QList<ComicItem> getRecentComics(int days, const QSqlDatabase &db);
     // The same rows handed to visit one by one as they are read.

@@ -116,6 +116,42 @@ QList<ComicItem> DBHelper::getReadingListItemsContent(quint64 readingListId, con
     return items;
 }
 
+void DBHelperPrivate::prepareFavoritesQuery(QSqlQuery &query)
+{
+    static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
+            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) INNER JOIN "
+                             "comic_default_reading_list cdrl ON (c.id == cdrl.comic_id) WHERE "
+                             "cdrl.default_reading_list_id = :parentDefaultListId ORDER BY cdrl.ordering");
+    query.prepare(statement);
+    query.bindValue(QStringLiteral(":parentDefaultListId"), 1);
+}
+
+void DBHelperPrivate::prepareReadingQuery(QSqlQuery &query)
+{
+    static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
+            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE "
+                             "ci.hasBeenOpened = 1 AND ci.read = 0 ORDER BY ci.lastTimeOpened DESC");
+    query.prepare(statement);
+}
+
+QList<ComicItem> DBHelper::getFavoritesItems(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    prepareFavoritesQuery(query);
+    execLogged(query, QStringLiteral("Unable to load the comics of a list:"));
+    return readComicItems(query);
+}
+
+QList<ComicItem> DBHelper::getReadingItems(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    prepareReadingQuery(query);
+    execLogged(query, QStringLiteral("Unable to load the comics of a list:"));
+    return readComicItems(query);
+}
+
 QList<ComicItem> DBHelper::getRecentComics(int days, const QSqlDatabase &db)
 {
     QList<ComicItem> items;

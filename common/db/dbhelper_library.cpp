@@ -140,32 +140,24 @@ QList<ComicDB> DBHelper::getLabelComics(int libraryId, qulonglong labelId)
 
 QList<ComicDB> DBHelper::getFavorites(int libraryId)
 {
-    static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
-            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) INNER JOIN "
-                             "comic_default_reading_list cdrl ON (c.id == cdrl.comic_id) WHERE "
-                             "cdrl.default_reading_list_id = :parentDefaultListId ORDER BY cdrl.ordering");
     LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
     if (!library.isOpen())
         return {};
     QSqlQuery query(library.db());
     query.setForwardOnly(true);
-    query.prepare(statement);
-    query.bindValue(QStringLiteral(":parentDefaultListId"), 1);
+    prepareFavoritesQuery(query);
     execLogged(query, QStringLiteral("Unable to load the comics of a list:"));
     return readComicsOfQuery(query);
 }
 
 QList<ComicDB> DBHelper::getReading(int libraryId)
 {
-    static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
-            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE "
-                             "ci.hasBeenOpened = 1 AND ci.read = 0 ORDER BY ci.lastTimeOpened DESC");
     LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
     if (!library.isOpen())
         return {};
     QSqlQuery query(library.db());
     query.setForwardOnly(true);
-    query.prepare(statement);
+    prepareReadingQuery(query);
     execLogged(query, QStringLiteral("Unable to load the comics of a list:"));
     return readComicsOfQuery(query);
 }

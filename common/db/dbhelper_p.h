@@ -68,6 +68,13 @@ void logDatabaseError(const QString &what, const QSqlDatabase &db);
 // comic_info columns.
 const QString &comicSelectList();
 
+// The comics of Favorites in their stored order, and those opened and not
+// read, most recently opened first; both over "c" and "ci", the statement
+// prepared and its values bound. Shared by the loads by library id and those
+// on a connection.
+void prepareFavoritesQuery(QSqlQuery &query);
+void prepareReadingQuery(QSqlQuery &query);
+
 // The keys among these that no placeholder row names any more, each once.
 // Several placeholders may share one cover file (the tracked issues of a
 // series all take the same key), so a key still named keeps its file; a key

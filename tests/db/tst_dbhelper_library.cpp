@@ -258,6 +258,20 @@ void TestDBHelperLibrary::favoritesAndReading()
 
     QCOMPARE(namesOf(DBHelper::getFavorites(1)), (QStringList{"c2", "c0", "c1"}));
     QCOMPARE(namesOf(DBHelper::getReading(1)), (QStringList{"c2", "c1", "c0"}));
+
+    // The same lists as comic items on the caller's connection.
+    library.reopen();
+    const auto itemNames = [](const QList<ComicItem> &items) {
+        QStringList names;
+        for (const ComicItem &item : items) {
+            if (!std::holds_alternative<ComicItemCase::Comic>(item))
+                return QStringList{QStringLiteral("not a comic")};
+            names.append(item.fileName());
+        }
+        return names;
+    };
+    QCOMPARE(itemNames(DBHelper::getFavoritesItems(library.db())), (QStringList{"c2", "c0", "c1"}));
+    QCOMPARE(itemNames(DBHelper::getReadingItems(library.db())), (QStringList{"c2", "c1", "c0"}));
 }
 
 QTEST_GUILESS_MAIN(TestDBHelperLibrary)

@@ -365,6 +365,9 @@ void TestRecords::readStatus_data()
     QTest::newRow("one page, never opened") << false << QVariant(1) << 1 << false << 1;
     QTest::newRow("opened") << false << QVariant(10) << 4 << true << 2;
     QTest::newRow("unknown page count") << false << QVariant() << 1 << true << 2;
+    QTest::newRow("unknown page count on page 0") << false << QVariant() << 0 << true << 2;
+    QTest::newRow("page count 0 on page 0") << false << QVariant(0) << 0 << false << 0;
+    QTest::newRow("page count 0 on page 0, opened") << false << QVariant(0) << 0 << true << 2;
 }
 
 void TestRecords::readStatus()

@@ -1,0 +1,219 @@
+#pragma once
+
+#include "db/comicdb.h"
+#include "db/comicitem.h"
+#include "db/comicreadstatus.h"
+#include "db/tableid.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+// The comics of one source of a library (a folder, a special list, a label, a
+// reading list, a smart list or a search result) as a flat list of rows, each
+// a ComicItem. The classic table reads its columns, the QML scenes its roles,
+// the cover flow and the coordinators the per-row lists.
+//
+// Every database access opens the source's library for the length of the
+// call on the calling thread, which must be the GUI thread, and removes the
+// connection before returning.
+class ComicModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    enum Column {
+        Number = 0,
+        Title = 1,
+        FileName = 2,
+        NumPages = 3,
+        Id = 4,
+        Parent = 5,
+        Path = 6,
+        Hash = 7,
+        ReadColumn = 8,
+        CurrentPage = 9,
+        Rating = 10,
+        HasBeenOpened = 11,
+        PublicationDate = 12,
+        Added = 13,
+        Type = 14,
+        LastTimeOpened = 15,
+        Series = 16,
+        Volume = 17,
+        StoryArc = 18,
+        Size = 19,
+    };
+    static constexpr int columnTotal = 21;
+
+    // The role names the QML scenes read are the roleNames() below.
+    enum Roles {
+        NumberRole = Qt::UserRole + 1, // 257
+        TitleRole,
+        FileNameRole,
+        NumPagesRole,
+        IdRole,
+        ParentIdRole,
+        PathRole,
+        HashRole,
+        ReadColumnRole, // 265
+        CurrentPageRole,
+        RatingRole,
+        HasBeenOpenedRole,
+        CoverPathRole, // 269
+        PublicationDateRole,
+        ReadableTitleRole,
+        AddedRole,
+        TypeRole,
+        ShowRecentRole, // 274
+        RecentRangeRole,
+        SizeRole,
+        SeriesRole,
+        VolumeRole,
+        StoryArcRole,
+        KindRole, // 280
+        AvailableRole,
+        LastKnownNameRole,
+        ListItemIdRole,
+        ListIdRole, // 284
+    };
+    Q_ENUM(Roles)
+
+    // The source shown; the numbers are those the views and history store.
+    enum Mode {
+        Folder = 0,
+        Favorites = 1,
+        Reading = 2,
+        Recent = 3,
+        Label = 4,
+        ReadingList = 5,
+        SearchResult = 6,
+        SmartList = 7,
+    };
+    Q_ENUM(Mode)
+
+    // The source id of the sources without one.
+    static constexpr quint64 noSourceId = ~quint64(0);
+
+    explicit ComicModel(QObject *parent = nullptr);
+    ~ComicModel() override;
+
+    // --- Shape and data ----------------------------------------------------
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &index) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // 0 while there are no rows, so an empty list shows no header.
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<ComicItem> &items() const { return m_items; }
+    Mode mode() const { return m_mode; }
+    quint64 sourceId() const { return m_sourceId; }
+    QString databasePath() const { return m_databasePath; }
+    bool isReorderable() const { return m_isReorderable; }
+    bool showRecent() const { return m_showRecent; }
+    qint64 recentDays() const { return m_recentDays; }
+
+    // The local-file URL of the cover of a comic with that hash in this library.
+    Q_INVOKABLE QUrl getCoverUrlPathForComicHash(const QString &hash) const;
+    // For the cover flow, one per row: the cover file under the library
+    // folder; the unavailable cover (a resource path) for deleted comics and
+    // placeholders without one. Touches the disk once per distinct file.
+    QStringList getCoverPaths(const QString &libraryPath) const;
+    // One per row: true for rows that are not comics (drawn grey).
+    QList<bool> getGrayscaleFlags() const;
+    QList<Tessary::TessaryComicReadStatus> getReadList() const;
+    // Whether the file exists, remembered until the next reset, merge or
+    // cover notification.
+    bool isCoverFileAvailable(const QString &path) const;
+
+    // --- Sources -----------------------------------------------------------
+    // Each setup resets the model with the rows of its source.
+
+    void setupFolderModelData(quint64 folderId, const QString &databasePath);
+    void setupFavoritesModelData(const QString &databasePath);
+    void setupReadingModelData(const QString &databasePath);
+    void setupRecentModelData(const QString &databasePath);
+    void setupLabelModelData(quint64 labelId, const QString &databasePath);
+    // Reorderable only when the list has no child lists, whose entries follow its own.
+    void setupReadingListModelData(quint64 readingListId, const QString &databasePath);
+    void setupSmartListModelData(quint64 smartListId, const QString &databasePath);
+
+    // Reads the current source again: folders, Reading, Recent and smart
+    // lists are merged row by row (rows that did not change keep their
+    // indexes), Favorites, labels and reading lists are reset, and search
+    // results stay as they are until the next search.
+    void reload();
+    // The reading state the viewer reported for a comic, copied into every
+    // row of that comic's information without reading the database.
+    void reload(const ComicDB &comic);
+
+    // Each emits the change of its role over every row when the value changes.
+    void setShowRecent(bool showRecent);
+    // Days; the caller reloads a shown Recent list after a change.
+    void setRecentRange(qint64 days);
+
+    // Counts one more cover change for each id (an id given twice counts
+    // twice): the cover URLs of their rows carry the count from then on.
+    void notifyCoverChange(const QList<ComicInfoId> &comicInfoIds);
+
+    // --- Loaders -----------------------------------------------------------
+    // Each reads its source on a connection of its own; fewer or no rows when
+    // the library cannot be opened or a statement fails.
+
+    static QList<ComicItem> loadFolderItems(quint64 folderId, const QString &databasePath);
+    static QList<ComicItem> loadFavoritesItems(const QString &databasePath);
+    static QList<ComicItem> loadReadingItems(const QString &databasePath);
+    // Added within the model's recent window.
+    QList<ComicItem> loadRecentItems(const QString &databasePath) const;
+    // Empty when the smart list is missing or its query fails.
+    static QList<ComicItem> loadSmartListItems(quint64 smartListId, const QString &databasePath);
+
+public slots:
+    // Shows a search result; takes ownership of the list and frees it.
+    void setModelData(QList<ComicItem> *data, const QString &databasePath);
+
+protected:
+    // Whether shown row a comes strictly before loaded row b in the source's order.
+    using ItemOrder = std::function<bool(const ComicItem &, const ComicItem &)>;
+    // Turns the shown rows into the new ones with one signal per changed row.
+    void mergeItems(const QList<ComicItem> &newItems, const ItemOrder &comesBefore);
+    // Applies the edit to the information of every row whose comic_info id is
+    // one of the ids, then announces those rows over the columns with the roles.
+    void updateComicInfos(const QSet<quint64> &comicInfoIds, const std::function<void(ComicInfo &)> &edit,
+                          int firstColumn, int lastColumn, const QList<int> &roles);
+    // One dataChanged per run of consecutive rows (ascending).
+    void emitDataChangedForRows(const QList<int> &rows, int firstColumn, int lastColumn, const QList<int> &roles);
+
+private:
+    // Resets the model with what load gives, for a source set up with these values.
+    void resetTo(Mode mode, quint64 sourceId, bool isReorderable, const QString &databasePath,
+                 const std::function<QList<ComicItem>()> &load);
+
+    QVariant displayData(const ComicItem &item, int column) const;
+    QVariant roleData(const ComicItem &item, int role) const;
+    QUrl coverUrl(const ComicItem &item) const;
+
+    QList<ComicItem> m_items;
+    Mode m_mode = Folder;
+    quint64 m_sourceId = noSourceId;
+    QString m_databasePath;
+    bool m_isReorderable = false;
+    bool m_showRecent = false;
+    qint64 m_recentDays = 1;
+    // comic_info id to the number of cover changes seen.
+    QHash<quint64, int> m_coverRevisions;
+    mutable QHash<QString, bool> m_coverExistsCache;
+    mutable QHash<QString, QIcon> m_fileIcons;
+};
