@@ -32,6 +32,9 @@ struct IssueOrderKey
 
 // Sorts large records through their keys, computed once each, and moves every
 // record once: folders hold thousands of comics of some sixty fields each.
+// Stable: records with equal keys (comics sharing an issue number) keep the
+// order the statement gave them, so two loads of one folder agree on them
+// and a reload does not see them as moved.
 template<typename Record, typename Key, typename KeyOf, typename Less>
 void sortByKey(QList<Record> &records, KeyOf keyOf, Less less)
 {
@@ -41,7 +44,8 @@ void sortByKey(QList<Record> &records, KeyOf keyOf, Less less)
         keys.append(keyOf(record));
     QList<qsizetype> order(records.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&keys, &less](qsizetype i, qsizetype j) { return less(keys.at(i), keys.at(j)); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys, &less](qsizetype i, qsizetype j) { return less(keys.at(i), keys.at(j)); });
     QList<Record> sorted;
     sorted.reserve(records.size());
     for (qsizetype i : std::as_const(order))

@@ -74,6 +74,14 @@ void TestDBHelperLoads::comicIssueOrder_data()
                                             << QStringList{"x9.cbz", "x10.cbz"};
     QTest::newRow("decimal numbers") << QStringList{"a", "b", "c"} << QStringList{"1.5", "1", "12"}
                                      << QStringList{"b", "a", "c"};
+    // Enough of them that a sort which is not stable would shuffle them.
+    QStringList tiedFiles;
+    QStringList tiedNumbers;
+    for (int i = 0; i < 60; ++i) {
+        tiedFiles.append(QStringLiteral("t%1.cbz").arg((i * 37) % 60));
+        tiedNumbers.append(QStringLiteral("1"));
+    }
+    QTest::newRow("one number shared: the order they were stored in") << tiedFiles << tiedNumbers << tiedFiles;
 }
 
 void TestDBHelperLoads::comicIssueOrder()

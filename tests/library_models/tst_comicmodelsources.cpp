@@ -131,6 +131,7 @@ private slots:
     void recentRangeChange();
     void viewerReportUpdatesEveryRowOfTheComic();
     void unopenableLibraryGivesNoRows();
+    void sharedNumbersReloadByOneInsert();
 
 private:
     std::unique_ptr<Library> m_library;
@@ -505,6 +506,26 @@ void TestComicModelSources::unopenableLibraryGivesNoRows()
     model.setupSmartListModelData(m_fixture.smartList + 100, m_library->dataFolder());
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.mode(), ComicModel::SmartList);
+}
+
+void TestComicModelSources::sharedNumbersReloadByOneInsert()
+{
+    // Specials all numbered 0: the two loads must agree on their order, or
+    // the merge takes rows out and puts them back.
+    Library library;
+    const quint64 folder = library.addFolder(1, QStringLiteral("Specials"));
+    for (int i = 0; i < 40; ++i)
+        library.addComic(folder, QStringLiteral("s%1.cbz").arg((i * 7) % 40), i + 1, QStringLiteral("0"));
+    library.release();
+    ComicModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setupFolderModelData(folder, library.dataFolder());
+    library.reopen();
+    library.addComic(folder, QStringLiteral("new.cbz"), 99, QStringLiteral("0"));
+    library.release();
+    SignalLog log(&model);
+    model.reload();
+    QCOMPARE(log.take(), QStringList{"inserted 40 40"});
 }
 
 QTEST_MAIN(TestComicModelSources)
