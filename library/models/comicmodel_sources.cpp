@@ -1,8 +1,8 @@
 #include "models/comicmodel.h"
 
 #include "models/comicitemaccessors.h"
+#include "models/modelconnection.h"
 
-#include "db/databasemanagement.h"
 #include "db/dbhelper.h"
 
 #include <QSqlDatabase>
@@ -12,24 +12,14 @@
 
 namespace {
 
-// Runs the read on a connection opened for it alone and removes the
-// connection afterwards, on every path; no rows when the library cannot be
-// opened.
+// Runs the read on a connection opened for it alone, removed again on every
+// path; no rows when the library cannot be opened.
 QList<ComicItem> readLibrary(const QString &databasePath, const std::function<QList<ComicItem>(QSqlDatabase &)> &read)
 {
     if (databasePath.isEmpty())
         return {};
-    QList<ComicItem> items;
-    QString connectionName;
-    {
-        QSqlDatabase db = DataBaseManagement::loadDatabase(databasePath);
-        connectionName = db.connectionName();
-        if (db.isOpen())
-            items = read(db);
-    }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
-    return items;
+    ModelConnection connection(databasePath);
+    return connection.isOpen() ? read(connection.db()) : QList<ComicItem>();
 }
 
 qint64 lastTimeOpenedOf(const ComicItem &item)

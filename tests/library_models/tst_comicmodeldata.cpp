@@ -2,6 +2,7 @@
 // flags, header icons, cover URLs and the per-row lists of the cover flow.
 
 #include "comicmodeltestsupport.h"
+#include "modelsignallog.h"
 #include "models/comicmodelformat.h"
 
 #include "util/librarypaths.h"
@@ -523,10 +524,10 @@ void TestComicModelData::coverRevisions()
     QCOMPARE(model.getCoverUrlPathForComicHash(i.hash).toString(), plain);
     QCOMPARE(model.data(model.index(0, 0), ComicModel::CoverPathRole).toUrl().toString(), plain);
 
-    SignalLog log(&model);
+    ModelSignalLog log(&model);
     model.notifyCoverChange({ComicInfoId(21)});
     QCOMPARE(model.data(model.index(0, 0), ComicModel::CoverPathRole).toUrl().toString(), plain + "?revision=1");
-    QCOMPARE(log.take(), (QStringList{"changed 0,0 0,20 [269]", "changed 2,0 2,20 [269]"}));
+    QCOMPARE(log.take(), (QStringList{"changed top 0,0-0,20 [269]", "changed top 2,0-2,20 [269]"}));
     model.notifyCoverChange({ComicInfoId(21)});
     QCOMPARE(model.data(model.index(0, 0), ComicModel::CoverPathRole).toUrl().toString(), plain + "?revision=2");
     QCOMPARE(model.data(model.index(2, 0), ComicModel::CoverPathRole).toUrl().toString(), plain + "?revision=2");
@@ -595,7 +596,7 @@ void TestComicModelData::recentRoles()
 {
     ComicModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    SignalLog log(&model);
+    ModelSignalLog log(&model);
     // Nothing to announce in an empty model.
     model.setShowRecent(true);
     model.setRecentRange(3);
@@ -606,9 +607,9 @@ void TestComicModelData::recentRoles()
     model.setRecentRange(3);
     QCOMPARE(log.take(), QStringList());
     model.setShowRecent(false);
-    QCOMPARE(log.take(), QStringList{"changed 0,0 4,0 [274]"});
+    QCOMPARE(log.take(), QStringList{"changed top 0,0-4,0 [274]"});
     model.setRecentRange(7);
-    QCOMPARE(log.take(), QStringList{"changed 0,0 4,0 [275]"});
+    QCOMPARE(log.take(), QStringList{"changed top 0,0-4,0 [275]"});
     QCOMPARE(model.data(model.index(4, 0), ComicModel::RecentRangeRole).toLongLong(), 7 * 86400);
     QCOMPARE(model.data(model.index(4, 0), ComicModel::ShowRecentRole).toBool(), false);
 }

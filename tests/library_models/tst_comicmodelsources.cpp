@@ -2,6 +2,7 @@
 // in which order, and how a reload brings the shown rows up to date.
 
 #include "comicmodeltestsupport.h"
+#include "modelsignallog.h"
 #include "db/tst_dbhelper_fixture.h"
 #include "models/comicitemaccessors.h"
 
@@ -238,7 +239,7 @@ void TestComicModelSources::everySource()
     QFETCH(QStringList, rows);
     ComicModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    SignalLog log(&model);
+    ModelSignalLog log(&model);
     setUp(model, source, m_fixture, m_library->dataFolder());
     QCOMPARE(log.take(), QStringList{"reset"});
     QCOMPARE(rowsOf(model), rows);
@@ -294,54 +295,54 @@ void TestComicModelSources::mergeReload_data()
 
     QTest::newRow("folder: nothing changed") << Source::Folder << QStringList{} << QStringList{} << folderRows;
     QTest::newRow("folder: comic added in the middle")
-            << Source::Folder << addC2 << QStringList{"inserted 1 1"}
+            << Source::Folder << addC2 << QStringList{"insert top 1-1"}
             << QStringList{"Comic:c1.cbz", "Comic:c2.cbz", "Comic:c3.cbz", "PlaceholderInFolder:Four", "Comic:c5.cbz",
                            "Comic:extra.cbz"};
     QTest::newRow("folder: a field changed")
             << Source::Folder << QStringList{QStringLiteral("UPDATE comic_info SET rating = 5 WHERE id = ") + infoOf.arg("c3.cbz")}
-            << QStringList{"changed 1,0 1,0 []"} << folderRows;
+            << QStringList{"changed top 1,0-1,0 []"} << folderRows;
     QTest::newRow("folder: a placeholder retitled")
             << Source::Folder << QStringList{QStringLiteral("UPDATE placeholder SET title = 'Four!'")}
-            << QStringList{"changed 2,0 2,0 []"}
+            << QStringList{"changed top 2,0-2,0 []"}
             << QStringList{"Comic:c1.cbz", "Comic:c3.cbz", "PlaceholderInFolder:Four!", "Comic:c5.cbz", "Comic:extra.cbz"};
     QTest::newRow("folder: comic removed from the middle")
             << Source::Folder << QStringList{QStringLiteral("DELETE FROM comic WHERE fileName = 'c3.cbz'")}
-            << QStringList{"removed 1 1"}
+            << QStringList{"remove top 1-1"}
             << QStringList{"Comic:c1.cbz", "PlaceholderInFolder:Four", "Comic:c5.cbz", "Comic:extra.cbz"};
     QTest::newRow("folder: one removed and one added")
             << Source::Folder
             << QStringList{QStringLiteral("DELETE FROM comic WHERE fileName = 'c1.cbz'")} + addC2
-            << QStringList{"removed 0 0", "inserted 0 0"}
+            << QStringList{"remove top 0-0", "insert top 0-0"}
             << QStringList{"Comic:c2.cbz", "Comic:c3.cbz", "PlaceholderInFolder:Four", "Comic:c5.cbz", "Comic:extra.cbz"};
     QTest::newRow("folder: every comic gone")
             << Source::Folder
             << QStringList{QStringLiteral("DELETE FROM comic WHERE parentId = ") + folderOfF,
                            QStringLiteral("DELETE FROM folder_placeholder")}
-            << QStringList{"removed 4 4", "removed 3 3", "removed 2 2", "removed 1 1", "removed 0 0"} << QStringList{};
+            << QStringList{"remove top 4-4", "remove top 3-3", "remove top 2-2", "remove top 1-1", "remove top 0-0"} << QStringList{};
     QTest::newRow("reading: a comic finished")
             << Source::Reading << QStringList{QStringLiteral("UPDATE comic_info SET read = 1 WHERE id = ") + infoOf.arg("c3.cbz")}
-            << QStringList{"removed 0 0"} << comics({"c1.cbz"});
+            << QStringList{"remove top 0-0"} << comics({"c1.cbz"});
     QTest::newRow("reading: a comic opened")
             << Source::Reading
             << QStringList{QStringLiteral("UPDATE comic_info SET hasBeenOpened = 1, lastTimeOpened = 250 WHERE id = ")
                            + infoOf.arg("extra.cbz")}
-            << QStringList{"inserted 1 1"} << comics({"c3.cbz", "extra.cbz", "c1.cbz"});
+            << QStringList{"insert top 1-1"} << comics({"c3.cbz", "extra.cbz", "c1.cbz"});
     QTest::newRow("reading: a page turned")
             << Source::Reading
             << QStringList{QStringLiteral("UPDATE comic_info SET currentPage = 9 WHERE id = ") + infoOf.arg("c1.cbz")}
-            << QStringList{"changed 1,0 1,0 []"} << comics({"c3.cbz", "c1.cbz"});
+            << QStringList{"changed top 1,0-1,0 []"} << comics({"c3.cbz", "c1.cbz"});
     QTest::newRow("reading: nothing changed") << Source::Reading << QStringList{} << QStringList{}
                                               << comics({"c3.cbz", "c1.cbz"});
-    QTest::newRow("recent: comic added") << Source::Recent << addC2 << QStringList{"inserted 0 0"}
+    QTest::newRow("recent: comic added") << Source::Recent << addC2 << QStringList{"insert top 0-0"}
                                          << comics({"c2.cbz", "c5.cbz", "c3.cbz"});
     QTest::newRow("smart list: a comic joins")
             << Source::SmartList
             << QStringList{QStringLiteral("UPDATE comic_info SET series = 'saga' WHERE id = ") + infoOf.arg("c5.cbz")}
-            << QStringList{"inserted 2 2"} << comics({"c1.cbz", "c3.cbz", "c5.cbz"});
+            << QStringList{"insert top 2-2"} << comics({"c1.cbz", "c3.cbz", "c5.cbz"});
     QTest::newRow("smart list: a comic leaves")
             << Source::SmartList
             << QStringList{QStringLiteral("UPDATE comic_info SET series = NULL WHERE id = ") + infoOf.arg("c1.cbz")}
-            << QStringList{"removed 0 0"} << comics({"c3.cbz"});
+            << QStringList{"remove top 0-0"} << comics({"c3.cbz"});
     QTest::newRow("smart list: nothing changed") << Source::SmartList << QStringList{} << QStringList{}
                                                  << comics({"c1.cbz", "c3.cbz"});
 }
@@ -367,7 +368,7 @@ void TestComicModelSources::mergeReload()
     }
 
     edit(*m_library, statements);
-    SignalLog log(&model);
+    ModelSignalLog log(&model);
     model.reload();
     QCOMPARE(log.take(), expectedSignals);
     QCOMPARE(rowsOf(model), rows);
@@ -418,7 +419,7 @@ void TestComicModelSources::resettingSourcesReset()
           QStringLiteral("INSERT INTO reading_list_entry (reading_list_id, ordering, comic_info_id) VALUES (%1, 1, %2)")
                   .arg(m_fixture.plainList)
                   .arg(m_fixture.c1Info)});
-    SignalLog log(&model);
+    ModelSignalLog log(&model);
     model.reload();
     QCOMPARE(log.take(), QStringList{"reset"});
     QCOMPARE(rowsOf(model), after);
@@ -432,7 +433,7 @@ void TestComicModelSources::searchResultIgnoresReload()
     const QVariant title = model.data(model.index(1, ComicModel::Title), Qt::DisplayRole);
     edit(*m_library, {QStringLiteral("DELETE FROM comic WHERE fileName = 'c1.cbz'"),
                       QStringLiteral("UPDATE comic_info SET title = 'Changed'")});
-    SignalLog log(&model);
+    ModelSignalLog log(&model);
     model.reload();
     QCOMPARE(log.take(), QStringList());
     QCOMPARE(rowsOf(model), comics({"c1.cbz", "c3.cbz"}));
@@ -445,9 +446,9 @@ void TestComicModelSources::recentRangeChange()
     ComicModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setupFolderModelData(m_fixture.folder, m_library->dataFolder());
-    SignalLog log(&model);
+    ModelSignalLog log(&model);
     model.setRecentRange(60);
-    QCOMPARE(log.take(), QStringList{"changed 0,0 4,0 [275]"});
+    QCOMPARE(log.take(), QStringList{"changed top 0,0-4,0 [275]"});
     QCOMPARE(model.rowCount(), 5);
 
     // The recent list shown: the caller reloads after the change, which
@@ -457,9 +458,9 @@ void TestComicModelSources::recentRangeChange()
     QCOMPARE(rowsOf(model), comics({"c5.cbz", "c3.cbz"}));
     log.take();
     model.setRecentRange(60);
-    QCOMPARE(log.take(), QStringList{"changed 0,0 1,0 [275]"});
+    QCOMPARE(log.take(), QStringList{"changed top 0,0-1,0 [275]"});
     model.reload();
-    QCOMPARE(log.take(), (QStringList{"inserted 2 2", "inserted 3 3"}));
+    QCOMPARE(log.take(), (QStringList{"insert top 2-2", "insert top 3-3"}));
     QCOMPARE(rowsOf(model).size(), 4); // c1 and extra.cbz, added at the same time, in either order
 }
 
@@ -474,9 +475,9 @@ void TestComicModelSources::viewerReportUpdatesEveryRowOfTheComic()
     reported.info.currentPage = 20;
     reported.info.hasBeenOpened = false; // the report opens it whatever it says
     reported.info.rating = 5; // not part of the reading state
-    SignalLog log(&model);
+    ModelSignalLog log(&model);
     model.reload(reported);
-    QCOMPARE(log.take(), (QStringList{"changed 0,8 0,11 [265,266,268]", "changed 3,8 3,11 [265,266,268]"}));
+    QCOMPARE(log.take(), (QStringList{"changed top 0,8-0,11 [265,266,268]", "changed top 3,8-3,11 [265,266,268]"}));
     for (int row : {0, 3}) {
         QCOMPARE(model.data(model.index(row, 0), ComicModel::ReadColumnRole).toBool(), true);
         QCOMPARE(model.data(model.index(row, 0), ComicModel::CurrentPageRole).toInt(), 20);
@@ -523,9 +524,9 @@ void TestComicModelSources::sharedNumbersReloadByOneInsert()
     library.reopen();
     library.addComic(folder, QStringLiteral("new.cbz"), 99, QStringLiteral("0"));
     library.release();
-    SignalLog log(&model);
+    ModelSignalLog log(&model);
     model.reload();
-    QCOMPARE(log.take(), QStringList{"inserted 40 40"});
+    QCOMPARE(log.take(), QStringList{"insert top 40-40"});
 }
 
 QTEST_MAIN(TestComicModelSources)
