@@ -41,6 +41,7 @@ public:
     static QRhiTexture *labelTexture(const TessaryFlow3D &f) { return f.labelTexture; }
     static QString labelText(const TessaryFlow3D &f) { return f.indexLabelText(); }
     static QMatrix4x4 viewMatrix(const TessaryFlow3D &f) { return f.viewMatrix(); }
+    static int uniformBufferBytes(const TessaryFlow3D &f) { return f.uniformCapacity * f.uniformStride; }
     static bool isSettled(const TessaryFlow3D &f)
     {
         for (const Tessary3DImageRHI &s : f.slides) {

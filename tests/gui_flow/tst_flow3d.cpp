@@ -376,6 +376,9 @@ void TestFlow3D::labelText()
 void TestFlow3D::backendNamesBeforeAndAfterFirstFrame()
 {
     TessaryFlow3D flow(classicPreset);
+    // The page view finds the wheel accumulator through the meta-object.
+    QVERIFY(flow.qt_metacast("ScrollManagement"));
+    QCOMPARE(flow.qt_metacast("ScrollManagement"), static_cast<void *>(static_cast<ScrollManagement *>(&flow)));
     QVERIFY(!flow.isRhiInitialized());
     QCOMPARE(flow.rhiBackendName(), QStringLiteral("Null"));
     QCOMPARE(flow.rhiDeviceName(), QString());
