@@ -3,6 +3,7 @@
 // the open dialogs and recent files, the folder neighbours, and library mode
 // against a library socket of the test's own.
 
+#include "logcapture.h"
 #include "viewer/fakelibraryserver.h"
 #include "viewer/viewerfixtures.h"
 
@@ -433,12 +434,16 @@ private slots:
     {
         QLocalServer::removeServer(Tessary::localServerName());
         MessageBoxWatcher boxes;
+        LogCapture log(Tessary::LogLevel::Error);
         MainWindowViewer *window = newWindow();
         window->open(path(QStringLiteral("library")), 5, 2, Tessary::OpenComicSource { 0, 33, 0 });
         QTRY_COMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().at(0).title, QStringLiteral("Connection Error"));
         QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("Unable to connect to TessaryLibrary"));
         QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Information);
+        // One line per try: the first and the one retry.
+        QCOMPARE(log.linesContaining(QStringLiteral("Requesting Comic Info : unable to connect to the server")).size(),
+                 2);
         QVERIFY(!window->isLibraryClient());
         QCOMPARE(window->windowTitle(), QStringLiteral("Tessary"));
         QCOMPARE(window->pageView()->messageText(), QStringLiteral("Press 'O' to open a comic."));
