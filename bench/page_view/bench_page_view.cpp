@@ -11,6 +11,7 @@
 #include "testarchives.h"
 
 #include "configuration.h"
+#include "imagescaling.h"
 #include "pageview/viewer.h"
 #include "render.h"
 #include "viewerstartup.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QSettings>
@@ -103,6 +105,15 @@ int measure(int runs, const char *ratioName)
         std::printf("  updatePage, SCALING_METHOD %d        %8.1f ms  (%.2f x the decode%s)\n", method,
                     update * 1000, update / decode, method == 2 ? ", target <= 1.5" : "");
     }
+    // What the resamplers alone take of it, on the decoded page.
+    QImage decoded;
+    decoded.loadFromData(page);
+    const QSize target = viewer.pageLabel()->pixmap().size();
+    const double lanczos = bestSeconds(runs, [&] { scaleLanczos(decoded, target.width(), target.height()); });
+    const double cubic =
+            bestSeconds(runs, [&] { scaleBicubicLinearLight(decoded, target.width(), target.height()); });
+    std::printf("  of which scaleLanczos alone          %8.1f ms\n", lanczos * 1000);
+    std::printf("  of which scaleBicubicLinearLight     %8.1f ms\n", cubic * 1000);
     std::fflush(stdout);
     Tessary::Configuration::instance().load(nullptr);
     return 0;
