@@ -481,18 +481,7 @@ void ComicModel::updateComicInfos(const QSet<quint64> &comicInfoIds, const std::
         return;
     QList<int> rows;
     for (int row = 0; row < m_items.size(); ++row) {
-        ComicItem &item = m_items[row];
-        ComicInfo *info = std::visit(
-                [](auto &c) -> ComicInfo * {
-                    using Case = std::decay_t<decltype(c)>;
-                    if constexpr (std::is_same_v<Case, ComicItemCase::Comic> || std::is_same_v<Case, ComicItemCase::ComicInList>)
-                        return &c.comic.info;
-                    else if constexpr (std::is_same_v<Case, ComicItemCase::DeletedComicInList>)
-                        return &c.info;
-                    else
-                        return nullptr;
-                },
-                static_cast<ComicItem::variant &>(item));
+        ComicInfo *info = mutableInfoOf(row);
         if (info && comicInfoIds.contains(info->id)) {
             edit(*info);
             rows.append(row);

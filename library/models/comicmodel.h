@@ -3,6 +3,8 @@
 #include "db/comicdb.h"
 #include "db/comicitem.h"
 #include "db/comicreadstatus.h"
+#include "db/entrytable.h"
+#include "db/filetype.h"
 #include "db/tableid.h"
 
 #include <QAbstractItemModel>
@@ -15,6 +17,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
+
+class QMimeData;
 
 // The comics of one source of a library (a folder, a special list, a label, a
 // reading list, a smart list or a search result) as a flat list of rows, each
@@ -99,6 +104,24 @@ public:
     };
     Q_ENUM(Mode)
 
+    // The operations a row may support; the numbers are what callers pass.
+    enum ComicAction {
+        ManageFiles = 2,
+        SaveCovers = 3,
+        ReadingState = 4,
+        SetType = 5,
+        EditProperties = 6,
+        DeleteMetadata = 7,
+        DownloadTags = 8,
+        AssignNumbers = 9,
+        CustomCover = 10,
+        AddToFavorites = 11,
+        AddToList = 12,
+        RemoveFromList = 13,
+        RemoveFromFolder = 14,
+    };
+    Q_ENUM(ComicAction)
+
     // The source id of the sources without one.
     static constexpr quint64 noSourceId = ~quint64(0);
 
@@ -168,6 +191,64 @@ public:
     // twice): the cover URLs of their rows carry the count from then on.
     void notifyCoverChange(const QList<ComicInfoId> &comicInfoIds);
 
+    // --- Lookups (comicmodel_changes.cpp) ----------------------------------
+
+    // Column 0 of the first row with that id; invalid when none.
+    QModelIndex indexForRowId(const ComicRowId &rowId) const;
+    // One index per id, in the order given, invalid where the id is not shown.
+    QModelIndexList indexesForRowIds(const QList<ComicRowId> &rowIds) const;
+    // One index per id: the first comic row of that comic, else invalid.
+    QModelIndexList indexesForComicIds(const QList<qulonglong> &comicIds) const;
+    // The comic as stored now (a default comic with the id when it is gone);
+    // nothing for rows that are not comics.
+    std::optional<ComicDB> getComic(const QModelIndex &index) const;
+    // The comics among the rows, as stored now.
+    QList<ComicDB> getComics(const QModelIndexList &indexes) const;
+    std::optional<ListEntry> listEntryForIndex(const QModelIndex &index) const;
+    bool isFavorite(const QModelIndex &index) const;
+
+    // --- Changes (comicmodel_changes.cpp) ----------------------------------
+    // Each writes the library first; the rows change only once the write is
+    // committed, and a failed write reloads the source so the rows show what
+    // is stored.
+
+    // Read or unread (opened writes nothing); the read marks of every row after.
+    QList<Tessary::TessaryComicReadStatus> setComicsRead(const QModelIndexList &indexes,
+                                                         Tessary::TessaryComicReadStatus status);
+    void setComicsType(const QModelIndexList &indexes, Tessary::FileType type);
+    void resetComicRating(const QModelIndex &index);
+    // Numbers the rows from first on, each comic information and placeholder
+    // once; the caller reloads. The row id of the first index.
+    ComicRowId assignNumbering(const QModelIndexList &indexes, int first);
+    void deleteMetadataFromComics(const QModelIndexList &indexes);
+    void addComicsToFavorites(const QModelIndexList &indexes);
+    void deleteComicsFromFavorites(const QModelIndexList &indexes);
+    void deleteComicsFromReading(const QModelIndexList &indexes);
+    void addComicsToLabel(const QModelIndexList &indexes, qulonglong labelId);
+    // Each entry from its own list, with the placeholders nobody uses any more.
+    void deleteComicsFromCurrentList(const QModelIndexList &indexes);
+    // Folder placeholders out of their folders.
+    void deletePlaceholders(const QModelIndexList &indexes);
+    // New cover keys of placeholders; an empty value clears the cover.
+    void notifyPlaceholderCoverChange(const QHash<PlaceholderId, std::optional<QString>> &covers);
+    QString transactionConnectionName() const { return m_transactionConnectionName; }
+
+    // --- Action support (comicmodel_actions.cpp) ---------------------------
+
+    bool supportsAction(const QModelIndex &index, int action) const;
+    // The indexes supporting the action, in their order.
+    QModelIndexList indexesSupportingAction(const QModelIndexList &indexes, int action) const;
+
+    // --- Drag and drop (comicmodel_dragdrop.cpp) ---------------------------
+
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    // Reorders the shown list and stores the new order.
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
     // --- Loaders -----------------------------------------------------------
     // Each reads its source on a connection of its own; fewer or no rows when
     // the library cannot be opened or a statement fails.
@@ -180,7 +261,24 @@ public:
     // Empty when the smart list is missing or its query fails.
     static QList<ComicItem> loadSmartListItems(quint64 smartListId, const QString &databasePath);
 
+signals:
+    // The last row went.
+    void isEmpty();
+    void favoritesChanged(const QList<qulonglong> &comicIds);
+    // After a drop: the old row numbers in their new order, and the row to select.
+    void resortedIndexes(const QList<int> &newOrder);
+    void newSelectedIndex(const QModelIndex &index);
+
 public slots:
+    // The deletion of comic rows while their files are removed: one
+    // transaction from start to finish.
+    void remove(int row);
+    void startTransaction();
+    void finishTransaction();
+    void updateRating(int rating, const QModelIndex &mi);
+    void addComicsToFavorites(const QList<qulonglong> &comicIds);
+    void addComicsToLabel(const QList<ComicRowId> &rows, qulonglong labelId);
+    void addComicsToReadingList(const QList<ComicRowId> &rows, qulonglong readingListId);
     // Shows a search result; takes ownership of the list and frees it.
     void setModelData(QList<ComicItem> *data, const QString &databasePath);
 
@@ -195,6 +293,8 @@ protected:
                           int firstColumn, int lastColumn, const QList<int> &roles);
     // One dataChanged per run of consecutive rows (ascending).
     void emitDataChangedForRows(const QList<int> &rows, int firstColumn, int lastColumn, const QList<int> &roles);
+    // The distinct rows, removed in runs from the bottom up; isEmpty when none is left.
+    void removeRowsForIndexes(const QModelIndexList &indexes);
 
 private:
     // Resets the model with what load gives, for a source set up with these values.
@@ -205,7 +305,16 @@ private:
     QVariant roleData(const ComicItem &item, int role) const;
     QUrl coverUrl(const ComicItem &item) const;
 
+    // The information of the row's comic or deleted comic; null for placeholders.
+    ComicInfo *mutableInfoOf(int row);
+    // Removes the list entries or folder placeholders of the rows (groups by
+    // list or folder) and their unused placeholders' covers; rows go on
+    // success, the source reloads on failure.
+    void removeEntriesOfRows(const QModelIndexList &indexes, bool folderPlaceholders);
+    void addRowsToList(const EntryTable &table, const QList<ComicRowId> &rows, qulonglong listId);
+
     QList<ComicItem> m_items;
+    QString m_transactionConnectionName;
     Mode m_mode = Folder;
     quint64 m_sourceId = noSourceId;
     QString m_databasePath;

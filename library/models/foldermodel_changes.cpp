@@ -13,32 +13,6 @@
 
 namespace {
 
-// Runs the writes in one transaction on the library and commits them; a
-// failed write or commit rolls everything back and is logged under what.
-bool writeInTransaction(const QString &libraryDataPath, const QString &what,
-                        const std::function<bool(QSqlDatabase &)> &writes)
-{
-    ModelConnection connection(libraryDataPath);
-    if (!connection.isOpen()) {
-        QLOG_ERROR().noquote() << what << QStringLiteral("the library database could not be opened.");
-        return false;
-    }
-    QSqlDatabase &db = connection.db();
-    if (!DBHelper::beginTransaction(db))
-        return false;
-    if (!writes(db)) {
-        QLOG_ERROR().noquote() << what << QStringLiteral("a write failed; nothing was changed.");
-        if (!db.rollback())
-            QLOG_ERROR().noquote() << QStringLiteral("Unable to roll back:") << db.lastError().text();
-        return false;
-    }
-    if (!DBHelper::commitTransaction(db)) {
-        QLOG_ERROR().noquote() << what << QStringLiteral("the changes could not be committed.");
-        return false;
-    }
-    return true;
-}
-
 void setTypeBelow(FolderItem *item, Tessary::FileType type)
 {
     item->folder.type = type;
