@@ -8,6 +8,7 @@
 #include "viewer/viewerfixtures.h"
 
 #include "configuration.h"
+#include "continuouspagewidget.h"
 #include "mainwindowviewer.h"
 #include "pageview/viewer.h"
 #include "render.h"
@@ -554,6 +555,27 @@ private slots:
         QCOMPARE(window->libraryComicIndex(), 1);
         QVERIFY(!window->pageView()->getIsMangaMode());
         QCOMPARE(action("OPEN_PREVIOUS_COMIC_ACTION_T")->toolTip(), QStringLiteral("Open previous comic"));
+    }
+
+    // A web comic record opens as a continuous strip without storing the mode.
+    void libraryWebComicOpensContinuous()
+    {
+        ComicDB a = libraryComic(11, QStringLiteral("/Series/a.cbz"));
+        ComicDB b = libraryComic(12, QStringLiteral("/Series/b.cbz"));
+        a.info.type = 3;
+        FakeLibraryServer server({ comicInfoReplyFrame(a, { a, b }, 0) });
+        MainWindowViewer *window = newWindow();
+        window->open(path(QStringLiteral("library")), 11, 2, Tessary::OpenComicSource { 0, 33, 0 });
+        QVERIFY(window->pageView()->isContinuous());
+        QVERIFY(!settingsFile().contains(QStringLiteral("CONTINUOUS_SCROLL")));
+        QVERIFY(action("CONTINUOUS_SCROLL_ACTION_T")->isChecked());
+        QTRY_COMPARE_WITH_TIMEOUT(window->pageView()->widget(),
+                                  static_cast<QWidget *>(window->pageView()->continuousPageWidget()), 10000);
+        // The next sibling is not a web comic: the stored mode again.
+        action("OPEN_NEXT_COMIC_ACTION_T")->trigger();
+        QCOMPARE(window->libraryComicIndex(), 1);
+        QVERIFY(!window->pageView()->isContinuous());
+        QVERIFY(!settingsFile().contains(QStringLiteral("CONTINUOUS_SCROLL")));
     }
 
     // A drop ends library mode: closing sends nothing afterwards.

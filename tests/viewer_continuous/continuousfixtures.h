@@ -1,6 +1,7 @@
 #pragma once
 
 #include "continuouspageprovider.h"
+#include "continuouspagewidget.h"
 
 #include "viewer_render/renderfixtures.h"
 #include "viewer_render/scriptedcomic.h"
@@ -22,7 +23,31 @@ struct ContinuousPageProviderTestAccess
     }
 };
 
+// The widget's scale pool and scaled images as the tests reach them.
+struct ContinuousPageWidgetTestAccess
+{
+    static QThreadPool &pool(ContinuousPageWidget &widget) { return widget.scalePool; }
+    static QImage scaledImage(const ContinuousPageWidget &widget, int page)
+    {
+        return widget.scaledCache.value(page).image;
+    }
+};
+
 namespace ContinuousFixtures {
+
+// Lets the widget's scales through until none is in flight.
+inline bool settleScales(ContinuousPageWidget &widget, int timeoutMs = 30000)
+{
+    QThreadPool &pool = ContinuousPageWidgetTestAccess::pool(widget);
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        if (widget.pendingScaleCount() == 0 && pool.activeThreadCount() == 0)
+            return true;
+        QTest::qWait(2);
+    }
+    return false;
+}
 
 // Lets decode results through until the provider has nothing running.
 inline bool settle(ContinuousPageProvider &provider, int timeoutMs = 30000)

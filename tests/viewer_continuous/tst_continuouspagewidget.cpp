@@ -20,29 +20,7 @@
 using namespace ContinuousFixtures;
 using namespace RenderFixtures;
 
-struct ContinuousPageWidgetTestAccess
-{
-    static QThreadPool &pool(ContinuousPageWidget &widget) { return widget.scalePool; }
-    static QImage scaledImage(const ContinuousPageWidget &widget, int page)
-    {
-        return widget.scaledCache.value(page).image;
-    }
-};
-
 namespace {
-
-// Lets the widget's scales through until none is in flight.
-bool settleScales(ContinuousPageWidget &widget)
-{
-    QThreadPool &pool = ContinuousPageWidgetTestAccess::pool(widget);
-    for (int round = 0; round < 6000; ++round) {
-        QCoreApplication::processEvents();
-        if (widget.pendingScaleCount() == 0 && pool.activeThreadCount() == 0)
-            return true;
-        QTest::qWait(2);
-    }
-    return false;
-}
 
 // A strip of a scripted comic: the page buffer, the provider on it, the model
 // and the widget, the widget as wide as the viewport.

@@ -1,6 +1,9 @@
 #include "pageview/viewer.h"
 
 #include "configuration.h"
+#include "continuouspageprovider.h"
+#include "continuouspagewidget.h"
+#include "continuousviewmodel.h"
 #include "pageview/comicpagelabel.h"
 #include "pageview/pagefitting.h"
 #include "render.h"
@@ -52,10 +55,12 @@ Viewer::Viewer(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameStyle(QFrame::NoFrame);
     setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    createContinuousStrip();
     setMouseTracking(true);
     setCursor(Qt::OpenHandCursor);
 
     render = new Render();
+    continuousProvider->setPageBuffer(render);
 
     if (Configuration::instance().getDoublePage())
         doublePageSwitch();
@@ -77,6 +82,8 @@ Viewer::~Viewer()
         delete messageLabel;
     if (widget() != content)
         delete content;
+    if (widget() != continuousWidget)
+        delete continuousWidget;
     delete currentPage;
 }
 
@@ -91,6 +98,7 @@ void Viewer::createConnections()
     connect(render, &Render::currentPageReady, this, &Viewer::updatePage);
     connect(render, &Render::processingPage, this, &Viewer::setLoadingMessage);
     connect(render, &Render::currentPageIsBookmark, this, &Viewer::relayBookmark);
+    connectContinuousStrip();
 }
 
 QSettings *Viewer::settings() const
@@ -122,8 +130,11 @@ QLabel *Viewer::pageLabel() const
 
 void Viewer::prepareForOpening()
 {
-    if (hasComic())
+    if (hasComic()) {
+        syncRenderToContinuousPage();
         render->save();
+    }
+    clearContinuousComic();
     verticalScrollBar()->setSliderPosition(verticalScrollBar()->minimum());
 }
 
@@ -175,6 +186,7 @@ void Viewer::configureContent(const QString &msg)
 void Viewer::resetContent()
 {
     showMessage(tr("Press 'O' to open a comic."));
+    resetContinuousStrip();
     emit reset();
 }
 
@@ -191,8 +203,11 @@ void Viewer::setActiveContent(QWidget *widgetToShow)
         old->setParent(this);
         old->hide();
     }
-    setWidgetResizable(false);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The strip fills the viewport's width and scrolls; a page or a message
+    // is placed by the view itself.
+    const bool strip = widgetToShow == continuousWidget;
+    setWidgetResizable(strip);
+    setVerticalScrollBarPolicy(strip ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setWidget(widgetToShow);
     widgetToShow->show();
     bar->blockSignals(blocked);
@@ -285,7 +300,14 @@ void Viewer::updateVerticalScrollBar()
 
 void Viewer::resizeEvent(QResizeEvent *event)
 {
+    // The scroll bar's range follows the new size at once; the reading
+    // position is kept by the model, not by that clamp.
+    const bool wasApplying = applyingContinuousState;
+    applyingContinuousState = continuous;
     QScrollArea::resizeEvent(event);
+    applyingContinuousState = wasApplying;
+    if (continuous)
+        continuousModel->setViewportSize(viewport()->width(), viewport()->height());
     updateContentSize();
 }
 
@@ -303,7 +325,9 @@ void Viewer::endLiveZoomWithoutRecompute()
 void Viewer::rememberZoomAnchor()
 {
     zoomAnchorViewportPoint = viewport()->mapFromGlobal(QCursor::pos());
-    if (content->pixmap().isNull() || content->width() <= 0 || content->height() <= 0) {
+    // Only a shown page label lies in the viewport (the strip keeps its own
+    // reading position when zoomed).
+    if (widget() != content || content->pixmap().isNull() || content->width() <= 0 || content->height() <= 0) {
         zoomAnchorRelativeX = 0.5;
         zoomAnchorRelativeY = 0.5;
         return;
@@ -334,6 +358,10 @@ bool Viewer::applyZoom(int percent)
         content->resize(side(liveZoomLabelSize.width()), side(liveZoomLabelSize.height()));
         keepZoomAnchor();
         liveZoomTimer->start();
+    } else {
+        continuousModel->setZoomPercent(zoom);
+        continuousWidget->invalidateScaledImageCache();
+        continuousWidget->update();
     }
     emit zoomUpdated(zoom);
     return true;
@@ -389,19 +417,4 @@ void Viewer::setZoomFactor(int newZoom)
 int Viewer::getZoomFactor() const
 {
     return zoom;
-}
-
-// Continuous mode shows the strip of all pages; until the strip exists the
-// setting is kept and the pages are shown one by one.
-
-void Viewer::setContinuousScroll(bool enabled)
-{
-    if (settings())
-        settings()->setValue(QStringLiteral("CONTINUOUS_SCROLL"), enabled);
-    setContinuousScrollWithoutStoringSetting(enabled);
-}
-
-void Viewer::setContinuousScrollWithoutStoringSetting(bool enabled)
-{
-    Q_UNUSED(enabled)
 }

@@ -12,6 +12,9 @@
 #include <QSize>
 #include <QString>
 
+class ContinuousPageProvider;
+class ContinuousPageWidget;
+class ContinuousViewModel;
 class QLabel;
 class QSettings;
 class QTimer;
@@ -54,6 +57,13 @@ public:
     QString messageText() const;
     bool isShowingPage() const;
     QLabel *pageLabel() const;
+    // The continuous strip: its geometry, decoder and widget.
+    ContinuousViewModel *continuousViewModel() const { return continuousModel; }
+    ContinuousPageProvider *continuousPageProvider() const { return continuousProvider; }
+    ContinuousPageWidget *continuousPageWidget() const { return continuousWidget; }
+    // The page bookmarks, saving and the reading state work on: the strip's
+    // page in continuous mode with pages, else the page buffer's.
+    int currentPageForFeatures() const;
 
 signals:
     void backgroundChanges();
@@ -140,6 +150,26 @@ private:
     void relayBookmark(bool bookmarked);
     QSettings *settings() const;
 
+    // Continuous mode (viewercontinuous.cpp).
+    void createContinuousStrip();
+    void connectContinuousStrip();
+    void applyContinuousScroll(bool enabled, bool store);
+    bool continuousWithPages() const;
+    void setContinuousCurrentPage(int page);
+    void setUpContinuousComic(unsigned int pages);
+    void showContinuousStrip();
+    void recordContinuousPageSize(int page);
+    void applyContinuousModelState();
+    void followContinuousScrollBar(int value);
+    void followRenderPage(int page);
+    void syncRenderToContinuousPage();
+    void takeContinuousPageFromStrip();
+    void refreshContinuousStrip();
+    void setContinuousRotation(int degrees);
+    void clearContinuousComic();
+    void resetContinuousStrip();
+    QList<int> continuousVisiblePages() const;
+
     Render *render = nullptr;
     Tessary::ComicPageLabel *content = nullptr;
     QLabel *messageLabel = nullptr;
@@ -155,6 +185,18 @@ private:
     int zoom = 100;
     int direction = 1;
     QPixmap *currentPage = nullptr;
+
+    ContinuousViewModel *continuousModel = nullptr;
+    ContinuousPageProvider *continuousProvider = nullptr;
+    ContinuousPageWidget *continuousWidget = nullptr;
+    // The page the reader is on in the strip, -1 for none.
+    int continuousCurrentPage = -1;
+    int continuousRotation = 0;
+    // Up while the view itself moves the page buffer, whose echo is ignored.
+    bool syncingRender = false;
+    // Up while the model's position is written into the scroll bar, whose
+    // echo is ignored.
+    bool applyingContinuousState = false;
 
     // The live zoom stretches the shown pixmap at once and recomputes it at
     // its final size when the zoom has rested for a moment.

@@ -5,6 +5,8 @@
 
 #include "comic/bookmarks.h"
 #include "configuration.h"
+#include "continuouspageprovider.h"
+#include "continuousviewmodel.h"
 #include "pageview/comicpagelabel.h"
 #include "render.h"
 #include "viewerstartup.h"
@@ -22,6 +24,7 @@ void Viewer::next()
     if (!hasComic())
         return;
     direction = 1;
+    takeContinuousPageFromStrip();
     render->nextPage();
 }
 
@@ -30,6 +33,7 @@ void Viewer::prev()
     if (!hasComic())
         return;
     direction = -1;
+    takeContinuousPageFromStrip();
     render->previousPage();
 }
 
@@ -52,7 +56,15 @@ void Viewer::right()
 void Viewer::goTo(uint page)
 {
     direction = 1;
+    if (!continuous) {
+        render->goTo(int(page));
+        return;
+    }
+    // The strip is on the page before the page buffer's echo arrives, so the
+    // echo does not scroll it a second time.
+    setContinuousCurrentPage(int(page));
     render->goTo(int(page));
+    continuousModel->scrollToPage(int(page));
 }
 
 void Viewer::goToFirstPage()
@@ -126,17 +138,22 @@ bool Viewer::getIsMangaMode() const
 void Viewer::rotateLeft()
 {
     render->rotateLeft();
+    setContinuousRotation(continuousRotation == 0 ? 270 : continuousRotation - 90);
 }
 
 void Viewer::rotateRight()
 {
     render->rotateRight();
+    setContinuousRotation((continuousRotation + 90) % 360);
 }
 
 void Viewer::onImageOptionsChanged()
 {
     render->updateDoublePageSettings();
-    updatePage();
+    if (continuous)
+        refreshContinuousStrip();
+    else
+        updatePage();
 }
 
 void Viewer::updateImageOptions()
@@ -145,17 +162,29 @@ void Viewer::updateImageOptions()
         render->invalidate();
         render->update();
     }
+    continuousProvider->resetDecodes();
+    refreshContinuousStrip();
 }
 
 void Viewer::updateFilters(int brightness, int contrast, int gamma)
 {
     render->updateFilters(brightness, contrast, gamma);
+    if (continuousProvider->setFilterAmounts(brightness, contrast, gamma))
+        continuousProvider->resetDecodes();
+    refreshContinuousStrip();
 }
 
 // Bookmarks, saving and the reading state
 
 void Viewer::relayBookmark(bool bookmarked)
 {
+    // In the strip the page buffer's page is not the one the reader sees.
+    if (continuousWithPages() && hasComic()) {
+        if (const Bookmarks *bookmarks = render->getBookmarks()) {
+            emit pageIsBookmark(bookmarks->isBookmarked(continuousModel->currentPage()));
+            return;
+        }
+    }
     emit pageIsBookmark(bookmarked);
 }
 
@@ -163,7 +192,7 @@ void Viewer::setBookmark(bool set)
 {
     if (!hasComic())
         return;
-    const int page = render->getIndex();
+    const int page = currentPageForFeatures();
     if (set)
         render->setBookmark(page);
     else
@@ -178,22 +207,26 @@ void Viewer::setBookmarks()
 
 void Viewer::save()
 {
-    if (hasComic())
-        render->save();
+    if (!hasComic())
+        return;
+    syncRenderToContinuousPage();
+    render->save();
 }
 
 int Viewer::getCurrentPageNumber()
 {
-    return render->getIndex();
+    return currentPageForFeatures();
 }
 
 void Viewer::updateComicReadingState(ComicDB &comic)
 {
     if (!hasComic())
         return;
-    const int index = render->getIndex();
+    const int index = currentPageForFeatures();
     const int count = int(render->numPages());
-    if (doublePage && render->currentPageIsDoublePage())
+    if (continuousWithPages())
+        comic.info.currentPage = index + 1;
+    else if (doublePage && render->currentPageIsDoublePage())
         comic.info.currentPage = index + 2 >= count ? count : index + 1;
     else
         comic.info.currentPage = index + 1;
@@ -280,6 +313,8 @@ QList<int> Viewer::visiblePageIndices()
     QList<int> pages;
     if (!hasComic())
         return pages;
+    if (continuousWithPages())
+        return continuousVisiblePages();
     const int index = render->getIndex();
     pages << index;
     if (doublePage && render->currentPageIsDoublePage() && index + 1 < int(render->numPages()))
