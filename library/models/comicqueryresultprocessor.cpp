@@ -1,0 +1,56 @@
+#include "models/comicqueryresultprocessor.h"
+
+#include "db/dbhelper.h"
+#include "models/modelconnection.h"
+
+#include <QDebug>
+#include <QMetaType>
+#include <QSqlQuery>
+
+#include <exception>
+#include <optional>
+
+namespace Tessary {
+
+ComicQueryResultProcessor::ComicQueryResultProcessor()
+{
+    DBHelper::registerMetaTypes();
+    qRegisterMetaType<QList<ComicItem> *>("QList<ComicItem>*");
+}
+
+// The queue is the last member, so it stops and joins (a running search
+// completes and may still emit) before the QObject goes.
+ComicQueryResultProcessor::~ComicQueryResultProcessor() = default;
+
+void ComicQueryResultProcessor::createModelData(const QString &filter, const QString &databasePath)
+{
+    queue.cancelPending();
+    queue.enqueue([this, filter, databasePath] { runSearch(filter, databasePath); });
+}
+
+QList<ComicItem> *ComicQueryResultProcessor::search(const QString &filter, const QString &databasePath)
+{
+    // The connection name carries the thread, so no other thread's
+    // connection to the library is touched.
+    ModelConnection connection(databasePath);
+    try {
+        QList<ComicItem> items;
+        if (connection.isOpen()) {
+            QSqlQuery query = DBHelper::comicsSearchQuery(connection.db(), filter, resultLimit, std::nullopt);
+            items = sortComicItems(DBHelper::readComicItems(query));
+        }
+        return new QList<ComicItem>(std::move(items));
+    } catch (const std::exception &error) {
+        qDebug() << "Search not run:" << error.what();
+        return nullptr;
+    }
+}
+
+void ComicQueryResultProcessor::runSearch(const QString &filter, const QString &databasePath)
+{
+    // A rejected text delivers nothing: the previous result stays on screen.
+    if (QList<ComicItem> *items = search(filter, databasePath))
+        emit newData(items, databasePath);
+}
+
+} // namespace Tessary

@@ -1,0 +1,134 @@
+#include "models/folderqueryresultprocessor.h"
+
+#include "db/columnlists.h"
+#include "db/dbhelper.h"
+#include "models/folderitem.h"
+#include "models/foldermodel.h"
+#include "models/modelconnection.h"
+
+#include <QDebug>
+#include <QMetaType>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <exception>
+#include <vector>
+
+namespace Tessary {
+
+FolderTreeSnapshot FolderTreeSnapshot::of(const FolderModel &model)
+{
+    FolderTreeSnapshot snapshot;
+    const QMap<qulonglong, FolderItem *> &items = model.folderItemsById();
+    snapshot.nodes.reserve(items.size());
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        const FolderItem *node = it.value();
+        const quint64 parentId = node->parentItem ? node->parentItem->folder.id : 1;
+        snapshot.nodes.insert(it.key(), Node{parentId, node->folder});
+    }
+    return snapshot;
+}
+
+FolderQueryResultProcessor::FolderQueryResultProcessor(FolderModel *folderModel)
+    : model(folderModel)
+{
+    qRegisterMetaType<FolderItem *>("FolderItem *");
+    qRegisterMetaType<QMap<qulonglong, FolderItem *> *>("QMap<unsigned long long int, FolderItem *> *");
+}
+
+// The queue is the last member: it stops and joins before the QObject goes.
+FolderQueryResultProcessor::~FolderQueryResultProcessor() = default;
+
+void FolderQueryResultProcessor::createModelData(const QString &filter)
+{
+    queue.cancelPending();
+    if (!model)
+        return;
+    auto snapshot = std::make_shared<const FolderTreeSnapshot>(FolderTreeSnapshot::of(*model));
+    const QString path = model->dataPath();
+    queue.enqueue([this, filter, path, snapshot] { runSearch(filter, path, snapshot); });
+}
+
+FolderItem *FolderQueryResultProcessor::buildResult(const QList<Folder> &matches, const FolderTreeSnapshot &snapshot,
+                                                    QMap<qulonglong, FolderItem *> &filteredItems)
+{
+    Folder rootFolder;
+    rootFolder.id = 1;
+    rootFolder.parentId = 1;
+    rootFolder.name = QStringLiteral("root");
+    auto *root = new FolderItem(rootFolder);
+    filteredItems.insert(1, root);
+
+    for (const Folder &match : matches) {
+        if (match.id == 1 || filteredItems.contains(match.id))
+            continue;
+        // The copies climbed so far, kept out of the map until the chain
+        // reaches a folder of the result: a chain that cannot be placed is
+        // freed whole.
+        std::vector<FolderItem *> chain{new FolderItem(match)};
+        quint64 parentId = match.parentId;
+        FolderItem *anchor = nullptr;
+        while (!anchor) {
+            if (parentId == 1) {
+                anchor = root;
+            } else if (FolderItem *known = filteredItems.value(parentId)) {
+                anchor = known;
+            } else {
+                const auto node = snapshot.nodes.constFind(parentId);
+                // The snapshot holds a tree, so the chain is never longer than it.
+                if (node == snapshot.nodes.cend() || chain.size() > size_t(snapshot.nodes.size())) {
+                    qDebug() << "Folder search: the ancestor" << parentId << "of folder" << match.id
+                             << "is not in the folder tree; the folder is left out.";
+                    delete chain.back();
+                    chain.clear();
+                    break;
+                }
+                auto *ancestor = new FolderItem(node->folder);
+                ancestor->appendChild(chain.back());
+                chain.push_back(ancestor);
+                parentId = node->parentId;
+            }
+        }
+        if (!anchor)
+            continue;
+        anchor->appendChild(chain.back());
+        for (FolderItem *copy : chain)
+            filteredItems.insert(copy->folder.id, copy);
+    }
+    return root;
+}
+
+FolderQueryResultProcessor::Result FolderQueryResultProcessor::search(const QString &filter,
+                                                                     const QString &libraryDataPath,
+                                                                     const FolderTreeSnapshot &snapshot)
+{
+    ModelConnection connection(libraryDataPath);
+    try {
+        QList<Folder> matches;
+        if (connection.isOpen()) {
+            QSqlQuery query = DBHelper::foldersSearchQuery(connection.db(), filter);
+            const ColumnPositions positions =
+                resolveColumnPositions(query.record(), QStringLiteral("f"), folderColumns());
+            while (query.next())
+                matches.append(DBHelper::readFolder(query, positions));
+        }
+        Result result;
+        result.filteredItems = new QMap<qulonglong, FolderItem *>();
+        result.root = buildResult(matches, snapshot, *result.filteredItems);
+        return result;
+    } catch (const std::exception &error) {
+        qDebug() << "Folder search not run:" << error.what();
+        return {};
+    }
+}
+
+void FolderQueryResultProcessor::runSearch(const QString &filter, const QString &libraryDataPath,
+                                           const std::shared_ptr<const FolderTreeSnapshot> &snapshot)
+{
+    const Result result = search(filter, libraryDataPath, *snapshot);
+    // A rejected text delivers nothing: the proxy keeps its previous state.
+    if (result.root)
+        emit newData(result.filteredItems, result.root);
+}
+
+} // namespace Tessary

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "db/folder.h"
+#include "models/backgroundjobqueue.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class FolderItem;
+class FolderModel;
+
+namespace Tessary {
+
+// What the folder search needs of the folder model's tree, copied on the GUI
+// thread when a search is queued: the worker never reads the live nodes,
+// which the GUI thread changes and frees.
+struct FolderTreeSnapshot
+{
+    struct Node
+    {
+        quint64 parentId = 0;
+        Folder folder;
+    };
+    QHash<quint64, Node> nodes;
+
+    static FolderTreeSnapshot of(const FolderModel &model);
+};
+
+// Runs the folder search on a worker thread and hands the GUI thread a tree of
+// copies of the matching folders and of all their ancestors.
+class FolderQueryResultProcessor : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FolderQueryResultProcessor(FolderModel *folderModel);
+    ~FolderQueryResultProcessor() override;
+
+    // The result tree of the search rows over the snapshot (root = folder 1).
+    // A match whose ancestor the snapshot lacks is left out.
+    static FolderItem *buildResult(const QList<Folder> &matches, const FolderTreeSnapshot &snapshot,
+                                   QMap<qulonglong, FolderItem *> &filteredItems);
+
+    struct Result
+    {
+        QMap<qulonglong, FolderItem *> *filteredItems = nullptr;
+        FolderItem *root = nullptr;
+    };
+    // One search, on the calling thread with a connection of its own (removed
+    // before returning); both pointers null when the text is rejected.
+    static Result search(const QString &filter, const QString &libraryDataPath, const FolderTreeSnapshot &snapshot);
+
+public slots:
+    void createModelData(const QString &filter);
+
+signals:
+    // Emitted on the worker thread; the receiver owns the map and the tree.
+    void newData(QMap<qulonglong, FolderItem *> *filteredItems, FolderItem *root);
+
+private:
+    void runSearch(const QString &filter, const QString &libraryDataPath,
+                   const std::shared_ptr<const FolderTreeSnapshot> &snapshot);
+
+    QPointer<FolderModel> model;
+    BackgroundJobQueue queue;
+};
+
+} // namespace Tessary
