@@ -4,6 +4,8 @@
 #include "viewerstartup.h"
 
 #include "gui/options/tessary3dflowconfigwidget.h"
+#include "gui/themes/appearancetabwidget.h"
+#include "gui/themes/thememanager.h"
 #include "gui/widgets/tessarysettingswidget.h"
 #include "gui/widgets/tessaryspinsliderwidget.h"
 #include "util/translations.h"
@@ -67,11 +69,7 @@ OptionsDialog::OptionsDialog(QWidget *parent) : TessaryOptionsDialog(parent)
     sections->addSection(createGeneralPage(), tr("General"));
     sections->addSection(createPageFlowPage(), tr("Page Flow"));
     sections->addSection(createImagePage(), tr("Image adjustment"));
-    // The "Appearance" section comes between these two: the appearance tab's
-    // page, with the background colour group placed by
-    // insertBackgroundColorGroup.
-    backgroundColorGroup = createBackgroundColorGroup();
-    backgroundColorGroup->hide();
+    sections->addSection(createAppearancePage(), tr("Appearance"));
     addEscapeKeyGroup();
     sections->addSection(shortcutsPage, shortcutsPage->windowTitle());
 
@@ -276,6 +274,20 @@ QWidget *OptionsDialog::createImagePage()
     layout->addWidget(scalingBox);
     layout->addStretch();
     return page;
+}
+
+QWidget *OptionsDialog::createAppearancePage()
+{
+    ThemeManager &manager = ThemeManager::instance();
+    appearanceTab = new AppearanceTabWidget(
+            manager.configuration(), manager.repository(),
+            [] { return ThemeManager::instance().currentThemeJson(); },
+            // The editor's preview: the viewer's theme built from the object
+            // and made current, nothing stored.
+            [](const QJsonObject &json) { ThemeManager::instance().setTheme(themeFromJson(json)); });
+    backgroundColorGroup = createBackgroundColorGroup();
+    insertBackgroundColorGroup(qobject_cast<QBoxLayout *>(appearanceTab->layout()));
+    return appearanceTab;
 }
 
 QGroupBox *OptionsDialog::createBackgroundColorGroup()

@@ -5,6 +5,7 @@
 
 #include <QColor>
 
+class AppearanceTabWidget;
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
@@ -21,7 +22,7 @@ namespace Tessary {
 
 // The viewer's "Options": comics folder, language, page information,
 // magnifying glass, scrolling and mouse mode, the go-to flow and its 3D look,
-// image adjustments, the page background and the Escape key. The flow
+// image adjustments, the theme and the page background, and the Escape key. The flow
 // settings, the image options and the brightness, contrast and gamma take
 // effect as they change; the rest is written by "Save". All keys live in
 // "Tessary.ini", reached through the dialog's settings object, the
@@ -66,6 +67,7 @@ private:
     QWidget *createGeneralPage();
     QWidget *createPageFlowPage();
     QWidget *createImagePage();
+    QWidget *createAppearancePage();
     QGroupBox *createBackgroundColorGroup();
     void addEscapeKeyGroup();
     void writeImageOption(bool throughConfiguration, const char *key, bool value);
@@ -103,7 +105,8 @@ private:
     QCheckBox *doublePageShadow;
     QComboBox *scalingMethodCombo;
 
-    // Background colour, placed by the appearance tab
+    // Appearance: the shared tab, with the background colour group in it
+    AppearanceTabWidget *appearanceTab;
     QGroupBox *backgroundColorGroup;
     QLabel *backgroundColorSwatch;
     QColor currentColor;

@@ -262,14 +262,14 @@ void TestViewerOptionsDialog::sectionsAndLayout()
     QStringList titles;
     for (int i = 0; i < list->count(); ++i)
         titles << list->item(i)->text();
-    QCOMPARE(titles, (QStringList{"General", "Page Flow", "Image adjustment", "Shortcuts"}));
+    QCOMPARE(titles, (QStringList{"General", "Page Flow", "Image adjustment", "Appearance", "Shortcuts"}));
     QCOMPARE(list->currentRow(), 0);
     QVERIFY(f.dialog->findChildren<QLabel *>().size() > 0);
     QVERIFY(f.byText<QLabel>(QStringLiteral("Restart is needed")));
     QVERIFY(f.button(QStringLiteral("Cancel"))->isDefault());
 
     // The Escape key group sits on the shortcuts page, above its stretch.
-    QWidget *shortcuts = f.sections()->pages()->widget(3);
+    QWidget *shortcuts = f.sections()->pages()->widget(4);
     auto *layout = qobject_cast<QBoxLayout *>(shortcuts->layout());
     QVERIFY(layout);
     QCOMPARE(layout->count(), 3);

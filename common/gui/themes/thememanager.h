@@ -49,6 +49,9 @@ public:
 
     // Neither is owned; both must outlive their use here.
     void initialize(AppearanceConfiguration *configuration, ThemeRepository *repository);
+    // What initialize was given (null until then), for the appearance tab.
+    AppearanceConfiguration *configuration() const { return m_configuration; }
+    ThemeRepository *repository() const { return m_repository; }
 
     const Theme &currentTheme() const { return m_currentTheme; }
     // Replaces the current theme and tells the widgets; leaves the colour
