@@ -2,6 +2,7 @@
 
 #include "gui/themes/appearanceconfiguration.h"
 #include "gui/themes/themeeditordialog.h"
+#include "gui/themes/themepreviewthrottle.h"
 #include "gui/themes/themerepository.h"
 
 #include <QBoxLayout>
@@ -53,6 +54,12 @@ AppearanceTabWidget::AppearanceTabWidget(AppearanceConfiguration *configuration,
       m_applyThemeJson(std::move(applyThemeJson))
 {
     initAppearanceImages();
+    m_previewThrottle = new ThemePreviewThrottle(
+            [this](const QJsonObject &json) {
+                if (m_applyThemeJson)
+                    m_applyThemeJson(json);
+            },
+            this);
 
     auto *colorSchemeBox = new QGroupBox(tr("Color scheme"), this);
     auto *colorSchemeLayout = new QHBoxLayout(colorSchemeBox);
@@ -229,12 +236,15 @@ void AppearanceTabWidget::onColorSchemeClicked(int id)
 {
     if (!m_configuration)
         return;
+    // A preview still waiting comes first: the stored choice is what stays.
+    m_previewThrottle->flush();
     m_configuration->setMode(static_cast<ThemeMode>(id));
     updateThemeRowsVisibility();
 }
 
 void AppearanceTabWidget::onThemeChosen(const ThemeRow &row)
 {
+    m_previewThrottle->flush();
     if (m_configuration)
         (m_configuration.data()->*row.store)(currentThemeId(row.combo));
     updateRemoveButton(row.combo, row.removeButton);
@@ -245,6 +255,7 @@ void AppearanceTabWidget::onRemoveClicked(const ThemeRow &row)
     const QString id = currentThemeId(row.combo);
     if (!m_repository || !id.startsWith(userIdPrefix))
         return;
+    m_previewThrottle->flush();
     const QList<ThemeEntry> &userThemes = m_repository->userThemes();
     for (const ThemeEntry &entry : userThemes) {
         if (entry.id != id)
@@ -289,10 +300,7 @@ void AppearanceTabWidget::onOpenEditorClicked()
         }
         auto *editor = new ThemeEditorDialog(json, this);
         editor->setAttribute(Qt::WA_DeleteOnClose);
-        connect(editor, &ThemeEditorDialog::themeJsonChanged, this, [this](const QJsonObject &edited) {
-            if (m_applyThemeJson)
-                m_applyThemeJson(edited);
-        });
+        connect(editor, &ThemeEditorDialog::themeJsonChanged, m_previewThrottle, &ThemePreviewThrottle::preview);
         connect(editor, &ThemeEditorDialog::saveToLibraryRequested, this, &AppearanceTabWidget::onSaveFromEditor);
         m_editor = editor;
     }
@@ -305,6 +313,7 @@ void AppearanceTabWidget::onSaveFromEditor(const QJsonObject &json)
 {
     if (!m_repository)
         return;
+    m_previewThrottle->flush();
     const QString id = m_repository->saveUserTheme(json);
     refreshThemeCombos();
     selectAddedTheme(id, json);

@@ -16,6 +16,7 @@ class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class ThemePreviewThrottle;
 class ThemeRepository;
 
 // The "Appearance" page of a program's options: how the theme is chosen
@@ -80,4 +81,6 @@ private:
     ThemeRow m_darkRow;
     ThemeRow m_customRow;
     QPointer<ThemeEditorDialog> m_editor;
+    // Between the editor and the apply function: paces the previews.
+    ThemePreviewThrottle *m_previewThrottle = nullptr;
 };
