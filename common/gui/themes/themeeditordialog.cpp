@@ -191,6 +191,16 @@ ThemeEditorDialog::ThemeEditorDialog(const QJsonObject &params, QWidget *parent)
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
+ThemeEditorDialog::~ThemeEditorDialog()
+{
+    // The children go after this object's own part is gone; one of them
+    // losing the focus on the way (the name field ends its editing) must not
+    // reach it any more.
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children)
+        disconnect(child, nullptr, this, nullptr);
+}
+
 void ThemeEditorDialog::setThemeId(const QString &id)
 {
     setMetaValue(QStringLiteral("id"), id);
@@ -300,8 +310,10 @@ void ThemeEditorDialog::editColor(QTreeWidgetItem *item)
     const QColor start(item->text(1));
     // Qt's own dialog: it reports every move of the current colour, which
     // the live preview follows.
-    QPointer<QColorDialog> dialog = new QColorDialog(start, this);
+    QPointer<QColorDialog> dialog = new QColorDialog(this);
     dialog->setOptions(QColorDialog::ShowAlphaChannel | QColorDialog::DontUseNativeDialog);
+    // Only now: before the alpha channel is shown, the dialog drops the alpha.
+    dialog->setCurrentColor(start);
     dialog->setWindowTitle(tr("Edit: %1").arg(item->text(0)));
     connect(dialog, &QColorDialog::currentColorChanged, this, [this, item](const QColor &color) {
         applyColorToItem(item, color);

@@ -26,6 +26,7 @@ public:
     enum ItemRole { PathRole = Qt::UserRole, ColorRole = Qt::UserRole + 1, BoolRole = Qt::UserRole + 2, NumberRole = Qt::UserRole + 3 };
 
     explicit ThemeEditorDialog(const QJsonObject &params, QWidget *parent = nullptr);
+    ~ThemeEditorDialog() override;
 
     const QJsonObject &workingJson() const { return m_workingJson; }
     // After a save under a new user id: later saves and exports keep it.
