@@ -1,6 +1,10 @@
 #include "optionsdialogtestsupport.h"
 
+#include "gui/themes/appearanceconfiguration.h"
+#include "gui/themes/appearancetabwidget.h"
+#include "gui/themes/themeeditordialog.h"
 #include "gui/themes/thememanager.h"
+#include "gui/themes/themerepository.h"
 #include "util/translations.h"
 
 #include <QBoxLayout>
@@ -12,7 +16,9 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 using OptionsDialogTest::Fixture;
 
@@ -45,6 +51,7 @@ private slots:
     void cancelRestores();
     void softwareFlowDisablesFlowPage();
     void backgroundGroupSeam();
+    void appearanceSection();
 
 private:
     QString languagesFolder() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/languages"); }
@@ -604,6 +611,75 @@ void TestViewerOptionsDialog::backgroundGroupSeam()
     // Taken out of the dialog before the page goes, as the dialog owns it.
     layout->removeWidget(group);
     group->setParent(f.dialog.get());
+}
+
+void TestViewerOptionsDialog::appearanceSection()
+{
+    // The viewer's theme manager as its start-up leaves it.
+    QTemporaryDir dir;
+    AppearanceConfiguration configuration(dir.filePath(QStringLiteral("appearance.ini")));
+    ThemeRepository repository(programBuiltinThemesFolder(), dir.filePath(QStringLiteral("user")),
+                               programThemeTargetApp());
+    repository.loadBuiltinThemes();
+    startThemeManager(&configuration, &repository);
+    const QString shownId = ThemeManager::instance().currentTheme().meta.id;
+    QVERIFY(shownId.startsWith(QLatin1String("builtin/")));
+
+    {
+        Fixture f;
+        f.open();
+        auto *tab = qobject_cast<AppearanceTabWidget *>(f.sections()->pages()->widget(3));
+        QVERIFY(tab);
+        // The tab's three groups, the background colour group, the stretch.
+        auto *layout = qobject_cast<QBoxLayout *>(tab->layout());
+        QCOMPARE(layout->count(), 5);
+        auto *background = qobject_cast<QGroupBox *>(layout->itemAt(3)->widget());
+        QVERIFY(background);
+        QCOMPARE(background->title(), QStringLiteral("Background color"));
+        QVERIFY(!background->isHidden());
+        QVERIFY(layout->itemAt(4)->spacerItem());
+
+        // The viewer's own themes, by variant.
+        QComboBox *light = nullptr;
+        for (QComboBox *combo : tab->findChildren<QComboBox *>()) {
+            if (combo->accessibleName() == QLatin1String("Light"))
+                light = combo;
+        }
+        QVERIFY(light);
+        QStringList lightIds;
+        for (const ThemeListItem &item : repository.availableThemes()) {
+            if (item.variant == ThemeVariant::Light)
+                lightIds << item.id;
+        }
+        QVERIFY(!lightIds.isEmpty());
+        QCOMPARE(light->count(), lightIds.size());
+        QCOMPARE(light->itemData(0).toString(), lightIds.first());
+
+        // The editor opens on the viewer's theme in use, and its preview is
+        // the viewer's theme: the page background the dialog shows follows.
+        QPushButton *open = f.button(QStringLiteral("Open Theme Editor..."));
+        QVERIFY(open);
+        open->click();
+        ThemeEditorDialog *editor = tab->themeEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->workingJson(), normalizeThemeJson(ThemeManager::instance().currentThemeJson()));
+        auto *tree = editor->findChild<QTreeWidget *>(QStringLiteral("parameterTree"));
+        const QList<QTreeWidgetItem *> found = tree->findItems(QStringLiteral("Default background color"),
+                                                               Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        tree->setCurrentItem(found.first());
+        QPushButton *flash = editor->findChild<QPushButton *>(QStringLiteral("flashButton"));
+        emit flash->pressed();
+        QCOMPARE(ThemeManager::instance().currentTheme().viewer.defaultBackgroundColor, QColor(250, 0, 250));
+        QCOMPARE(f.swatchColor(), QColor(250, 0, 250));
+        emit flash->released();
+        QTRY_VERIFY(ThemeManager::instance().currentTheme().viewer.defaultBackgroundColor != QColor(250, 0, 250));
+        QCOMPARE(f.swatchColor(), ThemeManager::instance().currentTheme().viewer.defaultBackgroundColor);
+        // Nothing stored by the preview.
+        QVERIFY(!QFile::exists(configuration.settingsFilePath()));
+        editor->close();
+    }
+    ThemeManager::instance().initialize(nullptr, nullptr);
 }
 
 QTEST_MAIN(TestViewerOptionsDialog)

@@ -1,0 +1,180 @@
+#include "appearancetestsupport.h"
+
+#include "support/displaytest.h"
+
+#include "gui/themes/themeeditordialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTest>
+#include <QTreeWidget>
+
+// The appearance page and the theme editor on a real display, in a light and
+// a dark theme: the screenshots are kept for a person to look at; the test
+// checks what it can see for itself (every text fits its control, the
+// pictures of the colour-scheme buttons are drawn, the tree is filled, the
+// names a screen reader reads).
+class TestAppearanceScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void tabAndEditor_data();
+    void tabAndEditor();
+
+private:
+    void checkTextsFit(QWidget *root, const QString &where);
+};
+
+namespace {
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(0x2b, 0x2b, 0x2e);
+    const QColor base(0x1e, 0x1e, 0x20);
+    const QColor text(0xe8, 0xe8, 0xe8);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x29));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x3d, 0x6e, 0xb4));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x70, 0x70));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x70, 0x70, 0x70));
+    return palette;
+}
+
+void saveShots(QWidget *window, const QString &name)
+{
+    QVERIFY(!DisplayTest::saveScreenshot(name).isEmpty());
+    QVERIFY(window->grab().save(DisplayTest::artefactDir() + QLatin1Char('/') + name + QStringLiteral("_window.png")));
+}
+
+} // namespace
+
+void TestAppearanceScreens::initTestCase()
+{
+    const QString reason = DisplayTest::unavailableReason();
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    ThemeTestSupport::useLibraryApplicationNames();
+    QVERIFY(QDir().mkpath(ThemeTestSupport::localDataFolder()));
+}
+
+void TestAppearanceScreens::tabAndEditor_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("light") << QStringLiteral("light");
+    QTest::newRow("dark") << QStringLiteral("dark");
+}
+
+void TestAppearanceScreens::checkTextsFit(QWidget *root, const QString &where)
+{
+    const QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!widget->isVisible())
+            continue;
+        QString text;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        else if (auto *label = qobject_cast<QLabel *>(widget); label && !label->wordWrap())
+            text = label->text();
+        if (text.isEmpty())
+            continue;
+        // Widgets of a fixed width (the row labels, the editor's "+", "-" and
+        // "i") need only their text to fit it.
+        const bool fixedWidth = widget->minimumWidth() == widget->maximumWidth();
+        const int needed = fixedWidth ? widget->fontMetrics().horizontalAdvance(text)
+                                      : widget->minimumSizeHint().width();
+        QVERIFY2(widget->width() >= needed, qPrintable(QStringLiteral("%1: \"%2\" is %3 px wide, needs %4")
+                                                               .arg(where, text)
+                                                               .arg(widget->width())
+                                                               .arg(needed)));
+    }
+    for (QGroupBox *group : root->findChildren<QGroupBox *>()) {
+        if (group->isVisible()) {
+            const int titleWidth = group->fontMetrics().horizontalAdvance(group->title());
+            QVERIFY2(group->width() > titleWidth, qPrintable(QStringLiteral("%1: group \"%2\" clipped").arg(where, group->title())));
+        }
+    }
+}
+
+void TestAppearanceScreens::tabAndEditor()
+{
+    QFETCH(QString, scheme);
+    const bool dark = scheme == QLatin1String("dark");
+    const QPalette lightPalette = QApplication::style()->standardPalette();
+    QApplication::setPalette(dark ? darkPalette() : lightPalette);
+
+    AppearanceTest::Fixture f;
+    f.addUserTheme(QStringLiteral("My Comic Night"), QStringLiteral("dark"));
+    f.store({{"ThemeMode", dark ? "Dark" : "FollowSystem"}});
+    f.open();
+    QCOMPARE(ThemeManager::instance().currentTheme().meta.id, dark ? QStringLiteral("builtin/dark") : QStringLiteral("builtin/light"));
+    f.tab->setWindowTitle(QStringLiteral("Appearance"));
+    f.tab->resize(560, 520);
+    QVERIFY(DisplayTest::showAndWait(f.tab.get()));
+    QTest::qWait(150);
+    checkTextsFit(f.tab.get(), scheme + QStringLiteral("/tab"));
+
+    // The pictures are drawn: not one colour all over.
+    const QImage picture = f.modeButton(QStringLiteral("Custom"))->icon().pixmap(QSize(93, 58)).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 4)
+        for (int x = 0; x < picture.width(); x += 4)
+            colours.insert(picture.pixel(x, y));
+    QVERIFY(colours.size() > 4);
+
+    if (!dark) {
+        QString error;
+        const QList<DisplayTest::AccessibleNode> tree = DisplayTest::accessibleTree(QStringLiteral("Appearance"), &error);
+        QVERIFY2(!tree.isEmpty(), qPrintable(error));
+        QStringList names;
+        for (const DisplayTest::AccessibleNode &node : tree)
+            names << node.name;
+        for (const char *name : {"System", "Light", "Dark", "Custom", "Import theme...", "Open Theme Editor...",
+                                 "Remove Light theme", "Remove Dark theme"})
+            QVERIFY2(names.contains(QLatin1String(name)), name);
+    }
+    saveShots(f.tab.get(), QStringLiteral("appearance_%1_tab").arg(scheme));
+
+    // The custom row, alone.
+    f.modeButton(QStringLiteral("Custom"))->click();
+    QTest::qWait(150);
+    checkTextsFit(f.tab.get(), scheme + QStringLiteral("/tab, custom"));
+    saveShots(f.tab.get(), QStringLiteral("appearance_%1_tab_custom").arg(scheme));
+    f.modeButton(dark ? QStringLiteral("Dark") : QStringLiteral("System"))->click();
+
+    f.button(QStringLiteral("Open Theme Editor..."))->click();
+    ThemeEditorDialog *editor = f.tab->themeEditor();
+    QVERIFY(editor);
+    QVERIFY(DisplayTest::showAndWait(editor));
+    auto *tree = editor->findChild<QTreeWidget *>(QStringLiteral("parameterTree"));
+    QVERIFY(tree->topLevelItemCount() > 10);
+    QTest::qWait(150);
+    checkTextsFit(editor, scheme + QStringLiteral("/editor"));
+    saveShots(editor, QStringLiteral("appearance_%1_editor").arg(scheme));
+
+    // Searching narrows the tree to what matches.
+    editor->findChild<QLineEdit *>(QStringLiteral("searchEdit"))->setText(QStringLiteral("toolbar"));
+    QTest::qWait(150);
+    saveShots(editor, QStringLiteral("appearance_%1_editor_search").arg(scheme));
+    editor->close();
+    QApplication::setPalette(lightPalette);
+}
+
+QTEST_MAIN(TestAppearanceScreens)
+#include "tst_appearancescreens.moc"
