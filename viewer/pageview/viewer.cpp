@@ -4,6 +4,8 @@
 #include "continuouspageprovider.h"
 #include "continuouspagewidget.h"
 #include "continuousviewmodel.h"
+#include "dialogs/bookmarksdialog.h"
+#include "dialogs/gotodialog.h"
 #include "pageview/comicpagelabel.h"
 #include "pageview/pagefitting.h"
 #include "render.h"
@@ -59,6 +61,9 @@ Viewer::Viewer(QWidget *parent)
     setMouseTracking(true);
     setCursor(Qt::OpenHandCursor);
 
+    goToDlg = new GoToDialog(this);
+    bookmarksDlg = new BookmarksDialog(parentWidget());
+
     render = new Render();
     continuousProvider->setPageBuffer(render);
 
@@ -84,6 +89,7 @@ Viewer::~Viewer()
         delete content;
     if (widget() != continuousWidget)
         delete continuousWidget;
+    delete bookmarksDlg.data();
     delete currentPage;
 }
 
@@ -94,7 +100,11 @@ void Viewer::createConnections()
     connect(render, qOverload<const QString &>(&Render::errorOpening), this,
             qOverload<const QString &>(&Viewer::showMessageErrorOpening));
     connect(render, &Render::crcError, this, &Viewer::processCRCError);
+    connect(goToDlg, &GoToDialog::goToPage, this, &Viewer::goTo);
+    connect(bookmarksDlg, &BookmarksDialog::goToPage, this, &Viewer::goTo);
+    connect(render, qOverload<unsigned int>(&Render::numPages), goToDlg, &GoToDialog::setNumPages);
     connect(render, qOverload<unsigned int>(&Render::numPages), this, &Viewer::comicLoaded);
+    connect(render, &Render::bookmarksUpdated, this, &Viewer::setBookmarks);
     connect(render, &Render::currentPageReady, this, &Viewer::updatePage);
     connect(render, &Render::processingPage, this, &Viewer::setLoadingMessage);
     connect(render, &Render::currentPageIsBookmark, this, &Viewer::relayBookmark);
@@ -124,6 +134,11 @@ bool Viewer::isShowingPage() const
 QLabel *Viewer::pageLabel() const
 {
     return content;
+}
+
+BookmarksDialog *Viewer::bookmarksDialog() const
+{
+    return bookmarksDlg.data();
 }
 
 // Opening

@@ -18,6 +18,8 @@ class ContinuousViewModel;
 class QLabel;
 class QSettings;
 class QTimer;
+class BookmarksDialog;
+class GoToDialog;
 class Render;
 
 namespace Tessary {
@@ -64,6 +66,8 @@ public:
     // The page bookmarks, saving and the reading state work on: the strip's
     // page in continuous mode with pages, else the page buffer's.
     int currentPageForFeatures() const;
+    GoToDialog *goToDialog() const { return goToDlg; }
+    BookmarksDialog *bookmarksDialog() const;
 
 signals:
     void backgroundChanges();
@@ -113,6 +117,7 @@ public slots:
     void goTo(uint page);
     void goToFirstPage();
     void goToLastPage();
+    void showGoToDialog();
     void offsetDoublePageToTheLeft();
     void offsetDoublePageToTheRight();
     void doublePageSwitch();
@@ -174,6 +179,9 @@ private:
     Tessary::ComicPageLabel *content = nullptr;
     QLabel *messageLabel = nullptr;
     QTimer *liveZoomTimer = nullptr;
+    GoToDialog *goToDlg = nullptr;
+    // Parented to the window, so it may go first when the window closes.
+    QPointer<BookmarksDialog> bookmarksDlg;
 
     bool information = false;
     bool doublePage = false;

@@ -4,6 +4,8 @@
 #include "pageview/viewer.h"
 
 #include "comic/bookmarks.h"
+#include "dialogs/bookmarksdialog.h"
+#include "dialogs/gotodialog.h"
 #include "configuration.h"
 #include "continuouspageprovider.h"
 #include "continuousviewmodel.h"
@@ -65,6 +67,11 @@ void Viewer::goTo(uint page)
     setContinuousCurrentPage(int(page));
     render->goTo(int(page));
     continuousModel->scrollToPage(int(page));
+}
+
+void Viewer::showGoToDialog()
+{
+    goToDlg->open();
 }
 
 void Viewer::goToFirstPage()
@@ -202,7 +209,8 @@ void Viewer::setBookmark(bool set)
 
 void Viewer::setBookmarks()
 {
-    // The bookmarks dialog reads them when it is built.
+    if (const Bookmarks *bookmarks = render->getBookmarks())
+        bookmarksDlg->setBookmarks(*bookmarks);
 }
 
 void Viewer::save()

@@ -1,0 +1,89 @@
+// The go-to dialog: which numbers it accepts, what it sends, and that every
+// opening starts from an empty field.
+
+#include "dialogs/gotodialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestGoToDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void acceptsOnlyPagesOfTheComic_data()
+    {
+        QTest::addColumn<int>("numPages"); // -1: never told
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("emitted"); // -1: nothing, dialog stays open
+
+        QTest::newRow("empty") << 20 << QString() << -1;
+        QTest::newRow("zero") << 20 << QStringLiteral("0") << -1;
+        QTest::newRow("beyond the last") << 20 << QStringLiteral("21") << -1;
+        QTest::newRow("far beyond") << 20 << QStringLiteral("99999") << -1;
+        QTest::newRow("text") << 20 << QStringLiteral("abc") << -1;
+        QTest::newRow("minus sign is not taken") << 20 << QStringLiteral("-3") << 2;
+        QTest::newRow("first") << 20 << QStringLiteral("1") << 0;
+        QTest::newRow("last") << 20 << QStringLiteral("20") << 19;
+        QTest::newRow("unknown count, large") << -1 << QStringLiteral("500") << 499;
+        QTest::newRow("unknown count, zero") << -1 << QStringLiteral("0") << -1;
+    }
+
+    void acceptsOnlyPagesOfTheComic()
+    {
+        QFETCH(int, numPages);
+        QFETCH(QString, typed);
+        QFETCH(int, emitted);
+
+        GoToDialog dialog;
+        if (numPages >= 0)
+            dialog.setNumPages(uint(numPages));
+        dialog.open();
+        QVERIFY(dialog.isVisible());
+        // Typed as the reader would, so the validator filters it too.
+        QTest::keyClicks(dialog.pageField(), typed);
+        QSignalSpy spy(&dialog, &GoToDialog::goToPage);
+        QTest::mouseClick(dialog.goToButton(), Qt::LeftButton);
+
+        if (emitted < 0) {
+            QCOMPARE(spy.count(), 0);
+            QVERIFY(dialog.isVisible());
+        } else {
+            QCOMPARE(spy.count(), 1);
+            QCOMPARE(spy.at(0).at(0).toUInt(), uint(emitted));
+            QVERIFY(!dialog.isVisible());
+        }
+    }
+
+    void pageCountLabelAndTitle()
+    {
+        GoToDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Go to..."));
+        QCOMPARE(dialog.totalPagesText(), QStringLiteral("Total pages: "));
+        dialog.setNumPages(120);
+        QCOMPARE(dialog.totalPagesText(), QStringLiteral("Total pages: 120"));
+        QCOMPARE(dialog.goToButton()->text(), QStringLiteral("Go To"));
+        QCOMPARE(dialog.cancelButton()->text(), QStringLiteral("Cancel"));
+    }
+
+    void reopeningShowsAnEmptyField()
+    {
+        GoToDialog dialog;
+        dialog.setNumPages(20);
+        dialog.open();
+        QTest::keyClicks(dialog.pageField(), QStringLiteral("7"));
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        dialog.open();
+        QVERIFY(dialog.pageField()->text().isEmpty());
+        QTest::keyClicks(dialog.pageField(), QStringLiteral("5"));
+        QTest::mouseClick(dialog.goToButton(), Qt::LeftButton);
+        dialog.open();
+        QVERIFY(dialog.pageField()->text().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestGoToDialog)
+#include "tst_gotodialog.moc"

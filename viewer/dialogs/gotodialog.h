@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+class QIntValidator;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The small modal dialog in which the reader types a page number to jump to.
+// Pages are counted from 1 in the field and from 0 in the signal.
+class GoToDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit GoToDialog(QWidget *parent = nullptr);
+
+    QLineEdit *pageField() const { return pageEdit; }
+    QPushButton *goToButton() const { return accept; }
+    QPushButton *cancelButton() const { return cancel; }
+    QString totalPagesText() const;
+
+signals:
+    void goToPage(uint page);
+
+public slots:
+    void goTo();
+    void setNumPages(uint numPages);
+    void open() override;
+
+private:
+    QLabel *numPagesLabel = nullptr;
+    QLabel *textLabel = nullptr;
+    QLineEdit *pageEdit = nullptr;
+    QIntValidator *validator = nullptr;
+    QPushButton *accept = nullptr;
+    QPushButton *cancel = nullptr;
+};
