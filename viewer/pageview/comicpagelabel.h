@@ -4,9 +4,8 @@
 
 namespace Tessary {
 
-// The label that shows the page of the page view. It keeps what the fold
-// shadow of a composed double page needs (on or off, where the seam lies);
-// drawing the shadow is the overlays' part.
+// The label that shows the page of the page view, with the fold shadow over
+// a composed double page when it is enabled.
 class ComicPageLabel : public QLabel
 {
     Q_OBJECT
@@ -23,6 +22,9 @@ public:
     }
     qreal seamRatio() const { return m_seamRatio; }
     Qt::Orientation seamOrientation() const { return m_seamOrientation; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_shadowEnabled = false;

@@ -75,6 +75,7 @@ Viewer::Viewer(QWidget *parent)
         setContinuousScrollWithoutStoringSetting(true);
 
     createConnections();
+    createOverlays();
     setAcceptDrops(true);
     initTheme(this);
 }
@@ -105,6 +106,9 @@ void Viewer::createConnections()
     connect(render, qOverload<unsigned int>(&Render::numPages), goToDlg, &GoToDialog::setNumPages);
     connect(render, qOverload<unsigned int>(&Render::numPages), this, &Viewer::comicLoaded);
     connect(render, &Render::bookmarksUpdated, this, &Viewer::setBookmarks);
+    connect(render, &Render::pageChanged, this, &Viewer::updateInformation);
+    connect(render, &Render::isLast, this, &Viewer::showIsLastMessage);
+    connect(render, &Render::isCover, this, &Viewer::showIsCoverMessage);
     connect(render, &Render::currentPageReady, this, &Viewer::updatePage);
     connect(render, &Render::processingPage, this, &Viewer::setLoadingMessage);
     connect(render, &Render::currentPageIsBookmark, this, &Viewer::relayBookmark);
@@ -151,6 +155,9 @@ void Viewer::prepareForOpening()
     }
     clearContinuousComic();
     verticalScrollBar()->setSliderPosition(verticalScrollBar()->minimum());
+    if (settings() && settings()->value(QStringLiteral("SHOW_INFO"), false).toBool() && !information)
+        QTimer::singleShot(0, this, &Viewer::informationSwitch);
+    setInformationPlaceholder();
 }
 
 void Viewer::open(const QString &pathFile, int atPage)
@@ -324,6 +331,7 @@ void Viewer::resizeEvent(QResizeEvent *event)
     if (continuous)
         continuousModel->setViewportSize(viewport()->width(), viewport()->height());
     updateContentSize();
+    updateOverlayPositions();
 }
 
 // Zoom
@@ -378,6 +386,7 @@ bool Viewer::applyZoom(int percent)
         continuousWidget->invalidateScaledImageCache();
         continuousWidget->update();
     }
+    showZoomIndicator();
     emit zoomUpdated(zoom);
     return true;
 }
@@ -409,18 +418,21 @@ void Viewer::increaseZoomFactor()
 {
     rememberZoomAnchor();
     applyZoom(zoom + Tessary::zoomStepPercent);
+    flashZoom();
 }
 
 void Viewer::decreaseZoomFactor()
 {
     rememberZoomAnchor();
     applyZoom(zoom - Tessary::zoomStepPercent);
+    flashZoom();
 }
 
 void Viewer::updateZoomRatio(int ratio)
 {
     rememberZoomAnchor();
     applyZoom(ratio);
+    hideZoomIndicator();
 }
 
 void Viewer::setZoomFactor(int newZoom)

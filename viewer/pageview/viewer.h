@@ -20,6 +20,8 @@ class QSettings;
 class QTimer;
 class BookmarksDialog;
 class GoToDialog;
+class NotificationsLabelWidget;
+class PageLabelWidget;
 class Render;
 
 namespace Tessary {
@@ -68,6 +70,11 @@ public:
     int currentPageForFeatures() const;
     GoToDialog *goToDialog() const { return goToDlg; }
     BookmarksDialog *bookmarksDialog() const;
+    NotificationsLabelWidget *notificationsLabel() const { return notificationsLabelWidget; }
+    PageLabelWidget *informationLabel() const { return informationLabelWidget; }
+    QLabel *zoomIndicatorLabel() const { return zoomIndicator; }
+    // What the information label shows for the current page now.
+    QString informationText();
 
 signals:
     void backgroundChanges();
@@ -137,6 +144,12 @@ public slots:
     void updateConfig(QSettings *settings);
     void updateBackgroundColor(const QColor &color);
 
+    // Overlays and notices.
+    void informationSwitch();
+    void updateInformation();
+    void showIsLastMessage();
+    void showIsCoverMessage();
+
 protected:
     void applyTheme(const Theme &theme) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -153,6 +166,12 @@ private:
     void applyMangaMode(bool manga, bool store);
     void applyBackgroundColor();
     void relayBookmark(bool bookmarked);
+    void createOverlays();
+    void showZoomIndicator();
+    void hideZoomIndicator();
+    void flashZoom();
+    void updateOverlayPositions();
+    void setInformationPlaceholder();
     QSettings *settings() const;
 
     // Continuous mode (viewercontinuous.cpp).
@@ -180,6 +199,14 @@ private:
     QLabel *messageLabel = nullptr;
     QTimer *liveZoomTimer = nullptr;
     GoToDialog *goToDlg = nullptr;
+    NotificationsLabelWidget *notificationsLabelWidget = nullptr;
+    PageLabelWidget *informationLabelWidget = nullptr;
+    QLabel *zoomIndicator = nullptr;
+    QTimer *zoomIndicatorTimer = nullptr;
+    // A second try past the last page (before the first) opens the next
+    // (previous) comic; any move back in between starts over.
+    bool shouldOpenNext = false;
+    bool shouldOpenPrevious = false;
     // Parented to the window, so it may go first when the window closes.
     QPointer<BookmarksDialog> bookmarksDlg;
 

@@ -28,6 +28,8 @@ void Viewer::next()
     direction = 1;
     takeContinuousPageFromStrip();
     render->nextPage();
+    updateInformation();
+    shouldOpenPrevious = false;
 }
 
 void Viewer::prev()
@@ -37,6 +39,8 @@ void Viewer::prev()
     direction = -1;
     takeContinuousPageFromStrip();
     render->previousPage();
+    updateInformation();
+    shouldOpenNext = false;
 }
 
 void Viewer::left()
@@ -96,6 +100,7 @@ void Viewer::offsetDoublePageToTheLeft()
     if (!hasComic() || !doublePage)
         return;
     render->offsetDoublePage(doubleMangaPage ? -1 : 1);
+    updateInformation();
 }
 
 void Viewer::offsetDoublePageToTheRight()
@@ -103,6 +108,7 @@ void Viewer::offsetDoublePageToTheRight()
     if (!hasComic() || !doublePage)
         return;
     render->offsetDoublePage(doubleMangaPage ? 1 : -1);
+    updateInformation();
 }
 
 // Display modes
@@ -272,6 +278,7 @@ void Viewer::updateOptions()
 {
     applyBackgroundColor();
     updateContentSize();
+    updateInformation();
 }
 
 void Viewer::updateConfig(QSettings *newSettings)
