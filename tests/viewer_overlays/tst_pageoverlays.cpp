@@ -46,8 +46,10 @@ private:
 
     bool waitForPage(int page)
     {
-        return QTest::qWaitFor(
-                [&] { return m_viewer->pageBuffer()->getIndex() == page && m_viewer->isShowingPage(); }, 10000);
+        // The strip of continuous mode is not the page label.
+        return QTest::qWaitFor([&] {
+            return m_viewer->pageBuffer()->getIndex() == page && (m_viewer->isShowingPage() || m_viewer->isContinuous());
+        }, 10000);
     }
 
 private slots:
@@ -153,13 +155,14 @@ private slots:
 
     void informationText_data()
     {
-        QTest::addColumn<int>("mode"); // 0 single, 1 double, 2 manga
+        QTest::addColumn<int>("mode"); // 0 single, 1 double, 2 manga, 3 continuous
         QTest::addColumn<bool>("withTime");
         QTest::addColumn<QString>("pattern");
         QTest::newRow("single") << 0 << false << QStringLiteral("^5/12$");
         QTest::newRow("single, time") << 0 << true << QStringLiteral("^5/12 - \\d\\d:\\d\\d$");
         QTest::newRow("spread") << 1 << false << QStringLiteral("^5-6/12$");
         QTest::newRow("manga spread, time") << 2 << true << QStringLiteral("^6-5/12 - \\d\\d:\\d\\d$");
+        QTest::newRow("continuous, time") << 3 << true << QStringLiteral("^5/12 - \\d\\d:\\d\\d$");
     }
 
     void informationText()
@@ -168,7 +171,8 @@ private slots:
         QFETCH(bool, withTime);
         QFETCH(QString, pattern);
         m_settings->setValue(QStringLiteral("SHOW_TIME_IN_INFO"), withTime);
-        m_settings->setValue(QStringLiteral("DOUBLE_PAGE"), mode > 0);
+        m_settings->setValue(QStringLiteral("DOUBLE_PAGE"), mode == 1 || mode == 2);
+        m_settings->setValue(QStringLiteral("CONTINUOUS_SCROLL"), mode == 3);
         m_settings->setValue(QStringLiteral("DOUBLE_MANGA_PAGE"), mode == 2);
         Tessary::Configuration::instance().load(m_settings.get());
 

@@ -4,6 +4,7 @@
 #include "pageview/viewer.h"
 
 #include "configuration.h"
+#include "continuousviewmodel.h"
 #include "pageview/notificationslabelwidget.h"
 #include "pageview/pagelabelwidget.h"
 #include "render.h"
@@ -100,7 +101,12 @@ void Viewer::informationSwitch()
 
 QString Viewer::informationText()
 {
-    QString text = render->getCurrentPagesInformation();
+    QString text;
+    if (continuous && continuousModel->pageCount() > 0)
+        text = QString::number(continuousModel->currentPage() + 1) + QLatin1Char('/')
+                + QString::number(continuousModel->pageCount());
+    else
+        text = render->getCurrentPagesInformation();
     const bool withTime = settings() ? Configuration::instance().getShowTimeInInformation() : true;
     if (withTime)
         text += QStringLiteral(" - ") + QTime::currentTime().toString(QStringLiteral("HH:mm"));
