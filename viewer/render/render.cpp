@@ -283,7 +283,10 @@ void Render::update()
     const int slot = currentSlot;
     PageRender *thread = slotThreads[slot];
     if (thread) {
-        if (thread->isRunning() || slotImages[slot]->isNull())
+        // A finished decode with no image failed, possibly while the page
+        // was still a neighbour: its only signal is gone, so it is offered
+        // now and shown as unavailable rather than as loading for ever.
+        if (thread->isRunning())
             emit processingPage();
         else
             prepareAvailablePage(currentPage);
