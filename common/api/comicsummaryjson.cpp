@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -42,38 +43,53 @@ public:
     ObjectWriter(const ObjectWriter &) = delete;
     ObjectWriter &operator=(const ObjectWriter &) = delete;
 
-    void key(const char *name)
+    // Ten thousand rows make a hundred thousand numbers: they are written
+    // without an array of their own each.
+    template<std::size_t N>
+    void key(const char (&name)[N])
     {
-        if (!m_first)
-            m_out.append(',');
+        m_out.append(m_first ? QByteArrayView("\"") : QByteArrayView(",\""));
         m_first = false;
-        m_out.append('"');
-        m_out.append(name);
-        m_out.append("\":", 2);
+        m_out.append(QByteArrayView(name, N - 1));
+        m_out.append(QByteArrayView("\":"));
     }
-    void text(const char *name, QStringView value)
+    template<std::size_t N>
+    void text(const char (&name)[N], QStringView value)
     {
         key(name);
         appendJsonString(m_out, value);
     }
-    void ascii(const char *name, const QByteArray &value)
+    template<std::size_t N>
+    void ascii(const char (&name)[N], QByteArrayView value)
     {
         key(name);
         m_out.append('"');
         m_out.append(value);
         m_out.append('"');
     }
-    void integer(const char *name, qint64 value)
+    // An id or a size: a decimal number as a string.
+    template<std::size_t N, typename Number>
+    void numberText(const char (&name)[N], Number value)
     {
         key(name);
-        m_out.append(QByteArray::number(value));
+        m_out.append('"');
+        appendNumber(value);
+        m_out.append('"');
     }
-    void boolean(const char *name, bool value)
+    template<std::size_t N>
+    void integer(const char (&name)[N], qint64 value)
+    {
+        key(name);
+        appendNumber(value);
+    }
+    template<std::size_t N>
+    void boolean(const char (&name)[N], bool value)
     {
         key(name);
         m_out.append(value ? QByteArrayView("true") : QByteArrayView("false"));
     }
-    void real(const char *name, double value)
+    template<std::size_t N>
+    void real(const char (&name)[N], double value)
     {
         key(name);
         if (std::isfinite(value))
@@ -83,6 +99,14 @@ public:
     }
 
 private:
+    template<typename Number>
+    void appendNumber(Number value)
+    {
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        m_out.append(QByteArrayView(digits, end.ptr - digits));
+    }
+
     QByteArray &m_out;
     bool m_first = true;
 };
@@ -163,17 +187,17 @@ void ComicSummaryJson::append(QByteArray &out, const ComicSummary &comic, bool w
     ObjectWriter object(out);
     if (isSet(comic.added))
         object.integer("added", comic.added.toLongLong());
-    object.ascii("comic_info_id", QByteArray::number(comic.comicInfoId));
+    object.numberText("comic_info_id", comic.comicInfoId);
     if (isSet(comic.coverPage))
         object.integer("cover_page", comic.coverPage.toInt());
     object.real("cover_size_ratio", isSet(comic.coverSizeRatio) ? double(comic.coverSizeRatio.toFloat()) : 0.0);
     object.integer("current_page", comic.currentPage.toInt());
     object.text("file_name", comic.fileName);
-    object.ascii("file_size", QByteArray::number(sizeRead ? fileSize : 0));
+    object.numberText("file_size", sizeRead ? fileSize : qint64(0));
     object.integer("file_type", fileType);
     object.boolean("has_been_opened", comic.hasBeenOpened.toBool());
     object.text("hash", comic.hash);
-    object.ascii("id", QByteArray::number(comic.id));
+    object.numberText("id", comic.id);
     if (isSet(comic.lastTimeOpened))
         object.integer("last_time_opened", comic.lastTimeOpened.toLongLong());
     object.ascii("library_id", m_libraryId);
@@ -184,14 +208,14 @@ void ComicSummaryJson::append(QByteArray &out, const ComicSummary &comic, bool w
     object.integer("number", number);
     if (isSet(comic.originalCoverSize))
         object.text("original_cover_size", comic.originalCoverSize.toString());
-    object.ascii("parent_id", QByteArray::number(comic.parentId));
+    object.numberText("parent_id", comic.parentId);
     object.text("path", comic.path);
     object.boolean("read", comic.read.toBool());
     if (withSeries && isSet(comic.series))
         object.text("series", comic.series.toString());
     if (isSet(comic.title))
         object.text("title", comic.title.toString());
-    object.ascii("type", QByteArrayLiteral("comic"));
+    object.ascii("type", QByteArrayView("comic"));
     if (isSet(comic.number))
         object.text("universal_number", comic.number.toString());
     if (withSeries && isSet(comic.volume))

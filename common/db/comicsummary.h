@@ -3,6 +3,7 @@
 #include "db/placeholder.h"
 
 #include <QString>
+#include <QTypeInfo>
 #include <QVariant>
 
 #include <variant>
@@ -35,6 +36,9 @@ struct ComicSummary
     QVariant series;
     QVariant volume;
 };
+// Its members all move as bytes, so a list of ten thousand grows without
+// moving each one.
+Q_DECLARE_TYPEINFO(ComicSummary, Q_RELOCATABLE_TYPE);
 
 // An item of a folder in the v3 listings: a comic, or a placeholder that
 // stands in the folder.

@@ -121,31 +121,40 @@ DBHelper::FolderContentSummaries DBHelper::getFolderContentSummaries(int library
 
 QList<FolderItemSummary> DBHelper::getFolderItemSummaries(quint64 folderId, const QSqlDatabase &db)
 {
-    QList<FolderItemSummary> items;
+    QList<ComicSummary> comics;
     {
         QSqlQuery query(db);
         query.setForwardOnly(true);
         query.prepare(comicSummariesStatement(true));
         query.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
         execLogged(query, QStringLiteral("Unable to load the comics of a folder:"));
-        for (ComicSummary &comic : readSummaries(query, true))
-            items.append(std::move(comic));
+        comics = readSummaries(query, true);
     }
-    if (db.isOpen()) {
-        if (const std::optional<QList<Placeholder>> placeholders = getFolderPlaceholders(folderId, db)) {
-            for (const Placeholder &placeholder : *placeholders)
-                items.append(placeholder);
-        }
+    std::optional<QList<Placeholder>> placeholders;
+    if (db.isOpen())
+        placeholders = getFolderPlaceholders(folderId, db);
+    const QList<Placeholder> standing = placeholders.value_or(QList<Placeholder>());
+
+    // The order getFolderItems gives, ties included: the same keys, comics
+    // then placeholders, through the same sort; each row then moves once,
+    // into its place.
+    QList<IssueOrderSortKey> keys;
+    keys.reserve(comics.size() + standing.size());
+    for (const ComicSummary &comic : std::as_const(comics))
+        keys.append(IssueOrderSortKey(comic.number, comic.fileName));
+    for (const Placeholder &placeholder : standing)
+        keys.append(IssueOrderSortKey(placeholder.number, QString()));
+    QList<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&keys](qsizetype i, qsizetype j) { return IssueOrderSortKey::lessThan(keys.at(i), keys.at(j)); });
+    QList<FolderItemSummary> items;
+    items.reserve(order.size());
+    for (qsizetype i : std::as_const(order)) {
+        if (i < comics.size())
+            items.append(std::move(comics[i]));
+        else
+            items.append(standing.at(i - comics.size()));
     }
-    // The order getFolderItems gives, ties included: the same keys through
-    // the same sort.
-    sortByKey<FolderItemSummary, IssueOrderSortKey>(
-            items,
-            [](const FolderItemSummary &item) {
-                if (const ComicSummary *comic = std::get_if<ComicSummary>(&item))
-                    return IssueOrderSortKey(comic->number, comic->fileName);
-                return IssueOrderSortKey(std::get<Placeholder>(item).number, QString());
-            },
-            IssueOrderSortKey::lessThan);
     return items;
 }

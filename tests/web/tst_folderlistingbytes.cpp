@@ -161,6 +161,9 @@ private slots:
         QVERIFY(library.exec(QStringLiteral("UPDATE comic_info SET coverSizeRatio = '0.25', currentPage = '12', "
                                             "read = 'true' WHERE id = 6")));
         QVERIFY(library.exec(QStringLiteral("UPDATE comic_info SET hash = 'short' WHERE id = 7")));
+        QVERIFY(library.exec(QStringLiteral("UPDATE comic_info SET hash = hash || '-' WHERE id = 9")));
+        QVERIFY(library.exec(QStringLiteral("UPDATE comic_info SET hash = substr(hash, 1, 40) || '-12', "
+                                            "lastTimeOpened = -7, currentPage = -1 WHERE id = 10")));
         QVERIFY(library.exec(QStringLiteral("UPDATE comic_info SET added = NULL, title = '' WHERE id = 8")));
 
         // Placeholders stand among the comics of a folder, in issue order.
