@@ -136,8 +136,8 @@ QList<FolderItemSummary> DBHelper::getFolderItemSummaries(quint64 folderId, cons
     const QList<Placeholder> standing = placeholders.value_or(QList<Placeholder>());
 
     // The order getFolderItems gives, ties included: the same keys, comics
-    // then placeholders, through the same sort; each row then moves once,
-    // into its place.
+    // then placeholders, through the same stable sort; each row then moves
+    // once, into its place.
     QList<IssueOrderSortKey> keys;
     keys.reserve(comics.size() + standing.size());
     for (const ComicSummary &comic : std::as_const(comics))
@@ -146,8 +146,9 @@ QList<FolderItemSummary> DBHelper::getFolderItemSummaries(quint64 folderId, cons
         keys.append(IssueOrderSortKey(placeholder.number, QString()));
     QList<qsizetype> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&keys](qsizetype i, qsizetype j) { return IssueOrderSortKey::lessThan(keys.at(i), keys.at(j)); });
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype i, qsizetype j) {
+        return IssueOrderSortKey::lessThan(keys.at(i), keys.at(j));
+    });
     QList<FolderItemSummary> items;
     items.reserve(order.size());
     for (qsizetype i : std::as_const(order)) {
