@@ -68,11 +68,14 @@ private slots:
         QElapsedTimer clock;
         debouncer.throttle(QStringLiteral("a"));
         QTest::qWait(100);
-        debouncer.throttle(QStringLiteral("ab"));
+        // Started before the call, so the clock never runs behind the timer.
         clock.start();
+        debouncer.throttle(QStringLiteral("ab"));
         QVERIFY(spy.wait(2000));
-        // The default coarse timer may fire up to 5 % early.
-        QVERIFY2(clock.elapsed() >= 380, qPrintable(QString::number(clock.elapsed())));
+        // The default coarse timer may fire up to 5 % early, and whole
+        // milliseconds round down; a timer kept from the first call would
+        // fire about 300 ms after the second.
+        QVERIFY2(clock.elapsed() >= 370, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(spy.size(), 1);
     }
 
