@@ -181,16 +181,15 @@ bool DBHelper::insertComicsInFavorites(const QList<ComicDB> &comics, QSqlDatabas
         return false;
     {
         QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO comic_default_reading_list (default_reading_list_id, comic_id, "
-                                      "ordering) VALUES (1, :comic_id, :ordering)"));
+        // A comic that is a favourite already is skipped by the key and keeps
+        // its place; any other failure (a locked library) is a failure.
+        insert.prepare(QStringLiteral("INSERT OR IGNORE INTO comic_default_reading_list (default_reading_list_id, "
+                                      "comic_id, ordering) VALUES (1, :comic_id, :ordering)"));
         for (const ComicDB &comic : comics) {
             insert.bindValue(QStringLiteral(":comic_id"), sqlId(comic.id));
             insert.bindValue(QStringLiteral(":ordering"), ordering);
-            // A comic that is a favourite already fails on the key and keeps
-            // its place; that is the expected case, not worth more than a trace.
-            if (!insert.exec()) {
-                QLOG_TRACE().noquote() << "Not added to the favourites:" << comic.id << insert.lastError().text();
-            }
+            if (!insert.exec())
+                return rollBackAfterFailure(QStringLiteral("Unable to add comics to the favourites:"), insert, db);
             ++ordering;
         }
     }

@@ -327,7 +327,10 @@ ComicRowId ComicModel::assignNumbering(const QModelIndexList &indexes, int first
                         numberedInfos.insert(info->id);
                         ok = DBHelper::updateComicMetadata(info->id, update, db);
                     } else {
-                        const quint64 placeholderId = std::get<PlaceholderId>(comicRowIdOf(item)).value;
+                        const auto *inList = std::get_if<ComicItemCase::PlaceholderInList>(&item);
+                        const quint64 placeholderId =
+                                inList ? inList->placeholder.id
+                                       : std::get<ComicItemCase::PlaceholderInFolder>(item).placeholder.id;
                         if (numberedPlaceholders.contains(placeholderId))
                             continue;
                         numberedPlaceholders.insert(placeholderId);
