@@ -167,7 +167,7 @@ void TestThemeBuilder::pixmapsAtTheApplicationRatio()
     // File pixmaps come at the SVG's own size.
     QVERIFY(!theme.dialogIcons.newLibraryImage.isNull());
     QVERIFY(!theme.importWidget.topCoversDecoration.isNull());
-    QVERIFY(!theme.whatsNewDialog.headerDecoration.isNull());
+    QVERIFY(!theme.whatsNewDialog.headerDecorationPixmap.isNull());
     QVERIFY(!theme.serverConfigDialog.backgroundDecoration.isNull());
     QVERIFY(!theme.dialogIcons.findFolderIcon.isNull());
 }

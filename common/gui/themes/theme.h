@@ -63,17 +63,6 @@ struct MetadataScraperDialogTheme
     ThemeSizedIcon rowDownIcon;
 };
 
-struct WhatsNewDialogTheme
-{
-    QColor backgroundColor;
-    QColor headerTextColor;
-    QColor versionTextColor;
-    QColor contentTextColor;
-    QColor linkColor;
-    QPixmap closeButton;
-    QPixmap headerDecoration;
-};
-
 struct EmptyContainerTheme
 {
     QColor backgroundColor;

@@ -245,8 +245,8 @@ void buildWhatsNewDialog(const ThemeParams &p, const IconFactory &f, WhatsNewDia
     t.versionTextColor = s.versionTextColor;
     t.contentTextColor = s.contentTextColor;
     t.linkColor = s.linkColor;
-    t.closeButton = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/custom_dialog/custom_close_button.svg"), s.closeButtonColor));
-    t.headerDecoration = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/whats_new/whatsnew_header.svg"), s.headerDecorationColor));
+    t.closeButtonPixmap = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/custom_dialog/custom_close_button.svg"), s.closeButtonColor));
+    t.headerDecorationPixmap = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/whats_new/whatsnew_header.svg"), s.headerDecorationColor));
 }
 
 void buildEmptyContainer(const ThemeParams &p, const IconFactory &f, EmptyContainerTheme &t)

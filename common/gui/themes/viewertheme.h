@@ -99,17 +99,7 @@ struct GoToFlowWidgetTheme
 };
 
 using ::HelpAboutDialogTheme;
-
-struct WhatsNewDialogTheme
-{
-    QColor backgroundColor;
-    QColor headerTextColor;
-    QColor versionTextColor;
-    QColor contentTextColor;
-    QColor linkColor;
-    QPixmap closeButtonPixmap;
-    QPixmap headerDecorationPixmap;
-};
+using ::WhatsNewDialogTheme;
 
 struct ViewerShortcutsIconsTheme
 {
