@@ -362,6 +362,24 @@ private slots:
         QCOMPARE(f.general[2]->shortcut(), QKeySequence(Qt::Key_Tab));
     }
 
+    // A key that is a window's shortcut goes to the open editor, and the
+    // window's action does not run.
+    void windowShortcutsWaitWhileAKeyIsCaptured()
+    {
+        Fixture f;
+        QAction quit(QStringLiteral("Quit"));
+        quit.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        f.dialog->addAction(&quit);
+        QSignalSpy triggered(&quit, &QAction::triggered);
+        QVERIFY(f.show());
+        f.chooseGroup(1);
+        KeySequenceLineEdit *editor = f.edit(2);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(editor->text(), QStringLiteral("Ctrl+Q"));
+        QCOMPARE(triggered.size(), 0);
+    }
+
     void lineEditButtonsSitAtTheLeft()
     {
         KeySequenceLineEdit edit;
