@@ -83,33 +83,8 @@ void TestAppearanceScreens::tabAndEditor_data()
 
 void TestAppearanceScreens::checkTextsFit(QWidget *root, const QString &where)
 {
-    const QList<QWidget *> widgets = root->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        if (!widget->isVisible())
-            continue;
-        QString text;
-        if (auto *button = qobject_cast<QAbstractButton *>(widget))
-            text = button->text();
-        else if (auto *label = qobject_cast<QLabel *>(widget); label && !label->wordWrap())
-            text = label->text();
-        if (text.isEmpty())
-            continue;
-        // Widgets of a fixed width (the row labels, the editor's "+", "-" and
-        // "i") need only their text to fit it.
-        const bool fixedWidth = widget->minimumWidth() == widget->maximumWidth();
-        const int needed = fixedWidth ? widget->fontMetrics().horizontalAdvance(text)
-                                      : widget->minimumSizeHint().width();
-        QVERIFY2(widget->width() >= needed, qPrintable(QStringLiteral("%1: \"%2\" is %3 px wide, needs %4")
-                                                               .arg(where, text)
-                                                               .arg(widget->width())
-                                                               .arg(needed)));
-    }
-    for (QGroupBox *group : root->findChildren<QGroupBox *>()) {
-        if (group->isVisible()) {
-            const int titleWidth = group->fontMetrics().horizontalAdvance(group->title());
-            QVERIFY2(group->width() > titleWidth, qPrintable(QStringLiteral("%1: group \"%2\" clipped").arg(where, group->title())));
-        }
-    }
+    const QStringList clipped = DisplayTest::clippedTexts(root);
+    QVERIFY2(clipped.isEmpty(), qPrintable(where + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
 }
 
 void TestAppearanceScreens::tabAndEditor()

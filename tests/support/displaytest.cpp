@@ -1,12 +1,15 @@
 #include "displaytest.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -190,6 +193,33 @@ QImage grabScreen()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->grabWindow(0).toImage() : QImage();
+}
+
+QStringList clippedTexts(QWidget *root)
+{
+    QStringList clipped;
+    const QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!widget->isVisible())
+            continue;
+        QString text;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        else if (auto *label = qobject_cast<QLabel *>(widget); label && !label->wordWrap())
+            text = label->text();
+        if (text.isEmpty())
+            continue;
+        const bool fixedWidth = widget->minimumWidth() == widget->maximumWidth();
+        const int needed = fixedWidth ? widget->fontMetrics().horizontalAdvance(text)
+                                      : widget->minimumSizeHint().width();
+        if (widget->width() < needed)
+            clipped.append(QStringLiteral("\"%1\" is %2 px wide, needs %3").arg(text).arg(widget->width()).arg(needed));
+    }
+    for (QGroupBox *group : root->findChildren<QGroupBox *>()) {
+        if (group->isVisible() && group->width() <= group->fontMetrics().horizontalAdvance(group->title()))
+            clipped.append(QStringLiteral("group \"%1\" clipped").arg(group->title()));
+    }
+    return clipped;
 }
 
 } // namespace DisplayTest

@@ -49,6 +49,12 @@ QString saveScreenshot(const QString &name);
 // given it focus and, unless it is frameless, its frame.
 bool showAndWait(QWidget *widget);
 
+// Texts of the visible buttons, unwrapped labels and group titles under
+// `root` that their widgets cut off, one line each naming the text and the
+// widths. A widget of fixed width needs only its text to fit; any other its
+// minimum size hint.
+QStringList clippedTexts(QWidget *root);
+
 // The frame the window manager drew around the top-level window, as it
 // announces it (_NET_FRAME_EXTENTS); null while it has not framed it.
 QMargins frameExtents(WId window);

@@ -81,29 +81,8 @@ void TestViewerOptionsScreens::sections_data()
 
 void TestViewerOptionsScreens::checkTextsFit(QWidget *page, const QString &where)
 {
-    const QList<QWidget *> widgets = page->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        if (!widget->isVisible())
-            continue;
-        QString text;
-        if (auto *button = qobject_cast<QAbstractButton *>(widget))
-            text = button->text();
-        else if (auto *label = qobject_cast<QLabel *>(widget); label && !label->wordWrap())
-            text = label->text();
-        if (text.isEmpty())
-            continue;
-        QVERIFY2(widget->width() >= widget->minimumSizeHint().width(),
-                 qPrintable(QStringLiteral("%1: \"%2\" is %3 px wide, needs %4")
-                                    .arg(where, text)
-                                    .arg(widget->width())
-                                    .arg(widget->minimumSizeHint().width())));
-    }
-    for (QGroupBox *group : page->findChildren<QGroupBox *>()) {
-        if (group->isVisible()) {
-            const int titleWidth = group->fontMetrics().horizontalAdvance(group->title());
-            QVERIFY2(group->width() > titleWidth, qPrintable(QStringLiteral("%1: group \"%2\" clipped").arg(where, group->title())));
-        }
-    }
+    const QStringList clipped = DisplayTest::clippedTexts(page);
+    QVERIFY2(clipped.isEmpty(), qPrintable(where + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
 }
 
 void TestViewerOptionsScreens::sections()
