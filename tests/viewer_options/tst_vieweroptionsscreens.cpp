@@ -2,6 +2,7 @@
 
 #include "support/displaytest.h"
 
+#include "gui/themes/appearanceconfiguration.h"
 #include "gui/themes/programtheme.h"
 #include "gui/themes/themeresources.h"
 #include "gui/themes/themerepository.h"
@@ -13,8 +14,10 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Every section of the viewer's options dialog on a real display, in a light
@@ -94,6 +97,15 @@ void TestViewerOptionsScreens::sections()
     const QJsonObject json = readJsonObjectFromFile(programBuiltinThemesFolder() + QStringLiteral("/builtin_")
                                                     + themeName + QStringLiteral(".json"));
     QVERIFY(!json.isEmpty());
+    // The theme manager over the built-in themes, as start-up hands it to
+    // the dialog, so the appearance section shows what a reader sees.
+    QTemporaryDir userThemes;
+    ThemeRepository repository(programBuiltinThemesFolder(), userThemes.path(), programThemeTargetApp());
+    repository.loadBuiltinThemes();
+    AppearanceConfiguration appearance(Tessary::viewerSettingsFilePath());
+    appearance.load();
+    ThemeManager::instance().initialize(&appearance, &repository);
+    const auto detach = qScopeGuard([] { ThemeManager::instance().initialize(nullptr, nullptr); });
     ThemeManager::instance().setTheme(Tessary::themeFromJson(json));
 
     OptionsDialogTest::Fixture f;
