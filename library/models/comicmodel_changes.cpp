@@ -132,6 +132,13 @@ bool ComicModel::isFavorite(const QModelIndex &mi) const
     const ComicDB *comic = m_items.at(mi.row()).comicRecord();
     if (!comic)
         return false;
+    // While comics are being deleted the transaction holds the thread's
+    // connection to the library; opening it again would replace it and
+    // removing it would end the transaction.
+    if (!m_transactionConnectionName.isEmpty()) {
+        QSqlDatabase db = QSqlDatabase::database(m_transactionConnectionName, false);
+        return db.isOpen() && DBHelper::isFavorite(comic->id, db).value_or(false);
+    }
     ModelConnection connection(m_databasePath);
     return connection.isOpen() && DBHelper::isFavorite(comic->id, connection.db()).value_or(false);
 }

@@ -23,6 +23,8 @@ public:
         return {t.x, t.y, t.z, t.rotation};
     }
     static const Preset &config(const TessaryFlow3D &f) { return f.config; }
+    static Performance performance(const TessaryFlow3D &f) { return f.performance; }
+    static bool showMarks(const TessaryFlow3D &f) { return f.showMarks; }
     static float step(const TessaryFlow3D &f) { return f.config.animationStep; }
     static float baseStep(const TessaryFlow3D &f) { return f.baseStep; }
     static float viewRotate(const TessaryFlow3D &f) { return f.viewRotate; }

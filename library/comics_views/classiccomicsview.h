@@ -1,0 +1,102 @@
+#pragma once
+
+#include "comics_views/comicsview.h"
+#include "gui/themes/themable.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QPoint>
+
+class ComicFlowWidget;
+class QAction;
+class QLabel;
+class QSettings;
+class QSplitter;
+class QStackedWidget;
+class TessaryTableView;
+
+// The comics view of the table and the 3D cover flow: the flow above a table
+// of the comic model's columns in a vertical splitter. Clicking a row moves
+// the flow, moving the flow selects the row, and the flow's covers and read
+// marks follow the model's change signals. While a search filter is on, a
+// search picture stands where the flow was. The column layout and the
+// splitter position are kept in the settings file.
+class ClassicComicsView : public ComicsView, protected Themable
+{
+    Q_OBJECT
+
+public:
+    ClassicComicsView();
+    ~ClassicComicsView() override;
+
+    void setToolBar(QWidget *toolBar) override;
+    void removeToolBarActions() override;
+    void saveLayout() override;
+    void setModel(ComicModel *model) override;
+    QModelIndex currentIndex() override;
+    QItemSelectionModel *selectionModel() override;
+    void scrollTo(const QModelIndex &index, QAbstractItemView::ScrollHint hint) override;
+    void toFullScreen() override;
+    void toNormal() override;
+    void updateConfig(QSettings *settings) override;
+    void setFilterMode(bool on) override;
+    void selectIndex(int row) override;
+    void updateCurrentComicView() override;
+    void focusView(Qt::FocusReason reason) override;
+    // The comic at the top of the table and the current comic, by row identity.
+    ContentViewState currentViewState() override;
+    void restoreViewState(ContentViewState state) override;
+
+public slots:
+    void setCurrentIndex(const QModelIndex &index) override;
+    void setShowMarks(bool show) override;
+    void selectAll() override;
+    void centerComicFlow(const QModelIndex &index);
+    void updateTableView(int row);
+    void saveTableHeadersStatus();
+    // Column 20 (deleted comics and placeholders) first, 20 pixels wide, shown
+    // only while the model holds such a row.
+    void updateStateColumn();
+    // At most one updateStateColumn per event-loop turn.
+    void scheduleStateColumnUpdate();
+    void saveSplitterStatus();
+    void applyModelChanges(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    void removeItemsFromFlow(const QModelIndex &parent, int from, int to);
+    void addItemsToFlow(const QModelIndex &parent, int from, int to);
+    void selectedComicForOpening(const QModelIndex &index);
+
+protected slots:
+    void hideComicFlow(bool hide);
+    void requestedViewContextMenu(QPoint point);
+    void requestedItemContextMenu(QPoint point);
+    void requestedHeaderContextMenu(QPoint point);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void applyTheme(const Theme &theme) override;
+
+private:
+    void buildLayout();
+    void connectWidgets();
+    void layOutHeader();
+    QString coverPathOfRow(int row) const;
+    bool isRowAvailable(int row) const;
+    void emitCoverRequestForRow(int row, const QString &imagePath);
+
+    QSettings *settings = nullptr;
+    ComicFlowWidget *comicFlow = nullptr;
+    QSplitter *splitter = nullptr;
+    QStackedWidget *flowStack = nullptr;
+    QWidget *searchPicturePage = nullptr;
+    QLabel *searchPicture = nullptr;
+    QWidget *tableContainer = nullptr;
+    TessaryTableView *table = nullptr;
+    QAction *hideComicFlowAction = nullptr;
+    QAction *toolBarSeparator = nullptr;
+    QWidget *toolBar = nullptr;
+    QByteArray savedSplitterState;
+    bool filterModeOn = false;
+    bool stateColumnUpdatePending = false;
+    QMutex settingsMutex;
+};
