@@ -4,14 +4,11 @@
 #include "db/recordmetatypes.h"
 #include "library/librarylistsource.h"
 #include "log/logger.h"
-#include "log/qtmessagetolog.h"
 #include "comic/compressedarchive.h"
+#include "util/programstartup.h"
 #include "util/systeminfo.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
@@ -20,15 +17,10 @@
 
 int main(int argc, char *argv[])
 {
-    qInstallMessageHandler(qtMessageToLog);
-
+    Tessary::prepareProgramProcess();
     QCoreApplication app(argc, argv);
-    QImageReader::setAllocationLimit(0);
-    QCoreApplication::setApplicationName(QStringLiteral("TessaryLibrary"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Tessary"));
-
-    QDir().mkpath(userImagePluginFolderPath());
-    QCoreApplication::addLibraryPath(QFileInfo(QDir(sharedDataFolderPath()).filePath(QStringLiteral("plugins"))).absoluteFilePath());
+    // The library manager's name: both programs share its settings and log.
+    Tessary::prepareProgramNames(QStringLiteral("TessaryLibrary"));
 
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSARY_VERSION "." TESSARY_BUILD_NUMBER));
 

@@ -8,13 +8,13 @@
 #include "http/httplistener.h"
 #include "http/tessaryhttpserver.h"
 #include "library/tessarylibraries.h"
-#include "log/logdestinations.h"
 #include "log/logger.h"
 #include "library/librariesupdatecoordinator.h"
 #include "server/requestmapper.h"
 #include "server/runningbanner.h"
 #include "server/serverstartup.h"
 #include "server/tessarylocalserver.h"
+#include "util/programstartup.h"
 #include "util/translations.h"
 
 #include <QDir>
@@ -100,18 +100,14 @@ int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &
                                  QString());
     parser.process(app);
 
-    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QDir().mkpath(dataFolder);
-    const QString logFilePath = dataFolder + QStringLiteral("/tessarylibrary.log");
+    const QString logFilePath = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+            + QStringLiteral("/tessarylibrary.log");
 
     Tessary::Logger &logger = Tessary::Logger::instance();
-    if (parser.isSet(QStringLiteral("loglevel"))) {
-        Tessary::LogLevel level = Tessary::LogLevel::Info;
-        if (!Tessary::parseLogLevel(parser.value(QStringLiteral("loglevel")), &level))
-            parser.showHelp(1);
-        logger.setLoggingLevel(level);
-    }
-    Tessary::attachStandardLogDestinations(logFilePath);
+    std::optional<Tessary::LogLevel> level;
+    if (!Tessary::requestedLogLevel(parser, QStringLiteral("loglevel"), &level))
+        parser.showHelp(1);
+    Tessary::startProgramLogging(logFilePath, level.value_or(Tessary::LogLevel::Info));
 
     QTranslator libraryTranslator;
     QTranslator viewerTranslator;

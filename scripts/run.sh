@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in build/run and starts the main program.
-# Until the windowed library manager exists, it serves a library with the
-# headless server: the first configured one, or a sample library made from a
-# few generated comics when none is configured. Arguments, when given, go to
-# the program as they are.
+# Installs what is missing, builds in build/run and starts the main program,
+# the library manager; arguments, when given, go to it as they are.
+#
+# "scripts/run.sh server [ARGS]" starts the headless server instead: with
+# ARGS it runs them as they are; without, it serves the first configured
+# library, or a sample library made from a few generated comics when none is
+# configured.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tessary_install_deps
 
@@ -12,9 +14,10 @@ cmake -S "$TESSARY_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build "$build" -j "$(tessary_jobs)"
 
 bin="$build/bin"
-if [ -x "$bin/TessaryLibrary" ]; then
+if [ "${1:-}" != "server" ]; then
     exec "$bin/TessaryLibrary" "$@"
 fi
+shift
 server="$bin/TessaryLibraryServer"
 if [ $# -gt 0 ]; then
     exec "$server" "$@"

@@ -1,26 +1,13 @@
 #include "viewerstartup.h"
 
-#include "log/logdestinations.h"
-#include "log/qtmessagetolog.h"
-#include "util/systeminfo.h"
-#include "util/translations.h"
+#include "util/programstartup.h"
 
-#include "gui/themes/appearanceconfiguration.h"
-#include "gui/themes/programtheme.h"
-#include "gui/themes/thememanager.h"
-#include "gui/themes/themerepository.h"
+#include "gui/dialogs/archivelibrarymissing.h"
+#include "gui/themes/programthemestartup.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QIcon>
-#include <QImageReader>
-#include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTranslator>
 
 namespace Tessary {
 
@@ -43,11 +30,7 @@ quint64 idValue(const QCommandLineParser &parser, const QString &option)
 
 void prepareViewerProcess()
 {
-    qInstallMessageHandler(qtMessageToLog);
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    QImageReader::setAllocationLimit(0);
-    if (!qEnvironmentVariableIsSet("QT_D3D_NO_FLIP"))
-        qputenv("QT_D3D_NO_FLIP", "1");
+    prepareProgramProcess();
 }
 
 QString viewerDataFolderPath()
@@ -67,29 +50,9 @@ QString viewerLogFilePath()
 
 void prepareViewerApplication()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Tessary"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Tessary"));
+    prepareProgramNames(QStringLiteral("Tessary"));
 
-    QDir().mkpath(userImagePluginFolderPath());
-    QCoreApplication::addLibraryPath(
-            QFileInfo(QDir(sharedDataFolderPath()).filePath(QStringLiteral("plugins"))).absoluteFilePath());
-
-    // The configuration's defaults are the viewer's: follow the system with
-    // "builtin/light", "builtin/dark" and "builtin/classic".
-    auto *appearance = new AppearanceConfiguration(viewerSettingsFilePath(), qApp);
-    appearance->load();
-
-    // Lives until the process ends, as the theme manager that reads it does.
-    static ThemeRepository repository(programBuiltinThemesFolder(),
-                                      viewerDataFolderPath() + QStringLiteral("/themes/user"),
-                                      programThemeTargetApp());
-    repository.loadBuiltinThemes();
-    repository.loadUserThemes();
-    registerThemeMetaType();
-    startThemeManager(appearance, &repository);
-
-    if (QIcon::hasThemeIcon(QStringLiteral("Tessary")))
-        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("Tessary")));
+    startProgramThemes(viewerSettingsFilePath(), viewerDataFolderPath());
 }
 
 void setUpViewerCommandLine(QCommandLineParser &parser)
@@ -111,32 +74,18 @@ void setUpViewerCommandLine(QCommandLineParser &parser)
 
 bool requestedLogLevel(const QCommandLineParser &parser, std::optional<LogLevel> *level)
 {
-    level->reset();
-    if (!parser.isSet(loglevelOption))
-        return true;
-    LogLevel parsed = LogLevel::Trace;
-    if (!parseLogLevel(parser.value(loglevelOption), &parsed))
-        return false;
-    *level = parsed;
-    return true;
+    return Tessary::requestedLogLevel(parser, loglevelOption, level);
 }
 
 void startViewerLogging(std::optional<LogLevel> level)
 {
-    QDir().mkpath(viewerDataFolderPath());
-    Logger &logger = Logger::instance();
-    logger.setLoggingLevel(level.value_or(LogLevel::Trace));
-    attachStandardLogDestinations(viewerLogFilePath());
+    startProgramLogging(viewerLogFilePath(), level.value_or(LogLevel::Trace));
 }
 
 void installViewerTranslator()
 {
-    static QTranslator translator;
     const QSettings settings(viewerSettingsFilePath(), QSettings::IniFormat);
-    const QString language = settings.value(QStringLiteral("UI_LANGUAGE")).toString().trimmed();
-    QCoreApplication::removeTranslator(&translator);
-    loadTranslator(&translator, QStringLiteral("tessary"), language);
-    QCoreApplication::installTranslator(&translator);
+    installProgramTranslator(QStringLiteral("tessary"), settings.value(QStringLiteral("UI_LANGUAGE")).toString());
 }
 
 ViewerOpenRequest viewerOpenRequest(const QCommandLineParser &parser)
@@ -171,9 +120,7 @@ ViewerOpenRequest viewerOpenRequest(const QCommandLineParser &parser)
 
 void reportViewerExitCode(int exitCode)
 {
-    if (exitCode == archiveLibraryMissingExitCode)
-        QMessageBox::critical(nullptr, QCoreApplication::translate("main", "7z lib not found"),
-                              QCoreApplication::translate("main", "unable to load 7z lib from ./utils"));
+    reportArchiveLibraryExitCode(exitCode);
 }
 
 } // namespace Tessary

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/dialogs/archivelibrarymissing.h"
 #include "log/logger.h"
 #include "server/localsocketprotocol.h"
 
@@ -65,7 +66,5 @@ ViewerOpenRequest viewerOpenRequest(const QCommandLineParser &parser);
 // After the event loop: the archive library's failure (exit code 700) told
 // to the user.
 void reportViewerExitCode(int exitCode);
-
-inline constexpr int archiveLibraryMissingExitCode = 700;
 
 } // namespace Tessary

@@ -31,6 +31,23 @@ QString libraryState(const QString &path)
             .arg(yesNo(access.canRead), yesNo(access.canWrite), yesNo(access.canWriteFolder));
 }
 
+QList<LibraryStatusLine> librariesStatus()
+{
+    TessaryLibraries libraries;
+    libraries.load();
+    QList<LibraryStatusLine> lines;
+    const QStringList names = libraries.getNames();
+    for (const QString &name : names) {
+        const QString path = libraries.getPath(name);
+        lines.append({ QStringLiteral("%1 [%2, %3, %4]")
+                               .arg(name)
+                               .arg(libraries.getId(name))
+                               .arg(libraries.getUuid(name).toString(QUuid::WithoutBraces), path),
+                       libraryState(path) });
+    }
+    return lines;
+}
+
 namespace {
 
 // The database version is below the current one and can be upgraded.
@@ -53,18 +70,11 @@ void printStartupStatus()
     for (const QString &line : system) {
         QLOG_INFO().noquote() << line;
     }
-    TessaryLibraries libraries;
-    libraries.load();
     QLOG_INFO().noquote() << "Libraries: ";
-    const QStringList names = libraries.getNames();
-    for (const QString &name : names) {
-        const QString path = libraries.getPath(name);
-        QLOG_INFO().noquote() << QStringLiteral("    ")
-                        + QStringLiteral("%1 [%2, %3, %4]")
-                                  .arg(name)
-                                  .arg(libraries.getId(name))
-                                  .arg(libraries.getUuid(name).toString(QUuid::WithoutBraces), path);
-        QLOG_INFO().noquote() << QStringLiteral("     > STATUS: ") + libraryState(path);
+    const QList<LibraryStatusLine> status = librariesStatus();
+    for (const LibraryStatusLine &library : status) {
+        QLOG_INFO().noquote() << QStringLiteral("    ") + library.description;
+        QLOG_INFO().noquote() << QStringLiteral("     > STATUS: ") + library.verdict;
     }
     QLOG_INFO().noquote() << "--------------------------------------------";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Start-up steps of a library program's service.
@@ -8,6 +9,18 @@
 // Library does not exist on disk", or "WARNING! DB read access: YES|NO, DB
 // write access: YES|NO, can write to disk: YES|NO". Probes the files.
 QString libraryState(const QString &libraryPath);
+
+// One library of the start-up block: "name [id, uuid, path]" and its
+// libraryState verdict.
+struct LibraryStatusLine
+{
+    QString description;
+    QString verdict;
+};
+
+// Every library of the freshly loaded list, in list order, each database
+// probed. Both library programs' blocks show these.
+QList<LibraryStatusLine> librariesStatus();
 
 // Logs the system and configuration block: the system information and each
 // library of the list with the state of its database. Reads the settings
