@@ -1,6 +1,8 @@
 #include "mainwindowviewer.h"
 #include "viewerstartup.h"
 
+#include "comic/httpversionchecker.h"
+
 #include "log/logger.h"
 
 #include <QApplication>
@@ -25,7 +27,7 @@ int main(int argc, char **argv)
     startViewerLogging(level);
     installViewerTranslator();
 
-    auto *window = new MainWindowViewer();
+    auto *window = new MainWindowViewer(HttpVersionChecker::defaultVersionFileUrl());
     const ViewerOpenRequest request = viewerOpenRequest(parser);
     switch (request.kind) {
     case ViewerOpenRequest::Kind::Nothing:

@@ -48,6 +48,14 @@ QString MainWindowViewer::chooseFolder(const QString &caption)
     return QFileDialog::getExistingDirectory(this, caption, m_currentDirectory, QFileDialog::ShowDirsOnly);
 }
 
+QString MainWindowViewer::choosePageFolder(const QString &caption, const QString &key)
+{
+    const QString start = Configuration::lastUsedFolder(settings, key);
+    if (fileDialogHook())
+        return fileDialogHook()(caption, start, QString());
+    return QFileDialog::getExistingDirectory(this, caption, start, QFileDialog::ShowDirsOnly);
+}
+
 // Open dialogs
 
 void MainWindowViewer::open()

@@ -1,6 +1,10 @@
 #include "mainwindowviewer.h"
 
 #include "configuration.h"
+#include "gui/dialogs/helpaboutdialog.h"
+#include "gui/dialogs/whatsnewdialog.h"
+#include "gui/shortcuts/editshortcutsdialog.h"
+#include "comic/httpversionchecker.h"
 #include "opening/folderneighbours.h"
 #include "optionsdialog.h"
 #include "pageview/viewer.h"
@@ -60,17 +64,22 @@ bool onSomeScreen(const QRect &rect)
 
 } // namespace
 
-MainWindowViewer::MainWindowViewer()
+MainWindowViewer::MainWindowViewer(const QString &versionFileUrl)
     : QMainWindow(nullptr)
 {
     registerViewerMetaTypes();
     loadConfiguration();
     setupUI();
+    if (!versionFileUrl.isEmpty())
+        checkNewVersion(versionFileUrl);
+    showWhatsNewIfNewVersion(this);
     initTheme(this);
 }
 
 MainWindowViewer::~MainWindowViewer()
 {
+    dropVersionChecker();
+    delete helpAboutDialog;
     delete viewer;
     // The configuration must not outlive the file it points at.
     if (Configuration::instance().getSettings() == settings)
@@ -104,6 +113,11 @@ void MainWindowViewer::setupUI()
 
     placeWindow();
 
+    helpAboutDialog = new HelpAboutDialog(this);
+    helpAboutDialog->renderingInfoProvider = [this] { return viewer->renderingInformation(); };
+    helpAboutDialog->loadAboutInformation(QStringLiteral(":/files/about.html"));
+    helpAboutDialog->loadHelp(QStringLiteral(":/files/helpTessary.html"));
+
     optionsDialog = new OptionsDialog(this);
     connect(optionsDialog, &QDialog::accepted, viewer, &Viewer::updateOptions);
     connect(optionsDialog, &TessaryOptionsDialog::optionsChanged, this, &MainWindowViewer::reloadOptions);
@@ -111,7 +125,11 @@ void MainWindowViewer::setupUI()
     connect(optionsDialog, &OptionsDialog::changedImageOptions, viewer, &Viewer::onImageOptionsChanged);
     optionsDialog->restoreOptions(settings);
 
+    editShortcutsDialog = new EditShortcutsDialog(this);
+    connect(optionsDialog, &TessaryOptionsDialog::editShortcuts, editShortcutsDialog, &EditShortcutsDialog::show);
+
     createActions();
+    setUpShortcutsManagement();
     disableActions();
     disablePreviousNextComicActions();
     createToolBars();
@@ -171,7 +189,7 @@ void MainWindowViewer::setActionsEnabled(bool enabled)
         "GO_TO_PAGE_ACTION_T",        "LEFT_ROTATION_ACTION_T",       "RIGHT_ROTATION_ACTION_T",
         "SHOW_MAGNIFYING_GLASS_ACTION_T", "DOUBLE_PAGE_ACTION_T",     "DOUBLE_MANGA_PAGE_ACTION_T",
         "CONTINUOUS_SCROLL_ACTION_T", "ADJUST_TO_FULL_SIZE_ACTION_T", "FIT_TO_PAGE_ACTION_T",
-        "SHOW_ZOOM_SLIDER",           "ZOOM_PLUS_ACTION_T",           "ZOOM_MINUS_ACTION_T",
+        "ZOOM_PLUS_ACTION_T",           "ZOOM_MINUS_ACTION_T",
         "RESET_ZOOM_ACTION_T",        "SHOW_BOOKMARKS_ACTION_T",      "SHOW_INFO_ACTION_T",
         "SHOW_DICTIONARY_ACTION_T",   "SHOW_FLOW_ACTION_T",
     };
@@ -179,6 +197,8 @@ void MainWindowViewer::setActionsEnabled(bool enabled)
         if (QAction *action = actionById(QLatin1String(id)))
             action->setEnabled(enabled);
     }
+    if (showZoomSliderAction)
+        showZoomSliderAction->setEnabled(enabled);
 }
 
 void MainWindowViewer::enableActions()

@@ -11,10 +11,18 @@
 
 #include <functional>
 
+class EditShortcutsDialog;
+class HelpAboutDialog;
+class HttpVersionChecker;
 class QAction;
 class QActionGroup;
+class QIcon;
+class QMenu;
+class QMessageBox;
 class QSettings;
 class QToolBar;
+class QToolButton;
+class TessarySlider;
 class Viewer;
 
 namespace Tessary {
@@ -34,7 +42,9 @@ class MainWindowViewer : public QMainWindow, protected Themable
     Q_OBJECT
 
 public:
-    MainWindowViewer();
+    // versionFileUrl: where the update check reads the published version;
+    // the program passes the build's address, and empty means no check.
+    explicit MainWindowViewer(const QString &versionFileUrl = QString());
     ~MainWindowViewer() override;
 
     const QString &currentDirectory() const { return m_currentDirectory; }
@@ -50,11 +60,31 @@ public:
     Viewer *pageView() const { return viewer; }
     QToolBar *toolBar() const { return comicToolBar; }
     OptionsDialog *options() const { return optionsDialog; }
-    // The action of an id of the action table ("NEXT_ACTION_T", ...), else null.
+    EditShortcutsDialog *shortcutsDialog() const { return editShortcutsDialog; }
+    HelpAboutDialog *helpDialog() const { return helpAboutDialog; }
+    TessarySlider *zoomSlider() const { return m_zoomSlider; }
+    QToolButton *openButton() const { return m_openButton; }
+    QMenu *recentMenu() const { return m_recentMenu; }
+    QAction *zoomSliderAction() const { return showZoomSliderAction; }
+    QAction *closeAction() const { return closeWindowAction; }
+    QAction *clearRecentFilesAction() const { return clearRecentAction; }
+    const QList<QAction *> &recentActions() const { return recentFileActions; }
+    const QList<QAction *> &magnifyingGlassCommands() const { return magnifyingGlassActions; }
+    const QList<QAction *> &readingCommands() const { return readingActions; }
+    // The update check of this start, null when none ran.
+    HttpVersionChecker *versionChecker() const { return m_versionChecker; }
+    // The action of an id ("NEXT_ACTION_T", ...), of the table or one that
+    // exists only for its key, else null.
     QAction *actionById(const QString &id) const;
 
-    // Tests answer the open dialogs in place of a person: the hook gets the
-    // caption, start folder and filter and returns the choice.
+    // Tests answer the update offer in place of a person: the hook gets the
+    // box before it is shown and returns the button chosen.
+    using MessageBoxHook = std::function<int(QMessageBox &box)>;
+    static void setUpdateOfferHookForTesting(MessageBoxHook hook);
+
+    // Tests answer the open dialogs, and the folder dialogs of saving and
+    // extracting pages, in place of a person: the hook gets the caption,
+    // start folder and filter (empty for a folder) and returns the choice.
     using FileDialogHook = std::function<QString(const QString &caption, const QString &folder, const QString &filter)>;
     static void setFileDialogHookForTesting(FileDialogHook hook);
 
@@ -66,6 +96,8 @@ public slots:
     void openRecent();
     void openLatestComic();
     void openComicFromRecentAction(QAction *action);
+    void saveImage();
+    void extractPages();
     void toggleToolBars();
     void hideToolBars();
     void showToolBars();
@@ -76,6 +108,7 @@ public slots:
     void toFullScreen();
     void toNormal();
     void loadConfiguration();
+    void newVersion();
     void openPreviousComic();
     void openNextComic();
     void openLeftComic();
@@ -95,8 +128,13 @@ public slots:
     void fitToWidth();
     void fitToHeight();
     void toggleWidthHeight();
+    // Asks the published version at versionFileUrl when the last check is
+    // old enough (LAST_VERSION_CHECK, NUM_DAYS_BETWEEN_VERSION_CHECKS).
+    void checkNewVersion(const QString &versionFileUrl);
     void processReset();
+    void setUpShortcutsManagement();
     void refreshPrevNextActions();
+    void toggleFitToWidthSlider();
     void onEscapePressed();
 
 protected:
@@ -113,6 +151,11 @@ private:
     void createToolBars();
     QAction *addTableAction(const QString &id, const QString &text, const QString &toolTip, bool checkable = false,
                             bool checked = false);
+    QAction *addShortcutAction(const QString &text, const QString &id);
+    void addToolbarTwin(QAction *action);
+    void setActionIcons(QAction *action, const QIcon &icon, const QIcon &icon18);
+    void createDialogs();
+    void dropVersionChecker();
     void setActionsEnabled(bool enabled);
     void setFitMode(int fitMode);
     void updateRecentFileActions();
@@ -126,12 +169,22 @@ private:
     void openFolderSteps(const QString &pathDir);
     QString chooseFile(const QString &caption, const QString &filter);
     QString chooseFolder(const QString &caption);
+    QString choosePageFolder(const QString &caption, const QString &key);
+    QString pageFileBaseName() const;
 
     QSettings *settings = nullptr;
     Viewer *viewer = nullptr;
     OptionsDialog *optionsDialog = nullptr;
+    HelpAboutDialog *helpAboutDialog = nullptr;
+    EditShortcutsDialog *editShortcutsDialog = nullptr;
     QToolBar *comicToolBar = nullptr;
+    QToolButton *m_openButton = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    TessarySlider *m_zoomSlider = nullptr;
+    HttpVersionChecker *m_versionChecker = nullptr;
 
+    // Every action with an id: the table's and those that exist only for
+    // their keys.
     QList<QAction *> tableActions;
     QList<QAction *> recentFileActions;
     QList<QAction *> magnifyingGlassActions;
@@ -139,6 +192,7 @@ private:
     QActionGroup *fitGroup = nullptr;
     QAction *clearRecentAction = nullptr;
     QAction *closeWindowAction = nullptr;
+    QAction *showZoomSliderAction = nullptr;
 
     QString m_currentDirectory = QStringLiteral(".");
     QString m_currentComicPath;

@@ -74,6 +74,55 @@ private slots:
     }
 #endif
 
+#if defined(TESSARY_GUI_VIEWER)
+    void viewerDefaults_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("open") << "OPEN_ACTION_T" << "O";
+        QTest::newRow("latest, no _ACTION") << "OPEN_LATEST_COMIC_T" << "Ctrl+R";
+        QTest::newRow("previous comic") << "OPEN_PREVIOUS_COMIC_ACTION_T" << "Ctrl+Left";
+        QTest::newRow("previous page") << "PREV_ACTION_T" << "Left";
+        QTest::newRow("next page") << "NEXT_ACTION_T" << "Right";
+        QTest::newRow("help") << "HELP_ABOUT_ACTION_T" << "F1";
+        QTest::newRow("escape") << "CLOSE_ACTION_T" << "Esc";
+        QTest::newRow("zoom in, plus") << "ZOOM_PLUS_ACTION_T" << "+";
+        QTest::newRow("zoom out, minus") << "ZOOM_MINUS_ACTION_T" << "-";
+        QTest::newRow("reset zoom") << "RESET_ZOOM_ACTION_T" << "Ctrl+0";
+        QTest::newRow("autoscroll, space") << "AUTO_SCROLL_FORWARD_ACTION_T" << "Space";
+        QTest::newRow("offset left") << "OFFSET_DOUBLE_PAGE_TO_THE_LEFT_T" << "Ctrl+Shift+Left";
+        QTest::newRow("glass size up") << "SIZE_UP_MGLASS_ACTION_T" << "]";
+        QTest::newRow("glass size down") << "SIZE_DOWN_MGLASS_ACTION_T" << "[";
+        QTest::newRow("glass zoom in") << "ZOOM_IN_MGLASS_ACTION_T" << "*";
+        QTest::newRow("glass zoom out") << "ZOOM_OUT_MGLASS_ACTION_T" << "_";
+        QTest::newRow("glass reset") << "RESET_MGLASS_ACTION_T" << "/";
+        QTest::newRow("fit width has none") << "ADJUST_WIDTH_T" << "";
+        QTest::newRow("save has none") << "SAVE_IMAGE_ACTION_T" << "";
+        QTest::newRow("a library id") << "OPTIONS_ACTION_TL" << "";
+    }
+
+    void viewerDefaults()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, expected);
+        QCOMPARE(ShortcutsManager::instance().getShortcut(id), expected);
+    }
+
+    // 41 ids, each with a key no other has, so no default conflicts with another.
+    void viewerTableHasFortyOneDistinctKeys()
+    {
+        const QMap<QString, QKeySequence> defaults = ShortcutsManager::instance().defaultShortcuts();
+        QCOMPARE(defaults.size(), 41);
+        QSet<QString> keys;
+        for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+            QVERIFY2(it.key().endsWith(QLatin1String("_T")), qPrintable(it.key()));
+            QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
+            keys.insert(it.value().toString(QKeySequence::PortableText));
+        }
+        QCOMPARE(keys.size(), 41);
+    }
+#endif
+
     // What a start reads for an id with a default, from what the file holds.
     void storedForm_data()
     {

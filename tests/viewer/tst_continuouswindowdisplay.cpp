@@ -51,6 +51,7 @@ private slots:
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
         Tessary::prepareViewerApplication();
+        ViewerFixtures::markReleaseNotesSeen();
     }
 
     void scrollingTheStrip()

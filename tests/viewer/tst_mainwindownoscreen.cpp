@@ -1,6 +1,8 @@
 // The main window where the platform reports no screen at all: the default
 // size is taken from a 1024 x 600 screen.
 
+#include "viewer/viewerfixtures.h"
+
 #include "mainwindowviewer.h"
 #include "viewerstartup.h"
 
@@ -19,6 +21,7 @@ private slots:
     void assumedScreen()
     {
         Tessary::prepareViewerApplication();
+        ViewerFixtures::markReleaseNotesSeen();
         QSettings(Tessary::viewerSettingsFilePath(), QSettings::IniFormat).clear();
         if (!QGuiApplication::screens().isEmpty())
             QSKIP("the platform made up a screen");

@@ -116,6 +116,7 @@ private slots:
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
         Tessary::prepareViewerApplication();
+        ViewerFixtures::markReleaseNotesSeen();
         QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1920, 1080));
 
         // A plain folder: two comics in natural order, a note, a folder of images.

@@ -1,3 +1,5 @@
+#include "viewer/viewerfixtures.h"
+
 #include "configuration.h"
 #include "mainwindowviewer.h"
 #include "viewerstartup.h"
@@ -8,6 +10,7 @@
 #include "gui/themes/thememanager.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -58,7 +61,11 @@ class TestViewerStartup : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Tessary::prepareViewerApplication(); }
+    void initTestCase()
+    {
+        Tessary::prepareViewerApplication();
+        ViewerFixtures::markReleaseNotesSeen();
+    }
 
     void applicationIsPrepared()
     {
@@ -195,6 +202,10 @@ private slots:
         ProgramHome home;
         QProcess program;
         program.setProcessEnvironment(home.environment());
+        // Checked today already: the program asks no server for its version.
+        QDir().mkpath(home.dataFolder());
+        QSettings(home.dataFolder() + "/Tessary.ini", QSettings::IniFormat)
+                .setValue(QStringLiteral("LAST_VERSION_CHECK"), QDate::currentDate());
         program.start(QStringLiteral(TESSARY_VIEWER_PROGRAM), { home.dir.path() });
         QVERIFY(program.waitForStarted());
 

@@ -45,6 +45,7 @@ private slots:
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
         Tessary::prepareViewerApplication();
+        ViewerFixtures::markReleaseNotesSeen();
     }
 
     void readingAComic()

@@ -57,11 +57,23 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace ViewerFixtures
 
+#include "gui/dialogs/whatsnewdialog.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
 
 namespace ViewerFixtures {
+
+// This version's release notes count as seen, so a new window does not open
+// them over itself. Call once the application has its names.
+inline void markReleaseNotesSeen()
+{
+    QSettings common(Tessary::commonSettingsFilePath(), QSettings::IniFormat);
+    common.setValue(QStringLiteral("LAST_VERSION_INSTALLED"), QStringLiteral(TESSARY_VERSION));
+}
 
 // Closes every message box that comes up while it lives and keeps what each
 // said, as a person reading and dismissing them would.
@@ -83,16 +95,24 @@ public:
             if (!box)
                 return;
             m_boxes.append({ box->windowTitle(), box->text(), box->icon() });
-            box->done(QMessageBox::Ok);
+            // Clicked, as a person would: the static boxes report the
+            // button clicked, not the dialog's result code.
+            if (QAbstractButton *button = box->button(QMessageBox::StandardButton(m_answer)))
+                button->click();
+            else
+                box->done(m_answer);
         });
         m_timer.start();
     }
 
     const QList<Box> &boxes() const { return m_boxes; }
     void clear() { m_boxes.clear(); }
+    // The button every box is closed with from now on (Ok at first).
+    void answerWith(QMessageBox::StandardButton answer) { m_answer = answer; }
 
 private:
     QTimer m_timer;
+    int m_answer = QMessageBox::Ok;
     QList<Box> m_boxes;
 };
 

@@ -61,6 +61,9 @@ public:
     QString messageText() const;
     bool isShowingPage() const;
     QLabel *pageLabel() const;
+    // The shown page at full resolution (a composed double page when two are
+    // shown), null while none is; the page label holds its scaled copy.
+    const QPixmap *currentPagePixmap() const { return currentPage; }
     // The continuous strip: its geometry, decoder and widget.
     ContinuousViewModel *continuousViewModel() const { return continuousModel; }
     ContinuousPageProvider *continuousPageProvider() const { return continuousProvider; }

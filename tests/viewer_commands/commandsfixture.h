@@ -1,0 +1,72 @@
+#pragma once
+
+// A viewer window on fresh settings for the command tests, with a comic of
+// eight numbered pages next to it.
+
+#include "viewer/viewerfixtures.h"
+
+#include "configuration.h"
+#include "mainwindowviewer.h"
+#include "pageview/viewer.h"
+#include "render.h"
+#include "viewerstartup.h"
+
+#include "gui/shortcuts/shortcutsmanager.h"
+
+#include <QAction>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace CommandsFixture {
+
+inline void prepare()
+{
+    const QString runtime = QDir::tempPath() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    Tessary::prepareViewerApplication();
+    ViewerFixtures::markReleaseNotesSeen();
+}
+
+// The viewer's file emptied, so every window starts as at a first start
+// (apart from the settings a test writes before creating it).
+inline void forgetSettings()
+{
+    QSettings(Tessary::viewerSettingsFilePath(), QSettings::IniFormat).clear();
+}
+
+inline void writeSetting(const QString &key, const QVariant &value)
+{
+    QSettings(Tessary::viewerSettingsFilePath(), QSettings::IniFormat).setValue(key, value);
+}
+
+inline QVariant readSetting(const QString &key)
+{
+    return QSettings(Tessary::viewerSettingsFilePath(), QSettings::IniFormat).value(key);
+}
+
+inline bool waitForPage(Tessary::MainWindowViewer *window, int page)
+{
+    return QTest::qWaitFor([&] {
+        Viewer *view = window->pageView();
+        return view->pageBuffer()->getIndex() == page && view->isShowingPage();
+    }, 10000);
+}
+
+// Opens the comic at its first page: the viewer remembers where each comic
+// was left, also from an earlier test.
+inline bool openAtFirstPage(Tessary::MainWindowViewer *window, const QString &path)
+{
+    window->openComicFromPath(path);
+    if (!QTest::qWaitFor([&] { return window->pageView()->isShowingPage(); }, 10000))
+        return false;
+    window->pageView()->goToFirstPage();
+    return waitForPage(window, 0);
+}
+
+} // namespace CommandsFixture
