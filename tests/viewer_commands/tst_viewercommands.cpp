@@ -5,6 +5,7 @@
 #include "commandsfixture.h"
 
 #include "gui/dialogs/helpaboutdialog.h"
+#include "gui/dialogs/whatsnewdialog.h"
 #include "gui/shortcuts/actionsgroupsmodel.h"
 #include "gui/shortcuts/actionsshortcutsmodel.h"
 #include "gui/shortcuts/editshortcutsdialog.h"
@@ -412,6 +413,48 @@ private slots:
         QCOMPARE(window->pageView()->pageBuffer()->getIndex(), 0);
         press(Qt::Key_End);
         QVERIFY(CommandsFixture::waitForPage(window, 7));
+    }
+
+    // The page view carries the commands: hiding the tool bar keeps the keys.
+    void keysWorkWithTheToolBarHidden()
+    {
+        MainWindowViewer *window = windowWithComic();
+        press(Qt::Key_H);
+        QVERIFY(!window->toolBar()->isVisible());
+        QCOMPARE(CommandsFixture::readSetting(QStringLiteral("SHOW_TOOLBARS")).toBool(), false);
+        press(Qt::Key_Right);
+        QVERIFY(CommandsFixture::waitForPage(window, 1));
+        press(Qt::Key_Plus);
+        QCOMPARE(window->pageView()->getZoomFactor(), 110);
+        press(Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(window->pageView()->getZoomFactor(), 100);
+        press(Qt::Key_H);
+        QVERIFY(window->toolBar()->isVisible());
+    }
+
+    // The release notes come up over a window of a version seen first.
+    void whatsNewAtTheFirstStartOfAVersion()
+    {
+        QSettings common(Tessary::commonSettingsFilePath(), QSettings::IniFormat);
+        common.setValue(QStringLiteral("LAST_VERSION_INSTALLED"), QStringLiteral("10.4.0"));
+        common.sync();
+        newWindow();
+        const auto shown = [] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (qobject_cast<Tessary::WhatsNewDialog *>(widget) && widget->isVisible())
+                    return qobject_cast<Tessary::WhatsNewDialog *>(widget);
+            }
+            return static_cast<Tessary::WhatsNewDialog *>(nullptr);
+        };
+        QTRY_VERIFY(shown());
+        QCOMPARE(shown()->parentWidget(), m_window.get());
+        common.sync();
+        QCOMPARE(common.value(QStringLiteral("LAST_VERSION_INSTALLED")).toString(), QStringLiteral(TESSARY_VERSION));
+        shown()->close();
+        cleanup();
+        newWindow();
+        QTest::qWait(100);
+        QVERIFY(!shown());
     }
 
     void modeKeysWriteTheirSettings()
