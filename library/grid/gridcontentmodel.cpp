@@ -61,9 +61,14 @@ GridContentModel::GridContentModel(QObject *parent) : QAbstractListModel(parent)
 
 int GridContentModel::folderRowCount() const
 {
+    return folderRowCountFor(comicRowCount());
+}
+
+int GridContentModel::folderRowCountFor(int comics) const
+{
     if (!m_folderModel || m_listCardMode)
         return 0;
-    if (!m_mixFoldersAndComics && comicRowCount() > 0)
+    if (!m_mixFoldersAndComics && comics > 0)
         return 0;
     if (m_rootFolder)
         return m_folderModel->rowCount(QModelIndex());
@@ -99,7 +104,7 @@ int GridContentModel::rowCount(const QModelIndex &parent) const
     if (m_listCardMode)
         return listCardCount();
     const int comics = comicRowCount();
-    const int folders = folderRowCount();
+    const int folders = folderRowCountFor(comics);
     return folders + spacerRowsFor(folders, comics) + comics;
 }
 
@@ -142,17 +147,18 @@ ListCard GridContentModel::listCardAt(int row) const
 
 QVariant GridContentModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.model() != this || index.column() != 0 || role < firstRole || role > lastRole)
+    if (role < firstRole || role > lastRole || !index.isValid() || index.model() != this || index.column() != 0)
         return {};
     const int row = index.row();
-    if (row < 0)
-        return {};
     if (m_listCardMode)
         return row < listCardCount() ? listCardData(row, role) : QVariant();
+    // The scene asks every role of every visible card: what no source row
+    // has is answered before any row is counted.
+    if (role >= CardKindRole)
+        return {};
 
     const int comics = comicRowCount();
-    const int folders = folderRowCount();
-    const int spacers = spacerRowsFor(folders, comics);
+    const int folders = folderRowCountFor(comics);
     if (row < folders) {
         if (role == ItemKindRole)
             return int(FolderItem);
@@ -160,6 +166,10 @@ QVariant GridContentModel::data(const QModelIndex &index, int role) const
             return row;
         return folderData(row, role);
     }
+    const int comicRole = role <= SourceIndexRole ? none : sourceRolesOf(role).comic;
+    if (role > SourceIndexRole && comicRole == none)
+        return {};
+    const int spacers = spacerRowsFor(folders, comics);
     if (row < folders + spacers) {
         if (role == ItemKindRole)
             return int(SpacerItem);
@@ -174,7 +184,14 @@ QVariant GridContentModel::data(const QModelIndex &index, int role) const
         return int(ComicItem);
     if (role == SourceIndexRole)
         return comicRow;
-    return comicData(comicRow, role);
+    // The scene reads a card's roles one after the other: the comic model's
+    // index of the row is made once per card. Its indexes carry the row
+    // alone, so the one kept stands for the same row as a new one would.
+    if (comicRow != m_cachedComicRow) {
+        m_cachedComicIndex = m_comicModel->index(comicRow, 0);
+        m_cachedComicRow = comicRow;
+    }
+    return m_comicModel->data(m_cachedComicIndex, comicRole);
 }
 
 QVariant GridContentModel::folderData(int folderRow, int role) const
@@ -184,14 +201,6 @@ QVariant GridContentModel::folderData(int folderRow, int role) const
         return {};
     const QModelIndex parent = m_rootFolder ? QModelIndex() : QModelIndex(m_parentFolder);
     return m_folderModel->data(m_folderModel->index(folderRow, 0, parent), sourceRole);
-}
-
-QVariant GridContentModel::comicData(int comicRow, int role) const
-{
-    const int sourceRole = sourceRolesOf(role).comic;
-    if (sourceRole == none)
-        return {};
-    return m_comicModel->data(m_comicModel->index(comicRow, 0), sourceRole);
 }
 
 QVariant GridContentModel::listCardData(int row, int role) const
@@ -271,7 +280,14 @@ void GridContentModel::resetWith(const std::function<void()> &change)
 {
     beginResetModel();
     change();
+    forgetComicIndex();
     endResetModel();
+}
+
+void GridContentModel::forgetComicIndex()
+{
+    m_cachedComicRow = -1;
+    m_cachedComicIndex = QModelIndex();
 }
 
 void GridContentModel::setComicModel(ComicModel *model)
@@ -375,6 +391,7 @@ void GridContentModel::notifySourceIndexChangedFrom(int comicRow)
 
 void GridContentModel::connectSources()
 {
+    forgetComicIndex();
     for (const QMetaObject::Connection &connection : std::as_const(m_sourceConnections))
         disconnect(connection);
     m_sourceConnections.clear();

@@ -113,6 +113,7 @@ public:
 
 private:
     void resetWith(const std::function<void()> &change);
+    void forgetComicIndex();
     void connectSources();
     void connectFolderModel();
     void connectComicModel();
@@ -122,9 +123,9 @@ private:
     // Whether the parent folder is one of those rows or below one of them.
     bool parentFolderIsAmong(const QModelIndex &parent, int first, int last) const;
     int spacerRowsFor(int folders, int comics) const;
+    int folderRowCountFor(int comics) const;
     void notifySourceIndexChangedFrom(int comicRow);
     QVariant folderData(int folderRow, int role) const;
-    QVariant comicData(int comicRow, int role) const;
     QVariant listCardData(int row, int role) const;
 
     ComicModel *m_comicModel = nullptr;
@@ -141,6 +142,9 @@ private:
     bool m_folderMoveForwarded = false;
     bool m_comicMoveForwarded = false;
     bool m_parentRemovalReset = false;
+    // The comic model's index of the comic row read last.
+    mutable int m_cachedComicRow = -1;
+    mutable QModelIndex m_cachedComicIndex;
 };
 
 Q_DECLARE_METATYPE(ListCard)

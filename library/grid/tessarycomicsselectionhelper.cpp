@@ -105,7 +105,30 @@ QModelIndexList TessaryComicsSelectionHelper::selectedIndexes() const
 
 QModelIndexList TessaryComicsSelectionHelper::selectedRows(int column) const
 {
-    return m_selectionModel ? m_selectionModel->selectedRows(column) : QModelIndexList();
+    if (!m_selectionModel)
+        return {};
+    // Every selection made here spans whole rows, so the rows are read off
+    // the ranges; the selection model would test each row column by column.
+    const QItemSelection selection = m_selectionModel->selection();
+    const int lastColumn = m_model->columnCount() - 1;
+    for (const QItemSelectionRange &range : selection) {
+        if (range.left() != 0 || range.right() != lastColumn || range.parent().isValid())
+            return m_selectionModel->selectedRows(column);
+    }
+    QModelIndexList rows;
+    QSet<int> seen;
+    const bool overlapping = selection.size() > 1;
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (overlapping) {
+                if (seen.contains(row))
+                    continue;
+                seen.insert(row);
+            }
+            rows.append(m_model->index(row, column));
+        }
+    }
+    return rows;
 }
 
 QModelIndexList TessaryComicsSelectionHelper::selectedRows() const
@@ -141,7 +164,9 @@ QVariantMap TessaryComicsSelectionHelper::selectedComicsInfo() const
     if (!m_selectionModel || !m_model)
         return {};
     QModelIndexList rows = selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    const auto byRow = [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); };
+    if (!std::is_sorted(rows.cbegin(), rows.cend(), byRow))
+        std::sort(rows.begin(), rows.end(), byRow);
 
     int readCount = 0;
     int inProgressCount = 0;
@@ -179,7 +204,8 @@ QVariantMap TessaryComicsSelectionHelper::selectedComicsInfo() const
         else
             ++missingCount;
         const QString seriesName = row.data(ComicModel::SeriesRole).toString().trimmed();
-        if (!seriesName.isEmpty()) {
+        // Comics of one series mostly come together: hashed once per run.
+        if (!seriesName.isEmpty() && seriesName != lastSeries) {
             series.insert(seriesName);
             lastSeries = seriesName;
         }
