@@ -110,6 +110,9 @@ private slots:
     void banner();
     void focusAndActivation_data();
     void focusAndActivation();
+    void listCards();
+    void focusedFolderFollowsChanges();
+    void marksFromTheScene();
     void nearestSelectableRow_data();
     void nearestSelectableRow();
     void rangeSelection_data();
@@ -392,6 +395,97 @@ void TestGridComicsView::focusAndActivation()
         QVERIFY(view.focusedFolderInfo().isEmpty());
         QCOMPARE(focusChanged.size(), 2);
     }
+}
+
+void TestGridComicsView::listCards()
+{
+    GridViewFixture fixture;
+    SceneGridView view;
+    fixture.show(view);
+    ListCard smart;
+    smart.kind = ListCard::SmartList;
+    smart.listType = 4;
+    smart.id = 9;
+    ListCard folder;
+    folder.listType = 5;
+    folder.id = 3;
+    view.gridModel()->setListCards({ folder, smart });
+    Reactions reacted(view);
+    QSignalSpy focusChanged(&view, &GridComicsView::focusedFolderChanged);
+
+    view.selectIndex(2);
+    view.focusItem(1);
+    QCOMPARE(view.focusedFolderRow(), 1);
+    QVERIFY(view.focusedFolderInfo().isEmpty());
+    QVERIFY(!view.hasComicSelection());
+    QCOMPARE(focusChanged.size(), 1);
+    view.activateItem(1);
+    view.openListCard(0);
+    view.openListCard(2);
+    view.openFolder(0);
+    QCOMPARE(reacted.take(), (QStringList { "listCardOpened 4 9", "listCardOpened 5 3" }));
+    // The comic model is not shown: no comic is taken for a card.
+    view.selectComicRange(0, 1);
+    QVERIFY(!view.hasComicSelection());
+    view.clearFolderFocus();
+    QCOMPARE(view.focusedFolderRow(), -1);
+    QCOMPARE(focusChanged.size(), 2);
+    view.clearFolderFocus();
+    QCOMPARE(focusChanged.size(), 2);
+}
+
+void TestGridComicsView::focusedFolderFollowsChanges()
+{
+    GridViewFixture fixture;
+    SceneGridView view;
+    fixture.show(view);
+    view.focusItem(1);
+    QCOMPARE(view.focusedFolderInfo().value("finished").toBool(), false);
+    QSignalSpy focusChanged(&view, &GridComicsView::focusedFolderChanged);
+
+    // Its marks change: the panel's map follows.
+    fixture.folders.updateFolderFinishedStatus({ fixture.folders.getIndexFromFolderId(fixture.subFolders.at(1)) },
+                                               true);
+    QCOMPARE(focusChanged.size(), 1);
+    QCOMPARE(view.focusedFolderInfo().value("finished").toBool(), true);
+    QCOMPARE(view.focusedFolderRow(), 1);
+
+    // A reset keeps the folder while it is shown, and drops it once hidden.
+    gridSettings().setValue("COMICS_GRID_START_COMICS_ON_NEW_ROW", true);
+    view.updateSettings();
+    QCOMPARE(view.focusedFolderRow(), 1);
+    QCOMPARE(view.focusedFolderInfo().value("name").toString(), QStringLiteral("B"));
+    gridSettings().setValue("COMICS_GRID_MIX_FOLDERS_AND_COMICS", false);
+    view.updateSettings();
+    QCOMPARE(view.gridModel()->folderRowCount(), 0);
+    QCOMPARE(view.focusedFolderRow(), -1);
+    QVERIFY(view.focusedFolderInfo().isEmpty());
+}
+
+void TestGridComicsView::marksFromTheScene()
+{
+    GridViewFixture fixture;
+    SceneGridView view;
+    fixture.show(view);
+    view.rate(1, 5);
+    fixture.library.reopen();
+    QCOMPARE(fixture.library
+                     .scalar(QStringLiteral("SELECT rating FROM comic_info WHERE id = %1")
+                                     .arg(fixture.library.comicInfoIdOf(fixture.f.c3)))
+                     .toInt(),
+             5);
+    fixture.library.release();
+
+    // The shown comic's favourite mark comes again when it changes.
+    view.showInfoAction()->setChecked(true);
+    view.setCurrentIndex(fixture.comics.index(0, 0));
+    QCOMPARE(view.context("comic").value<QObject *>()->property("isFavorite").toBool(), true);
+    fixture.comics.deleteComicsFromFavorites({ fixture.comics.index(0, 0) });
+    QCOMPARE(view.context("comic").value<QObject *>()->property("isFavorite").toBool(), false);
+
+    QSignalSpy library(&view, &GridComicsView::openLibraryFolderRequested);
+    view.requestOpenLibraryFolder();
+    QCOMPARE(library.size(), 1);
 }
 
 void TestGridComicsView::nearestSelectableRow_data()
