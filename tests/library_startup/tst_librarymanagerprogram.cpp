@@ -7,6 +7,7 @@
 #include "support/displaytest.h"
 
 #include "lifecycle/lifecyclefixtures.h"
+#include "db/comicdb.h"
 #include "library/tessarylibraries.h"
 #include "server/localsocketprotocol.h"
 #include "util/librarypaths.h"
@@ -316,6 +317,54 @@ private slots:
         }
         QVERIFY(first->finish(30000));
         QCOMPARE(first->process().exitCode(), 0);
+    }
+
+    // The viewer's report of a reading state travels from the local server's
+    // worker thread to the window: the library is found by its id and the
+    // record crosses threads.
+    void viewerReportReachesTheWindow()
+    {
+        QTemporaryDir root;
+        const QString path = root.filePath(QStringLiteral("Comics"));
+        QVERIFY(LifecycleFixtures::createLibraryDatabase(path));
+        const QString failure = LifecycleFixtures::addComics(libraryDbFilePath(path), 1);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        int libraryId = -1;
+        {
+            TessaryLibraries libraries;
+            libraries.addLibrary(QStringLiteral("Comics"), path);
+            QVERIFY(libraries.save());
+            libraryId = libraries.getId(QStringLiteral("Comics"));
+        }
+        QVERIFY(libraryId >= 0);
+        writeSetting(QStringLiteral("SERVER_ON"), false);
+
+        Program running(program, { QStringLiteral("--loglevel"), QStringLiteral("debug") });
+        const QString window = startAndWaitForWindow(running);
+        QVERIFY2(!window.isEmpty(), qPrintable(running.console()));
+
+        ComicDB comic;
+        comic.id = 1;
+        comic.info.currentPage = 7;
+        comic.info.hasBeenOpened = true;
+        QLocalSocket viewer;
+        viewer.connectToServer(Tessary::localServerName());
+        QVERIFY(viewer.waitForConnected(5000));
+        viewer.write(Tessary::buildLocalFrame([&](QDataStream &out) {
+            out << quint8(Tessary::LocalRequestType::ComicUpdate) << quint64(libraryId) << comic;
+        }));
+        QVERIFY(viewer.waitForBytesWritten(5000));
+        const QString arrived = QStringLiteral("Comic 1 of library %1 read up to page 7").arg(libraryId);
+        QVERIFY2(running.waitForConsole(arrived, 10000), qPrintable(running.console()));
+        viewer.disconnectFromServer();
+
+        QVERIFY(closeWindow(window));
+        QVERIFY(running.finish(30000));
+        QCOMPARE(running.process().exitCode(), 0);
+        QCOMPARE(LifecycleFixtures::FixtureConnection(libraryDbFilePath(path))
+                         .value(QStringLiteral("SELECT currentPage FROM comic_info WHERE id = 1"))
+                         .toInt(),
+                 7);
     }
 
     // The interface language of the settings comes from the translations the
