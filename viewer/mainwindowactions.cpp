@@ -167,7 +167,8 @@ void MainWindowViewer::createActions()
             &QAction::triggered, this, &MainWindowViewer::onEscapePressed);
     closeWindowAction = new QAction(tr("Close"), this);
     connect(closeWindowAction, &QAction::triggered, this, &QWidget::close);
-    addTableAction(QStringLiteral("SHOW_DICTIONARY_ACTION_T"), tr("Show Dictionary"), {});
+    connect(addTableAction(QStringLiteral("SHOW_DICTIONARY_ACTION_T"), tr("Show Dictionary"), {}),
+            &QAction::triggered, this, &MainWindowViewer::translatorSwitch);
     addTableAction(QStringLiteral("SHOW_FLOW_ACTION_T"), tr("Show go to flow"), {});
     connect(addTableAction(QStringLiteral("SHOW_EDIT_SHORTCUTS_ACTION_T"), tr("Edit shortcuts"), {}),
             &QAction::triggered, editShortcutsDialog, &EditShortcutsDialog::show);

@@ -110,6 +110,7 @@ void MainWindowViewer::setupUI()
     connect(viewer, &Viewer::openNextComic, this, &MainWindowViewer::openNextComic);
     connect(viewer, &Viewer::openPreviousComic, this, &MainWindowViewer::openPreviousComic);
     setCentralWidget(viewer);
+    createTranslator();
 
     placeWindow();
 

@@ -23,6 +23,7 @@ class QSettings;
 class QToolBar;
 class QToolButton;
 class TessarySlider;
+class TessaryTranslator;
 class Viewer;
 
 namespace Tessary {
@@ -64,6 +65,8 @@ public:
     HelpAboutDialog *helpDialog() const { return helpAboutDialog; }
     TessarySlider *zoomSlider() const { return m_zoomSlider; }
     QToolButton *openButton() const { return m_openButton; }
+    // The translator panel over the page view (its child), hidden at first.
+    TessaryTranslator *translatorPanel() const { return translator; }
     QMenu *recentMenu() const { return m_recentMenu; }
     QAction *zoomSliderAction() const { return showZoomSliderAction; }
     QAction *closeAction() const { return closeWindowAction; }
@@ -136,6 +139,8 @@ public slots:
     void refreshPrevNextActions();
     void toggleFitToWidthSlider();
     void onEscapePressed();
+    // "Show Dictionary": the translator panel in, or out when it is shown.
+    void translatorSwitch();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -155,6 +160,7 @@ private:
     void addToolbarTwin(QAction *action);
     void setActionIcons(QAction *action, const QIcon &icon, const QIcon &icon18);
     void createDialogs();
+    void createTranslator();
     void dropVersionChecker();
     void setActionsEnabled(bool enabled);
     void setFitMode(int fitMode);
@@ -174,6 +180,7 @@ private:
 
     QSettings *settings = nullptr;
     Viewer *viewer = nullptr;
+    TessaryTranslator *translator = nullptr;
     OptionsDialog *optionsDialog = nullptr;
     HelpAboutDialog *helpAboutDialog = nullptr;
     EditShortcutsDialog *editShortcutsDialog = nullptr;
