@@ -79,6 +79,12 @@ private slots:
     {
         removeLogs();
         QFile::remove(settingsFile());
+        // A port of the test's own: the default one may serve another
+        // program or test on this machine.
+        QTcpServer free;
+        QVERIFY(free.listen(QHostAddress::LocalHost));
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("listener/port"), free.serverPort());
     }
 
     void commandLineWithoutStarting_data()
@@ -245,7 +251,7 @@ private slots:
 
         QSettings settings(settingsFile(), QSettings::IniFormat);
         const quint16 port = quint16(settings.value(QStringLiteral("listener/port")).toUInt());
-        QVERIFY(port != 0);
+        QVERIFY(port != 0 && port != 8080);
         {
             QTcpSocket client;
             client.connectToHost(QHostAddress::LocalHost, port);
