@@ -187,6 +187,41 @@ private slots:
         }
     }
 
+    // A visible page whose bytes never arrive (its entry fails the archive's
+    // check): nothing is written, not even the pages that are there.
+    void pagesNotArrivedWriteNothing()
+    {
+        const QString damaged = m_dir.filePath(QStringLiteral("Damaged.cbz"));
+        const QSize size(600, 120);
+        QList<TestArchives::Entry> entries;
+        for (int i = 0; i < 4; ++i)
+            entries.append({ QStringLiteral("p%1.png").arg(i + 1), ViewerFixtures::pageImage(i, size) });
+        QVERIFY(TestArchives::writeArchive(damaged, entries, TestArchives::Kind::ZipStored));
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf(entries.at(2).data.mid(200, 64));
+        QVERIFY(at > 0);
+        bytes[at + 10] = char(bytes[at + 10] ^ 0x55);
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+
+        CommandsFixture::writeSetting(QStringLiteral("CONTINUOUS_SCROLL"), true);
+        MessageBoxWatcher boxes;
+        MainWindowViewer *window = openAtFirstPage(damaged);
+        QTRY_VERIFY(window->pageView()->visiblePageIndices().contains(2));
+        QTRY_VERIFY(!window->pageView()->pageBuffer()->getRawPage(3).isEmpty());
+        QVERIFY(window->pageView()->pageBuffer()->getRawPage(2).isEmpty());
+        boxes.clear();
+        newTarget(QStringLiteral("damaged"));
+        window->extractPages();
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().constFirst().title, QStringLiteral("Extract page(s)"));
+        QCOMPARE(boxes.boxes().constFirst().text, QStringLiteral("The selected pages are not ready. Please try again later."));
+        QVERIFY(targetFiles().isEmpty());
+    }
+
     void baseNames_data()
     {
         QTest::addColumn<QString>("item");
