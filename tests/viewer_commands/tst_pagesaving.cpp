@@ -132,7 +132,8 @@ private slots:
         window->pageView()->goTo(4);
         QTRY_COMPARE(window->pageView()->visiblePageIndices().size(), 2);
         const QList<int> pages = window->pageView()->visiblePageIndices();
-        QVERIFY(window->pageView()->isShowingPage());
+        QTRY_VERIFY(window->pageView()->isShowingPage() && window->pageView()->currentPagePixmap()
+                    && window->pageView()->currentPagePixmap()->width() == 2 * m_pageSize.width());
         newTarget(QStringLiteral("double"));
         window->saveImage();
         const QString name = QStringLiteral("Hero 001-%1-%2.jpg").arg(pages.at(0) + 1).arg(pages.at(1) + 1);
@@ -360,6 +361,21 @@ private slots:
         extract ? m_window->extractPages() : m_window->saveImage();
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().constFirst().text, message);
+        QVERIFY(targetFiles().isEmpty());
+    }
+
+    // While the next page loads the view still holds the previous one; it
+    // must not be saved under the new page's name.
+    void pageStillLoadingIsNotReady()
+    {
+        MainWindowViewer *window = openAtFirstPage(comic());
+        window->pageView()->setLoadingMessage();
+        QVERIFY(!window->pageView()->isShowingPage());
+        newTarget(QStringLiteral("loading"));
+        MessageBoxWatcher boxes;
+        window->saveImage();
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().constFirst().text, QStringLiteral("The current page is not ready. Please try again later."));
         QVERIFY(targetFiles().isEmpty());
     }
 
