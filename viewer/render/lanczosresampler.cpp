@@ -4,7 +4,10 @@
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <latch>
 #include <numbers>
+
+#include <QThreadPool>
 
 namespace {
 
@@ -105,6 +108,73 @@ public:
 
 private:
     int saved;
+};
+
+
+// Below this many multiply-adds a band is not worth a thread hand-over.
+constexpr double minimumWorkPerBand = 4.0e6;
+
+QThreadPool &resamplePool()
+{
+    // Its own pool: the callers may themselves run on the global one, and a
+    // band waiting behind its own caller's task would never start.
+    static QThreadPool pool;
+    return pool;
+}
+
+// One run's read-only inputs, shared by the threads of its bands.
+struct RowJob
+{
+    const uchar *source;
+    qsizetype sourceLine;
+    int sourceWidth;
+    int sourceHeight;
+    uchar *destination;
+    qsizetype destinationLine;
+    int destinationWidth;
+    const LanczosTaps *vertical;
+    const LanczosTaps *horizontal;
+    int verticalTaps;
+    int horizontalTaps;
+
+    // The output rows [rowBegin, rowEnd): the vertical pass of a row over
+    // the whole width into line, then its horizontal pass, its edges clamped.
+    void run(int rowBegin, int rowEnd, float *line, float *out) const
+    {
+        const int padBefore = horizontal->padBefore;
+        const int padAfter = horizontal->padAfter;
+        float *pixels = line + size_t(padBefore) * 4;
+        for (int row = rowBegin; row < rowEnd; ++row) {
+            std::fill(pixels, pixels + size_t(sourceWidth) * 4, 0.0f);
+            const float *weights = vertical->weights[size_t(row)];
+            const int firstRow = vertical->first[size_t(row)];
+            for (int m = 0; m < verticalTaps; ++m) {
+                const int sourceRow = std::clamp(firstRow + m, 0, sourceHeight - 1);
+                const uchar *bytes = source + sourceRow * sourceLine;
+                const Quad w = loadQuad(weights + m * 4);
+                for (int x = 0; x < sourceWidth; ++x) {
+                    Quad sum = loadQuad(pixels + x * 4);
+                    sum += w * bytesToQuad(bytes + x * 4);
+                    storeQuad(pixels + x * 4, sum);
+                }
+            }
+            for (int k = 0; k < padBefore; ++k)
+                std::memcpy(line + k * 4, pixels, 4 * sizeof(float));
+            for (int k = 0; k < padAfter; ++k)
+                std::memcpy(pixels + (sourceWidth + k) * 4, pixels + (sourceWidth - 1) * 4, 4 * sizeof(float));
+            for (int i = 0; i < destinationWidth; ++i) {
+                const float *taps = line + size_t(padBefore + horizontal->first[size_t(i)]) * 4;
+                const float *hw = horizontal->weights[size_t(i)];
+                Quad sum = zeroQuad();
+                for (int m = 0; m < horizontalTaps; ++m)
+                    sum += loadQuad(hw + m * 4) * loadQuad(taps + m * 4);
+                storeQuad(out + i * 4, sum);
+            }
+            uchar *target = destination + row * destinationLine;
+            for (int i = 0; i < destinationWidth * 4; ++i)
+                target[i] = toByte(out[i]);
+        }
+    }
 };
 
 } // namespace
@@ -246,58 +316,38 @@ int lanczosResample(LanczosResampler &state, const uchar *source, int sourceWidt
     const int verticalTaps = 2 * state.verticalKernel.tapsPerSide();
     const int horizontalTaps = 2 * horizontalKernel->tapsPerSide();
 
-    // Strips of rows sized to keep one strip's working set near 5.5 MB.
+    const RowJob job { source, sourceLine, sourceWidth, sourceHeight, destination, destinationLine,
+                       destinationWidth, &vertical, &horizontal, verticalTaps, horizontalTaps };
     const qsizetype rowLength = sourceWidth + horizontal.padBefore + horizontal.padAfter;
-    const double intermediateBytes = double(rowLength) * 4 * sizeof(float) * destinationHeight;
-    const double sourceBytes = double(sourceLine) * sourceHeight;
-    const int stripRows = std::min(
-            destinationHeight,
-            std::max(8, int(std::floor(5.5e6 * destinationHeight / (1.0 + intermediateBytes + sourceBytes)))));
-    const size_t intermediateSize = size_t(stripRows) * size_t(rowLength) * 4 + 16;
-    if (state.intermediate.size() < intermediateSize)
-        state.intermediate.resize(intermediateSize);
+    const size_t lineSize = size_t(rowLength) * 4 + 16;
     const size_t outputSize = size_t(destinationWidth) * 4 + 16;
+
+    // Rows are independent, so large images are cut into bands spread over
+    // the resampling threads; the caller takes the last band itself. Each
+    // row is computed exactly as it would be on one thread.
+    const double work = double(destinationHeight) * (double(verticalTaps) * sourceWidth
+                                                     + double(horizontalTaps) * destinationWidth);
+    const int bands = std::clamp(int(work / minimumWorkPerBand), 1,
+                                 std::min(destinationHeight, resamplePool().maxThreadCount() + 1));
+    std::latch done(bands - 1);
+    for (int band = 0; band + 1 < bands; ++band) {
+        const int rowBegin = int(qint64(destinationHeight) * band / bands);
+        const int rowEnd = int(qint64(destinationHeight) * (band + 1) / bands);
+        resamplePool().start([&job, &done, lineSize, outputSize, rowBegin, rowEnd] {
+            const NearestRounding bandRounding;
+            std::vector<float> line(lineSize);
+            std::vector<float> out(outputSize);
+            job.run(rowBegin, rowEnd, line.data(), out.data());
+            done.count_down();
+        });
+    }
+    if (state.intermediate.size() < lineSize)
+        state.intermediate.resize(lineSize);
     if (state.outputRow.size() < outputSize)
         state.outputRow.resize(outputSize);
-
-    for (int stripStart = 0; stripStart < destinationHeight; stripStart += stripRows) {
-        const int stripEnd = std::min(destinationHeight, stripStart + stripRows);
-        // Vertical pass: every output row of the strip over the whole width.
-        for (int row = stripStart; row < stripEnd; ++row) {
-            float *line = state.intermediate.data() + size_t(row - stripStart) * size_t(rowLength) * 4;
-            float *pixels = line + size_t(horizontal.padBefore) * 4;
-            std::fill(pixels, pixels + size_t(sourceWidth) * 4, 0.0f);
-            const float *weights = vertical.weights[size_t(row)];
-            const int firstRow = vertical.first[size_t(row)];
-            for (int m = 0; m < verticalTaps; ++m) {
-                const int sourceRow = std::clamp(firstRow + m, 0, sourceHeight - 1);
-                const uchar *bytes = source + sourceRow * sourceLine;
-                const Quad w = loadQuad(weights + m * 4);
-                for (int x = 0; x < sourceWidth; ++x) {
-                    Quad sum = loadQuad(pixels + x * 4);
-                    sum += w * bytesToQuad(bytes + x * 4);
-                    storeQuad(pixels + x * 4, sum);
-                }
-            }
-            // Horizontal pass of the row, its edges clamped.
-            for (int k = 0; k < horizontal.padBefore; ++k)
-                std::memcpy(line + k * 4, pixels, 4 * sizeof(float));
-            for (int k = 0; k < horizontal.padAfter; ++k)
-                std::memcpy(pixels + (sourceWidth + k) * 4, pixels + (sourceWidth - 1) * 4, 4 * sizeof(float));
-            float *out = state.outputRow.data();
-            for (int i = 0; i < destinationWidth; ++i) {
-                const float *taps = line + size_t(horizontal.padBefore + horizontal.first[size_t(i)]) * 4;
-                const float *hw = horizontal.weights[size_t(i)];
-                Quad sum = zeroQuad();
-                for (int m = 0; m < horizontalTaps; ++m)
-                    sum += loadQuad(hw + m * 4) * loadQuad(taps + m * 4);
-                storeQuad(out + i * 4, sum);
-            }
-            uchar *target = destination + row * destinationLine;
-            for (int i = 0; i < destinationWidth * 4; ++i)
-                target[i] = toByte(out[i]);
-        }
-    }
+    job.run(int(qint64(destinationHeight) * (bands - 1) / bands), destinationHeight, state.intermediate.data(),
+            state.outputRow.data());
+    done.wait();
     return destinationHeight;
 }
 
@@ -308,8 +358,13 @@ QImage scaleLanczos(const QImage &image, int width, int height)
     QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return QImage();
-    const QImage source =
-            image.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // An opaque page is already premultiplied as it stands (its alpha is
+    // 255): converting it would copy the whole page twice for nothing.
+    const bool premultiplied =
+            image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage source = premultiplied ? image
+                                        : image.convertToFormat(QImage::Format_ARGB32).convertToFormat(
+                                                  QImage::Format_ARGB32_Premultiplied);
     if (source.isNull()) {
         result.fill(0);
         return result.convertToFormat(QImage::Format_ARGB32);

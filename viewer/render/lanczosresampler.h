@@ -5,9 +5,10 @@
 #include <memory>
 #include <vector>
 
-// A separable Lanczos filter in single precision on premultiplied colours,
-// run on the calling thread. Re-entrant: every run keeps its state on the
-// caller's stack.
+// A separable Lanczos filter in single precision on premultiplied colours.
+// Large images are shared out in bands of rows over a few threads of the
+// filter's own; the result does not depend on how they are cut. Re-entrant:
+// every run keeps its state on the caller's stack.
 
 // Weight tables of one radius and one scale, one weight set per thousandth
 // of a source pixel of phase, computed when first needed. Each set holds its
@@ -72,6 +73,7 @@ struct LanczosResampler
     LanczosKernel horizontalKernel;
     LanczosTaps verticalTaps;
     LanczosTaps horizontalTaps;
+    // The calling thread's row buffers.
     std::vector<float> intermediate;
     std::vector<float> outputRow;
 };
