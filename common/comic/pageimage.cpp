@@ -57,6 +57,12 @@ QImage decodePageImage(const QByteArray &bytes, const QSize &bound)
 
 QImage decodePageImageAtLeast(const QByteArray &bytes, const QSize &minimum, QSize *originalSize)
 {
+    return decodePageImageAtLeast(bytes, [minimum](const QSize &) { return minimum; }, originalSize);
+}
+
+QImage decodePageImageAtLeast(const QByteArray &bytes, const std::function<QSize(const QSize &)> &minimumFor,
+                              QSize *originalSize)
+{
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     QImageReader reader;
@@ -66,7 +72,8 @@ QImage decodePageImageAtLeast(const QByteArray &bytes, const QSize &minimum, QSi
         *originalSize = size;
     if (!sensible)
         return QImage();
-    if (size.isValid() && minimum.isValid() && scalesWhileDecoding(reader)) {
+    const QSize minimum = size.isValid() ? minimumFor(size) : QSize();
+    if (minimum.isValid() && scalesWhileDecoding(reader)) {
         int factor = 1;
         while (factor < 8 && size.width() / (factor * 2) >= minimum.width()
                && size.height() / (factor * 2) >= minimum.height())

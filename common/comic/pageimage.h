@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <functional>
+
 // Decoding the images of comic pages. An image whose header claims more
 // pixels than a page can sensibly have is refused before a pixel is decoded:
 // a few kilobytes of forged header would otherwise take gigabytes (the
@@ -31,3 +33,8 @@ QImage decodePageImage(const QByteArray &bytes, const QSize &bound = QSize());
 // such a factor directly), for a final smooth scale by the caller. The size
 // the header claims goes to originalSize. Null when refused or undecodable.
 QImage decodePageImageAtLeast(const QByteArray &bytes, const QSize &minimum, QSize *originalSize = nullptr);
+
+// The same, with the minimum worked out from the size the header claims, so
+// that one reader both sizes and decodes the image.
+QImage decodePageImageAtLeast(const QByteArray &bytes, const std::function<QSize(const QSize &)> &minimumFor,
+                              QSize *originalSize = nullptr);

@@ -186,13 +186,11 @@ void InitialComicInfoExtractor::extractFromArchive()
     }
     // Decoded no larger than the cover file needs: the reader scales while
     // it decodes, and only the small image is smooth-scaled to the cover.
-    const QSize pageSize = pageImageSize(data);
     QSize originalSize;
-    QImage image;
-    if (pageSize.isValid() && !isSensiblePageSize(pageSize))
-        QLOG_WARN() << "Extracting cover: refused, the page claims" << pageSize << m_fileSource;
-    else
-        image = decodePageImageAtLeast(data, coverFileSize(pageSize), &originalSize);
+    const QImage image = decodePageImageAtLeast(
+            data, [](const QSize &pageSize) { return coverFileSize(pageSize); }, &originalSize);
+    if (image.isNull() && originalSize.isValid() && !isSensiblePageSize(originalSize))
+        QLOG_WARN() << "Extracting cover: refused, the page claims" << originalSize << m_fileSource;
     if (image.isNull()) {
         QLOG_WARN() << "Extracting cover: unable to load image from extracted cover " << m_fileSource;
         if (m_coverTarget.isEmpty())
