@@ -65,12 +65,16 @@ HttpConnectionHandlerPool::~HttpConnectionHandlerPool()
     for (QThread *thread : std::as_const(m_ioThreads)) {
         QObject context;
         context.moveToThread(thread);
-        const QList<QPointer<HttpConnectionHandler>> handlers = m_handlers.values();
+        QList<QPointer<HttpConnectionHandler>> handlers;
+        for (const Connection &connection : std::as_const(m_handlers)) {
+            if (connection.thread == thread)
+                handlers.append(connection.handler);
+        }
         QMetaObject::invokeMethod(
             &context,
-            [&handlers, thread] {
+            [&handlers] {
                 for (const QPointer<HttpConnectionHandler> &handler : handlers) {
-                    if (handler && handler->thread() == thread)
+                    if (handler)
                         handler->abortConnection();
                 }
                 // Back to this thread, which deletes it.
@@ -97,7 +101,7 @@ bool HttpConnectionHandlerPool::handleConnection(qintptr socketDescriptor, const
     QThread *thread = m_ioThreads.at(m_nextThread);
     m_nextThread = (m_nextThread + 1) % int(m_ioThreads.size());
     handler->moveToThread(thread);
-    m_handlers.insert(id, handler);
+    m_handlers.insert(id, Connection { handler, thread });
     ++m_connectionCount;
     ++m_perPeer[peer];
     connect(handler, &HttpConnectionHandler::finished, this, [this, id, peer] { connectionEnded(id, peer); });

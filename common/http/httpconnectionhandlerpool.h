@@ -59,7 +59,14 @@ private:
     HttpBodyBudget m_budget;
     HttpWorkerPool *m_workers;
     QList<QThread *> m_ioThreads;
-    QHash<quint64, QPointer<HttpConnectionHandler>> m_handlers;
+    // Each handler with the I/O thread it lives on, which alone may look at
+    // it: a handler ends and deletes itself on its own thread at any time.
+    struct Connection
+    {
+        QPointer<HttpConnectionHandler> handler;
+        QThread *thread = nullptr;
+    };
+    QHash<quint64, Connection> m_handlers;
     QHash<QHostAddress, int> m_perPeer;
     quint64 m_nextId = 1;
     int m_nextThread = 0;
