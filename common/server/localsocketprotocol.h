@@ -2,7 +2,7 @@
 
 // The wire format between the viewer and the library programs' local socket
 // server, shared by both ends (header only, so the viewer's client needs no
-// more than the records' stream operators).
+// more than the records' stream operators and Qt Network).
 //
 // A connection carries one request and, for a comic-information request, one
 // reply. A frame is a signed 32-bit big-endian length N and N bytes of body,
@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QDir>
+#include <QLocalSocket>
 #include <QStandardPaths>
 #include <QString>
 #include <QtGlobal>
@@ -89,6 +90,60 @@ inline qint32 localFrameLength(const QByteArray &prefix)
     qint32 length = 0;
     stream >> length;
     return length;
+}
+
+// How long a blocking frame read waits for data before it gives up: a wait
+// before the length and (when not 0) before the body, and a number of short
+// waits in a row that bring nothing.
+struct LocalFrameWaits
+{
+    int firstDataMs = 1000;
+    int beforeBodyMs = 0;
+    int moreDataMs = 100;
+    int lengthStallLimit = 20;
+    int bodyStallLimit = 200;
+};
+
+enum class LocalFrameRead { Complete, NoLength, Refused, Incomplete };
+
+// Reads one frame from a socket in blocking mode, never past its end.
+// *length holds what the prefix said once it was read (else -1). A negative
+// or huge length is refused unread rather than waited for: it would never
+// complete, or would make this end buffer what the other chose to send.
+inline LocalFrameRead readLocalFrame(QLocalSocket *socket, const LocalFrameWaits &waits, QByteArray *body,
+                                     qint32 *length)
+{
+    *length = -1;
+    socket->waitForReadyRead(waits.firstDataMs);
+    QByteArray prefix;
+    int stalled = 0;
+    while (prefix.size() < 4) {
+        const qsizetype before = prefix.size();
+        prefix += socket->read(4 - prefix.size());
+        if (prefix.size() < 4)
+            socket->waitForReadyRead(waits.moreDataMs);
+        if (prefix.size() == before && ++stalled >= waits.lengthStallLimit)
+            return LocalFrameRead::NoLength;
+    }
+    *length = localFrameLength(prefix);
+    if (*length < 0 || *length > maxLocalFrameSize)
+        return LocalFrameRead::Refused;
+
+    if (waits.beforeBodyMs > 0)
+        socket->waitForReadyRead(waits.beforeBodyMs);
+    stalled = 0;
+    while (body->size() < *length) {
+        const qsizetype before = body->size();
+        // Only what has arrived: read(n) would size a buffer of n bytes first.
+        const qint64 available = socket->bytesAvailable();
+        if (available > 0)
+            *body += socket->read(qMin<qint64>(available, *length - body->size()));
+        if (body->size() < *length)
+            socket->waitForReadyRead(waits.moreDataMs);
+        if (body->size() == before && ++stalled >= waits.bodyStallLimit)
+            return LocalFrameRead::Incomplete;
+    }
+    return LocalFrameRead::Complete;
 }
 
 } // namespace Tessary

@@ -70,45 +70,22 @@ void TessaryClientConnectionWorker::run()
 
 bool TessaryClientConnectionWorker::readFrame(QByteArray *body)
 {
-    m_socket->waitForReadyRead(firstDataWaitMs);
-
-    QByteArray prefix;
-    int stalled = 0;
-    while (prefix.size() < 4) {
-        const qsizetype before = prefix.size();
-        prefix += m_socket->read(4 - prefix.size());
-        if (prefix.size() < 4)
-            m_socket->waitForReadyRead(moreDataWaitMs);
-        if (prefix.size() == before && ++stalled >= sizeStallLimit) {
-            QLOG_ERROR() << "Local connection: unable to read the message size" << m_socket->errorString();
-            return false;
-        }
-    }
-
-    const qint32 length = Tessary::localFrameLength(prefix);
-    // A negative or huge length is refused at once rather than waited for:
-    // it would never complete, or would make the worker buffer what a local
-    // program chose to send.
-    if (length < 0 || length > Tessary::maxLocalFrameSize) {
+    const Tessary::LocalFrameWaits waits { firstDataWaitMs, 0, moreDataWaitMs, sizeStallLimit, bodyStallLimit };
+    qint32 length = -1;
+    switch (Tessary::readLocalFrame(m_socket, waits, body, &length)) {
+    case Tessary::LocalFrameRead::Complete:
+        return true;
+    case Tessary::LocalFrameRead::NoLength:
+        QLOG_ERROR() << "Local connection: unable to read the message size" << m_socket->errorString();
+        break;
+    case Tessary::LocalFrameRead::Refused:
         QLOG_ERROR() << "Local connection: refused a message of" << length << "bytes";
-        return false;
+        break;
+    case Tessary::LocalFrameRead::Incomplete:
+        QLOG_ERROR() << QStringLiteral("Local connection: unable to read message (%1,%2)").arg(body->size()).arg(length);
+        break;
     }
-
-    stalled = 0;
-    while (body->size() < length) {
-        const qsizetype before = body->size();
-        // Only what has arrived: read(n) would size a buffer of n bytes first.
-        const qint64 available = m_socket->bytesAvailable();
-        if (available > 0)
-            *body += m_socket->read(qMin<qint64>(available, length - body->size()));
-        if (body->size() < length)
-            m_socket->waitForReadyRead(moreDataWaitMs);
-        if (body->size() == before && ++stalled >= bodyStallLimit) {
-            QLOG_ERROR() << QStringLiteral("Local connection: unable to read message (%1,%2)").arg(body->size()).arg(length);
-            return false;
-        }
-    }
-    return true;
+    return false;
 }
 
 void TessaryClientConnectionWorker::answerComicInfo(QDataStream &in)

@@ -107,46 +107,25 @@ bool TessaryLocalClient::writeFrame(const QByteArray &frame, int idleLimit, qint
 
 bool TessaryLocalClient::readReplyBody(QByteArray *body)
 {
-    m_socket->waitForReadyRead(firstDataWaitMs);
-    QByteArray prefix;
-    int idle = 0;
-    while (prefix.size() < 4) {
-        const qsizetype before = prefix.size();
-        prefix += m_socket->read(4 - prefix.size());
-        if (prefix.size() < 4)
-            m_socket->waitForReadyRead(moreDataWaitMs);
-        if (prefix.size() == before && ++idle >= readIdleLimit) {
-            QLOG_ERROR() << "Requesting Comic Info : unable to read package size";
-            return false;
-        }
-    }
-
-    const qint32 length = Tessary::localFrameLength(prefix);
-    // Refused unread, as the server refuses requests: a negative length never
-    // completes and a huge one would be buffered whole.
-    if (length < 0 || length > Tessary::maxLocalFrameSize) {
+    const Tessary::LocalFrameWaits waits { firstDataWaitMs, firstDataWaitMs, moreDataWaitMs, readIdleLimit,
+                                           readIdleLimit };
+    qint32 length = -1;
+    switch (Tessary::readLocalFrame(m_socket, waits, body, &length)) {
+    case Tessary::LocalFrameRead::Complete:
+        return true;
+    case Tessary::LocalFrameRead::NoLength:
+        QLOG_ERROR() << "Requesting Comic Info : unable to read package size";
+        break;
+    case Tessary::LocalFrameRead::Refused:
         QLOG_ERROR() << "Requesting Comic Info : refused a reply of" << length << "bytes";
-        return false;
+        break;
+    case Tessary::LocalFrameRead::Incomplete:
+        QLOG_ERROR() << QStringLiteral("Requesting Comic Info : unable to read data (%1,%2)")
+                                .arg(body->size())
+                                .arg(length);
+        break;
     }
-
-    m_socket->waitForReadyRead(firstDataWaitMs);
-    idle = 0;
-    while (body->size() < length) {
-        const qsizetype before = body->size();
-        const qint64 available = m_socket->bytesAvailable();
-        // Only what has arrived, and nothing past the frame.
-        if (available > 0)
-            *body += m_socket->read(qMin<qint64>(available, length - body->size()));
-        if (body->size() < length)
-            m_socket->waitForReadyRead(moreDataWaitMs);
-        if (body->size() == before && ++idle >= readIdleLimit) {
-            QLOG_ERROR() << QStringLiteral("Requesting Comic Info : unable to read data (%1,%2)")
-                                    .arg(body->size())
-                                    .arg(length);
-            return false;
-        }
-    }
-    return true;
+    return false;
 }
 
 bool TessaryLocalClient::requestComicInfo(qulonglong libraryId, ComicDB &comic, QList<ComicDB> &siblings,
