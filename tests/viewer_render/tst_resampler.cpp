@@ -348,6 +348,35 @@ private slots:
         QVERIFY(one == four);
     }
 
+    void lanczosBandsGiveTheSameBytes_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("target");
+        QTest::addColumn<bool>("alpha");
+        QTest::newRow("shrunk, opaque") << QSize(640, 1000) << QSize(210, 330) << false;
+        QTest::newRow("shrunk, with alpha") << QSize(640, 1000) << QSize(300, 451) << true;
+        QTest::newRow("enlarged") << QSize(90, 130) << QSize(400, 577) << true;
+        QTest::newRow("more bands than rows") << QSize(300, 40) << QSize(120, 3) << false;
+    }
+    // However the rows are shared out, every byte is the one-thread byte,
+    // also when the caller rounds another way (each band sets its own mode).
+    void lanczosBandsGiveTheSameBytes()
+    {
+        QFETCH(QSize, source);
+        QFETCH(QSize, target);
+        QFETCH(bool, alpha);
+        const QImage input = pattern(source.width(), source.height(), alpha);
+        const QImage one = scaleLanczos(input, target.width(), target.height(), 1);
+        QCOMPARE(one.size(), target);
+        const int saved = std::fegetround();
+        std::fesetround(FE_UPWARD);
+        const QImage five = scaleLanczos(input, target.width(), target.height(), 5);
+        const QImage automatic = scaleLanczos(input, target.width(), target.height());
+        std::fesetround(saved);
+        QVERIFY(one == five);
+        QVERIFY(one == automatic);
+    }
+
     void extremeTargets_data()
     {
         addMethods();

@@ -327,8 +327,10 @@ int lanczosResample(LanczosResampler &state, const uchar *source, int sourceWidt
     // row is computed exactly as it would be on one thread.
     const double work = double(destinationHeight) * (double(verticalTaps) * sourceWidth
                                                      + double(horizontalTaps) * destinationWidth);
-    const int bands = std::clamp(int(work / minimumWorkPerBand), 1,
-                                 std::min(destinationHeight, resamplePool().maxThreadCount() + 1));
+    const int bands = parameters.threads > 0
+            ? std::min(destinationHeight, parameters.threads)
+            : std::clamp(int(work / minimumWorkPerBand), 1,
+                         std::min(destinationHeight, resamplePool().maxThreadCount() + 1));
     std::latch done(bands - 1);
     for (int band = 0; band + 1 < bands; ++band) {
         const int rowBegin = int(qint64(destinationHeight) * band / bands);
@@ -351,7 +353,7 @@ int lanczosResample(LanczosResampler &state, const uchar *source, int sourceWidt
     return destinationHeight;
 }
 
-QImage scaleLanczos(const QImage &image, int width, int height)
+QImage scaleLanczos(const QImage &image, int width, int height, int threads)
 {
     if (width < 1 || height < 1)
         return QImage();
@@ -374,6 +376,7 @@ QImage scaleLanczos(const QImage &image, int width, int height)
     parameters.sourceBytesPerLine = int(source.bytesPerLine());
     parameters.destinationBytesPerLine = int(result.bytesPerLine());
     parameters.a = 4.0;
+    parameters.threads = threads;
     lanczosResample(state, source.constBits(), source.width(), source.height(), result.bits(), width, height, 4,
                     parameters);
     // The filter's overshoot can leave a colour above its alpha, which is no

@@ -64,6 +64,7 @@ struct LanczosParameters
     double horizontalOffset = 0;
     double verticalOffset = 0;
     double a = 4.0;
+    int threads = 0; // bands of rows run at once; 0: as many as the image is worth
 };
 
 // The state of one run: buffers grown on demand, a kernel and taps per axis.
@@ -84,4 +85,4 @@ int lanczosResample(LanczosResampler &state, const uchar *source, int sourceWidt
                     const LanczosParameters &parameters);
 
 // The image scaled to exactly width x height, in QImage::Format_ARGB32.
-QImage scaleLanczos(const QImage &image, int width, int height);
+QImage scaleLanczos(const QImage &image, int width, int height, int threads = 0);
