@@ -2,7 +2,7 @@
 
 // The wire format between the viewer and the library programs' local socket
 // server, shared by both ends (header only, so the viewer's client needs no
-// more than the records' stream operators and Qt Network).
+// more than the records' stream operators).
 //
 // A connection carries one request and, for a comic-information request, one
 // reply. A frame is a signed 32-bit big-endian length N and N bytes of body,
@@ -20,7 +20,6 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QDir>
-#include <QLocalSocket>
 #include <QStandardPaths>
 #include <QString>
 #include <QtGlobal>
@@ -110,8 +109,10 @@ enum class LocalFrameRead { Complete, NoLength, Refused, Incomplete };
 // *length holds what the prefix said once it was read (else -1). A negative
 // or huge length is refused unread rather than waited for: it would never
 // complete, or would make this end buffer what the other chose to send.
-inline LocalFrameRead readLocalFrame(QLocalSocket *socket, const LocalFrameWaits &waits, QByteArray *body,
-                                     qint32 *length)
+// Socket: a QLocalSocket (a parameter, so that this header needs no Qt
+// Network where only the frame format is used).
+template <typename Socket>
+LocalFrameRead readLocalFrame(Socket *socket, const LocalFrameWaits &waits, QByteArray *body, qint32 *length)
 {
     *length = -1;
     socket->waitForReadyRead(waits.firstDataMs);
