@@ -22,10 +22,11 @@ ComicQueryResultProcessor::ComicQueryResultProcessor()
 // completes and may still emit) before the QObject goes.
 ComicQueryResultProcessor::~ComicQueryResultProcessor() = default;
 
-void ComicQueryResultProcessor::createModelData(const QString &filter, const QString &databasePath)
+void ComicQueryResultProcessor::createModelData(const QString &filter, const QString &databasePath,
+                                                quint64 generation)
 {
     queue.cancelPending();
-    queue.enqueue([this, filter, databasePath] { runSearch(filter, databasePath); });
+    queue.enqueue([this, filter, databasePath, generation] { runSearch(filter, databasePath, generation); });
 }
 
 QList<ComicItem> *ComicQueryResultProcessor::search(const QString &filter, const QString &databasePath)
@@ -46,11 +47,13 @@ QList<ComicItem> *ComicQueryResultProcessor::search(const QString &filter, const
     }
 }
 
-void ComicQueryResultProcessor::runSearch(const QString &filter, const QString &databasePath)
+void ComicQueryResultProcessor::runSearch(const QString &filter, const QString &databasePath, quint64 generation)
 {
+    if (searchGate)
+        searchGate();
     // A rejected text delivers nothing: the previous result stays on screen.
     if (QList<ComicItem> *items = search(filter, databasePath))
-        emit newData(items, databasePath);
+        emit newData(items, databasePath, generation);
 }
 
 } // namespace Tessary

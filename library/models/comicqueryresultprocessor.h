@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace Tessary {
 
 // Runs the comic search of a library on a worker thread and hands the rows
@@ -27,15 +29,23 @@ public:
     // opened), or null when the text is rejected.
     static QList<ComicItem> *search(const QString &filter, const QString &databasePath);
 
+    // Runs on the worker before each search. Tests and benchmarks hold a
+    // search on it; set it before the first search.
+    void setSearchGate(std::function<void()> gate) { searchGate = std::move(gate); }
+
 public slots:
-    void createModelData(const QString &filter, const QString &databasePath);
+    // `generation` comes back with the result, so that a receiver can tell
+    // the results of an older search (or of one withdrawn since) apart.
+    void createModelData(const QString &filter, const QString &databasePath, quint64 generation = 0);
 
 signals:
     // Emitted on the worker thread; the receiver owns and frees data.
-    void newData(QList<ComicItem> *data, const QString &databasePath);
+    void newData(QList<ComicItem> *data, const QString &databasePath, quint64 generation);
 
 private:
-    void runSearch(const QString &filter, const QString &databasePath);
+    void runSearch(const QString &filter, const QString &databasePath, quint64 generation);
+
+    std::function<void()> searchGate;
 
     BackgroundJobQueue queue;
 };

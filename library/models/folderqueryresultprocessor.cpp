@@ -39,14 +39,14 @@ FolderQueryResultProcessor::FolderQueryResultProcessor(FolderModel *folderModel)
 // The queue is the last member: it stops and joins before the QObject goes.
 FolderQueryResultProcessor::~FolderQueryResultProcessor() = default;
 
-void FolderQueryResultProcessor::createModelData(const QString &filter)
+void FolderQueryResultProcessor::createModelData(const QString &filter, quint64 generation)
 {
     queue.cancelPending();
     if (!model)
         return;
     auto snapshot = std::make_shared<const FolderTreeSnapshot>(FolderTreeSnapshot::of(*model));
     const QString path = model->dataPath();
-    queue.enqueue([this, filter, path, snapshot] { runSearch(filter, path, snapshot); });
+    queue.enqueue([this, filter, path, snapshot, generation] { runSearch(filter, path, snapshot, generation); });
 }
 
 FolderItem *FolderQueryResultProcessor::buildResult(const QList<Folder> &matches, const FolderTreeSnapshot &snapshot,
@@ -123,12 +123,15 @@ FolderQueryResultProcessor::Result FolderQueryResultProcessor::search(const QStr
 }
 
 void FolderQueryResultProcessor::runSearch(const QString &filter, const QString &libraryDataPath,
-                                           const std::shared_ptr<const FolderTreeSnapshot> &snapshot)
+                                           const std::shared_ptr<const FolderTreeSnapshot> &snapshot,
+                                           quint64 generation)
 {
+    if (searchGate)
+        searchGate();
     const Result result = search(filter, libraryDataPath, *snapshot);
     // A rejected text delivers nothing: the proxy keeps its previous state.
     if (result.root)
-        emit newData(result.filteredItems, result.root);
+        emit newData(result.filteredItems, result.root, generation);
 }
 
 } // namespace Tessary

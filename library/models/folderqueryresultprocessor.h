@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class FolderItem;
@@ -54,16 +55,24 @@ public:
     // before returning); both pointers null when the text is rejected.
     static Result search(const QString &filter, const QString &libraryDataPath, const FolderTreeSnapshot &snapshot);
 
+    // Runs on the worker before each search. Tests and benchmarks hold a
+    // search on it; set it before the first search.
+    void setSearchGate(std::function<void()> gate) { searchGate = std::move(gate); }
+
 public slots:
-    void createModelData(const QString &filter);
+    // `generation` comes back with the result, so that a receiver can tell
+    // the results of an older search (or of one withdrawn since) apart.
+    void createModelData(const QString &filter, quint64 generation = 0);
 
 signals:
     // Emitted on the worker thread; the receiver owns the map and the tree.
-    void newData(QMap<qulonglong, FolderItem *> *filteredItems, FolderItem *root);
+    void newData(QMap<qulonglong, FolderItem *> *filteredItems, FolderItem *root, quint64 generation);
 
 private:
     void runSearch(const QString &filter, const QString &libraryDataPath,
-                   const std::shared_ptr<const FolderTreeSnapshot> &snapshot);
+                   const std::shared_ptr<const FolderTreeSnapshot> &snapshot, quint64 generation);
+
+    std::function<void()> searchGate;
 
     QPointer<FolderModel> model;
     BackgroundJobQueue queue;

@@ -8,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QTest>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -99,6 +101,42 @@ private slots:
         for (int row = 0; row < 10; ++row)
             QCOMPARE(model.data(model.index(row, ComicModel::FileName), Qt::DisplayRole).toString(),
                      QStringLiteral("issue 07%1.cbz").arg(row));
+    }
+
+    // A search held on the gate while two more are queued: the held one
+    // completes, the middle one is dropped unrun, the last runs; each result
+    // carries the generation it was queued with.
+    void resultsCarryTheirGeneration()
+    {
+        Tessary::ComicQueryResultProcessor processor;
+        std::promise<void> entered;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic_int gateCalls { 0 };
+        processor.setSearchGate([&, released] {
+            if (gateCalls.fetch_add(1) == 0) {
+                entered.set_value();
+                released.wait();
+            }
+        });
+        QList<quint64> generations;
+        QStringList firstNames;
+        connect(&processor, &Tessary::ComicQueryResultProcessor::newData, this,
+                [&](QList<ComicItem> *data, const QString &, quint64 generation) {
+                    generations << generation;
+                    firstNames << (data->isEmpty() ? QString() : data->first().fileName());
+                    delete data;
+                });
+        processor.createModelData(QStringLiteral("filename:\"issue 1\""), library->dataFolder(), 7);
+        entered.get_future().wait();
+        processor.createModelData(QStringLiteral("filename:\"issue 2\""), library->dataFolder(), 8);
+        processor.createModelData(QStringLiteral("filename:\"issue 3\""), library->dataFolder(), 9);
+        release.set_value();
+        QTRY_COMPARE_WITH_TIMEOUT(generations.size(), 2, 20000);
+        QTest::qWait(50);
+        QCOMPARE(generations, (QList<quint64> { 7, 9 }));
+        QCOMPARE(firstNames, (QStringList { "issue 100.cbz", "issue 300.cbz" }));
+        QCOMPARE(gateCalls.load(), 2);
     }
 
     // Searches queued quickly: whatever ran, the last delivery is the last

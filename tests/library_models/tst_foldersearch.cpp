@@ -11,6 +11,8 @@
 #include <QSqlDatabase>
 #include <QTest>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -242,6 +244,44 @@ private slots:
             20000));
         for (const Result &result : receiver.results)
             QVERIFY(consistent(result));
+    }
+
+    // A held search and two more queued: the held one and the last deliver,
+    // each with the generation it was queued with; the middle one never runs.
+    void resultsCarryTheirGeneration()
+    {
+        FolderModel model;
+        model.setupModelData(library->dataFolder());
+        Tessary::FolderQueryResultProcessor processor(&model);
+        std::promise<void> entered;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic_int gateCalls { 0 };
+        processor.setSearchGate([&, released] {
+            if (gateCalls.fetch_add(1) == 0) {
+                entered.set_value();
+                released.wait();
+            }
+        });
+        QList<quint64> generations;
+        QStringList trees;
+        connect(&processor, &Tessary::FolderQueryResultProcessor::newData, this,
+                [&](QMap<qulonglong, FolderItem *> *map, FolderItem *root, quint64 generation) {
+                    generations << generation;
+                    trees << dump(root);
+                    delete root;
+                    delete map;
+                });
+        processor.createModelData("filename:deep", 3);
+        entered.get_future().wait();
+        processor.createModelData("filename:cbz", 4);
+        processor.createModelData("filename:deep", 5);
+        release.set_value();
+        QTRY_COMPARE_WITH_TIMEOUT(generations.size(), 2, 20000);
+        QTest::qWait(50);
+        QCOMPARE(generations, (QList<quint64> { 3, 5 }));
+        QCOMPARE(trees, (QStringList { "a(b(c))", "a(b(c))" }));
+        QCOMPARE(gateCalls.load(), 2);
     }
 
     // The model goes while its search runs: the search works on its snapshot.
