@@ -357,6 +357,10 @@ QImage scaleLanczos(const QImage &image, int width, int height, int threads)
 {
     if (width < 1 || height < 1)
         return QImage();
+    // The toolkit's format conversions round as the thread they run on does,
+    // and it shares large images out over its own threads: under another
+    // mode the caller's part of the page would round apart from the rest.
+    const NearestRounding rounding;
     QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return QImage();
