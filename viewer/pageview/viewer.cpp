@@ -6,6 +6,8 @@
 #include "continuousviewmodel.h"
 #include "dialogs/bookmarksdialog.h"
 #include "dialogs/gotodialog.h"
+#include "gotoflow/gotoflowwidget.h"
+#include "pageview/magnifyingglass.h"
 #include "pageview/comicpagelabel.h"
 #include "pageview/pagefitting.h"
 #include "render.h"
@@ -58,10 +60,12 @@ Viewer::Viewer(QWidget *parent)
     setFrameStyle(QFrame::NoFrame);
     setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     createContinuousStrip();
+    createMagnifyingGlass();
     setMouseTracking(true);
     setCursor(Qt::OpenHandCursor);
 
     goToDlg = new GoToDialog(this);
+    createInput();
     bookmarksDlg = new BookmarksDialog(parentWidget());
 
     render = new Render();
@@ -113,6 +117,8 @@ void Viewer::createConnections()
     connect(render, &Render::processingPage, this, &Viewer::setLoadingMessage);
     connect(render, &Render::currentPageIsBookmark, this, &Viewer::relayBookmark);
     connectContinuousStrip();
+    connectMagnifyingGlass();
+    connectInput();
 }
 
 QSettings *Viewer::settings() const
@@ -188,6 +194,7 @@ void Viewer::showMessage(const QString &text)
 
 void Viewer::setLoadingMessage()
 {
+    hideMagnifyingGlassUntilNextPage();
     emit pageAvailable(false);
     if (continuous)
         return;
@@ -196,6 +203,7 @@ void Viewer::setLoadingMessage()
 
 void Viewer::setPageUnavailableMessage()
 {
+    hideMagnifyingGlassUntilNextPage();
     emit pageAvailable(false);
     showMessage(tr("Page not available!"));
 }
@@ -208,6 +216,7 @@ void Viewer::configureContent(const QString &msg)
 void Viewer::resetContent()
 {
     showMessage(tr("Press 'O' to open a comic."));
+    goToFlow->reset();
     resetContinuousStrip();
     emit reset();
 }
@@ -277,14 +286,24 @@ void Viewer::updatePage()
     content->setPixmap(page ? *page : QPixmap());
     updateContentSize();
     updateVerticalScrollBar();
-    setFocus(Qt::OtherFocusReason);
+    if (pendingHorizontalEdge != 0) {
+        QScrollBar *bar = horizontalScrollBar();
+        bar->setValue(pendingHorizontalEdge > 0 ? bar->maximum() : bar->minimum());
+        pendingHorizontalEdge = 0;
+    }
+    if (goToFlow->isVisible())
+        goToFlow->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
     delete previous;
 
-    if (!page || page->isNull())
+    if (!page || page->isNull()) {
         setPageUnavailableMessage();
-    else
+    } else {
         emit pageAvailable(true);
+    }
     emit backgroundChanges();
+    restoreMagnifyingGlassAfterPage();
 }
 
 void Viewer::updateContentSize()
@@ -331,6 +350,8 @@ void Viewer::resizeEvent(QResizeEvent *event)
     if (continuous)
         continuousModel->setViewportSize(viewport()->width(), viewport()->height());
     updateContentSize();
+    goToFlow->updateSize();
+    goToFlow->move((width() - goToFlow->width()) / 2, height() - goToFlow->height());
     updateOverlayPositions();
 }
 

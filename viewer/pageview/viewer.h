@@ -5,7 +5,10 @@
 #include "gui/themes/themable.h"
 
 #include <QColor>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QPoint>
 #include <QPointer>
 #include <QScrollArea>
@@ -16,8 +19,13 @@ class ContinuousPageProvider;
 class ContinuousPageWidget;
 class ContinuousViewModel;
 class QLabel;
+class QParallelAnimationGroup;
+class QPropertyAnimation;
+class QScrollBar;
 class QSettings;
 class QTimer;
+class GoToFlowWidget;
+class MagnifyingGlass;
 class BookmarksDialog;
 class GoToDialog;
 class NotificationsLabelWidget;
@@ -78,6 +86,22 @@ public:
     QLabel *zoomIndicatorLabel() const { return zoomIndicator; }
     // What the information label shows for the current page now.
     QString informationText();
+    GoToFlowWidget *goToFlowWidget() const { return goToFlow; }
+    MagnifyingGlass *magnifyingGlass() const { return mglass; }
+    QTimer *cursorHideTimer() const { return hideCursorTimer; }
+    QPropertyAnimation *goToFlowSlideAnimation() const { return goToFlowAnimation; }
+    bool isWheelAtEdge() const { return wheelEdge; }
+
+    // Scrolls as the scroll area does for the key (its single or page step).
+    void scrollByKey(int key);
+    // The translator panel, once there is one: the view owns it and slides
+    // it in and out.
+    void setTranslatorPanel(QWidget *panel);
+
+    // The magnifying glass's sample: where it is centred (pushed toward the
+    // view's edges), and the enlarged region of the page or strip there.
+    QPoint easedGlassCentre(const QPoint &point, const QSize &glassSize, bool clampToGlass) const;
+    QImage magnifierImage(const QPoint &centre, const QSize &glassSize, float zoomLevel) const;
 
 signals:
     void backgroundChanges();
@@ -153,9 +177,43 @@ public slots:
     void showIsLastMessage();
     void showIsCoverMessage();
 
+    // Input and scrolling.
+    void scrollDown();
+    void scrollUp();
+    void scrollForward();
+    void scrollBackward();
+    void scrollForwardHorizontalFirst();
+    void scrollBackwardHorizontalFirst();
+    void scrollForwardVerticalFirst();
+    void scrollBackwardVerticalFirst();
+    void hideCursor();
+    void showCursor();
+    void goToFlowSwitch();
+    void showGoToFlow();
+    void animateShowGoToFlow();
+    void animateHideGoToFlow();
+    void moveCursoToGoToFlow();
+    bool goToFlowIsVisible() const;
+    void translatorSwitch();
+    void animateShowTranslator();
+    void animateHideTranslator();
+    bool translatorIsVisible() const;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+    // Magnifying glass.
+    void magnifyingGlassSwitch();
+    void showMagnifyingGlass();
+    void hideMagnifyingGlass();
+    bool magnifyingGlassIsVisible() const;
+
 protected:
     void applyTheme(const Theme &theme) override;
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool hasComic() const;
@@ -176,6 +234,32 @@ private:
     void updateOverlayPositions();
     void setInformationPlaceholder();
     QSettings *settings() const;
+
+    // Input (viewerinput.cpp).
+    enum class ScrollEdge { Top = 0, Bottom = 1, Left = 2, Right = 3 };
+    void createInput();
+    void connectInput();
+    int scrollAnimationDuration() const;
+    void animateScrollTo(int x, int y);
+    void animateWheelScroll(QPropertyAnimation *animation, QScrollBar *bar, int delta);
+    void stopScrollAnimations();
+    bool isAtEdge(ScrollEdge edge) const;
+    void scrollOrTurn(ScrollEdge primary, ScrollEdge secondary, bool forward);
+    bool wheelTurnAllowed() const;
+    bool wheelTurnAtEdge(QWheelEvent *event, bool forward);
+    void wheelScrollByAngle(QWheelEvent *event);
+    void wheelScrollByPixels(QWheelEvent *event);
+    QPoint goToFlowPosition() const;
+    void setGoToFlowOnCurrentPage();
+
+    // Magnifying glass (viewermagnifier.cpp).
+    void createMagnifyingGlass();
+    void connectMagnifyingGlass();
+    void applyMagnifyingGlassConfig(QSettings *settings);
+    void hideMagnifyingGlassUntilNextPage();
+    void restoreMagnifyingGlassAfterPage();
+    QColor magnifierBackground() const;
+    QImage continuousMagnifierImage(const QPoint &centre, int sampleWidth, int sampleHeight) const;
 
     // Continuous mode (viewercontinuous.cpp).
     void createContinuousStrip();
@@ -243,6 +327,38 @@ private:
     QSize liveZoomLabelSize { -1, -1 };
     int liveZoomStartPercent = 100;
     QPoint zoomAnchorViewportPoint;
+
+    GoToFlowWidget *goToFlow = nullptr;
+    QPropertyAnimation *goToFlowAnimation = nullptr;
+    QMetaObject::Connection goToFlowHideConnection;
+    QMetaObject::Connection goToFlowCursorConnection;
+    QWidget *translator = nullptr;
+    QPropertyAnimation *translatorAnimation = nullptr;
+    QMetaObject::Connection translatorHideConnection;
+    int translatorXPos = -10000;
+
+    MagnifyingGlass *mglass = nullptr;
+    bool magnifyingGlassShown = false;
+    bool restoreMagnifyingGlass = false;
+    bool edgeEasing = true;
+
+    bool dragging = false;
+    QPointF pressPosition;
+    QPointF lastDragPosition;
+    // Set when the wheel reached the page's top or bottom without turning;
+    // the next accepted movement there turns the page.
+    bool wheelEdge = false;
+    int wheelZoomAccumulator = 0;
+    QElapsedTimer wheelZoomTimer;
+    int verticalScrollTarget = 0;
+    int pinchStartZoom = 100;
+    // A zig-zag turn shows the new page from this side (1 the horizontal
+    // maximum, -1 its minimum) also when the page is shown after the turn.
+    int pendingHorizontalEdge = 0;
+    QPropertyAnimation *verticalScroller = nullptr;
+    QPropertyAnimation *horizontalScroller = nullptr;
+    QParallelAnimationGroup *scrollGroup = nullptr;
+    QTimer *hideCursorTimer = nullptr;
     double zoomAnchorRelativeX = 0.5;
     double zoomAnchorRelativeY = 0.5;
 };

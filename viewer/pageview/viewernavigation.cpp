@@ -6,6 +6,7 @@
 #include "comic/bookmarks.h"
 #include "dialogs/bookmarksdialog.h"
 #include "dialogs/gotodialog.h"
+#include "gotoflow/gotoflowwidget.h"
 #include "configuration.h"
 #include "continuouspageprovider.h"
 #include "continuousviewmodel.h"
@@ -126,9 +127,12 @@ void Viewer::applyMangaMode(bool manga, bool store)
     if (manga == doubleMangaPage)
         return;
     doubleMangaPage = manga;
-    if (store && settings())
+    if (store && settings()) {
         settings()->setValue(QStringLiteral("DOUBLE_MANGA_PAGE"), manga);
+        goToFlow->updateConfig(settings());
+    }
     render->setManga(manga);
+    goToFlow->setFlowRightToLeft(manga);
 }
 
 void Viewer::doubleMangaPageSwitch()
@@ -276,6 +280,8 @@ void Viewer::updateComicReadingState(ComicDB &comic)
 
 void Viewer::updateOptions()
 {
+    if (settings())
+        goToFlow->setFlowType(FlowType(Configuration::instance().getSoftwareFlowType()));
     applyBackgroundColor();
     updateContentSize();
     updateInformation();
@@ -283,7 +289,8 @@ void Viewer::updateOptions()
 
 void Viewer::updateConfig(QSettings *newSettings)
 {
-    Q_UNUSED(newSettings)
+    goToFlow->updateConfig(newSettings);
+    applyMagnifyingGlassConfig(newSettings);
     applyBackgroundColor();
 }
 
@@ -320,6 +327,7 @@ QString Viewer::renderingInformation() const
         text += QStringLiteral("Reader renderer: QWidget (Raster, window composited through RHI)\n");
     else
         text += QStringLiteral("Reader renderer: QWidget (Raster)\n");
+    text += goToFlow->rendererInformation();
     return text;
 }
 

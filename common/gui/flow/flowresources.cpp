@@ -292,8 +292,12 @@ QString TessaryFlow3D::indexLabelText() const
 
 bool TessaryFlow3D::ribbonsNeedUpload() const
 {
+#ifdef TESSARY_GUI_VIEWER
+    return false;
+#else
     return ribbonsDirty || (!readImage.isNull() && !readTexture)
         || (!readingImage.isNull() && !readingTexture);
+#endif
 }
 
 bool TessaryFlow3D::uploadRibbon(QRhiResourceUpdateBatch *batch, const QImage &image,

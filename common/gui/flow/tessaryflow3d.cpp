@@ -60,7 +60,13 @@ void TessaryFlow3D::setRibbonImages(QImage readRibbon, QImage readingRibbon)
 {
     readImage = readRibbon.isNull() ? QImage() : readRibbon.convertToFormat(QImage::Format_RGBA8888);
     readingImage = readingRibbon.isNull() ? QImage() : readingRibbon.convertToFormat(QImage::Format_RGBA8888);
+#ifdef TESSARY_GUI_VIEWER
+    // The viewer's pages carry no read state: its ribbons never become
+    // textures, so no mark is drawn.
+    ribbonsDirty = false;
+#else
     ribbonsDirty = true;
+#endif
     requestUpdate();
 }
 
