@@ -3,15 +3,11 @@
 // buffer, the page buffer's own moves scrolling the strip, the zoom keeping
 // the reading position, and rotation and filters decoding the pages again.
 
-#include "viewer/viewerfixtures.h"
+#include "viewer/pageviewfixture.h"
 
-#include "configuration.h"
 #include "continuouspageprovider.h"
 #include "continuouspagewidget.h"
 #include "continuousviewmodel.h"
-#include "pageview/viewer.h"
-#include "render.h"
-#include "viewerstartup.h"
 
 #include "comic/bookmarks.h"
 
@@ -19,7 +15,6 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -29,37 +24,12 @@ class TestContinuousMode : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<QSettings> m_settings;
-    std::unique_ptr<Viewer> m_viewer;
+    ViewerFixtures::PageViewFixture f;
 
-    QString comic(const QString &name, int pages, QSize size = QSize(400, 600))
-    {
-        const QString path = m_dir.filePath(name);
-        if (!QFileInfo::exists(path))
-            ViewerFixtures::writeComic(path, pages, size);
-        return path;
-    }
-
-    Viewer *newViewer()
-    {
-        m_viewer.reset();
-        m_viewer = std::make_unique<Viewer>();
-        m_viewer->resize(400, 300);
-        m_viewer->show();
-        return m_viewer.get();
-    }
+    // The strip's tests use pages of 400 x 600.
+    QString comic(const QString &name, int pages) const { return f.comic(name, pages, QSize(400, 600)); }
 
     static ContinuousViewModel *model(Viewer *viewer) { return viewer->continuousViewModel(); }
-
-    bool openAndWait(Viewer *viewer, const QString &path, int atPage)
-    {
-        viewer->open(path, atPage);
-        return QTest::qWaitFor(
-                [&] { return viewer->pageBuffer()->getIndex() == atPage && viewer->pageBuffer()->hasLoadedComic()
-                             && (viewer->isContinuous() ? model(viewer)->pageCount() > 0 : viewer->isShowingPage()); },
-                10000);
-    }
 
     // Scrolls the strip the way the reader does: through the scroll bar.
     static void scrollStripTo(Viewer *viewer, qint64 y)
@@ -84,29 +54,19 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        Tessary::prepareViewerApplication();
-        m_settings = std::make_unique<QSettings>(Tessary::viewerSettingsFilePath(), QSettings::IniFormat);
-        Tessary::Configuration::instance().load(m_settings.get());
-    }
-    void init()
-    {
-        m_settings->clear();
-        Tessary::Configuration::instance().load(m_settings.get());
-    }
-    void cleanup() { m_viewer.reset(); }
-    void cleanupTestCase() { Tessary::Configuration::instance().load(nullptr); }
+    void initTestCase() { QVERIFY(f.setUp()); }
+    void init() { f.resetSettings(); }
+    void cleanup() { f.dropViewer(); }
+    void cleanupTestCase() { f.tearDown(); }
 
     // On at page 10: the top of page 10; scrolled to page 14 and off: page
     // 14 alone, the page buffer brought there only then.
     void switchingOnAndOff()
     {
-        Viewer *viewer = newViewer();
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 10));
+        Viewer *viewer = f.newViewer();
+        QVERIFY(f.openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 10));
         viewer->setContinuousScroll(true);
-        QVERIFY(m_settings->value(QStringLiteral("CONTINUOUS_SCROLL")).toBool());
+        QVERIFY(f.settings()->value(QStringLiteral("CONTINUOUS_SCROLL")).toBool());
         QCOMPARE(viewer->widget(), viewer->continuousPageWidget());
         QCOMPARE(model(viewer)->pageCount(), 20);
         QCOMPARE(model(viewer)->scrollY(), model(viewer)->pageTop(10));
@@ -121,7 +81,7 @@ private slots:
         QCOMPARE(viewer->pageBuffer()->getIndex(), 10);
 
         viewer->setContinuousScroll(false);
-        QVERIFY(!m_settings->value(QStringLiteral("CONTINUOUS_SCROLL")).toBool());
+        QVERIFY(!f.settings()->value(QStringLiteral("CONTINUOUS_SCROLL")).toBool());
         QCOMPARE(viewer->pageBuffer()->getIndex(), 14);
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isShowingPage(), 10000);
         QCOMPARE(viewer->widget(), viewer->pageLabel());
@@ -133,11 +93,11 @@ private slots:
     // scroll the strip.
     void scrollingFollowsWithoutMovingThePageBuffer()
     {
-        Viewer *viewer = newViewer();
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 0));
+        Viewer *viewer = f.newViewer();
+        QVERIFY(f.openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 0));
         viewer->pageBuffer()->setBookmark(5);
         viewer->setContinuousScrollWithoutStoringSetting(true);
-        QVERIFY(!m_settings->contains(QStringLiteral("CONTINUOUS_SCROLL")));
+        QVERIFY(!f.settings()->contains(QStringLiteral("CONTINUOUS_SCROLL")));
         QSignalSpy bookmark(viewer, &Viewer::pageIsBookmark);
         QSignalSpy available(viewer, &Viewer::pageAvailable);
 
@@ -169,8 +129,8 @@ private slots:
     // The page buffer's own moves scroll the strip to the top of their page.
     void navigationScrollsTheStrip()
     {
-        Viewer *viewer = newViewer();
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 0));
+        Viewer *viewer = f.newViewer();
+        QVERIFY(f.openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 0));
         viewer->setContinuousScrollWithoutStoringSetting(true);
         scrollStripTo(viewer, model(viewer)->pageTop(8) + 200);
         viewer->next();
@@ -199,8 +159,8 @@ private slots:
     // beyond the comic's end starts at its last page.
     void pageCounts()
     {
-        Viewer *viewer = newViewer();
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 14));
+        Viewer *viewer = f.newViewer();
+        QVERIFY(f.openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 14));
         viewer->setContinuousScrollWithoutStoringSetting(true);
         const qint64 scroll = model(viewer)->scrollY();
         emit viewer->pageBuffer()->numPages(0u);
@@ -217,8 +177,8 @@ private slots:
     // Another comic keeps the mode and opens at its own page.
     void anotherComicKeepsTheMode()
     {
-        Viewer *viewer = newViewer();
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 3));
+        Viewer *viewer = f.newViewer();
+        QVERIFY(f.openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 3));
         viewer->setContinuousScrollWithoutStoringSetting(true);
         scrollStripTo(viewer, model(viewer)->pageTop(12));
         viewer->open(comic(QStringLiteral("eight.cbz"), 8), 2);
@@ -239,10 +199,10 @@ private slots:
     // comic's page count arrives.
     void onBeforeAComic()
     {
-        m_settings->setValue(QStringLiteral("CONTINUOUS_SCROLL"), true);
-        Viewer *viewer = newViewer();
+        f.settings()->setValue(QStringLiteral("CONTINUOUS_SCROLL"), true);
+        Viewer *viewer = f.newViewer();
         QVERIFY(viewer->isContinuous());
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 6));
+        QVERIFY(f.openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 6));
         QCOMPARE(viewer->widget(), viewer->continuousPageWidget());
         QTRY_COMPARE_WITH_TIMEOUT(model(viewer)->scrollY(), model(viewer)->pageTop(6), 10000);
         QVERIFY(stripDecoded(viewer));
@@ -254,8 +214,8 @@ private slots:
     // The zoom scales the strip around the point under the viewport's middle.
     void zoomKeepsTheReadingPosition()
     {
-        Viewer *viewer = newViewer();
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 0));
+        Viewer *viewer = f.newViewer();
+        QVERIFY(f.openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 0));
         viewer->setContinuousScrollWithoutStoringSetting(true);
         scrollStripTo(viewer, model(viewer)->pageTop(7) + 100);
         const int page = viewer->getCurrentPageNumber();
@@ -272,8 +232,8 @@ private slots:
     // values; the strip's page sizes follow.
     void rotationAndFiltersDecodeAgain()
     {
-        Viewer *viewer = newViewer();
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 4));
+        Viewer *viewer = f.newViewer();
+        QVERIFY(f.openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 4));
         viewer->setContinuousScrollWithoutStoringSetting(true);
         QVERIFY(stripDecoded(viewer));
         ContinuousPageProvider *provider = viewer->continuousPageProvider();
@@ -316,8 +276,8 @@ private slots:
     // The reading state handed to the library is the strip's page.
     void readingStateIsTheStripsPage()
     {
-        Viewer *viewer = newViewer();
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 0));
+        Viewer *viewer = f.newViewer();
+        QVERIFY(f.openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20), 0));
         viewer->setContinuousScrollWithoutStoringSetting(true);
         scrollStripTo(viewer, model(viewer)->pageTop(11) + 50);
         ComicDB record;

@@ -2,12 +2,7 @@
 // fitted and zoomed, where a page turn leaves the scroll position, the
 // display modes and the reading state it writes for the library.
 
-#include "viewer/viewerfixtures.h"
-
-#include "configuration.h"
-#include "pageview/viewer.h"
-#include "render.h"
-#include "viewerstartup.h"
+#include "viewer/pageviewfixture.h"
 
 #include "comic/bookmarks.h"
 
@@ -15,10 +10,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 using ViewerFixtures::MessageBoxWatcher;
 
@@ -27,71 +19,25 @@ class TestPageView : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<QSettings> m_settings;
-    std::unique_ptr<Viewer> m_viewer;
-
-    QString comic(const QString &name, int pages, QSize size = QSize(600, 900))
-    {
-        const QString path = m_dir.filePath(name);
-        if (!QFileInfo::exists(path))
-            ViewerFixtures::writeComic(path, pages, size);
-        return path;
-    }
-
-    // A fresh view of 400 x 300 with the settings of this test function.
-    Viewer *newViewer()
-    {
-        m_viewer.reset();
-        m_viewer = std::make_unique<Viewer>();
-        m_viewer->resize(400, 300);
-        m_viewer->show();
-        return m_viewer.get();
-    }
-
-    bool openAndWait(Viewer *viewer, const QString &path, int atPage = 0)
-    {
-        viewer->open(path, atPage);
-        return QTest::qWaitFor([&] { return viewer->isShowingPage() && viewer->pageBuffer()->getIndex() == atPage; },
-                               10000);
-    }
-
-    bool waitForPage(Viewer *viewer, int page)
-    {
-        return QTest::qWaitFor(
-                [&] { return viewer->pageBuffer()->getIndex() == page && viewer->isShowingPage(); }, 10000);
-    }
+    ViewerFixtures::PageViewFixture f;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        Tessary::prepareViewerApplication();
-        m_settings = std::make_unique<QSettings>(Tessary::viewerSettingsFilePath(), QSettings::IniFormat);
-        Tessary::Configuration::instance().load(m_settings.get());
-    }
-
-    void init()
-    {
-        m_settings->clear();
-        Tessary::Configuration::instance().load(m_settings.get());
-    }
-
-    void cleanup() { m_viewer.reset(); }
-
-    void cleanupTestCase() { Tessary::Configuration::instance().load(nullptr); }
+    void initTestCase() { QVERIFY(f.setUp()); }
+    void init() { f.resetSettings(); }
+    void cleanup() { f.dropViewer(); }
+    void cleanupTestCase() { f.tearDown(); }
 
     // Empty, loading, shown, unavailable.
     void messageStates()
     {
-        Viewer *viewer = newViewer();
+        Viewer *viewer = f.newViewer();
         QCOMPARE(viewer->messageText(), QStringLiteral("Press 'O' to open a comic."));
         QSignalSpy available(viewer, &Viewer::pageAvailable);
         QSignalSpy loaded(viewer, &Viewer::comicLoaded);
 
-        viewer->open(comic(QStringLiteral("three.cbz"), 3), 0);
+        viewer->open(f.comic(QStringLiteral("three.cbz"), 3), 0);
         QCOMPARE(viewer->messageText(), QStringLiteral("Loading... please wait!"));
-        QVERIFY(waitForPage(viewer, 0));
+        QVERIFY(f.waitForPage(viewer, 0));
         QCOMPARE(loaded.size(), 1);
         QVERIFY(!available.isEmpty());
         QCOMPARE(available.first().at(0).toBool(), false);
@@ -112,19 +58,19 @@ private slots:
     // back intact: the view says so in single-page mode.
     void unavailablePages()
     {
-        const QString undecodable = m_dir.filePath(QStringLiteral("undecodable.cbz"));
+        const QString undecodable = f.path(QStringLiteral("undecodable.cbz"));
         QVERIFY(TestArchives::writeArchive(undecodable,
                                            { { QStringLiteral("p1.png"), ViewerFixtures::pageImage(0) },
                                              { QStringLiteral("p2.png"), QByteArray(500, 'x') },
                                              { QStringLiteral("p3.png"), ViewerFixtures::pageImage(2) } }));
-        Viewer *viewer = newViewer();
+        Viewer *viewer = f.newViewer();
         viewer->open(undecodable, 1);
         QTRY_COMPARE_WITH_TIMEOUT(viewer->messageText(), QStringLiteral("Page not available!"), 10000);
         viewer->next();
-        QVERIFY(waitForPage(viewer, 2));
+        QVERIFY(f.waitForPage(viewer, 2));
 
         // A stored entry with one byte changed fails its CRC check.
-        const QString damaged = m_dir.filePath(QStringLiteral("damaged.cbz"));
+        const QString damaged = f.path(QStringLiteral("damaged.cbz"));
         const QByteArray second = ViewerFixtures::pageImage(1);
         QVERIFY(TestArchives::writeArchive(damaged,
                                            { { QStringLiteral("p1.png"), ViewerFixtures::pageImage(0) },
@@ -146,16 +92,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes().isEmpty(), 10000);
         QCOMPARE(boxes.boxes().at(0).title, QStringLiteral("CRC Error"));
         viewer->next();
-        QVERIFY(waitForPage(viewer, 2));
+        QVERIFY(f.waitForPage(viewer, 2));
     }
 
     // A second comic opened while the first is still being read.
     void openingTwiceInARow()
     {
-        Viewer *viewer = newViewer();
-        viewer->open(comic(QStringLiteral("three.cbz"), 3), -1);
-        viewer->open(comic(QStringLiteral("five.cbz"), 5), -1);
-        QVERIFY(waitForPage(viewer, 0));
+        Viewer *viewer = f.newViewer();
+        viewer->open(f.comic(QStringLiteral("three.cbz"), 3), -1);
+        viewer->open(f.comic(QStringLiteral("five.cbz"), 5), -1);
+        QVERIFY(f.waitForPage(viewer, 0));
         QCOMPARE(viewer->pageBuffer()->numPages(), 5u);
     }
 
@@ -175,16 +121,16 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, text);
         QFETCH(bool, stillOpen);
-        Viewer *viewer = newViewer();
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("three.cbz"), 3)));
+        Viewer *viewer = f.newViewer();
+        QVERIFY(f.openAndWait(viewer, f.comic(QStringLiteral("three.cbz"), 3)));
         MessageBoxWatcher boxes;
         QSignalSpy reset(viewer, &Viewer::reset);
         switch (error) {
         case 0:
-            viewer->open(m_dir.filePath(QStringLiteral("gone.cbz")), -1);
+            viewer->open(f.path(QStringLiteral("gone.cbz")), -1);
             break;
         case 1: {
-            const QString fake = m_dir.filePath(QStringLiteral("fake.cbz"));
+            const QString fake = f.path(QStringLiteral("fake.cbz"));
             QVERIFY(ViewerFixtures::writeFile(fake, QByteArray(4000, 'z')));
             viewer->open(fake, -1);
             break;
@@ -225,11 +171,11 @@ private slots:
         QFETCH(bool, enlarge);
         QFETCH(QSize, page);
         QFETCH(QSize, label);
-        m_settings->setValue(QStringLiteral("FITMODE"), fitMode);
-        m_settings->setValue(QStringLiteral("ENLARGE_IMAGES"), enlarge);
-        Viewer *viewer = newViewer();
-        QVERIFY(openAndWait(viewer,
-                            comic(QStringLiteral("fit%1x%2.cbz").arg(page.width()).arg(page.height()), 2, page)));
+        f.settings()->setValue(QStringLiteral("FITMODE"), fitMode);
+        f.settings()->setValue(QStringLiteral("ENLARGE_IMAGES"), enlarge);
+        Viewer *viewer = f.newViewer();
+        QVERIFY(f.openAndWait(viewer,
+                            f.comic(QStringLiteral("fit%1x%2.cbz").arg(page.width()).arg(page.height()), 2, page)));
         QCOMPARE(viewer->pageLabel()->size(), label);
         QCOMPARE(viewer->pageLabel()->pixmap().size(), label);
         QCOMPARE(viewer->pageLabel()->pixmap().devicePixelRatio(), 1.0);
@@ -237,8 +183,8 @@ private slots:
 
     void zoom()
     {
-        m_settings->setValue(QStringLiteral("FITMODE"), 4);
-        Viewer *viewer = newViewer();
+        f.settings()->setValue(QStringLiteral("FITMODE"), 4);
+        Viewer *viewer = f.newViewer();
         QSignalSpy zoomed(viewer, &Viewer::zoomUpdated);
         viewer->setZoomFactor(20);
         QCOMPARE(viewer->getZoomFactor(), 30);
@@ -247,7 +193,7 @@ private slots:
         QCOMPARE(viewer->getZoomFactor(), 500);
         viewer->setZoomFactor(100);
 
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("three.cbz"), 3)));
+        QVERIFY(f.openAndWait(viewer, f.comic(QStringLiteral("three.cbz"), 3)));
         QCOMPARE(viewer->pageLabel()->size(), QSize(200, 300));
         zoomed.clear();
         viewer->increaseZoomFactor();
@@ -272,40 +218,40 @@ private slots:
     // Going back shows the bottom of the previous page, going on the top.
     void scrollPositionAfterATurn()
     {
-        m_settings->setValue(QStringLiteral("FITMODE"), 1);
-        Viewer *viewer = newViewer();
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("five.cbz"), 5)));
+        f.settings()->setValue(QStringLiteral("FITMODE"), 1);
+        Viewer *viewer = f.newViewer();
+        QVERIFY(f.openAndWait(viewer, f.comic(QStringLiteral("five.cbz"), 5)));
         QScrollBar *bar = viewer->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         viewer->next();
-        QVERIFY(waitForPage(viewer, 1));
+        QVERIFY(f.waitForPage(viewer, 1));
         QCOMPARE(bar->value(), bar->minimum());
         viewer->prev();
-        QVERIFY(waitForPage(viewer, 0));
+        QVERIFY(f.waitForPage(viewer, 0));
         QCOMPARE(bar->value(), bar->maximum());
         viewer->goTo(3);
-        QVERIFY(waitForPage(viewer, 3));
+        QVERIFY(f.waitForPage(viewer, 3));
         QCOMPARE(bar->value(), bar->minimum());
         viewer->prev();
-        QVERIFY(waitForPage(viewer, 2));
+        QVERIFY(f.waitForPage(viewer, 2));
         viewer->goToLastPage();
-        QVERIFY(waitForPage(viewer, 4));
+        QVERIFY(f.waitForPage(viewer, 4));
         QCOMPARE(bar->value(), bar->minimum());
         viewer->goToFirstPage();
-        QVERIFY(waitForPage(viewer, 0));
+        QVERIFY(f.waitForPage(viewer, 0));
     }
 
     // Double page composes two pages side by side; manga swaps left and
     // right; neither changes the settings when not asked to.
     void displayModes()
     {
-        m_settings->setValue(QStringLiteral("FITMODE"), 3);
-        m_settings->setValue(QStringLiteral("COVER_IS_SP"), false);
-        Viewer *viewer = newViewer();
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("six.cbz"), 6)));
+        f.settings()->setValue(QStringLiteral("FITMODE"), 3);
+        f.settings()->setValue(QStringLiteral("COVER_IS_SP"), false);
+        Viewer *viewer = f.newViewer();
+        QVERIFY(f.openAndWait(viewer, f.comic(QStringLiteral("six.cbz"), 6)));
         QCOMPARE(viewer->pageLabel()->size(), QSize(600, 900));
         viewer->doublePageSwitch();
-        QVERIFY(m_settings->value(QStringLiteral("DOUBLE_PAGE")).toBool());
+        QVERIFY(f.settings()->value(QStringLiteral("DOUBLE_PAGE")).toBool());
         viewer->onImageOptionsChanged();
         QTRY_COMPARE_WITH_TIMEOUT(viewer->pageLabel()->size(), QSize(1200, 900), 10000);
         QCOMPARE(viewer->visiblePageIndices(), (QList<int> { 0, 1 }));
@@ -314,20 +260,20 @@ private slots:
 
         viewer->setMangaWithoutStoringSetting(true);
         QVERIFY(viewer->getIsMangaMode());
-        QVERIFY(!m_settings->contains(QStringLiteral("DOUBLE_MANGA_PAGE"))
-                || !m_settings->value(QStringLiteral("DOUBLE_MANGA_PAGE")).toBool());
+        QVERIFY(!f.settings()->contains(QStringLiteral("DOUBLE_MANGA_PAGE"))
+                || !f.settings()->value(QStringLiteral("DOUBLE_MANGA_PAGE")).toBool());
         viewer->updatePage();
         QCOMPARE(viewer->pageLabel()->pixmap().toImage().pixelColor(900, 200).rgb(), ViewerFixtures::pageColour(0).rgb());
         // In manga order the left-hand turn goes forward.
         viewer->left();
-        QVERIFY(waitForPage(viewer, 2));
+        QVERIFY(f.waitForPage(viewer, 2));
         viewer->right();
-        QVERIFY(waitForPage(viewer, 0));
+        QVERIFY(f.waitForPage(viewer, 0));
         viewer->doubleMangaPageSwitch();
         QVERIFY(!viewer->getIsMangaMode());
-        QCOMPARE(m_settings->value(QStringLiteral("DOUBLE_MANGA_PAGE")).toBool(), false);
+        QCOMPARE(f.settings()->value(QStringLiteral("DOUBLE_MANGA_PAGE")).toBool(), false);
         viewer->doublePageSwitch();
-        QVERIFY(!m_settings->value(QStringLiteral("DOUBLE_PAGE")).toBool());
+        QVERIFY(!f.settings()->value(QStringLiteral("DOUBLE_PAGE")).toBool());
     }
 
     void readingState_data()
@@ -345,11 +291,11 @@ private slots:
         QFETCH(bool, doublePage);
         QFETCH(int, page);
         QFETCH(int, currentPage);
-        m_settings->setValue(QStringLiteral("COVER_IS_SP"), false);
-        m_settings->setValue(QStringLiteral("DOUBLE_PAGE"), doublePage);
-        Viewer *viewer = newViewer();
+        f.settings()->setValue(QStringLiteral("COVER_IS_SP"), false);
+        f.settings()->setValue(QStringLiteral("DOUBLE_PAGE"), doublePage);
+        Viewer *viewer = f.newViewer();
         QCOMPARE(viewer->isDoublePage(), doublePage);
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20, QSize(60, 90)), page));
+        QVERIFY(f.openAndWait(viewer, f.comic(QStringLiteral("twenty.cbz"), 20, QSize(60, 90)), page));
         if (doublePage)
             QTRY_VERIFY_WITH_TIMEOUT(viewer->pageBuffer()->currentPageIsDoublePage(), 10000);
         ComicDB record;
@@ -359,14 +305,14 @@ private slots:
 
     void readingStateBookmarks()
     {
-        Viewer *viewer = newViewer();
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("twenty.cbz"), 20, QSize(60, 90)), 9));
+        Viewer *viewer = f.newViewer();
+        QVERIFY(f.openAndWait(viewer, f.comic(QStringLiteral("twenty.cbz"), 20, QSize(60, 90)), 9));
         ComicDB record;
         record.info.bookmark2 = 4;
         record.info.bookmark3 = 5;
         viewer->setBookmark(true);
         viewer->goTo(3);
-        QVERIFY(waitForPage(viewer, 3));
+        QVERIFY(f.waitForPage(viewer, 3));
         viewer->setBookmark(true);
         viewer->updateComicReadingState(record);
         // Ascending; a missing third leaves the record's field alone.
@@ -375,10 +321,10 @@ private slots:
         QCOMPARE(record.info.bookmark3, 5);
 
         viewer->goTo(12);
-        QVERIFY(waitForPage(viewer, 12));
+        QVERIFY(f.waitForPage(viewer, 12));
         viewer->setBookmark(true);
         viewer->goTo(1);
-        QVERIFY(waitForPage(viewer, 1));
+        QVERIFY(f.waitForPage(viewer, 1));
         viewer->setBookmark(true);
         viewer->updateComicReadingState(record);
         // A fourth bookmark drops the oldest (9).
@@ -403,12 +349,12 @@ private slots:
         QFETCH(int, setting);
         QFETCH(int, recorded);
         QFETCH(int, result);
-        Viewer *viewer = newViewer();
-        QVERIFY(openAndWait(viewer, comic(QStringLiteral("three.cbz"), 3)));
-        m_settings->setValue(QStringLiteral("BRIGHTNESS"), setting);
-        m_settings->setValue(QStringLiteral("CONTRAST"), 100);
-        m_settings->remove(QStringLiteral("GAMMA"));
-        m_settings->sync();
+        Viewer *viewer = f.newViewer();
+        QVERIFY(f.openAndWait(viewer, f.comic(QStringLiteral("three.cbz"), 3)));
+        f.settings()->setValue(QStringLiteral("BRIGHTNESS"), setting);
+        f.settings()->setValue(QStringLiteral("CONTRAST"), 100);
+        f.settings()->remove(QStringLiteral("GAMMA"));
+        f.settings()->sync();
         ComicDB record;
         record.info.brightness = recorded;
         record.info.contrast = -1;
@@ -422,7 +368,7 @@ private slots:
     // Without a comic the comic's operations do nothing.
     void withoutAComic()
     {
-        Viewer *viewer = newViewer();
+        Viewer *viewer = f.newViewer();
         ComicDB record;
         record.info.currentPage = 4;
         viewer->next();
@@ -438,10 +384,10 @@ private slots:
 
     void background()
     {
-        Viewer *viewer = newViewer();
+        Viewer *viewer = f.newViewer();
         const QColor themeColour = viewer->palette().color(viewer->backgroundRole());
         QVERIFY(themeColour.isValid());
-        m_settings->setValue(QStringLiteral("BACKGROUND_COLOR_10"), QColor(Qt::darkGreen));
+        f.settings()->setValue(QStringLiteral("BACKGROUND_COLOR_10"), QColor(Qt::darkGreen));
         viewer->updateOptions();
         QCOMPARE(viewer->palette().color(viewer->backgroundRole()), QColor(Qt::darkGreen));
         viewer->updateBackgroundColor(Qt::blue);

@@ -8,7 +8,10 @@
 #include <QBuffer>
 #include <QColor>
 #include <QFont>
+#include <QApplication>
 #include <QImage>
+#include <QPalette>
+#include <QStyle>
 #include <QPainter>
 #include <QSize>
 #include <QString>
@@ -47,6 +50,55 @@ inline bool writeComic(const QString &path, int pageCount, QSize size = QSize(60
     for (int i = 0; i < pageCount; ++i)
         entries.append({ QStringLiteral("p%1.png").arg(i + 1, 2, 10, QLatin1Char('0')), pageImage(i, size) });
     return TestArchives::writeArchive(path, entries);
+}
+
+// A comic of pageCount pages each filled with one colour, solidColour(k).
+inline QColor solidColour(int page)
+{
+    return QColor::fromHsv((page * 67) % 360, 220, 230);
+}
+
+inline bool writeSolidComic(const QString &path, int pageCount, QSize size = QSize(600, 900))
+{
+    QList<TestArchives::Entry> entries;
+    for (int i = 0; i < pageCount; ++i) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(solidColour(i));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        entries.append({ QStringLiteral("p%1.png").arg(i + 1, 2, 10, QLatin1Char('0')), bytes });
+    }
+    return TestArchives::writeArchive(path, entries);
+}
+
+// The application palette of a light or a dark desktop, as the system
+// would hand it to the viewer together with its light or dark theme.
+inline QPalette desktopPalette(bool dark)
+{
+    QPalette palette = QApplication::style()->standardPalette();
+    if (!dark)
+        return palette;
+    const QColor window(0x2b, 0x2b, 0x2e);
+    const QColor base(0x1e, 0x1e, 0x20);
+    const QColor text(0xe8, 0xe8, 0xe8);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x29));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x3d, 0x6e, 0xb4));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x70, 0x70));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x70, 0x70, 0x70));
+    return palette;
 }
 
 inline bool writeFile(const QString &path, const QByteArray &bytes)

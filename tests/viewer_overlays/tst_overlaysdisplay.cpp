@@ -79,6 +79,9 @@ private slots:
             const QJsonObject json = readJsonObjectFromFile(programBuiltinThemesFolder() + "/builtin_" + themeText
                                                             + ".json");
             QVERIFY(!json.isEmpty());
+            // The dialogs take the desktop's palette, which goes with the
+            // theme: a dark theme on a light desktop is not what a reader sees.
+            QApplication::setPalette(ViewerFixtures::desktopPalette(themeText == QLatin1String("dark")));
             ThemeManager::instance().applyThemeJson(json);
 
             settings->setValue(QStringLiteral("DOUBLE_PAGE_SHADOW"), false);
@@ -151,6 +154,7 @@ private slots:
                 view->informationSwitch();
             QTRY_VERIFY(!view->informationLabel()->isAnimating());
         }
+        QApplication::setPalette(ViewerFixtures::desktopPalette(false));
     }
 };
 

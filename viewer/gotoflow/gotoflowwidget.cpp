@@ -6,6 +6,7 @@
 #include "gotoflow/tessarypageflow3d.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -56,7 +57,9 @@ GoToFlowWidget::GoToFlowWidget(QWidget *parent, FlowType flowType)
 
     toolBar = new GoToFlowToolBar(this);
     imageSize = flowSizeSetting();
-    useSoftware = setting(QStringLiteral("USE_SOFTWARE_GO_TO_FLOW"), false).toBool();
+    // A window for the 3D flow cannot even be made without a screen.
+    useSoftware = setting(QStringLiteral("USE_SOFTWARE_GO_TO_FLOW"), false).toBool()
+            || !QGuiApplication::primaryScreen();
 
     if (useSoftware) {
         listWidget = new QListWidget(this);
