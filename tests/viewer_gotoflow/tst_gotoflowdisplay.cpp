@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QPropertyAnimation>
 
+#include <dlfcn.h>
+
 namespace {
 
 void shot(const QString &name)
@@ -81,6 +83,10 @@ private slots:
         const QString reason = DisplayTest::unavailableReason();
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
+        // Mesa unloads its driver at exit, and LeakSanitizer can then name
+        // neither the driver nor its one-time allocations: keep it loaded.
+        for (const char *library : { "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so" })
+            dlopen(library, RTLD_NOW | RTLD_NODELETE);
         QVERIFY(f.setUp());
         m_comic = f.path(QStringLiteral("solid.cbz"));
         QVERIFY(ViewerFixtures::writeSolidComic(m_comic, 20));

@@ -5,6 +5,7 @@
 // and the go-to flow sliding in on hover and by request.
 #include "viewer/pageviewfixture.h"
 
+#include "continuouspagewidget.h"
 #include "gotoflow/gotoflowwidget.h"
 #include "pageview/magnifyingglass.h"
 
@@ -444,6 +445,111 @@ private slots:
         // Leaving it upwards hides it.
         sendMove(viewer, QPoint(400, 100));
         QTRY_VERIFY(!viewer->goToFlowIsVisible());
+    }
+    // Pinch: the zoom follows the total scale from the zoom at the start,
+    // within 30 to 500, and the indicator goes when the fingers lift.
+    void pinchZoom_data()
+    {
+        QTest::addColumn<int>("spread");
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("apart to one and a half") << 150 << 150;
+        QTest::newRow("together to a half") << 50 << 50;
+        QTest::newRow("far apart stops at 500") << 800 << 500;
+    }
+    void pinchZoom()
+    {
+        QFETCH(int, spread);
+        QFETCH(int, zoom);
+        Viewer *viewer = viewerAt(0, QSize(600, 900), 4);
+        QVERIFY(viewer);
+        viewer->resize(1000, 800);
+        static QPointingDevice *device = QTest::createTouchDevice();
+        QWidget *target = viewer->viewport();
+        const QPoint centre(500, 400);
+        QTest::touchEvent(target, device).press(0, centre - QPoint(50, 0)).press(1, centre + QPoint(50, 0));
+        // The recogniser measures from the first movement of both fingers.
+        QTest::touchEvent(target, device).move(0, centre - QPoint(50, 0)).move(1, centre + QPoint(50, 0));
+        // Small steps: the recogniser bounds the scale of a single one.
+        for (int step = 1; step <= 20; ++step) {
+            const int half = 50 + (spread / 2 - 50) * step / 20;
+            QTest::touchEvent(target, device).move(0, centre - QPoint(half, 0)).move(1, centre + QPoint(half, 0));
+        }
+        QCOMPARE(viewer->getZoomFactor(), zoom);
+        QTest::touchEvent(target, device).release(0, centre - QPoint(spread / 2, 0)).release(1, centre + QPoint(spread / 2, 0));
+        QVERIFY(!viewer->zoomIndicatorLabel()->isVisible());
+        QCOMPARE(viewer->getZoomFactor(), zoom);
+    }
+
+    // The strip's own mouse moves reach the view's handling, mapped into it:
+    // the go-to flow comes on hover over the strip too.
+    void continuousStripMouseMoves()
+    {
+        f.settings()->setValue(QStringLiteral("USE_SOFTWARE_GO_TO_FLOW"), true);
+        Viewer *viewer = viewerAt(1, QSize(600, 900), 4);
+        QVERIFY(viewer);
+        viewer->resize(800, 600);
+        viewer->setContinuousScroll(true);
+        QWidget *strip = viewer->continuousPageWidget();
+        QCOMPARE(viewer->widget(), strip);
+        const QPoint inView(400, 592);
+        const QPoint onStrip = strip->mapFrom(viewer, inView);
+        QMouseEvent move(QEvent::MouseMove, QPointF(onStrip), strip->mapToGlobal(QPointF(onStrip)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(strip, &move);
+        QVERIFY(move.isAccepted());
+        QVERIFY(viewer->goToFlowIsVisible());
+    }
+
+    // At the strip's end the scroll slots open the next or previous comic.
+    void continuousStripEnds()
+    {
+        Viewer *viewer = viewerAt(0, QSize(600, 900), 4);
+        QVERIFY(viewer);
+        viewer->setContinuousScroll(true);
+        QSignalSpy next(viewer, &Viewer::openNextComic);
+        QSignalSpy previous(viewer, &Viewer::openPreviousComic);
+        QScrollBar *bar = viewer->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        viewer->scrollUp();
+        QCOMPARE(previous.size(), 1);
+        bar->setValue(bar->maximum());
+        viewer->scrollDown();
+        QCOMPARE(next.size(), 1);
+        // The wheel only scrolls the strip.
+        pauseForTheWheel();
+        sendWheel(viewer, QPoint(0, -120));
+        pauseForTheWheel();
+        sendWheel(viewer, QPoint(0, -120));
+        QCOMPARE(next.size(), 1);
+    }
+
+    // The translator, once there is one, slides in from the left to the
+    // middle and out to the nearer side.
+    void translatorSlides()
+    {
+        Viewer *viewer = viewerAt(0, QSize(600, 900), 4);
+        QVERIFY(viewer);
+        viewer->resize(800, 600);
+        QVERIFY(!viewer->translatorIsVisible());
+        viewer->translatorSwitch();
+        QVERIFY(!viewer->translatorIsVisible());
+        auto *panel = new QWidget;
+        panel->resize(200, 100);
+        viewer->setTranslatorPanel(panel);
+        QCOMPARE(panel->parentWidget(), viewer);
+        QCOMPARE(panel->pos(), QPoint(-200, 10));
+        viewer->translatorSwitch();
+        QVERIFY(viewer->translatorIsVisible());
+        viewer->translatorSwitch(); // dropped while it slides
+        QTRY_COMPARE(panel->pos(), QPoint(300, 10));
+        QVERIFY(viewer->translatorIsVisible());
+        panel->move(500, 10);
+        viewer->translatorSwitch();
+        QTRY_VERIFY(!viewer->translatorIsVisible());
+        QCOMPARE(panel->pos(), QPoint(200 + 800, 10));
+        // Back from the right, to where it was left.
+        viewer->animateShowTranslator();
+        QTRY_COMPARE(panel->pos(), QPoint(500, 10));
     }
 };
 

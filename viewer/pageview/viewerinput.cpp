@@ -47,6 +47,9 @@ constexpr int neverPlaced = -10000;
 void Viewer::createInput()
 {
     grabGesture(Qt::PinchGesture);
+    // Pinches arrive as touches on the viewport, from which the gesture is
+    // recognised for the view.
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
 
     goToFlow = new GoToFlowWidget(this, FlowType(settings() ? Configuration::instance().getSoftwareFlowType() : 0));
     goToFlow->setFocusPolicy(Qt::WheelFocus);
