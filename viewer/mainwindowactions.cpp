@@ -144,8 +144,9 @@ void MainWindowViewer::createActions()
             &QAction::triggered, optionsDialog, &OptionsDialog::show);
     connect(addTableAction(QStringLiteral("HELP_ABOUT_ACTION_T"), tr("Help"), tr("Help, About Tessary")),
             &QAction::triggered, helpAboutDialog, &HelpAboutDialog::show);
-    addTableAction(QStringLiteral("SHOW_MAGNIFYING_GLASS_ACTION_T"), tr("Magnifying glass"),
-                   tr("Switch Magnifying glass"), true);
+    connect(addTableAction(QStringLiteral("SHOW_MAGNIFYING_GLASS_ACTION_T"), tr("Magnifying glass"),
+                           tr("Switch Magnifying glass"), true),
+            &QAction::triggered, viewer, &Viewer::magnifyingGlassSwitch);
 
     QAction *bookmark = addTableAction(QStringLiteral("SET_BOOKMARK_ACTION_T"), tr("Set bookmark"),
                                        tr("Set a bookmark on the current page"), true);
@@ -169,7 +170,8 @@ void MainWindowViewer::createActions()
     connect(closeWindowAction, &QAction::triggered, this, &QWidget::close);
     connect(addTableAction(QStringLiteral("SHOW_DICTIONARY_ACTION_T"), tr("Show Dictionary"), {}),
             &QAction::triggered, this, &MainWindowViewer::translatorSwitch);
-    addTableAction(QStringLiteral("SHOW_FLOW_ACTION_T"), tr("Show go to flow"), {});
+    connect(addTableAction(QStringLiteral("SHOW_FLOW_ACTION_T"), tr("Show go to flow"), {}), &QAction::triggered,
+            viewer, &Viewer::goToFlowSwitch);
     connect(addTableAction(QStringLiteral("SHOW_EDIT_SHORTCUTS_ACTION_T"), tr("Edit shortcuts"), {}),
             &QAction::triggered, editShortcutsDialog, &EditShortcutsDialog::show);
 

@@ -111,8 +111,7 @@ void MainWindowViewer::setUpShortcutsManagement()
             "CONTINUOUS_SCROLL_ACTION_T", "ADJUST_TO_FULL_SIZE_ACTION_T", "FIT_TO_PAGE_ACTION_T",
             "ZOOM_PLUS_ACTION_T", "ZOOM_MINUS_ACTION_T", "RESET_ZOOM_ACTION_T" });
 
-    // The scrolling commands reach the page view's input handling, which
-    // connects them by their ids once it exists.
+    // The scrolling commands go to the page view's input handling.
     const std::pair<const char *, const char *> readingRows[] = {
         { "AUTO_SCROLL_FORWARD_ACTION_T", QT_TR_NOOP("Autoscroll down") },
         { "AUTO_SCROLL_BACKWARD_ACTION_T", QT_TR_NOOP("Autoscroll up") },
@@ -131,6 +130,26 @@ void MainWindowViewer::setUpShortcutsManagement()
     };
     for (const auto &[id, text] : readingRows)
         readingActions.append(addShortcutAction(tr(text), QLatin1String(id)));
+    const std::pair<const char *, void (Viewer::*)()> scrollRows[] = {
+        { "AUTO_SCROLL_FORWARD_ACTION_T", &Viewer::scrollForward },
+        { "AUTO_SCROLL_BACKWARD_ACTION_T", &Viewer::scrollBackward },
+        { "AUTO_SCROLL_FORWARD_HORIZONTAL_FIRST_ACTION_T", &Viewer::scrollForwardHorizontalFirst },
+        { "AUTO_SCROLL_BACKWARD_HORIZONTAL_FIRST_ACTION_T", &Viewer::scrollBackwardHorizontalFirst },
+        { "AUTO_SCROLL_FORWARD_VERTICAL_FIRST_ACTION_T", &Viewer::scrollForwardVerticalFirst },
+        { "AUTO_SCROLL_BACKWARD_VERTICAL_FIRST_ACTION_T", &Viewer::scrollBackwardVerticalFirst },
+    };
+    for (const auto &[id, slot] : scrollRows)
+        connect(actionById(QLatin1String(id)), &QAction::triggered, viewer, slot);
+    const std::pair<const char *, Qt::Key> moveRows[] = {
+        { "MOVE_DOWN_ACTION_T", Qt::Key_Down },
+        { "MOVE_UP_ACTION_T", Qt::Key_Up },
+        { "MOVE_LEFT_ACTION_T", Qt::Key_Left },
+        { "MOVE_RIGHT_ACTION_T", Qt::Key_Right },
+    };
+    for (const auto &[id, key] : moveRows) {
+        connect(actionById(QLatin1String(id)), &QAction::triggered, viewer,
+                [target = viewer, key = key] { target->scrollByKey(key); });
+    }
     connect(actionById(QStringLiteral("GO_TO_FIRST_PAGE_ACTION_T")), &QAction::triggered, viewer,
             &Viewer::goToFirstPage);
     connect(actionById(QStringLiteral("GO_TO_LAST_PAGE_ACTION_T")), &QAction::triggered, viewer,

@@ -8,24 +8,14 @@ namespace Tessary {
 void MainWindowViewer::createTranslator()
 {
     translator = new TessaryTranslator(viewer);
-    translator->hide();
-    translator->move(-translator->width(), 10);
+    // The page view slides it in and out, centred the first time and kept
+    // inside the view where the reader left it.
+    viewer->setTranslatorPanel(translator);
 }
 
 void MainWindowViewer::translatorSwitch()
 {
-    if (translator->isVisible()) {
-        translator->hide();
-        viewer->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    // Where the reader left it, kept inside the page view; centred the first time.
-    int x = translator->x() < 0 ? (viewer->width() - translator->width()) / 2 : translator->x();
-    x = qMax(0, qMin(x, viewer->width() - translator->width()));
-    translator->move(x, translator->y());
-    translator->show();
-    translator->raise();
-    translator->setFocus(Qt::OtherFocusReason);
+    viewer->translatorSwitch();
 }
 
 } // namespace Tessary

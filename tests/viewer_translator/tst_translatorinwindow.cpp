@@ -50,6 +50,8 @@ private slots:
         QTRY_VERIFY(panel->isVisible());
         const QRect inside = window.pageView()->rect();
         QTRY_VERIFY2(inside.contains(panel->geometry()), qPrintable(QStringLiteral("%1,%2").arg(panel->x()).arg(panel->y())));
+        // It slides in to the middle; a switch while it slides is dropped.
+        QTRY_COMPARE(panel->x(), (window.pageView()->width() - panel->width()) / 2);
         action->trigger();
         QTRY_VERIFY(!panel->isVisible());
     }
