@@ -157,8 +157,16 @@ QVariant GridContentModel::data(const QModelIndex &index, int role) const
     if (role >= CardKindRole)
         return {};
 
-    const int comics = comicRowCount();
-    const int folders = folderRowCountFor(comics);
+    // The scene reads every role of a card in a row: the counts are taken
+    // once for them and again after any change of a source's rows.
+    if (!m_layoutKnown) {
+        m_layoutComics = comicRowCount();
+        m_layoutFolders = folderRowCountFor(m_layoutComics);
+        m_layoutSpacers = spacerRowsFor(m_layoutFolders, m_layoutComics);
+        m_layoutKnown = true;
+    }
+    const int comics = m_layoutComics;
+    const int folders = m_layoutFolders;
     if (row < folders) {
         if (role == ItemKindRole)
             return int(FolderItem);
@@ -169,7 +177,7 @@ QVariant GridContentModel::data(const QModelIndex &index, int role) const
     const int comicRole = role <= SourceIndexRole ? none : sourceRolesOf(role).comic;
     if (role > SourceIndexRole && comicRole == none)
         return {};
-    const int spacers = spacerRowsFor(folders, comics);
+    const int spacers = m_layoutSpacers;
     if (row < folders + spacers) {
         if (role == ItemKindRole)
             return int(SpacerItem);
@@ -288,6 +296,7 @@ void GridContentModel::forgetComicIndex()
 {
     m_cachedComicRow = -1;
     m_cachedComicIndex = QModelIndex();
+    m_layoutKnown = false;
 }
 
 void GridContentModel::setComicModel(ComicModel *model)
@@ -345,6 +354,7 @@ void GridContentModel::setColumnCount(int columns)
     const int spacersBefore = spacerRowCount();
     const int previous = m_columnCount;
     m_columnCount = columns;
+    m_layoutKnown = false;
     if (spacerRowCount() == spacersBefore)
         return;
     m_columnCount = previous;
@@ -397,6 +407,21 @@ void GridContentModel::connectSources()
     m_sourceConnections.clear();
     if (m_listCardMode)
         return;
+    // First of all connections, so that no handler reads the old counts.
+    for (QAbstractItemModel *source : { m_folderModel, static_cast<QAbstractItemModel *>(m_comicModel) }) {
+        if (!source)
+            continue;
+        const auto forget = [this] { m_layoutKnown = false; };
+        m_sourceConnections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, forget)
+                            << connect(source, &QAbstractItemModel::modelReset, this, forget)
+                            << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, forget)
+                            << connect(source, &QAbstractItemModel::rowsInserted, this, forget)
+                            << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget)
+                            << connect(source, &QAbstractItemModel::rowsRemoved, this, forget)
+                            << connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, forget)
+                            << connect(source, &QAbstractItemModel::rowsMoved, this, forget)
+                            << connect(source, &QAbstractItemModel::layoutChanged, this, forget);
+    }
     if (m_folderModel)
         connectFolderModel();
     if (m_comicModel)

@@ -145,6 +145,11 @@ private:
     // The comic model's index of the comic row read last.
     mutable int m_cachedComicRow = -1;
     mutable QModelIndex m_cachedComicIndex;
+    // The counts data() went by, until a source's rows change.
+    mutable bool m_layoutKnown = false;
+    mutable int m_layoutFolders = 0;
+    mutable int m_layoutSpacers = 0;
+    mutable int m_layoutComics = 0;
 };
 
 Q_DECLARE_METATYPE(ListCard)

@@ -385,6 +385,8 @@ void TestGridContentModel::forwardedSignals()
     if (cards)
         grid.setListCards({ card(ListCard::ReadingList, 3, QStringLiteral("L")) });
     const int rowsBefore = grid.rowCount();
+    // The scene has read the cards before the change.
+    QVERIFY(!GridFixture::layout(grid).isEmpty());
     ModelSignalLog log(&grid);
 
     switch (change) {
