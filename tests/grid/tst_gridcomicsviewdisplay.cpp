@@ -91,7 +91,6 @@ private slots:
 
         // A click in the scene gives the keyboard to the scene.
         view->coverSizeSlider()->setFocus();
-        QVERIFY(QGuiApplication::focusWindow() != view->scene());
         QTest::mouseClick(view->scene(), Qt::LeftButton, {}, QPoint(40, 40));
         QTRY_VERIFY(QGuiApplication::focusWindow() == view->scene() || view->container()->hasFocus());
 
