@@ -22,7 +22,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <QBitArray>
+#include <QDataStream>
+
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -31,6 +35,37 @@ const QString splitterKey = QStringLiteral("COMICS_VIEW_FLOW_SPLITTER_STATUS");
 constexpr int stateColumn = 20;
 constexpr int readRole = ComicModel::ReadColumnRole; // 265
 constexpr int coverRole = ComicModel::CoverPathRole; // 269
+
+// The section count a QHeaderView::saveState() recorded, in the layout Qt
+// has written since 5.0 (marker 0xff, version 0, then the header's fields in
+// order); nothing when the bytes are not such a state. Qt restores a state
+// written for another column count by stretching or cutting it, which would
+// give the table a layout made for other columns.
+std::optional<int> savedHeaderSectionCount(const QByteArray &state)
+{
+    QDataStream in(state);
+    in.setVersion(QDataStream::Qt_5_0);
+    int marker = 0;
+    int version = -1;
+    in >> marker >> version;
+    if (in.status() != QDataStream::Ok || marker != 0xff || version != 0)
+        return std::nullopt;
+    int orientation = 0;
+    int sortOrder = 0;
+    int sortSection = 0;
+    bool sortShown = false;
+    QList<int> visualIndices;
+    QList<int> logicalIndices;
+    QBitArray hidden;
+    QHash<int, int> hiddenSizes;
+    int length = 0;
+    int sectionCount = -1;
+    in >> orientation >> sortOrder >> sortSection >> sortShown >> visualIndices >> logicalIndices >> hidden
+       >> hiddenSizes >> length >> sectionCount;
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    return sectionCount;
+}
 
 // Blocks a header's signals for a scope, leaving them as they were after.
 class HeaderSignalBlocker
@@ -310,6 +345,8 @@ void ClassicComicsView::setModel(ComicModel *model)
 
         connect(model, &QAbstractItemModel::modelReset, this, &ClassicComicsView::updateStateColumn,
                 Qt::UniqueConnection);
+        connect(model, &QAbstractItemModel::modelReset, this, &ClassicComicsView::followColumnCount,
+                Qt::UniqueConnection);
         connect(model, &QAbstractItemModel::rowsInserted, this, &ClassicComicsView::scheduleStateColumnUpdate,
                 Qt::UniqueConnection);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &ClassicComicsView::scheduleStateColumnUpdate,
@@ -322,17 +359,21 @@ void ClassicComicsView::setModel(ComicModel *model)
 void ClassicComicsView::layOutHeader()
 {
     QHeaderView *header = table->horizontalHeader();
-    // The model has no columns while it has no rows, and a merge that brings
-    // the first rows announces no columns: the header catches up here.
+    // The header takes the model's column count.
     if (comicModel && header->count() != comicModel->columnCount())
         header->reset();
+    layoutColumnCount = header->count();
 
     const QByteArray stored = settings->value(headersKey).toByteArray();
-    const bool restored = !stored.isEmpty() && header->count() == ComicModel::columnTotal && header->restoreState(stored)
-        && header->count() == ComicModel::columnTotal;
+    const bool restored = header->count() == ComicModel::columnTotal
+        && savedHeaderSectionCount(stored) == ComicModel::columnTotal && header->restoreState(stored);
     if (!restored) {
-        for (int section = 0; section < header->count(); ++section)
+        // The moves below are from the model's own order; a header laid out
+        // before (the state column first, a user's order) goes back to it.
+        for (int section = 0; section < header->count(); ++section) {
+            header->moveSection(header->visualIndex(section), section);
             header->hideSection(section);
+        }
         for (int section : { int(ComicModel::Number), int(ComicModel::Title), int(ComicModel::FileName),
                              int(ComicModel::NumPages), int(ComicModel::Size), int(ComicModel::ReadColumn),
                              int(ComicModel::CurrentPage), int(ComicModel::PublicationDate),
@@ -376,6 +417,9 @@ void ClassicComicsView::updateStateColumn()
     HeaderSignalBlocker blocker(header);
     header->moveSection(header->visualIndex(stateColumn), 0);
     header->setSectionResizeMode(stateColumn, QHeaderView::Fixed);
+    // The style's minimum section width is wider than the column.
+    if (header->minimumSectionSize() > 20)
+        header->setMinimumSectionSize(20);
     header->resizeSection(stateColumn, 20);
     bool marked = false;
     if (comicModel) {
@@ -423,10 +467,19 @@ void ClassicComicsView::addItemsToFlow(const QModelIndex &, int from, int to)
         return;
     for (int row = from; row <= to; ++row)
         comicFlow->add(coverPathOfRow(row), row, !isRowAvailable(row));
-    if (table->horizontalHeader()->count() != comicModel->columnCount()) {
-        HeaderSignalBlocker blocker(table->horizontalHeader());
-        layOutHeader();
-    }
+    followColumnCount();
+}
+
+void ClassicComicsView::followColumnCount()
+{
+    // The model has no columns while it has no rows. A merge that brings the
+    // first rows announces no columns, and after a reset from no columns the
+    // header makes fresh sections: either way the layout is laid out again.
+    QHeaderView *header = table->horizontalHeader();
+    if (!comicModel || (header->count() == layoutColumnCount && header->count() == comicModel->columnCount()))
+        return;
+    HeaderSignalBlocker blocker(header);
+    layOutHeader();
 }
 
 void ClassicComicsView::removeItemsFromFlow(const QModelIndex &, int from, int to)

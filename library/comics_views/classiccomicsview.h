@@ -80,6 +80,9 @@ private:
     void buildLayout();
     void connectWidgets();
     void layOutHeader();
+    // Lays the header out again when the model's column count changed
+    // without the header being laid out for it.
+    void followColumnCount();
     QString coverPathOfRow(int row) const;
     bool isRowAvailable(int row) const;
     void emitCoverRequestForRow(int row, const QString &imagePath);
@@ -98,5 +101,6 @@ private:
     QByteArray savedSplitterState;
     bool filterModeOn = false;
     bool stateColumnUpdatePending = false;
+    int layoutColumnCount = -1; // the header's section count when last laid out
     QMutex settingsMutex;
 };

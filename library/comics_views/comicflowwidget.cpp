@@ -96,7 +96,8 @@ void ComicFlowWidget::unmarkSlide(int index)
 
 void ComicFlowWidget::clear()
 {
-    flow->reset();
+    // The cover list goes with the slides: an emptied flow takes no cover drop.
+    flow->clearCovers();
 }
 
 void ComicFlowWidget::setImagePaths(const QStringList &paths, const QList<bool> &grayscale)

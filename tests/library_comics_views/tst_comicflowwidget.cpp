@@ -198,6 +198,25 @@ private slots:
         QVERIFY(samePreset(FlowInspector::config(*widget.flowWindow()), preset));
     }
 
+    // Marks given before the flow's first frame belong to the covers given
+    // with them (the classic view does both before it is shown).
+    void marksBeforeTheFirstFrame()
+    {
+        const QString reason = DisplayTest::unavailableReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        const QList<Tessary::TessaryComicReadStatus> marks{ Tessary::Read, Tessary::Opened, Tessary::Unread };
+        ComicFlowWidget widget;
+        widget.resize(500, 300);
+        widget.setImagePaths(threeCovers());
+        widget.setMarks(marks);
+        QVERIFY(DisplayTest::showAndWait(&widget));
+        QTRY_COMPARE(FlowInspector::slides(*widget.flowWindow()).size(), 3);
+        QCOMPARE(FlowInspector::marks(*widget.flowWindow()), marks);
+        widget.setImagePaths(threeCovers());
+        QCOMPARE(FlowInspector::marks(*widget.flowWindow()), QList<Tessary::TessaryComicReadStatus>(3, Tessary::Unread));
+    }
+
     void imagePathsWithoutFlags()
     {
         ComicFlowWidget widget;
@@ -223,6 +242,7 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::newRow("image on the centred cover") << "png" << true << true;
         QTest::newRow("image on an empty flow") << "png" << false << false;
+        QTest::newRow("image on an emptied flow") << "png emptied" << true << false;
         QTest::newRow("text file") << "text" << true << false;
     }
 
@@ -245,13 +265,20 @@ private slots:
             QTRY_COMPARE(FlowInspector::slides(*widget.flowWindow()).size(), 3);
             widget.setCenterIndexWithoutAnimation(2);
         }
+        QSignalSpy centre(&widget, &ComicFlowWidget::centerIndexChanged);
+        if (file.endsWith(QLatin1String("emptied"))) {
+            widget.clear();
+            QVERIFY(FlowInspector::slides(*widget.flowWindow()).isEmpty());
+            QCOMPARE(centre.size(), 0); // the table keeps its row
+        }
         QSignalSpy dropped(&widget, &ComicFlowWidget::customCoverDropped);
 
+        const bool image = file.startsWith(QLatin1String("png"));
         QMimeData mime;
-        mime.setUrls({ QUrl::fromLocalFile(file == QLatin1String("png") ? png() : text()) });
+        mime.setUrls({ QUrl::fromLocalFile(image ? png() : text()) });
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(widget.flowWindow(), &enter);
-        QCOMPARE(enter.isAccepted(), file == QLatin1String("png"));
+        QCOMPARE(enter.isAccepted(), image);
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         drop.ignore();
         QCoreApplication::sendEvent(widget.flowWindow(), &drop);

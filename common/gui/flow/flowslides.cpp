@@ -177,11 +177,16 @@ void TessaryFlow3D::populate(int n)
     if (initialized)
         reset();
     slides.reserve(slides.size() + qMax(0, n));
+    // Marks set before the first frame are those of the pending slides: they
+    // are kept, one per slide, rather than followed by a second list.
     for (int i = 0; i < n; ++i) {
         addSlide(defaultTexture, 1, defaultCoverHeight, -1);
         loaded.append(false);
-        marks.append(Tessary::Unread);
     }
+    if (marks.size() > slides.size())
+        marks.resize(slides.size());
+    while (marks.size() < slides.size())
+        marks.append(Tessary::Unread);
     if (pendingCenter >= 0 && n > 0) {
         const int center = qMin(pendingCenter, n - 1);
         setCenterIndexWithoutAnimation(center);

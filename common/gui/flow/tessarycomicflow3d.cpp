@@ -47,6 +47,16 @@ void TessaryComicFlow3D::setImagePaths(const QStringList &newPaths, const QList<
     lastCenter = -1;
 }
 
+void TessaryComicFlow3D::clearCovers()
+{
+    QMutexLocker locker(&loader->mutex);
+    loader->cancelLocked();
+    reset();
+    paths.clear();
+    grayscale.clear();
+    lastCenter = -1;
+}
+
 void TessaryComicFlow3D::add(const QString &path, int index, bool gray)
 {
     QMutexLocker locker(&loader->mutex);

@@ -29,6 +29,8 @@ public:
     // `newOrder` lists the old positions in their new order; it must hold
     // every position exactly once, else nothing changes.
     void resortCovers(const QList<int> &newOrder);
+    // Empties the flow and its cover list (reset() alone keeps the paths).
+    void clearCovers();
     // The covers the flow holds, drawn yet or not.
     int coverCount() const { return int(paths.size()); }
 
