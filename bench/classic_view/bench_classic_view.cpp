@@ -3,8 +3,9 @@
 // grey flags into the flow, the header layout, the state column) against
 // what it is built from, measured in the same run: ComicModel::getCoverPaths
 // + ComicModel::getReadList + a plain QTableView::setModel of the same model.
-// Target: at most 1.5x. Both widgets are shown, as the view is when the
-// user chooses a folder. Needs a display (xvfb-run -a).
+// Target: at most 1.5x. Both widgets are shown; the view already shows
+// another folder of that size with its flow drawn, as when the user chooses
+// the next folder. Needs a display (xvfb-run -a).
 
 #include "comics_views/classiccomicsview.h"
 
@@ -29,7 +30,7 @@
 namespace {
 
 constexpr int folderComics = 10000;
-constexpr int runs = 7;
+constexpr int runs = 15;
 
 QTextStream &out()
 {
@@ -131,6 +132,8 @@ int main(int argc, char **argv)
 
     ComicModel model;
     model.setupFolderModelData(folderId, dataFolder);
+    ComicModel previous;
+    previous.setupFolderModelData(folderId, dataFolder);
     out() << "folder of " << model.rowCount() << " comics on " << QGuiApplication::platformName() << Qt::endl;
 
     QList<double> reference;
@@ -151,11 +154,15 @@ int main(int argc, char **argv)
             }));
         }
         {
+            // A view already showing another folder, its flow drawn: the
+            // case of choosing the next folder.
             ClassicComicsView classic;
             classic.resize(1000, 700);
+            classic.setModel(&previous);
             classic.show();
             if (!QTest::qWaitForWindowExposed(&classic))
                 out() << "the view was not shown" << Qt::endl;
+            QTest::qWait(300);
             view.append(timedMs([&] { classic.setModel(&model); }));
         }
     }

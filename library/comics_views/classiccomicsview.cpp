@@ -35,6 +35,7 @@ const QString splitterKey = QStringLiteral("COMICS_VIEW_FLOW_SPLITTER_STATUS");
 constexpr int stateColumn = 20;
 constexpr int readRole = ComicModel::ReadColumnRole; // 265
 constexpr int coverRole = ComicModel::CoverPathRole; // 269
+constexpr int contentsSampleRows = 25;
 
 // The section count a QHeaderView::saveState() recorded, in the layout Qt
 // has written since 5.0 (marker 0xff, version 0, then the header's fields in
@@ -118,7 +119,19 @@ ClassicComicsView::ClassicComicsView()
     initTheme(this);
 }
 
-ClassicComicsView::~ClassicComicsView() = default;
+ClassicComicsView::~ClassicComicsView()
+{
+    // The children go in ~QWidget, after this part of the object: the header
+    // resizes as they are hidden, and none of their signals may reach it.
+    table->horizontalHeader()->disconnect(this);
+    table->disconnect(this);
+    if (table->selectionModel())
+        table->selectionModel()->disconnect(this);
+    comicFlow->disconnect(this);
+    hideComicFlowAction->disconnect(this);
+    if (comicModel)
+        comicModel->disconnect(this);
+}
 
 void ClassicComicsView::buildLayout()
 {
@@ -401,6 +414,10 @@ void ClassicComicsView::layOutHeader()
         if (!header->isSectionHidden(header->logicalIndex(visual)))
             lastVisible = header->logicalIndex(visual);
     }
+    // Fitted to the first rows: Qt measures a thousand rows per column by
+    // default, which for a large folder took four times what showing the
+    // rows takes.
+    header->setResizeContentsPrecision(contentsSampleRows);
     for (int section = 0; section < header->count(); ++section) {
         if (section != lastVisible && !header->isSectionHidden(section))
             table->resizeColumnToContents(section);

@@ -48,7 +48,9 @@ ComicFlowWidget::ComicFlowWidget(QWidget *parent)
 
 ComicFlowWidget::~ComicFlowWidget()
 {
+    // The flow window goes with its container in ~QWidget, after this part.
     flow->removeEventFilter(this);
+    flow->disconnect(this);
 }
 
 QSize ComicFlowWidget::minimumSizeHint() const

@@ -43,6 +43,8 @@ ComicsView::ComicsView(QWidget *parent)
 
 ComicsView::~ComicsView()
 {
+    sceneView->disconnect(this);
+    sceneView->removeEventFilter(this);
     // A subclass that shows the scene has put the container in its layout,
     // and the container takes the scene window with it.
     if (!sceneContainer->parentWidget())

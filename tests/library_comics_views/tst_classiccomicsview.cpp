@@ -18,6 +18,9 @@
 #include "support/displaytest.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QScopeGuard>
@@ -500,6 +503,42 @@ private slots:
         const QList<int> shown = parts.splitter->sizes();
         QCOMPARE(shown.at(0) + shown.at(1), total);
         QVERIFY2(qAbs(shown.at(0) - total * 2 / 3) <= 1, qPrintable(QString::number(shown.at(0))));
+    }
+
+    // One entry per titled column, in column order, checked when shown;
+    // toggling one shows or hides its column and keeps the layout.
+    void headerMenu()
+    {
+        const QString reason = DisplayTest::unavailableReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        ComicModel model;
+        model.setupFolderModelData(fixture.saga, dataFolder());
+        auto view = shownView(model);
+        QVERIFY(view);
+        QHeaderView *header = Parts(*view).table->horizontalHeader();
+        QStringList entries;
+        QStringList checked;
+        QTimer::singleShot(200, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                entries << action->text();
+                if (action->isChecked())
+                    checked << action->text();
+                if (action->text() == QLatin1String("Series"))
+                    action->toggle();
+            }
+            menu->close();
+        });
+        emit header->customContextMenuRequested(QPoint(20, 5));
+        QCOMPARE(entries, QStringList({ "#", "Title", "File Name", "Pages", "Read", "Current Page", "Rating",
+                                        "Publication Date", "Series", "Volume", "Story Arc", "Size" }));
+        QCOMPARE(checked, QStringList({ "#", "Title", "File Name", "Pages", "Read", "Current Page", "Rating",
+                                        "Publication Date", "Size" }));
+        QVERIFY(!header->isSectionHidden(ComicModel::Series));
+        QVERIFY(storedValue(QStringLiteral("COMICS_VIEW_HEADERS_9.16.3")).isValid());
     }
 
     void toolBarActions()
