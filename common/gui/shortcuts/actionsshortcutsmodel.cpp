@@ -7,6 +7,17 @@
 #include <QColor>
 #include <QKeySequence>
 
+namespace {
+
+// A key is kept under the action's id; an action without one could take a
+// key only until the program ends, so it takes none.
+bool hasId(const QAction *action)
+{
+    return action && !action->data().toString().isEmpty();
+}
+
+} // namespace
+
 ActionsShortcutsModel::ActionsShortcutsModel(QObject *parent)
     : QAbstractItemModel(parent)
 {
@@ -91,7 +102,7 @@ Qt::ItemFlags ActionsShortcutsModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    if (index.column() == ShortcutColumn)
+    if (index.column() == ShortcutColumn && hasId(action(index)))
         return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
@@ -99,7 +110,7 @@ Qt::ItemFlags ActionsShortcutsModel::flags(const QModelIndex &index) const
 bool ActionsShortcutsModel::setData(const QModelIndex &index, const QVariant &value, int)
 {
     QAction *edited = action(index);
-    if (!edited || index.column() != ShortcutColumn)
+    if (!edited || index.column() != ShortcutColumn || !hasId(edited))
         return false;
 
     const QString text = value.toString();
