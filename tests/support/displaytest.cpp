@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 namespace DisplayTest {
@@ -203,6 +204,11 @@ QStringList clippedTexts(QWidget *root)
         if (!widget->isVisible())
             continue;
         QString text;
+        // An icon-only tool button keeps its action's text for tool tips and
+        // screen readers but never draws it.
+        if (auto *tool = qobject_cast<QToolButton *>(widget);
+            tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+            continue;
         if (auto *button = qobject_cast<QAbstractButton *>(widget))
             text = button->text();
         else if (auto *label = qobject_cast<QLabel *>(widget); label && !label->wordWrap())
