@@ -1,5 +1,6 @@
 #include "window/librarywindow.h"
 
+#include "gui/themes/thememanager.h"
 #include "library/tessarylibraries.h"
 #include "log/logger.h"
 
@@ -16,6 +17,12 @@ LibraryWindow::LibraryWindow()
     m_settings->beginGroup(QStringLiteral("libraryConfig"));
     m_libraries->setParent(this);
     m_libraries->load();
+
+    m_actions.createActions(this, m_settings);
+    // The action icons follow the theme.
+    m_actions.applyTheme(ThemeManager::instance().currentTheme());
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this,
+            [this] { m_actions.applyTheme(ThemeManager::instance().currentTheme()); });
 
     setWindowTitle(tr("Tessary Library"));
     setMinimumSize(800, 480);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/librarywindowactions.h"
 #include "db/comicdb.h"
 
 #include <QMainWindow>
@@ -22,6 +23,9 @@ public:
 
     QSettings *settings() const { return m_settings; }
     TessaryLibraries *libraries() const { return m_libraries; }
+    // Every action of the window, built with it (the menus, tool bars and
+    // views take theirs from here).
+    LibraryWindowActions *actions() { return &m_actions; }
 
 public slots:
     // A reading app changed the content of a library.
@@ -38,4 +42,5 @@ protected:
 private:
     QSettings *m_settings;
     TessaryLibraries *m_libraries;
+    LibraryWindowActions m_actions;
 };
