@@ -3,6 +3,7 @@
 // Comics for the viewer's window tests, made by the tests: CBZ files of
 // numbered pages in distinct colours, and folders of page images.
 
+#include "support/darkpalette.h"
 #include "testarchives.h"
 
 #include <QBuffer>
@@ -77,28 +78,8 @@ inline bool writeSolidComic(const QString &path, int pageCount, QSize size = QSi
 // would hand it to the viewer together with its light or dark theme.
 inline QPalette desktopPalette(bool dark)
 {
-    QPalette palette = QApplication::style()->standardPalette();
-    if (!dark)
-        return palette;
-    const QColor window(0x2b, 0x2b, 0x2e);
-    const QColor base(0x1e, 0x1e, 0x20);
-    const QColor text(0xe8, 0xe8, 0xe8);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x29));
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, window);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::ToolTipBase, base);
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x3d, 0x6e, 0xb4));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x70, 0x70));
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x70, 0x70, 0x70));
-    return palette;
+    const QPalette standard = QApplication::style()->standardPalette();
+    return dark ? darkDesktopPalette(standard) : standard;
 }
 
 inline bool writeFile(const QString &path, const QByteArray &bytes)
