@@ -1,0 +1,301 @@
+#include "info_view/infocomicsview.h"
+
+#include "db/coverimage.h"
+#include "grid/tessarycomicinfohelper.h"
+#include "grid/tessarycomicsselectionhelper.h"
+#include "library/comicfilesmanager.h"
+#include "log/logger.h"
+#include "models/comicitemaccessors.h"
+#include "models/comicmodel.h"
+#include "util/supportedfiles.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QUrl sceneUrl(QStringLiteral("qrc:/qml/InfoComicsView.qml"));
+
+// The recoloured picture as a URL the scene loads afresh: QML caches images
+// by URL, and a theme change may write new pixels under the same file name.
+QUrl freshImageUrl(const QString &path, const QString &stamp)
+{
+    QUrl url = QUrl::fromLocalFile(path);
+    url.setQuery(stamp);
+    return url;
+}
+
+} // namespace
+
+InfoComicsView::InfoComicsView(QWidget *parent)
+    : ComicsView(parent)
+{
+    initTheme(this);
+
+    QQmlContext *context = sceneView->rootContext();
+    context->setContextProperty(QStringLiteral("backgroundImage"), QUrl());
+    // Stands in for the comics until the first setModel; a child, so that it
+    // goes with the view.
+    context->setContextProperty(QStringLiteral("comicsList"), new ComicModel(this));
+    sceneView->setSource(sceneUrl);
+
+    selectionHelper = new TessaryComicsSelectionHelper(this);
+    connect(selectionHelper, &TessaryComicsSelectionHelper::selectionChanged, this,
+            &ComicsView::comicSelectionChanged);
+    comicInfoHelper = new TessaryComicInfoHelper(this);
+
+    sceneContainer->setAccessibleName(tr("Cover flow and comic information"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(sceneContainer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setContentsMargins(0, 0, 0, 0);
+
+    context->setContextProperty(QStringLiteral("show_marks"), true);
+    QLOG_TRACE() << "InfoComicsView";
+}
+
+InfoComicsView::~InfoComicsView()
+{
+    // The scene goes first: its bindings read the models and helpers of the
+    // context, which are freed with this widget before the scene window.
+    disconnect(selectionHelper, nullptr, this, nullptr);
+    sceneView->setSource(QUrl());
+}
+
+QObject *InfoComicsView::sceneItem(const QString &objectName) const
+{
+    QQuickItem *root = sceneView->rootObject();
+    return root ? root->findChild<QObject *>(objectName) : nullptr;
+}
+
+// --- ComicsView --------------------------------------------------------------
+
+void InfoComicsView::setToolBar(QWidget *newToolBar)
+{
+    if (!newToolBar)
+        return;
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, newToolBar);
+    toolBar = newToolBar;
+}
+
+void InfoComicsView::setModel(ComicModel *model)
+{
+    if (!model)
+        return;
+    selectionHelper->setModel(model);
+    comicInfoHelper->setModel(model);
+    ComicsView::setModel(model);
+
+    QQmlContext *context = sceneView->rootContext();
+    context->setContextProperty(QStringLiteral("comicsList"), model);
+    context->setContextProperty(QStringLiteral("backgroundImage"),
+                                model->rowCount() > 0 ? model->index(0, 0).data(ComicModel::CoverPathRole).toUrl()
+                                                      : QUrl());
+    setViewContextProperties();
+
+    if (model->rowCount() > 0) {
+        setCurrentIndex(model->index(0, 0));
+        updateInfoForIndex(0);
+    }
+
+    for (QObject *item : { flowItem.data(), listItem.data() }) {
+        if (item)
+            disconnect(item, nullptr, this, nullptr);
+    }
+    flowItem = sceneItem(QStringLiteral("flow"));
+    listItem = sceneItem(QStringLiteral("list"));
+    if (flowItem) {
+        // By name: the signal is declared in QML.
+        connect(flowItem, SIGNAL(currentCoverChanged(int)), this, SLOT(updateInfoForIndex(int)));
+        connect(flowItem, SIGNAL(currentCoverChanged(int)), this, SLOT(setCurrentIndex(int)));
+    }
+}
+
+void InfoComicsView::setViewContextProperties()
+{
+    QQmlContext *context = sceneView->rootContext();
+    context->setContextProperty(QStringLiteral("comicsSelection"), selectionHelper->selectionModel());
+    context->setContextProperty(QStringLiteral("contextMenuHelper"), this);
+    context->setContextProperty(QStringLiteral("currentIndexHelper"), this);
+    context->setContextProperty(QStringLiteral("comicInfoHelper"), comicInfoHelper);
+    context->setContextProperty(QStringLiteral("dropManager"), this);
+}
+
+void InfoComicsView::setCurrentIndex(const QModelIndex &index)
+{
+    // The list scrolls there and reports the cover, which reaches
+    // setCurrentIndex(int) before the selection is set here.
+    if (listItem)
+        listItem->setProperty("currentIndex", index.row());
+    selectionHelper->clear();
+    selectIndex(index.row());
+}
+
+QModelIndex InfoComicsView::currentIndex()
+{
+    return selectionHelper->currentIndex();
+}
+
+QItemSelectionModel *InfoComicsView::selectionModel()
+{
+    return selectionHelper->selectionModel();
+}
+
+void InfoComicsView::toFullScreen()
+{
+    if (toolBar)
+        toolBar->hide();
+}
+
+void InfoComicsView::toNormal()
+{
+    if (toolBar)
+        toolBar->show();
+}
+
+void InfoComicsView::selectIndex(int row)
+{
+    selectionHelper->selectIndex(row);
+}
+
+void InfoComicsView::focusView(Qt::FocusReason reason)
+{
+    sceneContainer->setFocus(reason);
+}
+
+ContentViewState InfoComicsView::currentViewState()
+{
+    ContentViewState state;
+    const QModelIndex current = currentIndex();
+    if (!comicModel || !current.isValid() || current.row() >= comicModel->rowCount())
+        return state;
+    ContentViewAnchor anchor;
+    anchor.kind = ContentViewAnchor::Comic;
+    anchor.comicRowId = comicRowIdOf(comicModel->items().at(current.row()));
+    state.scrollAnchor = anchor;
+    state.currentItem = anchor;
+    state.scrollRow = current.row();
+    return state;
+}
+
+void InfoComicsView::restoreViewState(ContentViewState state)
+{
+    if (!comicModel || comicModel->rowCount() == 0)
+        return;
+    const int rows = comicModel->rowCount();
+    int row = -1;
+    if (state.currentItem.kind == ContentViewAnchor::Comic) {
+        const QModelIndex found = comicModel->indexForRowId(state.currentItem.comicRowId);
+        if (found.isValid())
+            row = found.row();
+    }
+    if (row < 0 && state.scrollRow >= 0)
+        row = std::max(0, std::min(state.scrollRow, rows - 1));
+    if (row < 0)
+        return;
+    selectionHelper->clear();
+    selectIndex(row);
+    if (listItem)
+        QMetaObject::invokeMethod(listItem, "restoreCurrentIndex", Q_ARG(QVariant, QVariant(row)));
+}
+
+void InfoComicsView::setShowMarks(bool show)
+{
+    sceneView->rootContext()->setContextProperty(QStringLiteral("show_marks"), show);
+}
+
+void InfoComicsView::selectAll()
+{
+    selectionHelper->selectAll();
+}
+
+// --- For the scene ---------------------------------------------------------------
+
+void InfoComicsView::setCurrentIndex(int index)
+{
+    selectionHelper->clear();
+    selectIndex(index);
+}
+
+bool InfoComicsView::canDropUrls(const QList<QUrl> &urls, Qt::DropAction action)
+{
+    if (action != Qt::CopyAction)
+        return false;
+    const QStringList &suffixes = Tessary::comicFileSuffixes();
+    return std::any_of(urls.cbegin(), urls.cend(), [&suffixes](const QUrl &url) {
+        if (!url.isLocalFile())
+            return false;
+        const QFileInfo file(url.toLocalFile());
+        return file.isDir() || suffixes.contains(file.suffix(), Qt::CaseInsensitive);
+    });
+}
+
+bool InfoComicsView::canDropImage(const QList<QUrl> &urls)
+{
+    return !imageFileOfDroppedUrls(urls).isEmpty() && currentIndex().isValid();
+}
+
+void InfoComicsView::droppedFiles(const QList<QUrl> &urls, Qt::DropAction action)
+{
+    if (action == Qt::CopyAction)
+        emit copyComicsToCurrentFolder(comicFilesFromUrls(urls));
+}
+
+void InfoComicsView::droppedImage(const QList<QUrl> &urls)
+{
+    const QString path = imageFileOfDroppedUrls(urls);
+    const QModelIndex current = currentIndex();
+    if (path.isEmpty() || !current.isValid() || !comicModel || current.row() >= comicModel->rowCount())
+        return;
+    emit customComicCoverRequested(comicRowIdOf(comicModel->items().at(current.row())), path);
+}
+
+void InfoComicsView::requestedContextMenu(QPoint point)
+{
+    emit customContextMenuViewRequested(point);
+}
+
+void InfoComicsView::selectedItem(int index)
+{
+    emit selected(unsigned(index));
+}
+
+// --- Theme ---------------------------------------------------------------------------
+
+void InfoComicsView::applyTheme(const Theme &newTheme)
+{
+    const GridAndInfoViewTheme &c = newTheme.gridAndInfoView;
+    QQmlContext *context = sceneView->rootContext();
+    const QList<std::pair<const char *, QColor>> colors {
+        { "infoBackgroundColor", c.infoBackgroundColor },
+        { "infoMetadataTextColor", c.infoMetadataTextColor },
+        { "infoTextColor", c.infoTextColor },
+        { "ratingUnselectedColor", c.ratingUnselectedColor },
+        { "ratingSelectedColor", c.ratingSelectedColor },
+        { "favUncheckedColor", c.favUncheckedColor },
+        { "favCheckedColor", c.favCheckedColor },
+        { "readTickUncheckedColor", c.readTickUncheckedColor },
+        { "readTickCheckedColor", c.readTickCheckedColor },
+        { "backgroundBlurOverlayColor", c.backgroundBlurOverlayColor },
+        { "infoScrollbarColor", c.infoScrollbarColor },
+        { "comicCoverBorderColor", c.comicCoverBorderColor },
+        { "themeLinkColor", c.linkColor },
+    };
+    for (const auto &[name, color] : colors)
+        context->setContextProperty(QString::fromLatin1(name), color);
+    context->setContextProperty(QStringLiteral("themeLinkColorStr"), c.linkColor.name(QColor::HexRgb));
+    context->setContextProperty(QStringLiteral("showDropShadow"), c.showDropShadow);
+
+    const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+    context->setContextProperty(QStringLiteral("topShadow"), freshImageUrl(c.topShadowImagePath, stamp));
+    context->setContextProperty(QStringLiteral("infoShadow"), freshImageUrl(c.shadowImagePath, stamp));
+    context->setContextProperty(QStringLiteral("infoIndicator"), freshImageUrl(c.indicatorImagePath, stamp));
+}
