@@ -57,12 +57,14 @@ Rectangle {
             delegate: Rectangle {
                 width: 150
                 height: ListView.view.height
-                color: ListView.isCurrentItem ? infoBackgroundColor : "transparent"
-                border.color: comicCoverBorderColor
+                color: "transparent"
+                border.color: ListView.isCurrentItem ? themeLinkColor : comicCoverBorderColor
+                border.width: ListView.isCurrentItem ? 3 : 1
                 Image {
                     anchors { fill: parent; margins: 6; bottomMargin: 28 }
                     source: cover_path
                     fillMode: Image.PreserveAspectCrop
+                    cache: false
                 }
                 Text {
                     anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 6 }
@@ -77,7 +79,7 @@ Rectangle {
     Text {
         objectName: "currentTitle"
         anchors { left: parent.left; top: flow.bottom; margins: 20 }
-        text: comic ? "Row " + comic_info_index + ": " + comic.title : "No comic"
+        text: comic ? "Row " + comic_info_index + ": " + comic.series + " #" + comic.number : "No comic"
         color: infoTextColor
         font.pixelSize: 20
     }

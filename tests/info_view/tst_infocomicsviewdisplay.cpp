@@ -4,13 +4,12 @@
 
 #include "infoviewfixture.h"
 
+#include "library_comics_views/gldriver.h"
 #include "support/displaytest.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -48,8 +47,9 @@ class TestInfoComicsViewDisplay : public QObject
 private slots:
     void initTestCase()
     {
-        // The stand-in scene needs no GPU.
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // Drawn with OpenGL on Mesa's software driver, as the program draws
+        // its scenes under Xvfb.
+        keepGlDriverLoaded();
         ThemeTestSupport::useLibraryApplicationNames();
         useBuiltinTheme(QStringLiteral("light"));
     }
@@ -112,6 +112,7 @@ private slots:
         view->toNormal();
         QTRY_VERIFY(toolBar->isVisible());
     }
+
 };
 
 QTEST_MAIN(TestInfoComicsViewDisplay)
