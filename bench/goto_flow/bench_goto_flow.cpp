@@ -12,6 +12,7 @@
 
 #include "configuration.h"
 #include "gotoflow/gotoflowwidget.h"
+#include "gotoflow/imageloaderbytearray3d.h"
 #include "gotoflow/tessarypageflow3d.h"
 #include "viewerstartup.h"
 
@@ -95,10 +96,21 @@ SoftwareRun softwareRun(QSettings &settings, const QByteArray &page)
     return run;
 }
 
-double flow3DFillMs(QSettings &settings, const QByteArray &page, QString *renderer)
+struct Flow3DRun
+{
+    double fillMs = -1;
+    int level = 0;
+    int window = 0;
+    QString renderer;
+};
+
+Flow3DRun flow3DRun(QSettings &settings, const QByteArray &page)
 {
     settings.setValue(QStringLiteral("USE_SOFTWARE_GO_TO_FLOW"), false);
     GoToFlowWidget flow;
+    // The performance level comes from the settings, as the window's options
+    // hand it over; the flow alone starts at level 0.
+    flow.updateConfig(&settings);
     flow.resize(630, 390);
     flow.show();
     TessaryPageFlow3D *pages = flow.pageFlow();
@@ -112,10 +124,14 @@ double flow3DFillMs(QSettings &settings, const QByteArray &page, QString *render
     fill.start();
     for (int k = 0; k < pageCount; ++k)
         flow.setImageReady(k, page);
-    // Level 1: ten pages on each side of the centre.
+
+    Flow3DRun run;
+    run.level = int(FlowInspector::performance(*pages));
+    // The flow decodes only this many pages on each side of the centre.
+    run.window = ImageLoaderByteArray3D::loadWindow(run.level);
     const auto filled = [&] {
         const QList<bool> &loaded = FlowInspector::loaded(*pages);
-        for (int k = centre - 10; k <= centre + 10; ++k) {
+        for (int k = centre - run.window; k <= centre + run.window; ++k) {
             if (k >= loaded.size() || !loaded.at(k))
                 return false;
         }
@@ -123,8 +139,10 @@ double flow3DFillMs(QSettings &settings, const QByteArray &page, QString *render
     };
     while (!filled() && fill.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    *renderer = flow.rendererInformation().trimmed();
-    return filled() ? double(fill.nsecsElapsed()) / 1e6 : -1;
+    run.renderer = flow.rendererInformation().trimmed().replace(QLatin1Char('\n'), QStringLiteral("; "));
+    if (filled())
+        run.fillMs = double(fill.nsecsElapsed()) / 1e6;
+    return run;
 }
 
 } // namespace
@@ -150,12 +168,11 @@ int main(int argc, char **argv)
         for (int i = 0; i < 3; ++i)
             reference = std::min(reference, decodeMs(page, QSize(126, 200)));
         const SoftwareRun software = softwareRun(settings, page);
-        QString renderer;
-        const double fill3D = flow3DFillMs(settings, page, &renderer);
+        const Flow3DRun flow3D = flow3DRun(settings, page);
         std::printf("run %d: one scaled decode %.1f ms; software flow longest stall %.1f ms (%.2f x, target <= 1.5); "
-                    "visible range filled: software %.0f ms, 3D %.0f ms [%s]\n",
+                    "visible range filled: software %.0f ms, 3D %.0f ms (level %d, centre +-%d) [%s]\n",
                     run + 1, reference, software.longestStallMs, software.longestStallMs / reference,
-                    software.fillMs, fill3D, qPrintable(renderer));
+                    software.fillMs, flow3D.fillMs, flow3D.level, flow3D.window, qPrintable(flow3D.renderer));
     }
     settings.clear();
     Tessary::Configuration::instance().load(nullptr);
