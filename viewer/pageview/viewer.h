@@ -245,6 +245,9 @@ private:
     void stopScrollAnimations();
     bool isAtEdge(ScrollEdge edge) const;
     void scrollOrTurn(ScrollEdge primary, ScrollEdge secondary, bool forward);
+    // Animates to verticalScrollTarget; at the end already reached, turns the
+    // page (or, in the continuous strip, opens the neighbouring comic).
+    void scrollVerticallyOrTurn(bool forward);
     bool wheelTurnAllowed() const;
     bool wheelTurnAtEdge(QWheelEvent *event, bool forward);
     void wheelScrollByAngle(QWheelEvent *event);

@@ -249,31 +249,26 @@ void Viewer::scrollBackward()
 
 void Viewer::scrollDown()
 {
-    QScrollBar *bar = verticalScrollBar();
-    if (bar->value() == bar->maximum()) {
-        if (continuous) {
-            shouldOpenNext = true;
-            emit openNextComic();
-        } else {
-            next();
-        }
-        return;
-    }
-    verticalScroller->stop();
-    verticalScroller->setDuration(scrollAnimationDuration());
-    verticalScroller->setStartValue(bar->sliderPosition());
-    verticalScroller->setEndValue(verticalScrollTarget);
-    verticalScroller->start();
-    emit backgroundChanges();
+    scrollVerticallyOrTurn(true);
 }
 
 void Viewer::scrollUp()
 {
+    scrollVerticallyOrTurn(false);
+}
+
+void Viewer::scrollVerticallyOrTurn(bool forward)
+{
     QScrollBar *bar = verticalScrollBar();
-    if (bar->value() == bar->minimum()) {
-        if (continuous) {
+    if (bar->value() == (forward ? bar->maximum() : bar->minimum())) {
+        if (continuous && forward) {
+            shouldOpenNext = true;
+            emit openNextComic();
+        } else if (continuous) {
             shouldOpenPrevious = true;
             emit openPreviousComic();
+        } else if (forward) {
+            next();
         } else {
             prev();
         }
