@@ -73,9 +73,10 @@ void MainWindowViewer::saveImage()
     if (continuousPages) {
         if (const QImage *decoded = viewer->continuousPageProvider()->imageForPage(model->currentPage()))
             image = QPixmap::fromImage(*decoded);
-    } else if (!viewer->isShowingPage()) {
-        // The pixmap kept while the next page loads is the previous page:
-        // saved now, it would go out under the new page's name.
+    } else if (!viewer->isShowingPage() || viewer->currentPixmapPages() != pages) {
+        // The pixmap kept while the next page loads, or while a spread waits
+        // for its second page, holds the previous pages: saved now, it would
+        // go out under the new pages' name.
     } else if (const QPixmap *page = viewer->currentPagePixmap(); page && !page->isNull()) {
         image = *page;
     } else if (QLabel *label = viewer->pageLabel()) {

@@ -143,6 +143,35 @@ private slots:
         QCOMPARE(saved.height(), m_pageSize.height());
     }
 
+    // Turned to a spread whose second page is still decoding, the view keeps
+    // the previous page (the cover) on screen: saving is refused rather than
+    // writing the cover under the spread's name.
+    void spreadWaitingForItsSecondPageIsNotReady()
+    {
+        CommandsFixture::writeSetting(QStringLiteral("DOUBLE_PAGE"), true);
+        MainWindowViewer *window = openAtFirstPage(comic());
+        Viewer *view = window->pageView();
+        // Page 4 is decoded ahead of the cover; page 5, beyond the buffer's
+        // reach, only starts decoding with the turn.
+        QTRY_VERIFY(view->isShowingPage() && view->pageBuffer()->bufferedImage(4));
+        const QList<int> before = view->currentPixmapPages();
+        QVERIFY(!before.contains(4));
+        view->goTo(4);
+        QVERIFY(view->isShowingPage());
+        QCOMPARE(view->currentPixmapPages(), before);
+        newTarget(QStringLiteral("spread"));
+        MessageBoxWatcher boxes;
+        window->saveImage();
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().constFirst().text, QStringLiteral("The current page is not ready. Please try again later."));
+        QVERIFY(targetFiles().isEmpty());
+
+        // Once the spread is on screen it saves as one file.
+        QTRY_COMPARE(view->currentPixmapPages(), QList<int>({ 4, 5 }));
+        window->saveImage();
+        QCOMPARE(targetFiles(), QStringList { "Hero 001-5-6.jpg" });
+    }
+
     // The stored bytes, unchanged, each in its own format's name.
     void extractsTheShownPagesUnchanged()
     {

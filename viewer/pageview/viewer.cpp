@@ -282,6 +282,12 @@ void Viewer::updatePage()
         page = render->getCurrentPage();
     composedDoublePage = composed;
     currentPage = page;
+    currentPagePages.clear();
+    if (page && !page->isNull()) {
+        currentPagePages << render->getIndex();
+        if (composed)
+            currentPagePages << render->getIndex() + 1;
+    }
 
     content->setPixmap(page ? *page : QPixmap());
     updateContentSize();

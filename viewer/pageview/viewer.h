@@ -72,6 +72,9 @@ public:
     // The shown page at full resolution (a composed double page when two are
     // shown), null while none is; the page label holds its scaled copy.
     const QPixmap *currentPagePixmap() const { return currentPage; }
+    // The pages that pixmap holds. They lag behind visiblePageIndices() while
+    // a spread waits for its second page: the previous pages stay on screen.
+    QList<int> currentPixmapPages() const { return currentPagePages; }
     // The continuous strip: its geometry, decoder and widget.
     ContinuousViewModel *continuousViewModel() const { return continuousModel; }
     ContinuousPageProvider *continuousPageProvider() const { return continuousProvider; }
@@ -310,6 +313,7 @@ private:
     int zoom = 100;
     int direction = 1;
     QPixmap *currentPage = nullptr;
+    QList<int> currentPagePages;
 
     ContinuousViewModel *continuousModel = nullptr;
     ContinuousPageProvider *continuousProvider = nullptr;
