@@ -103,6 +103,7 @@ void OpenComicBudget::enforce()
         const Comic *comic;
         Entry entry;
     };
+    const std::lock_guard<std::mutex> enforcing(m_enforcing);
     std::vector<Candidate> candidates;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);

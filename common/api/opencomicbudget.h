@@ -53,6 +53,10 @@ private:
     };
     void enforce();
 
+    // One enforcement at a time: a comic let go stays counted until its
+    // share is dropped, and a second pass weighing the count meanwhile would
+    // let go of another comic for the same excess.
+    std::mutex m_enforcing;
     mutable std::mutex m_mutex;
     QHash<const Comic *, Entry> m_entries; // guarded by m_mutex
     qint64 m_limit = defaultLimitBytes; // guarded by m_mutex

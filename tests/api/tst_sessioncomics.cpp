@@ -17,7 +17,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -255,6 +257,61 @@ private slots:
         QCOMPARE(openComic(library, b, "other").status, 200);
         QVERIFY(allPagesLoaded("other", 4));
         QVERIFY(sessionForRequestId("reader")->downloadSlot().comic);
+    }
+
+    // Comics pass the budget on several threads at once (each storing a
+    // page while the limit comes down): only as many idle comics go as the
+    // excess needs, here one, however the passes overlap.
+    void concurrentPassesDropOnlyTheExcess()
+    {
+        Library library;
+        const QString file = library.path() + QStringLiteral("/a.cbz");
+        QVERIFY(library.addComic(1, QStringLiteral("a.cbz"), noisePages(11, 2, 20000)));
+        OpenComicBudget &budget = OpenComicBudget::instance();
+        constexpr int comics = 8;
+        for (int round = 0; round < 40; ++round) {
+            budget.setLimitBytes(OpenComicBudget::defaultLimitBytes);
+            std::vector<std::shared_ptr<Comic>> opened;
+            for (int i = 0; i < comics; ++i) {
+                opened.push_back(openComicOnOwnThread(file));
+                QVERIFY(opened.back());
+            }
+            QTRY_VERIFY(std::all_of(opened.cbegin(), opened.cend(), [](const std::shared_ptr<Comic> &comic) {
+                return comic->hasFinishedLoading() && comic->heldBytes() > 0;
+            }));
+            std::vector<std::shared_ptr<TessaryHttpSession>> sessions;
+            std::vector<const Comic *> tracked;
+            for (int i = 0; i < comics; ++i) {
+                tracked.push_back(opened[size_t(i)].get());
+                sessions.push_back(std::make_shared<TessaryHttpSession>());
+                sessions.back()->setDownloadComic(library.id(), quint64(i + 1), std::move(opened[size_t(i)]));
+                budget.track(sessions.back(), false, tracked.back());
+            }
+            const qint64 limit = budget.heldBytes() - 1;
+
+            std::latch start(comics + 1);
+            std::vector<std::thread> threads;
+            for (int i = 0; i < comics; ++i) {
+                threads.emplace_back([&, i] {
+                    start.arrive_and_wait();
+                    for (int pass = 0; pass < 20; ++pass)
+                        budget.pageStored(tracked[size_t(i)]);
+                });
+            }
+            start.arrive_and_wait();
+            budget.setLimitBytes(limit);
+            for (std::thread &thread : threads)
+                thread.join();
+
+            int kept = 0;
+            for (const std::shared_ptr<TessaryHttpSession> &session : sessions)
+                kept += session->downloadSlot().comic ? 1 : 0;
+            QVERIFY(budget.heldBytes() <= limit);
+            QVERIFY2(kept == comics - 1, qPrintable(QStringLiteral("round %1: %2 kept").arg(round).arg(kept)));
+            QVERIFY(!sessions.front()->downloadSlot().comic); // the least recently used
+            sessions.clear(); // the comics they hold end with them
+            QVERIFY(waitForSessionComics(20000));
+        }
     }
 
     // The server's comics keep no bookmark previews, not even of the page
