@@ -93,6 +93,15 @@ struct Parts
     QAction *hideFlow = nullptr;
 };
 
+// Shows the view over the model as a window titled "Comics".
+bool showOver(ClassicComicsView &view, ComicModel &model, QSize size)
+{
+    view.setWindowTitle(QStringLiteral("Comics"));
+    view.resize(size);
+    view.setModel(&model);
+    return DisplayTest::showAndWait(&view);
+}
+
 QStringList expectedCoverPaths(const ComicModel &model)
 {
     QStringList paths;
@@ -114,16 +123,31 @@ class TestClassicComicsView : public QObject
 
     QString dataFolder() const { return library->dataFolder(); }
 
-    // A shown view over the folder "Saga", its covers in the flow.
+    // A view over the model, shown; null when the window did not come up.
     std::unique_ptr<ClassicComicsView> shownView(ComicModel &model, QSize size = QSize(1000, 700))
     {
         auto view = std::make_unique<ClassicComicsView>();
-        view->setWindowTitle(QStringLiteral("Comics"));
-        view->resize(size);
-        view->setModel(&model);
-        if (!DisplayTest::showAndWait(view.get()))
+        if (!showOver(*view, model, size))
             return nullptr;
         return view;
+    }
+
+    // The folder "Saga" in a shown view, with the view's parts.
+    struct ShownSaga
+    {
+        ComicModel model;
+        ClassicComicsView view;
+        Parts parts { view };
+    };
+
+    // Null when the window did not come up.
+    std::unique_ptr<ShownSaga> showSaga(QSize size = QSize(1000, 700))
+    {
+        auto saga = std::make_unique<ShownSaga>();
+        saga->model.setupFolderModelData(fixture.saga, dataFolder());
+        if (!showOver(saga->view, saga->model, size))
+            return nullptr;
+        return saga;
     }
 
 private slots:
@@ -402,14 +426,12 @@ private slots:
         const QString reason = DisplayTest::unavailableReason();
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
-        ComicModel model;
-        model.setupFolderModelData(fixture.saga, dataFolder());
-        auto view = shownView(model);
-        QVERIFY(view);
-        Parts parts(*view);
+        const auto saga = showSaga();
+        QVERIFY(saga);
+        auto &[model, view, parts] = *saga;
         QTRY_COMPARE(FlowInspector::slides(*parts.flow).size(), 12);
-        QSignalSpy selected(view.get(), &ComicsView::selected);
-        QSignalSpy selection(view.get(), &ComicsView::comicSelectionChanged);
+        QSignalSpy selected(&view, &ComicsView::selected);
+        QSignalSpy selection(&view, &ComicsView::comicSelectionChanged);
 
         emit parts.flowWidget->centerIndexChanged(7);
         QCOMPARE(parts.table->currentIndex(), model.index(7, 2));
@@ -424,7 +446,7 @@ private slots:
         emit model.newSelectedIndex(model.index(9, 0));
         QCOMPARE(parts.table->currentIndex().row(), 9);
         QCOMPARE(parts.flowWidget->centerIndex(), 9);
-        view->scrollTo(model.index(2, 0), QAbstractItemView::EnsureVisible);
+        view.scrollTo(model.index(2, 0), QAbstractItemView::EnsureVisible);
         QCOMPARE(parts.flowWidget->centerIndex(), 2);
 
         emit parts.flowWidget->selected(3);
@@ -456,26 +478,24 @@ private slots:
         const QString reason = DisplayTest::unavailableReason();
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
-        ComicModel model;
-        model.setupFolderModelData(fixture.saga, dataFolder());
-        auto view = shownView(model);
-        QVERIFY(view);
-        Parts parts(*view);
+        const auto saga = showSaga();
+        QVERIFY(saga);
+        auto &[model, view, parts] = *saga;
         parts.splitter->setSizes({ 420, 280 });
         const QList<int> before = parts.splitter->sizes();
 
-        view->setFilterMode(true);
+        view.setFilterMode(true);
         QCOMPARE(parts.flowStack->currentIndex(), 1);
         QVERIFY(FlowInspector::paths(*parts.flow).isEmpty());
         QVERIFY(parts.splitter->sizes().at(0) < before.at(0));
-        view->setFilterMode(true);
-        view->saveSplitterStatus();
+        view.setFilterMode(true);
+        view.saveSplitterStatus();
         QVERIFY(!storedValue(QStringLiteral("COMICS_VIEW_FLOW_SPLITTER_STATUS")).isValid());
 
-        view->setFilterMode(false);
+        view.setFilterMode(false);
         QCOMPARE(parts.flowStack->currentIndex(), 0);
         QCOMPARE(parts.splitter->sizes(), before);
-        view->saveSplitterStatus();
+        view.saveSplitterStatus();
         QCOMPARE(storedValue(QStringLiteral("COMICS_VIEW_FLOW_SPLITTER_STATUS")).toByteArray(),
                  parts.splitter->saveState());
     }
@@ -485,11 +505,9 @@ private slots:
         const QString reason = DisplayTest::unavailableReason();
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
-        ComicModel model;
-        model.setupFolderModelData(fixture.saga, dataFolder());
-        auto view = shownView(model);
-        QVERIFY(view);
-        Parts parts(*view);
+        const auto saga = showSaga();
+        QVERIFY(saga);
+        auto &[model, view, parts] = *saga;
         QVERIFY(parts.hideFlow);
         QVERIFY(parts.hideFlow->isCheckable());
         QCOMPARE(parts.hideFlow->data().toString(), QStringLiteral("HIDE_COMIC_VIEW_ACTION_TL"));
@@ -512,11 +530,9 @@ private slots:
         const QString reason = DisplayTest::unavailableReason();
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
-        ComicModel model;
-        model.setupFolderModelData(fixture.saga, dataFolder());
-        auto view = shownView(model);
-        QVERIFY(view);
-        QHeaderView *header = Parts(*view).table->horizontalHeader();
+        const auto saga = showSaga();
+        QVERIFY(saga);
+        QHeaderView *header = saga->parts.table->horizontalHeader();
         QStringList entries;
         QStringList checked;
         QTimer::singleShot(200, this, [&] {
@@ -562,19 +578,17 @@ private slots:
         const QString reason = DisplayTest::unavailableReason();
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
-        ComicModel model;
-        model.setupFolderModelData(fixture.saga, dataFolder());
-        auto view = shownView(model);
-        QVERIFY(view);
-        Parts parts(*view);
-        QSignalSpy items(view.get(), &ComicsView::customContextMenuItemRequested);
-        QSignalSpy background(view.get(), &ComicsView::customContextMenuViewRequested);
+        const auto saga = showSaga();
+        QVERIFY(saga);
+        auto &[model, view, parts] = *saga;
+        QSignalSpy items(&view, &ComicsView::customContextMenuItemRequested);
+        QSignalSpy background(&view, &ComicsView::customContextMenuViewRequested);
         emit parts.table->customContextMenuRequested(QPoint(5, 6));
         emit parts.flowWidget->customContextMenuRequested(QPoint(7, 8));
         // The table reports viewport points, below its header.
-        QCOMPARE(items.first().at(0).toPoint(), parts.table->viewport()->mapTo(view.get(), QPoint(5, 6)));
-        QVERIFY(items.first().at(0).toPoint().y() > parts.table->mapTo(view.get(), QPoint(5, 6)).y());
-        QCOMPARE(background.first().at(0).toPoint(), parts.flowWidget->mapTo(view.get(), QPoint(7, 8)));
+        QCOMPARE(items.first().at(0).toPoint(), parts.table->viewport()->mapTo(&view, QPoint(5, 6)));
+        QVERIFY(items.first().at(0).toPoint().y() > parts.table->mapTo(&view, QPoint(5, 6)).y());
+        QCOMPARE(background.first().at(0).toPoint(), parts.flowWidget->mapTo(&view, QPoint(7, 8)));
     }
 
     void fullScreenAndBack()
@@ -582,15 +596,13 @@ private slots:
         const QString reason = DisplayTest::unavailableReason();
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
-        ComicModel model;
-        model.setupFolderModelData(fixture.saga, dataFolder());
-        auto view = shownView(model);
-        QVERIFY(view);
-        Parts parts(*view);
-        view->toFullScreen();
+        const auto saga = showSaga();
+        QVERIFY(saga);
+        auto &[model, view, parts] = *saga;
+        view.toFullScreen();
         QVERIFY(!parts.table->isVisible());
         QVERIFY(parts.flowWidget->isVisible());
-        view->toNormal();
+        view.toNormal();
         QVERIFY(parts.table->isVisible());
         QVERIFY(parts.flowWidget->isVisible());
     }
@@ -700,27 +712,25 @@ private slots:
         QFETCH(QString, themeName);
         const Theme theme = LibraryWidgetsTest::useBuiltinTheme(themeName);
 
-        ComicModel model;
-        model.setupFolderModelData(fixture.saga, dataFolder());
-        auto view = shownView(model, QSize(1100, 760));
-        QVERIFY(view);
-        Parts parts(*view);
+        const auto saga = showSaga(QSize(1100, 760));
+        QVERIFY(saga);
+        auto &[model, view, parts] = *saga;
         // The comics tool bar as the main window styles it.
         QToolBar toolBar;
         toolBar.setStyleSheet(theme.comicsViewToolbar.toolbarStyleSheet);
         toolBar.addAction(theme.comicsViewToolbar.openInTessaryIcon, QStringLiteral("Open"));
-        view->setToolBar(&toolBar);
+        view.setToolBar(&toolBar);
         QTRY_COMPARE(FlowInspector::slides(*parts.flow).size(), 12);
-        view->setCurrentIndex(model.index(5, 0));
+        view.setCurrentIndex(model.index(5, 0));
         parts.table->selectRow(5);
         QTRY_VERIFY_WITH_TIMEOUT(FlowInspector::loaded(*parts.flow).mid(2, 7) == QList<bool>(7, true), 10000);
         QTest::qWait(1500); // the move settles
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("classic_view_") + themeName).isEmpty());
 
-        view->setFilterMode(true);
+        view.setFilterMode(true);
         QTest::qWait(300);
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("classic_view_searching_") + themeName).isEmpty());
-        view->setFilterMode(false);
+        view.setFilterMode(false);
 
         QString error;
         const QList<DisplayTest::AccessibleNode> tree = DisplayTest::accessibleTree(QStringLiteral("Comics"), &error);
