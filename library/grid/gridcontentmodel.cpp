@@ -505,42 +505,33 @@ void GridContentModel::connectComicModel()
     ComicModel *source = m_comicModel;
     auto reset = [this] { resetWith([] { }); };
     m_sourceConnections << connect(source, &QAbstractItemModel::modelReset, this, reset);
-    m_sourceConnections << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                                   [this](const QModelIndex &parent, int first, int last) {
-                                       if (parent.isValid() || !comicChangesAreIncremental())
-                                           return;
-                                       const int folders = folderRowCount();
-                                       beginInsertRows(QModelIndex(), folders + first, folders + last);
-                                   });
-    m_sourceConnections << connect(source, &QAbstractItemModel::rowsInserted, this,
-                                   [this, reset](const QModelIndex &parent, int first) {
-                                       if (parent.isValid())
-                                           return;
-                                       if (!comicChangesAreIncremental()) {
-                                           reset();
-                                           return;
-                                       }
-                                       endInsertRows();
-                                       notifySourceIndexChangedFrom(first);
-                                   });
-    m_sourceConnections << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                                   [this](const QModelIndex &parent, int first, int last) {
-                                       if (parent.isValid() || !comicChangesAreIncremental())
-                                           return;
-                                       const int folders = folderRowCount();
-                                       beginRemoveRows(QModelIndex(), folders + first, folders + last);
-                                   });
-    m_sourceConnections << connect(source, &QAbstractItemModel::rowsRemoved, this,
-                                   [this, reset](const QModelIndex &parent, int first) {
-                                       if (parent.isValid())
-                                           return;
-                                       if (!comicChangesAreIncremental()) {
-                                           reset();
-                                           return;
-                                       }
-                                       endRemoveRows();
-                                       notifySourceIndexChangedFrom(first);
-                                   });
+    // Comic rows inserted or removed pass on past the folder and spacer rows
+    // while the layout allows it; else the grid resets once they are in.
+    const auto forwardRows = [this, source, reset](auto aboutToChange, auto changed, auto beginChange,
+                                                   auto endChange) {
+        m_sourceConnections << connect(source, aboutToChange, this,
+                                       [this, beginChange](const QModelIndex &parent, int first, int last) {
+                                           if (parent.isValid() || !comicChangesAreIncremental())
+                                               return;
+                                           const int folders = folderRowCount();
+                                           (this->*beginChange)(QModelIndex(), folders + first, folders + last);
+                                       });
+        m_sourceConnections << connect(source, changed, this,
+                                       [this, reset, endChange](const QModelIndex &parent, int first) {
+                                           if (parent.isValid())
+                                               return;
+                                           if (!comicChangesAreIncremental()) {
+                                               reset();
+                                               return;
+                                           }
+                                           (this->*endChange)();
+                                           notifySourceIndexChangedFrom(first);
+                                       });
+    };
+    forwardRows(&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsInserted,
+                &GridContentModel::beginInsertRows, &GridContentModel::endInsertRows);
+    forwardRows(&QAbstractItemModel::rowsAboutToBeRemoved, &QAbstractItemModel::rowsRemoved,
+                &GridContentModel::beginRemoveRows, &GridContentModel::endRemoveRows);
     m_sourceConnections << connect(
             source, &QAbstractItemModel::rowsAboutToBeMoved, this,
             [this](const QModelIndex &sourceParent, int start, int end, const QModelIndex &destParent, int dest) {
