@@ -7,6 +7,9 @@
 // another folder of that size with its flow drawn, as when the user chooses
 // the next folder. Needs a display (xvfb-run -a).
 
+#include "benchlibrary.h"
+#include "benchtiming.h"
+
 #include "comics_views/classiccomicsview.h"
 
 #include "db/databasemanagement.h"
@@ -14,94 +17,36 @@
 #include "util/librarypaths.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QHeaderView>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
 
-#include <algorithm>
-#include <functional>
+using Bench::median;
+using Bench::out;
+using Bench::timedMs;
 
 namespace {
 
 constexpr int folderComics = 10000;
 constexpr int runs = 15;
 
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-bool exec(QSqlQuery &query)
-{
-    if (query.exec())
-        return true;
-    out() << "statement failed: " << query.lastError().text() << Qt::endl;
-    return false;
-}
-
-QString hashOf(int n)
-{
-    return QStringLiteral("%1").arg(n, 40, 16, QLatin1Char('0')) + QString::number(20000000 + n);
-}
-
 // Folder "Big": numbered comics, every fifth one read, every seventh opened.
 quint64 generateFolder(QSqlDatabase &db)
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
     db.transaction();
-    QSqlQuery folder(db);
-    folder.prepare(QStringLiteral("INSERT INTO folder (parentId, name, path, added) VALUES (1, 'Big', '/Big', :added)"));
-    folder.bindValue(QStringLiteral(":added"), now);
-    if (!exec(folder))
-        return 0;
-    const quint64 folderId = folder.lastInsertId().toULongLong();
-    QSqlQuery info(db);
-    info.prepare(QStringLiteral("INSERT INTO comic_info (hash, numPages, currentPage, hasBeenOpened, read, added, "
-                                "number, series, title) VALUES (:hash, 24, :page, :opened, :read, :added, :number, "
-                                "'Saga', :title)"));
-    QSqlQuery comic(db);
-    comic.prepare(QStringLiteral("INSERT INTO comic (parentId, comicInfoId, fileName, path) VALUES (:parentId, "
-                                 ":comicInfoId, :fileName, :path)"));
-    for (int i = 0; i < folderComics; ++i) {
-        info.bindValue(QStringLiteral(":hash"), hashOf(i));
-        info.bindValue(QStringLiteral(":page"), i % 24 + 1);
-        info.bindValue(QStringLiteral(":opened"), i % 7 == 0);
-        info.bindValue(QStringLiteral(":read"), i % 5 == 0);
-        info.bindValue(QStringLiteral(":added"), now - (i % 400) * 86400);
-        info.bindValue(QStringLiteral(":number"), QString::number(i));
-        info.bindValue(QStringLiteral(":title"), QStringLiteral("Title of comic %1").arg(i));
-        if (!exec(info))
-            return 0;
-        comic.bindValue(QStringLiteral(":parentId"), folderId);
-        comic.bindValue(QStringLiteral(":comicInfoId"), info.lastInsertId());
-        comic.bindValue(QStringLiteral(":fileName"), QStringLiteral("comic %1.cbz").arg(i));
-        comic.bindValue(QStringLiteral(":path"), QStringLiteral("/Big/comic %1.cbz").arg(i));
-        if (!exec(comic))
-            return 0;
-    }
-    db.commit();
+    const quint64 folderId = Bench::generateBigFolder(db, folderComics, [](int n) {
+        Bench::GeneratedComic comic;
+        comic.currentPage = n % 24 + 1;
+        comic.opened = n % 7 == 0;
+        comic.read = n % 5 == 0;
+        comic.number = QString::number(n);
+        comic.fileName = QStringLiteral("comic %1.cbz").arg(n);
+        return comic;
+    });
+    if (folderId != 0)
+        db.commit();
     return folderId;
-}
-
-double median(QList<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
-
-double timedMs(const std::function<void()> &step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace

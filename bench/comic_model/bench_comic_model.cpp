@@ -11,6 +11,9 @@
 // The loaders run on the GUI thread, so the absolute times are what a user
 // waits for when opening such a folder.
 
+#include "benchlibrary.h"
+#include "benchtiming.h"
+
 #include "models/comicmodel.h"
 
 #include "db/databasemanagement.h"
@@ -18,42 +21,21 @@
 #include "util/librarypaths.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTextStream>
 
-#include <algorithm>
-#include <functional>
+using Bench::exec;
+using Bench::median;
+using Bench::out;
+using Bench::timedMs;
 
 namespace {
 
 constexpr int folderComics = 10000;
 constexpr int deletedEntries = 10000;
 constexpr int runs = 7;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-bool exec(QSqlQuery &query)
-{
-    if (query.exec())
-        return true;
-    out() << "statement failed: " << query.lastError().text() << Qt::endl;
-    return false;
-}
-
-QString hashOf(int n)
-{
-    return QStringLiteral("%1").arg(n, 40, 16, QLatin1Char('0')) + QString::number(20000000 + n);
-}
 
 struct Generated
 {
@@ -66,40 +48,20 @@ struct Generated
 Generated generateLibrary(QSqlDatabase &db, const QString &coversFolder)
 {
     Generated generated;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
     db.transaction();
-    QSqlQuery folder(db);
-    folder.prepare(QStringLiteral("INSERT INTO folder (parentId, name, path, added) VALUES (1, 'Big', '/Big', :added)"));
-    folder.bindValue(QStringLiteral(":added"), now);
-    if (!exec(folder))
+    generated.folder = Bench::generateBigFolder(db, folderComics + deletedEntries, [](int n) {
+        const int shuffled = int((quint64(n) * 7919) % folderComics);
+        Bench::GeneratedComic comic;
+        comic.currentPage = n % 24 + 1;
+        comic.opened = n % 5 == 0;
+        if (shuffled % 3 != 0)
+            comic.number = QString::number(shuffled);
+        if (n < folderComics) // the others' files are gone
+            comic.fileName = QStringLiteral("comic %1.cbz").arg(shuffled);
+        return comic;
+    });
+    if (generated.folder == 0)
         return {};
-    generated.folder = folder.lastInsertId().toULongLong();
-
-    QSqlQuery info(db);
-    info.prepare(QStringLiteral("INSERT INTO comic_info (hash, numPages, currentPage, hasBeenOpened, added, number, "
-                                "series, title) VALUES (:hash, 24, :page, :opened, :added, :number, 'Saga', :title)"));
-    QSqlQuery comic(db);
-    comic.prepare(QStringLiteral("INSERT INTO comic (parentId, comicInfoId, fileName, path) VALUES (:parentId, "
-                                 ":comicInfoId, :fileName, :path)"));
-    for (int i = 0; i < folderComics + deletedEntries; ++i) {
-        const int shuffled = int((quint64(i) * 7919) % folderComics);
-        info.bindValue(QStringLiteral(":hash"), hashOf(i));
-        info.bindValue(QStringLiteral(":page"), i % 24 + 1);
-        info.bindValue(QStringLiteral(":opened"), i % 5 == 0);
-        info.bindValue(QStringLiteral(":added"), now - (i % 400) * 86400);
-        info.bindValue(QStringLiteral(":number"), shuffled % 3 == 0 ? QVariant() : QVariant(QString::number(shuffled)));
-        info.bindValue(QStringLiteral(":title"), QStringLiteral("Title of comic %1").arg(i));
-        if (!exec(info))
-            return {};
-        if (i >= folderComics)
-            continue; // its file is gone
-        comic.bindValue(QStringLiteral(":parentId"), generated.folder);
-        comic.bindValue(QStringLiteral(":comicInfoId"), info.lastInsertId());
-        comic.bindValue(QStringLiteral(":fileName"), QStringLiteral("comic %1.cbz").arg(shuffled));
-        comic.bindValue(QStringLiteral(":path"), QStringLiteral("/Big/comic %1.cbz").arg(shuffled));
-        if (!exec(comic))
-            return {};
-    }
 
     QSqlQuery list(db);
     list.prepare(QStringLiteral("INSERT INTO reading_list (name, ordering) VALUES ('Gone', 0)"));
@@ -120,24 +82,10 @@ Generated generateLibrary(QSqlDatabase &db, const QString &coversFolder)
     // Half of the gone comics still have their cover.
     QDir().mkpath(coversFolder);
     for (int i = folderComics; i < folderComics + deletedEntries; i += 2) {
-        QFile cover(QDir(coversFolder).filePath(hashOf(i) + QStringLiteral(".jpg")));
+        QFile cover(QDir(coversFolder).filePath(Bench::comicHash(i) + QStringLiteral(".jpg")));
         cover.open(QIODevice::WriteOnly);
     }
     return generated;
-}
-
-double median(QList<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
-
-double timedMs(const std::function<void()> &step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 QString verdict(double ratio, double target)
@@ -258,7 +206,7 @@ int main(int argc, char **argv)
             {
                 QSqlQuery add(db);
                 add.exec(QStringLiteral("INSERT INTO comic_info (hash, numPages, number) VALUES ('%1', 24, '4999.5')")
-                                 .arg(hashOf(90000 + run)));
+                                 .arg(Bench::comicHash(90000 + run)));
                 add.exec(QStringLiteral("INSERT INTO comic (parentId, comicInfoId, fileName, path) VALUES (%1, "
                                         "last_insert_rowid(), 'added %2.cbz', '/Big/added %2.cbz')")
                                  .arg(generated.folder)

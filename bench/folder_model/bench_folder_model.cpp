@@ -10,6 +10,8 @@
 //
 //   bench_folder_model [runs]
 
+#include "benchtiming.h"
+
 #include "db/columnlists.h"
 #include "db/databasemanagement.h"
 #include "db/dbhelper.h"
@@ -26,6 +28,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+using Bench::medianMs;
 
 namespace {
 
@@ -96,25 +100,6 @@ QList<Folder> readRowsAlone(const QString &dataFolder)
     }
     QSqlDatabase::removeDatabase(connection);
     return folders;
-}
-
-// Freeing what a run made (cleanup) is not timed, for the reference either.
-double medianMs(int runs, const std::function<void()> &work, const std::function<void()> &cleanup = {})
-{
-    QList<double> times;
-    work(); // warm
-    if (cleanup)
-        cleanup();
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.append(double(timer.nsecsElapsed()) / 1e6);
-        if (cleanup)
-            cleanup();
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
 }
 
 } // namespace

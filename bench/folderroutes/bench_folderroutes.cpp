@@ -9,6 +9,8 @@
 //
 //   bench_folderroutes [runs]
 
+#include "benchtiming.h"
+
 #include "api/foldercontentcontrollerv2.h"
 #include "api/folderinfocontrollerv2.h"
 #include "db/databasemanagement.h"
@@ -32,6 +34,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+using Bench::median;
 
 namespace {
 
@@ -91,12 +95,6 @@ bool fill(const QString &databaseFile)
     }
     QSqlDatabase::removeDatabase(connection);
     return ok;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 double timeRoute(HttpRequestHandler &handler, const QByteArray &target, qint64 *bytes)

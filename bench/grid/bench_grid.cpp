@@ -9,6 +9,8 @@
 // Each ratio is the median over turns in which the reference and the step
 // run one after the other.
 
+#include "benchtiming.h"
+
 #include "grid/gridcontentmodel.h"
 #include "grid/tessarycomicsselectionhelper.h"
 #include "models/comicmodel.h"
@@ -30,6 +32,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+using Bench::median;
+using Bench::timedMs;
 
 namespace {
 
@@ -121,20 +126,6 @@ struct Compared
     double ratio = 0;
 };
 
-double elapsedMs(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 // The reference and the step run in turns, so that both meet the same load
 // of a shared machine; the ratio is the median of the ratios of each turn.
 Compared compare(int runs, const std::function<void()> &reference, const std::function<void()> &measured)
@@ -145,8 +136,8 @@ Compared compare(int runs, const std::function<void()> &reference, const std::fu
     QList<double> measuredTimes;
     QList<double> ratios;
     for (int i = 0; i < runs; ++i) {
-        const double r = elapsedMs(reference);
-        const double m = elapsedMs(measured);
+        const double r = timedMs(reference);
+        const double m = timedMs(measured);
         referenceTimes << r;
         measuredTimes << m;
         ratios << m / r;

@@ -10,6 +10,8 @@
 //
 //   bench_search_processors [runs]
 
+#include "benchtiming.h"
+
 #include "db/columnlists.h"
 #include "db/databasemanagement.h"
 #include "db/dbhelper.h"
@@ -31,6 +33,8 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+
+using Bench::medianMs;
 
 namespace {
 
@@ -87,20 +91,6 @@ bool fill(const QString &dataFolder)
     }
     QSqlDatabase::removeDatabase(connection);
     return ok;
-}
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    QList<double> times;
-    work(); // warm
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.append(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
 }
 
 template<typename Work>
