@@ -9,6 +9,8 @@
 // "Five", c1 again, "Nine" (cover key k9, in no folder); its child list "R2":
 // c3. Reading list "P": c1, c3, one. The cover files of k5 and k9 exist.
 
+#include "comicmodellibrary.h"
+
 #include "db/tst_dbhelper_fixture.h"
 #include "models/comicmodel.h"
 #include "util/librarypaths.h"
@@ -22,6 +24,7 @@
 
 namespace ComicChangesTest {
 
+using ComicModelTest::rowsOf;
 using DBHelperTest::Library;
 
 struct Fixture
@@ -85,18 +88,6 @@ inline Fixture buildFixture(Library &library)
             cover.write("jpg");
     }
     return f;
-}
-
-// "Kind:name" per row, the name being the file name or, for placeholders, the title.
-inline QStringList rowsOf(const ComicModel &model)
-{
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const ComicItem &item = model.items().at(row);
-        const QString name = item.fileName().isEmpty() ? item.metadata().title.toString() : item.fileName();
-        rows.append(model.data(model.index(row, 0), ComicModel::KindRole).toString() + QLatin1Char(':') + name);
-    }
-    return rows;
 }
 
 // Every row of the tables the model writes, for before-and-after comparisons.

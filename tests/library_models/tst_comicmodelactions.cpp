@@ -31,7 +31,7 @@ QList<ComicItem> everyCase()
 
 } // namespace
 
-class TestComicModelActions : public QObject
+class TestComicModelActions : public QObject, private ComicModelTest::FixtureLibrary<Fixture>
 {
     Q_OBJECT
 
@@ -42,22 +42,16 @@ private slots:
     void supportTable();
     void unusedNumbersAndInvalidIndexes();
     void indexesSupportingActionKeepsOrder();
-
-private:
-    std::unique_ptr<Library> m_library;
-    Fixture m_fixture;
 };
 
 void TestComicModelActions::initTestCase()
 {
-    m_library = std::make_unique<Library>();
-    m_fixture = buildFixture(*m_library);
-    m_library->release();
+    buildLibrary(buildFixture);
 }
 
 void TestComicModelActions::cleanupTestCase()
 {
-    m_library.reset();
+    dropLibrary();
 }
 
 void TestComicModelActions::supportTable_data()

@@ -138,7 +138,7 @@ const QString readMarks = QStringLiteral("changed top %1,8-%1,11 [265,266,268]")
 Q_DECLARE_METATYPE(Source)
 Q_DECLARE_METATYPE(Op)
 
-class TestComicModelChanges : public QObject
+class TestComicModelChanges : public QObject, private ComicModelTest::FixtureLibrary<Fixture>
 {
     Q_OBJECT
 
@@ -155,22 +155,16 @@ private slots:
     void lookups();
     void deletionTransaction();
     void deletionTransactionCommitFails();
-
-private:
-    std::unique_ptr<Library> m_library;
-    Fixture m_fixture;
 };
 
 void TestComicModelChanges::init()
 {
-    m_library = std::make_unique<Library>();
-    m_fixture = buildFixture(*m_library);
-    m_library->release();
+    buildLibrary(buildFixture);
 }
 
 void TestComicModelChanges::cleanup()
 {
-    m_library.reset();
+    dropLibrary();
 }
 
 void TestComicModelChanges::operations_data()

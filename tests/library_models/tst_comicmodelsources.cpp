@@ -1,6 +1,7 @@
 // The comic model over a small library made here: what each source loads and
 // in which order, and how a reload brings the shown rows up to date.
 
+#include "comicmodellibrary.h"
 #include "comicmodeltestsupport.h"
 #include "modelsignallog.h"
 #include "db/tst_dbhelper_fixture.h"
@@ -80,18 +81,6 @@ Fixture buildFixture(Library &library)
     return f;
 }
 
-// "Kind:name" per row, the name being the file name or, for placeholders, the title.
-QStringList rowsOf(const ComicModel &model)
-{
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const ComicItem &item = model.items().at(row);
-        const QString name = item.fileName().isEmpty() ? item.metadata().title.toString() : item.fileName();
-        rows.append(model.data(model.index(row, 0), ComicModel::KindRole).toString() + QLatin1Char(':') + name);
-    }
-    return rows;
-}
-
 QStringList comics(const QStringList &names)
 {
     QStringList rows;
@@ -114,7 +103,7 @@ const QString infoOf = QStringLiteral("(SELECT comicInfoId FROM comic WHERE file
 
 } // namespace
 
-class TestComicModelSources : public QObject
+class TestComicModelSources : public QObject, private ComicModelTest::FixtureLibrary<Fixture>
 {
     Q_OBJECT
 
@@ -133,22 +122,16 @@ private slots:
     void viewerReportUpdatesEveryRowOfTheComic();
     void unopenableLibraryGivesNoRows();
     void sharedNumbersReloadByOneInsert();
-
-private:
-    std::unique_ptr<Library> m_library;
-    Fixture m_fixture;
 };
 
 void TestComicModelSources::init()
 {
-    m_library = std::make_unique<Library>();
-    m_fixture = buildFixture(*m_library);
-    m_library->release();
+    buildLibrary(buildFixture);
 }
 
 void TestComicModelSources::cleanup()
 {
-    m_library.reset();
+    dropLibrary();
 }
 
 enum class Source { Folder, Favorites, Reading, Recent, Label, ReadingList, ChildList, PlainList, SmartList, BrokenSmartList };
