@@ -6,6 +6,7 @@
 
 #include "dialogstestsupport.h"
 
+#include "support/darkpalette.h"
 #include "support/displaytest.h"
 
 #include "gui/dialogs/helpaboutdialog.h"
@@ -29,24 +30,6 @@
 #include <QTextBrowser>
 
 namespace {
-
-QPalette darkPalette()
-{
-    QPalette palette;
-    const QColor window(0x2b, 0x2b, 0x2e);
-    const QColor base(0x1e, 0x1e, 0x20);
-    const QColor text(0xe8, 0xe8, 0xe8);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, window);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x3d, 0x6e, 0xb4));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    return palette;
-}
 
 QAction *action(QObject *owner, const QString &id, const QString &text, const QIcon &icon, const QKeySequence &keys)
 {
@@ -105,7 +88,7 @@ private slots:
     void dialogs()
     {
         QFETCH(QString, themeName);
-        QApplication::setPalette(themeName == QLatin1String("dark") ? darkPalette() : QPalette());
+        QApplication::setPalette(themeName == QLatin1String("dark") ? darkDesktopPalette() : QPalette());
         const Theme theme = DialogsTest::useBuiltinTheme(themeName);
         parkTheCursor();
 
