@@ -1,4 +1,5 @@
 #include "libraryfixtures.h"
+#include "serverrun.h"
 #include "testsupport.h"
 
 #include <QCryptographicHash>
@@ -17,31 +18,9 @@
 #include <QUuid>
 
 using namespace LibraryFixtures;
+using namespace ServerRun;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-};
-
-Run runServer(const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QStringLiteral(TESSARY_SERVER_BINARY), arguments);
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    const QByteArray err = process.readAllStandardError();
-    if (!err.isEmpty())
-        qDebug().noquote() << "stderr:" << QString::fromUtf8(err).left(2000);
-    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-             QString::fromUtf8(process.readAllStandardOutput()) };
-}
 
 QString settingsFile()
 {

@@ -1,4 +1,5 @@
 #include "libraryfixtures.h"
+#include "serverrun.h"
 #include "lifecycle/databaselifecycle.h"
 #include "lifecyclefixtures.h"
 #include "oldlibrarydatabase.h"
@@ -15,31 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace ServerRun;
+
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QStringList lines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-};
-
-Run runServer(const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QStringLiteral(TESSARY_SERVER_BINARY), arguments);
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    const QByteArray err = process.readAllStandardError();
-    if (!err.isEmpty())
-        qDebug().noquote() << "stderr:" << QString::fromUtf8(err).left(2000);
-    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-             QString::fromUtf8(process.readAllStandardOutput()) };
-}
 
 const QString lockAdvice = QStringLiteral(
         "Wait for active maintenance to finish, or close the application holding the lock. If maintenance was "
