@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPalette>
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
@@ -47,6 +48,20 @@ inline QJsonObject builtinThemeJson(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// The plain palette of a light or a dark system colour scheme, by which the
+// theme manager tells which one the system is in.
+inline QPalette schemePalette(bool dark)
+{
+    const QColor back = dark ? QColor(32, 32, 32) : QColor(240, 240, 240);
+    const QColor fore = dark ? QColor(230, 230, 230) : QColor(20, 20, 20);
+    QPalette palette;
+    palette.setColor(QPalette::Window, back);
+    palette.setColor(QPalette::WindowText, fore);
+    palette.setColor(QPalette::Base, back);
+    palette.setColor(QPalette::Text, fore);
+    return palette;
 }
 
 inline QByteArray readAll(const QString &path)

@@ -17,18 +17,6 @@ Q_DECLARE_METATYPE(ThemeColorScheme)
 
 namespace {
 
-QPalette schemePalette(bool dark)
-{
-    const QColor back = dark ? QColor(32, 32, 32) : QColor(240, 240, 240);
-    const QColor fore = dark ? QColor(230, 230, 230) : QColor(20, 20, 20);
-    QPalette palette;
-    palette.setColor(QPalette::Window, back);
-    palette.setColor(QPalette::WindowText, fore);
-    palette.setColor(QPalette::Base, back);
-    palette.setColor(QPalette::Text, fore);
-    return palette;
-}
-
 Theme namedTheme(const QString &name, ThemeVariant variant = ThemeVariant::Light)
 {
     Theme theme;

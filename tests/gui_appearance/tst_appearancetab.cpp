@@ -16,23 +16,12 @@
 #include <QtTest>
 
 using AppearanceTest::Fixture;
+using ThemeTestSupport::schemePalette;
 using ModalAnswer::Message;
 
 Q_DECLARE_METATYPE(ThemeMode)
 
 namespace {
-
-QPalette schemePalette(bool dark)
-{
-    const QColor back = dark ? QColor(32, 32, 32) : QColor(240, 240, 240);
-    const QColor fore = dark ? QColor(230, 230, 230) : QColor(20, 20, 20);
-    QPalette palette;
-    palette.setColor(QPalette::Window, back);
-    palette.setColor(QPalette::WindowText, fore);
-    palette.setColor(QPalette::Base, back);
-    palette.setColor(QPalette::Text, fore);
-    return palette;
-}
 
 QString writeImportFile(const Fixture &f, const QString &name, const QJsonObject &theme)
 {
