@@ -1,8 +1,7 @@
 #pragma once
 
-#include "gui/themes/programtheme.h"
-#include "gui/themes/themeresources.h"
-#include "gui/themes/themerepository.h"
+#include "gui/programtestsupport.h"
+
 #include "gui/themes/thememanager.h"
 
 #include <QAbstractButton>
@@ -24,20 +23,8 @@
 
 namespace ShortcutsTest {
 
-// The program's names, over a data folder of the test program's own, so the
-// settings file is $XDG_DATA_HOME/Tessary/<program>/<file> as in the program.
-inline void nameTheApplication()
-{
-    static QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
-    QCoreApplication::setOrganizationName(QStringLiteral("Tessary"));
-#if defined(TESSARY_GUI_VIEWER)
-    QCoreApplication::setApplicationName(QStringLiteral("Tessary"));
-#else
-    QCoreApplication::setApplicationName(QStringLiteral("TessaryLibrary"));
-#endif
-    initThemeResources();
-}
+using ProgramTest::builtinTheme;
+using ProgramTest::nameTheApplication;
 
 inline QString dataFolder()
 {
@@ -72,13 +59,6 @@ inline QAction *makeAction(QObject *parent, const QString &id, const QString &to
     action->setData(id);
     action->setShortcut(ShortcutsManager::instance().shortcutFor(id));
     return action;
-}
-
-inline Theme builtinTheme(const QString &name)
-{
-    initThemeResources();
-    return themeFromJson(readJsonObjectFromFile(programBuiltinThemesFolder() + QStringLiteral("/builtin_") + name
-                                                + QStringLiteral(".json")));
 }
 
 // Answers the message boxes that come up (modal ones run their own loop)
