@@ -1,13 +1,14 @@
 #pragma once
 
-// The timing the benchmarks share: a step's time, and the median of
-// repeated runs.
+// The timing the benchmarks share: a step's time, the median of repeated
+// runs and the best of them.
 
 #include <QElapsedTimer>
 #include <QList>
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace Bench {
 
@@ -39,6 +40,15 @@ inline double medianMs(int runs, const std::function<void()> &work, const std::f
             cleanup();
     }
     return median(times);
+}
+
+// The shortest of `runs` runs of work, in seconds.
+inline double bestSeconds(int runs, const std::function<void()> &work)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, timedMs(work) / 1e3);
+    return best;
 }
 
 } // namespace Bench

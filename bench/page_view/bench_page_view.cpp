@@ -8,6 +8,8 @@
 // Usage: bench_page_view [runs 5]
 // Build with optimisation (a Release build) for figures that mean anything.
 
+#include "benchtiming.h"
+
 #include "testarchives.h"
 
 #include "configuration.h"
@@ -33,6 +35,8 @@
 #include <functional>
 #include <limits>
 
+using Bench::bestSeconds;
+
 namespace {
 
 QByteArray bigPage()
@@ -52,18 +56,6 @@ QByteArray bigPage()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 90);
     return bytes;
-}
-
-double bestSeconds(int runs, const std::function<void()> &work)
-{
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
 }
 
 int measure(int runs, const char *ratioName)

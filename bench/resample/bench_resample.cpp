@@ -12,6 +12,8 @@
 // skipped. Build with optimisation (a Release build) for figures that mean
 // anything.
 
+#include "benchtiming.h"
+
 #include "imagescaling.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,8 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+
+using Bench::bestSeconds;
 
 namespace {
 
@@ -42,18 +46,6 @@ QImage pattern(int width, int height)
         }
     }
     return image;
-}
-
-double bestSeconds(int runs, const std::function<void()> &work)
-{
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
 }
 
 // Debian's convert; a stand-in earlier on PATH is not ImageMagick.
