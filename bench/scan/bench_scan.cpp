@@ -22,6 +22,7 @@
 #include "comic/compressedarchive.h"
 #include "db/databasemanagement.h"
 #include "library/librarycreator.h"
+#include "log/qtmessagetolog.h"
 #include "util/librarypaths.h"
 
 #include <QBuffer>
@@ -220,6 +221,10 @@ double cpuSeconds()
 // One measured phase in this process; prints "cpu-seconds wall-seconds".
 int runPhase(const QString &phase, const QString &library, const QString &scratch)
 {
+    // Qt's messages reach the log as they do in the programs, where debug
+    // lines are dropped at the default level: without this every archive
+    // opened writes a line to stderr, and fifteen threads queue on its lock.
+    qInstallMessageHandler(qtMessageToLog);
     QSettings settings(scratch + QStringLiteral("/bench.ini"), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("libraryConfig"));
     settings.setValue(QStringLiteral("IMPORT_COMIC_INFO_XML_METADATA"), true);

@@ -1,28 +1,73 @@
 #include "comic/pageimage.h"
 
+#include "util/jpeghandlers.h"
+
 #include <QBuffer>
+#include <QImageIOHandler>
 #include <QImageReader>
 
 namespace {
 
-// The reader with the header read; the buffer has to outlive it.
-bool openReader(QBuffer &buffer, QImageReader &reader, QSize *size)
+// One image being decoded: JPEG through a handler of its own (see
+// jpeghandlers.h), anything else through QImageReader. The bytes are copied
+// once into the buffer both read from.
+class PageDecoder
 {
-    if (!buffer.open(QIODevice::ReadOnly))
-        return false;
-    reader.setDevice(&buffer);
-    *size = reader.size();
-    // A reader that cannot tell the size before decoding (few formats) is
-    // left to decode: nothing says the image is oversized.
-    return !size->isValid() || isSensiblePageSize(*size);
-}
+public:
+    explicit PageDecoder(const QByteArray &bytes)
+        : m_bytes(bytes)
+        , m_buffer(&m_bytes)
+    {
+    }
 
-bool scalesWhileDecoding(const QImageReader &reader)
-{
+    // The header read; false when the image is refused. A reader that cannot
+    // tell the size before decoding (few formats) is left to decode: nothing
+    // says the image is oversized.
+    bool open()
+    {
+        if (!m_buffer.open(QIODevice::ReadOnly))
+            return false;
+        m_jpeg = createJpegReadHandler(&m_buffer, m_bytes);
+        if (m_jpeg) {
+            m_size = m_jpeg->canRead() ? m_jpeg->option(QImageIOHandler::Size).toSize() : QSize();
+        } else {
+            m_reader.setDevice(&m_buffer);
+            m_size = m_reader.size();
+        }
+        return !m_size.isValid() || isSensiblePageSize(m_size);
+    }
+
+    QSize size() const { return m_size; }
+
     // Other readers decode whole and scale afterwards: no memory is saved,
     // and the caller's own smooth scale looks better than two in a row.
-    return reader.format() == "jpeg";
-}
+    bool scalesWhileDecoding() const { return m_jpeg || m_reader.format() == "jpeg"; }
+
+    void setScaledSize(const QSize &size)
+    {
+        if (m_jpeg)
+            m_jpeg->setOption(QImageIOHandler::ScaledSize, size);
+        else
+            m_reader.setScaledSize(size);
+    }
+
+    QImage read()
+    {
+        if (!m_jpeg)
+            return m_reader.read();
+        QImage image;
+        if (!m_jpeg->read(&image))
+            return QImage();
+        return image;
+    }
+
+private:
+    QByteArray m_bytes;
+    QBuffer m_buffer;
+    std::unique_ptr<QImageIOHandler> m_jpeg;
+    QImageReader m_reader;
+    QSize m_size;
+};
 
 } // namespace
 
@@ -33,26 +78,21 @@ bool isSensiblePageSize(const QSize &size)
 
 QSize pageImageSize(const QByteArray &bytes)
 {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QSize();
-    QImageReader reader(&buffer);
-    return reader.size();
+    PageDecoder decoder(bytes);
+    decoder.open();
+    return decoder.size();
 }
 
 QImage decodePageImage(const QByteArray &bytes, const QSize &bound)
 {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    QImageReader reader;
-    QSize size;
-    if (!openReader(buffer, reader, &size))
+    PageDecoder decoder(bytes);
+    if (!decoder.open())
         return QImage();
+    const QSize size = decoder.size();
     if (bound.isValid() && size.isValid()
         && (size.width() > bound.width() || size.height() > bound.height()))
-        reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    return reader.read();
+        decoder.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return decoder.read();
 }
 
 QImage decodePageImageAtLeast(const QByteArray &bytes, const QSize &minimum, QSize *originalSize)
@@ -63,17 +103,15 @@ QImage decodePageImageAtLeast(const QByteArray &bytes, const QSize &minimum, QSi
 QImage decodePageImageAtLeast(const QByteArray &bytes, const std::function<QSize(const QSize &)> &minimumFor,
                               QSize *originalSize)
 {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    QImageReader reader;
-    QSize size;
-    const bool sensible = openReader(buffer, reader, &size);
+    PageDecoder decoder(bytes);
+    const bool sensible = decoder.open();
+    const QSize size = decoder.size();
     if (originalSize)
         *originalSize = size;
     if (!sensible)
         return QImage();
     const QSize minimum = size.isValid() ? minimumFor(size) : QSize();
-    if (minimum.isValid() && scalesWhileDecoding(reader)) {
+    if (minimum.isValid() && decoder.scalesWhileDecoding()) {
         int factor = 1;
         while (factor < 8 && size.width() / (factor * 2) >= minimum.width()
                && size.height() / (factor * 2) >= minimum.height())
@@ -81,9 +119,9 @@ QImage decodePageImageAtLeast(const QByteArray &bytes, const std::function<QSize
         // The reader picks its factor from whole quotients, so the sizes
         // asked for are the quotients rounded down.
         if (factor > 1)
-            reader.setScaledSize(QSize(size.width() / factor, size.height() / factor));
+            decoder.setScaledSize(QSize(size.width() / factor, size.height() / factor));
     }
-    QImage image = reader.read();
+    QImage image = decoder.read();
     if (originalSize && !size.isValid() && !image.isNull())
         *originalSize = image.size();
     return image;

@@ -1,8 +1,35 @@
 #include "db/coverimage.h"
 
+#include "util/jpeghandlers.h"
+
+#include <QFile>
 #include <QFileInfo>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QPainter>
+
+namespace {
+
+constexpr int coverQuality = 75;
+
+// As QImage::save writes it (same options, same bytes), without finding the
+// writer through the plugin registry for every cover.
+bool writeCoverFile(const QString &path, const QImage &image)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
+        return image.save(path, nullptr, coverQuality);
+    QFile file(path);
+    std::unique_ptr<QImageIOHandler> handler = createJpegWriteHandler(&file);
+    if (!handler)
+        return image.save(path, nullptr, coverQuality);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    handler->setOption(QImageIOHandler::Quality, coverQuality);
+    return handler->write(image) && file.flush();
+}
+
+} // namespace
 
 QSize coverFileSize(const QSize &original)
 {
@@ -43,7 +70,7 @@ bool saveCoverImage(const QString &targetPath, const QImage &image, const QSize 
         painter.end();
         scaled = flat;
     }
-    return scaled.save(targetPath, nullptr, 75);
+    return writeCoverFile(targetPath, scaled);
 }
 
 QString imageFileOfDroppedUrls(const QList<QUrl> &urls)

@@ -868,9 +868,10 @@ void LibraryCreator::dispatchQueuedComics()
     if (m_collecting.isEmpty())
         return;
     // The archives of the windows ahead are read while the oldest is stored;
-    // three ahead keep the workers busy past a window's slowest file and
-    // past the moments the creator spends storing.
-    constexpr std::size_t windowsAhead = 3;
+    // six ahead keep the workers busy past a window's slowest file and past
+    // the moments the creator spends storing (with three, a thread per core
+    // sat idle a tenth of the time at 100,000 small comics).
+    constexpr std::size_t windowsAhead = 6;
     if (!m_stopRequested)
         m_inFlight.push_back(collectWindow(std::move(m_collecting)));
     m_collecting.clear();

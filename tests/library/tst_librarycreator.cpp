@@ -361,8 +361,9 @@ void TestLibraryCreator::updateStoresNewFilesAsACreateWould()
     QCOMPARE(run(creator).created, 1);
     const QStringList marked = rows(library, QStringLiteral("SELECT path, updated FROM folder WHERE id <> 1 ORDER BY path"));
 
-    // Enough for several windows ahead of the one being stored.
-    const int perFolder = std::max(2, QThread::idealThreadCount() * 2) + 3;
+    // More windows than the creator reads ahead of the one it stores (six),
+    // so that windows are stored while later ones are read.
+    const int perFolder = std::max(2, QThread::idealThreadCount() * 2) * 3 + 3;
     int newFiles = 0;
     for (const QString &folder : { QStringLiteral("A"), QStringLiteral("A/Sub"), QString() }) {
         for (int i = 0; i < perFolder; ++i, ++newFiles)
