@@ -3,6 +3,7 @@
 // screenshots are kept for a person to judge; the test checks that no text
 // is cut off and that the fields filter shows its result on screen.
 
+#include "support/darkpalette.h"
 #include "support/displaytest.h"
 
 #include "search/searchsyntaxdialog.h"
@@ -12,29 +13,6 @@
 #include <QPalette>
 #include <QTabWidget>
 #include <QTest>
-
-namespace {
-
-QPalette darkPalette()
-{
-    QPalette palette;
-    const QColor window(0x2b, 0x2b, 0x2b);
-    const QColor base(0x1e, 0x1e, 0x1e);
-    const QColor text(0xe6, 0xe6, 0xe6);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, window);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x3d, 0x6e, 0xb4));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
-    return palette;
-}
-
-} // namespace
 
 class TestSearchSyntaxSheet : public QObject
 {
@@ -54,7 +32,7 @@ private slots:
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
         QFETCH(QString, themeName);
-        QApplication::setPalette(themeName == QLatin1String("dark") ? darkPalette() : QPalette());
+        QApplication::setPalette(themeName == QLatin1String("dark") ? darkDesktopPalette() : QPalette());
 
         SearchSyntaxDialog dialog;
         QVERIFY(DisplayTest::showAndWait(&dialog));
