@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
@@ -20,6 +21,20 @@ inline QString sharedDataDir()
 inline QString testDataDir()
 {
     return QStringLiteral(TESSARY_TEST_DATA_DIR);
+}
+
+// The local socket lives in the user's runtime folder: a test that serves or
+// reaches one gets a folder of its own, below its temporary folder, with the
+// owner-only rights the session gives the real one. False when it cannot be
+// made.
+inline bool useOwnRuntimeFolder()
+{
+    const QString runtime = QDir::tempPath() + QStringLiteral("/runtime");
+    if (!QDir().mkpath(runtime))
+        return false;
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    return true;
 }
 
 } // namespace TestSupport

@@ -4,6 +4,7 @@
 // single-instance probe. The client runs on a thread of its own while the
 // server's event loop turns here.
 
+#include "testsupport.h"
 #include "db/tst_dbhelper_fixture.h"
 #include "http/httptestclient.h"
 
@@ -142,11 +143,7 @@ class TestLocalServer : public QObject
 private slots:
     void initTestCase()
     {
-        // The socket lives in the user's runtime folder: keep the test's own.
-        const QString runtime = QDir::tempPath() + QStringLiteral("/runtime");
-        QVERIFY(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        QVERIFY(TestSupport::useOwnRuntimeFolder());
         registerLibraryRecordMetaTypes();
 
         m_library = std::make_unique<Library>();

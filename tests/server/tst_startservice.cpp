@@ -2,6 +2,7 @@
 // loopback port, asked over HTTP and the local socket, a second start beside
 // it, the temporary-port rules, bad options, and a clean stop on SIGTERM.
 
+#include "testsupport.h"
 #include "http/httptestclient.h"
 
 #include "server/localsocketprotocol.h"
@@ -122,10 +123,7 @@ class TestStartService : public QObject
 private slots:
     void initTestCase()
     {
-        const QString runtime = QDir::tempPath() + QStringLiteral("/runtime");
-        QVERIFY(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        QVERIFY(TestSupport::useOwnRuntimeFolder());
         QVERIFY(QDir().mkpath(dataFolder()));
     }
 

@@ -3,6 +3,7 @@
 // test's own for replies the library never writes and against the library's
 // real server for the whole exchange.
 
+#include "testsupport.h"
 #include "db/tst_dbhelper_fixture.h"
 #include "logcapture.h"
 #include "viewer/fakelibraryserver.h"
@@ -89,11 +90,7 @@ class TestLocalClient : public QObject
 private slots:
     void initTestCase()
     {
-        // The socket lives in the user's runtime folder: keep the test's own.
-        const QString runtime = QDir::tempPath() + QStringLiteral("/runtime");
-        QVERIFY(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        QVERIFY(TestSupport::useOwnRuntimeFolder());
         Tessary::registerViewerMetaTypes();
         QVERIFY(QMetaType::fromName("Tessary::OpenComicSource").isValid());
     }

@@ -3,6 +3,7 @@
 // the open dialogs and recent files, the folder neighbours, and library mode
 // against a library socket of the test's own.
 
+#include "testsupport.h"
 #include "logcapture.h"
 #include "viewer/fakelibraryserver.h"
 #include "viewer/viewerfixtures.h"
@@ -111,10 +112,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString runtime = QDir::tempPath() + QStringLiteral("/runtime");
-        QVERIFY(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        QVERIFY(TestSupport::useOwnRuntimeFolder());
         Tessary::prepareViewerApplication();
         ViewerFixtures::markReleaseNotesSeen();
         QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1920, 1080));

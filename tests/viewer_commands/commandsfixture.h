@@ -3,6 +3,7 @@
 // A viewer window on fresh settings for the command tests, with a comic of
 // eight numbered pages next to it.
 
+#include "testsupport.h"
 #include "viewer/viewerfixtures.h"
 
 #include "configuration.h"
@@ -25,10 +26,7 @@ namespace CommandsFixture {
 
 inline void prepare()
 {
-    const QString runtime = QDir::tempPath() + QStringLiteral("/runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    TestSupport::useOwnRuntimeFolder();
     Tessary::prepareViewerApplication();
     ViewerFixtures::markReleaseNotesSeen();
 }
