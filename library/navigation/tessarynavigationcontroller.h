@@ -1,0 +1,72 @@
+#pragma once
+
+#include "comics_views/contentviewstate.h"
+#include "comics_views/tessarylibrarysourcecontainer.h"
+
+#include <QModelIndex>
+#include <QObject>
+#include <QPersistentModelIndex>
+
+class LibrarySearchCoordinator;
+class LibraryWindow;
+class TessaryContentViewsManager;
+
+// Turns every request to show a source (a tree click or key move, a folder
+// card or list card of the grid, a history entry, a coordinator's refresh)
+// into content: it records the history, sets up the comic model, gives the
+// grid its source, chooses the page, switches the comic actions and titles
+// the content header. Everything it stores and loads is a source-model
+// index; proxy indexes only set the trees' current items.
+class TessaryNavigationController : public QObject
+{
+    Q_OBJECT
+
+public:
+    TessaryNavigationController(LibraryWindow *parent, TessaryContentViewsManager *manager,
+                                LibrarySearchCoordinator *coordinator);
+
+public slots:
+    void selectedFolder(const QModelIndex &proxyIndex);
+    void navigateToFolder(const QModelIndex &sourceIndex);
+    void reselectCurrentFolder();
+    void selectedList(const QModelIndex &proxyIndex);
+    void reselectCurrentList();
+    void reselectCurrentSource();
+    void beginCurrentSourceRefresh();
+    void cancelCurrentSourceRefresh();
+    void refreshCurrentSource();
+    void backward();
+    void forward();
+    void selectedIndexFromHistory(TessaryLibrarySourceContainer sourceContainer);
+    void loadIndexFromHistory(TessaryLibrarySourceContainer sourceContainer);
+    void loadFolderContent(const QModelIndex &folderIndex);
+    void loadListContent(const QModelIndex &listIndex);
+    void loadSpecialListContent(const QModelIndex &listIndex);
+    void loadLabelContent(const QModelIndex &listIndex);
+    void loadReadingListContent(const QModelIndex &listIndex);
+    void loadSmartListContent(const QModelIndex &listIndex);
+    void loadListFolderContent(const QModelIndex &listIndex);
+    void openListCard(int listType, qulonglong id);
+    void loadPreviousStatus();
+    void reloadRootContinueReading();
+
+private slots:
+    void refreshIfListFolderShown();
+
+private:
+    void setupConnections();
+    // The current comics view shows the comic model, or `emptyPage` runs.
+    template<typename ShowEmpty>
+    void showComicsOr(ShowEmpty showEmpty);
+    // Sets the folders tree's current index without loading it a second time.
+    void setFolderTreeCurrent(const QModelIndex &proxyIndex);
+    void restoreViewStateIfComicsView(const ContentViewState &state);
+
+    LibraryWindow *libraryWindow;
+    TessaryContentViewsManager *contentViewsManager;
+    LibrarySearchCoordinator *searchCoordinator;
+    bool loadingFromHistory = false;
+    ContentViewState pendingRefreshState;
+    bool hasPendingRefreshState = false;
+    QPersistentModelIndex currentFolderIndex;
+};

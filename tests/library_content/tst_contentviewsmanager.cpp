@@ -1,0 +1,381 @@
+// The content views manager of the real window with the real views: which
+// view is current from COMICS_VIEW_STATUS, the two-step switch, the empty
+// pages and the view selector, and that only the current view is wired.
+
+#include "gui_library_widgets/librarywidgetstestsupport.h"
+#include "library_comics_views/gldriver.h"
+
+#include "actions/librarywindowactions.h"
+#include "comics_views/classiccomicsview.h"
+#include "comics_views/comicflowwidget.h"
+#include "content/tessarycontentviewsmanager.h"
+#include "empty_pages/comicsviewtransition.h"
+#include "empty_pages/emptycontainerpages.h"
+#include "grid/gridcomicsview.h"
+#include "headers/headermodel.h"
+#include "models/comicmodel.h"
+#include "support/displaytest.h"
+#include "window/librarywindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+
+namespace {
+
+const QString statusKey = QStringLiteral("COMICS_VIEW_STATUS");
+
+// Counts what reaches the comic coordinator's slots from a view.
+class CoordinatorProbe : public QObject
+{
+    Q_OBJECT
+public:
+    int opened = 0;
+    int covers = 0;
+public slots:
+    void openCurrentComic() { ++opened; }
+    void openComic(ComicDB, ComicModel::Mode) { }
+    void copyAndImportComicsToCurrentFolder(QList<std::pair<QString, QString>>) { }
+    void moveAndImportComicsToCurrentFolder(QList<std::pair<QString, QString>>) { }
+    void setCustomCover(ComicRowId, QString) { ++covers; }
+};
+
+// The window's settings file, written before the window reads it.
+void storeStatus(const QVariant &status)
+{
+    QSettings settings(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                               + QStringLiteral("/TessaryLibrary.ini"),
+                       QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("libraryConfig"));
+    if (status.isValid())
+        settings.setValue(statusKey, status);
+    else
+        settings.remove(statusKey);
+}
+
+struct ManagerFixture
+{
+    std::unique_ptr<LibraryWindow> window;
+    TessaryContentViewsManager *manager = nullptr;
+
+    explicit ManagerFixture(const QVariant &status = QVariant())
+    {
+        storeStatus(status);
+        window = std::make_unique<LibraryWindow>();
+        manager = window->contentViewsManager();
+        window->resize(1000, 640);
+    }
+
+    QVariant storedStatus() const { return window->settings()->value(statusKey); }
+    LibraryWindowActions *actions() const { return window->actions(); }
+    QWidget *page() const { return manager->comicsViewsStack->currentWidget(); }
+    QWidget *grid() const { return manager->gridView(); }
+};
+
+QList<QAction *> selectorActions(LibraryWindowActions *actions)
+{
+    return { actions->toggleComicsViewAction, actions->gridViewAction, actions->flowViewAction,
+             actions->infoViewAction };
+}
+
+// Whether every selector action is in that state.
+bool selectorIs(LibraryWindowActions *actions, bool enabled)
+{
+    for (QAction *action : selectorActions(actions))
+        if (action->isEnabled() != enabled)
+            return false;
+    return true;
+}
+
+// The names of the view's wired connections that exist; each is taken down
+// by the check.
+QStringList takeWiring(ComicsView *view, LibraryWindow *window)
+{
+    QStringList found;
+    if (QObject::disconnect(view, &ComicsView::comicRated, window->comicModel(), &ComicModel::updateRating))
+        found << QStringLiteral("rating");
+    if (QObject::disconnect(view, &ComicsView::comicSelectionChanged, window->contentViewsManager(),
+                            &TessaryContentViewsManager::updateComicActionsForCurrentView))
+        found << QStringLiteral("selection");
+    if (QObject::disconnect(window->actions()->showHideMarksAction, &QAction::toggled, view, &ComicsView::setShowMarks))
+        found << QStringLiteral("marks");
+    if (QObject::disconnect(window->actions()->selectAllComicsAction, &QAction::triggered, view,
+                            &ComicsView::selectAll))
+        found << QStringLiteral("select all");
+    return found;
+}
+
+const QStringList allWiring { "rating", "selection", "marks", "select all" };
+
+} // namespace
+
+class TestContentViewsManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        LibraryWidgetsTest::startThemedTest();
+        keepGlDriverLoaded();
+    }
+
+    void init()
+    {
+        const QString reason = DisplayTest::unavailableReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+    }
+
+    void startingView_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("classic");
+        QTest::newRow("no key") << QVariant() << 0 << true;
+        QTest::newRow("0") << QVariant(0) << 0 << true;
+        QTest::newRow("1") << QVariant(1) << 1 << false;
+        QTest::newRow("7") << QVariant(7) << 1 << false;
+        QTest::newRow("-1") << QVariant(-1) << 1 << false;
+    }
+
+    // The view of the stored status is current and wired, with its selector
+    // action checked and the toggle showing the next view; the grid exists
+    // whatever is current; the key is written only by a switch.
+    void startingView()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, status);
+        QFETCH(bool, classic);
+        ManagerFixture f(stored);
+        QCOMPARE(int(f.manager->comicsViewStatus), status);
+        QCOMPARE(qobject_cast<ClassicComicsView *>(f.manager->comicsView) != nullptr, classic);
+        QVERIFY(f.manager->gridView());
+        QVERIFY(f.manager->comicsViewsStack->indexOf(f.manager->gridView()) >= 0);
+        QCOMPARE(f.page(), f.manager->comicsView);
+        QCOMPARE(f.actions()->flowViewAction->isChecked(), classic);
+        QCOMPARE(f.actions()->gridViewAction->isChecked(), !classic);
+        QCOMPARE(f.storedStatus(), stored);
+        const Theme theme = ThemeManager::instance().currentTheme();
+        const QIcon next = classic ? theme.mainToolbar.gridIcon : theme.mainToolbar.infoIcon;
+        QCOMPARE(f.actions()->toggleComicsViewAction->icon().cacheKey(), next.cacheKey());
+        // The window gave its comics tool bar to the current view.
+        QVERIFY(f.manager->comicsView->isAncestorOf(f.window->comicsToolbar()));
+        QCOMPARE(takeWiring(f.manager->comicsView, f.window.get()), allWiring);
+        if (classic)
+            QCOMPARE(takeWiring(f.manager->gridView(), f.window.get()), QStringList());
+    }
+
+    void selectingTheCurrentViewDoesNothing()
+    {
+        ManagerFixture f;
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        f.manager->showComicsView();
+        f.manager->selectComicsView(Tessary::Flow);
+        QTest::qWait(20);
+        QCOMPARE(f.page(), f.manager->comicsView);
+        QTest::qWait(150);
+        QCOMPARE(f.page(), f.manager->comicsView);
+        QVERIFY(!f.storedStatus().isValid());
+    }
+
+    // Over a shown view: the blank page at once, the switch 100 ms later,
+    // each step stored; around the cycle the classic view comes back as the
+    // same object, holding the comics tool bar with its entries again.
+    void togglingAroundTheCycle()
+    {
+        ManagerFixture f;
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        ComicsView *classic = f.manager->comicsView;
+        f.manager->showComicsView();
+        QToolBar *toolbar = f.window->comicsToolbar();
+        // The view's own actions, beside the window's comic entries (which
+        // follow the comic model's rows).
+        const auto viewActions = [&] {
+            QList<QAction *> own = toolbar->actions();
+            for (QAction *entry : f.window->comicToolbarEntries())
+                own.removeAll(entry);
+            return own;
+        };
+        const QList<QAction *> classicActions = viewActions();
+        QVERIFY(classicActions.size() > 3);
+
+        const QList<int> cycle { 1, 0 };
+        for (int status : cycle) {
+            f.manager->toggleComicsView();
+            QVERIFY(!qobject_cast<ComicsViewTransition *>(f.page()));
+            QTRY_VERIFY(qobject_cast<ComicsViewTransition *>(f.page()));
+            QTRY_COMPARE(int(f.manager->comicsViewStatus), status);
+            QCOMPARE(f.page(), f.manager->comicsView);
+            QCOMPARE(f.storedStatus().toInt(), status);
+            QVERIFY(f.manager->comicsView->isAncestorOf(toolbar));
+        }
+        QCOMPARE(f.manager->comicsView, classic);
+        QVERIFY(f.actions()->flowViewAction->isChecked());
+        QCOMPARE(viewActions(), classicActions);
+        QCOMPARE(f.manager->comicsViewsStack->indexOf(f.manager->gridView()), -1);
+        QCOMPARE(takeWiring(f.manager->gridView(), f.window.get()), QStringList());
+        QCOMPARE(takeWiring(classic, f.window.get()), allWiring);
+    }
+
+    // An empty page shows: the switch is immediate and the page stays until
+    // the comics view is shown, which is then the new one.
+    void togglingOverAnEmptyPage()
+    {
+        ManagerFixture f;
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        f.manager->showEmptyReadingList();
+        QWidget *empty = f.page();
+        f.manager->toggleComicsView();
+        QCOMPARE(int(f.manager->comicsViewStatus), 1);
+        QCOMPARE(f.storedStatus().toInt(), 1);
+        QCOMPARE(f.page(), empty);
+        QTest::qWait(150);
+        QCOMPARE(f.page(), empty);
+        f.manager->showComicsView();
+        QCOMPARE(f.page(), f.grid());
+    }
+
+    void emptyPagesAndTheSelector_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("folder") << 0 << false << "This folder doesn't contain comics yet";
+        QTest::newRow("list folder") << 1 << true << "This folder is empty";
+        QTest::newRow("reading list") << 2 << true << "This reading list does not contain any comics yet";
+        QTest::newRow("no results") << 3 << true << "No results";
+        QTest::newRow("label") << 4 << true << "This label doesn't contain comics yet";
+        QTest::newRow("favorites") << 5 << true << "No favorites";
+        QTest::newRow("reading") << 6 << true << "You are not reading anything yet, come on!!";
+        QTest::newRow("recent") << 7 << true << "There are no recent comics!";
+    }
+
+    // Each page with its text and picture; only the empty folder turns the
+    // four selector actions off.
+    void emptyPagesAndTheSelector()
+    {
+        QFETCH(int, which);
+        QFETCH(bool, enabled);
+        QFETCH(QString, text);
+        ManagerFixture f;
+        f.manager->setViewSelectorEnabled(!enabled);
+        switch (which) {
+        case 0: f.manager->showEmptyFolder(); break;
+        case 1: f.manager->showEmptyListFolder(); break;
+        case 2: f.manager->showEmptyReadingList(); break;
+        case 3: f.manager->showNoSearchResults(); break;
+        case 4: f.manager->showEmptyLabel(Tessary::blue); break;
+        case 5: f.manager->showEmptySpecialList(ReadingListModel::Favorites); break;
+        case 6: f.manager->showEmptySpecialList(ReadingListModel::Reading); break;
+        case 7: f.manager->showEmptySpecialList(ReadingListModel::Recent); break;
+        }
+        auto *page = qobject_cast<EmptyContainerInfo *>(f.page());
+        QVERIFY(page);
+        QCOMPARE(page->titleLabel->text(), text);
+        QVERIFY(!page->iconLabel->pixmap().isNull());
+        QVERIFY(selectorIs(f.actions(), enabled));
+        f.manager->showComicsView();
+        QVERIFY(selectorIs(f.actions(), true));
+    }
+
+    // The folders-only grid is wired while it shows; after it the classic
+    // view is shown again and the grid's signals reach nothing.
+    void foldersOnlyGridIsUnwired_data()
+    {
+        QTest::addColumn<bool>("emptyPageAfter");
+        QTest::newRow("then the comics view") << false;
+        QTest::newRow("then an empty page") << true;
+    }
+
+    void foldersOnlyGridIsUnwired()
+    {
+        QFETCH(bool, emptyPageAfter);
+        ManagerFixture f;
+        CoordinatorProbe coordinator;
+        f.manager->setComicManagementCoordinator(&coordinator);
+        GridComicsView *grid = f.manager->gridView();
+        f.manager->showFoldersOnlyGrid();
+        QCOMPARE(f.page(), f.grid());
+        QVERIFY(selectorIs(f.actions(), false));
+        QVERIFY(grid->isAncestorOf(f.window->comicsToolbar()));
+        emit grid->selected(0);
+        QCOMPARE(coordinator.opened, 1);
+
+        if (emptyPageAfter)
+            f.manager->showEmptyLabel(Tessary::red);
+        else
+            f.manager->showComicsView();
+        emit grid->selected(0);
+        emit grid->customComicCoverRequested(ComicRowId(), QStringLiteral("/tmp/cover.png"));
+        QCOMPARE(coordinator.opened, 1);
+        QCOMPARE(coordinator.covers, 0);
+        QCOMPARE(takeWiring(grid, f.window.get()), QStringList());
+        emit f.manager->comicsView->selected(0);
+        QCOMPARE(coordinator.opened, 2);
+        if (!emptyPageAfter)
+            QVERIFY(f.manager->comicsView->isAncestorOf(f.window->comicsToolbar()));
+    }
+
+    // The same coordinator twice makes one connection; another one takes
+    // over; null drops it. The next view is wired to the one set.
+    void coordinatorConnections()
+    {
+        ManagerFixture f;
+        CoordinatorProbe first;
+        CoordinatorProbe second;
+        f.manager->setComicManagementCoordinator(&first);
+        f.manager->setComicManagementCoordinator(&first);
+        emit f.manager->comicsView->selected(0);
+        QCOMPARE(first.opened, 1);
+        f.manager->setComicManagementCoordinator(&second);
+        emit f.manager->comicsView->selected(0);
+        QCOMPARE(first.opened, 1);
+        QCOMPARE(second.opened, 1);
+
+        f.manager->showEmptyFolder(); // the switch runs at once
+        ComicsView *classic = f.manager->comicsView;
+        f.manager->toggleComicsView();
+        emit classic->selected(0);
+        QCOMPARE(second.opened, 1);
+        emit f.manager->comicsView->selected(0);
+        QCOMPARE(second.opened, 2);
+
+        f.manager->setComicManagementCoordinator(nullptr);
+        emit f.manager->comicsView->selected(0);
+        QCOMPARE(second.opened, 2);
+    }
+
+    // A search text in the header: the view switched to starts filtered
+    // (the classic view shows its search page in place of the cover flow),
+    // without one it does not.
+    void filterModeCarriedOver_data()
+    {
+        QTest::addColumn<QString>("searchText");
+        QTest::newRow("searching") << "spider";
+        QTest::newRow("not searching") << "";
+    }
+
+    void filterModeCarriedOver()
+    {
+        QFETCH(QString, searchText);
+        ManagerFixture f(1);
+        f.window->headerModel()->setSearchText(searchText, false);
+        f.manager->showEmptyFolder();
+        f.manager->selectComicsView(Tessary::Flow);
+        auto *classic = qobject_cast<ClassicComicsView *>(f.manager->comicsView);
+        QVERIFY(classic);
+        auto *flowStack = classic->findChild<QStackedWidget *>();
+        QVERIFY(flowStack);
+        QCOMPARE(flowStack->currentWidget() != classic->findChild<ComicFlowWidget *>(), !searchText.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestContentViewsManager)
+#include "tst_contentviewsmanager.moc"

@@ -1,0 +1,293 @@
+// The search coordinator with the real processors on a small library, on
+// the real window's views manager: what a search, a clear and a reset leave
+// on screen (comic rows, folders the tree shows, the page, the signals), and
+// the order of results when searches are held on a latch.
+
+#include "searchlatch.h"
+
+#include "library_models/folderlibrary.h"
+
+#include "content/tessarycontentviewsmanager.h"
+#include "comics_views/comicsview.h"
+#include "empty_pages/emptycontainerpages.h"
+#include "gui/library_widgets/tessaryfoldersview.h"
+#include "gui/library_widgets/tessarysidebar.h"
+#include "gui_library_widgets/librarywidgetstestsupport.h"
+#include "models/comicmodel.h"
+#include "models/foldermodel.h"
+#include "models/foldermodelproxy.h"
+#include "search_coordinator/librarysearchcoordinator.h"
+#include "support/displaytest.h"
+#include "window/librarywindow.h"
+
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// root: Marvel (Spider-Man: spider 01, spider 02), DC (batman 01), Empty.
+struct SearchFixture
+{
+    FolderLibrary library;
+    SearchLatch comicLatch;
+    SearchLatch folderLatch;
+    std::unique_ptr<LibraryWindow> window;
+    TessaryContentViewsManager *manager = nullptr;
+    std::unique_ptr<LibrarySearchCoordinator> coordinator;
+    int clearCalls = 0;
+    QMap<QString, qulonglong> ids;
+
+    SearchFixture()
+    {
+        const quint64 marvel = library.addFolder(1, QStringLiteral("Marvel"));
+        const quint64 spider = library.addFolder(marvel, QStringLiteral("Spider-Man"));
+        const quint64 dc = library.addFolder(1, QStringLiteral("DC"));
+        const quint64 empty = library.addFolder(1, QStringLiteral("Empty"));
+        ids = { { "root", 1 }, { "Marvel", marvel }, { "Spider-Man", spider }, { "DC", dc }, { "Empty", empty } };
+        library.addComic(spider, QStringLiteral("spider 01.cbz"), 1);
+        library.addComic(spider, QStringLiteral("spider 02.cbz"), 2);
+        library.addComic(dc, QStringLiteral("batman 01.cbz"), 3);
+
+        window = std::make_unique<LibraryWindow>();
+        window->folderModel()->setupModelData(library.dataFolder());
+        manager = new TessaryContentViewsManager(window->settings(), window.get());
+        coordinator = std::make_unique<LibrarySearchCoordinator>(
+                window->folderModel(), window->folderProxy(), window->comicModel(), foldersView(), manager,
+                [this] { ++clearCalls; });
+        coordinator->comicSearchProcessor().setSearchGate(comicLatch.gate());
+        coordinator->folderSearchProcessor().setSearchGate(folderLatch.gate());
+        // What the window shows before any search: the library root.
+        window->comicModel()->setupFolderModelData(1, library.dataFolder());
+        manager->showComicsView();
+    }
+
+    ~SearchFixture()
+    {
+        comicLatch.open();
+        folderLatch.open();
+    }
+
+    TessaryFoldersView *foldersView() const { return window->sideBar()->foldersView; }
+
+    QStringList comicRows() const
+    {
+        QStringList names;
+        const ComicModel *model = window->comicModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->data(model->index(row, ComicModel::FileName)).toString();
+        return names;
+    }
+
+    // The folders the tree shows, by name, at any depth.
+    QStringList shownFolders(const QModelIndex &parent = {}) const
+    {
+        QStringList names;
+        const QAbstractItemModel *model = window->folderProxy();
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            names << index.data().toString() << shownFolders(index);
+        }
+        if (!parent.isValid())
+            names.sort();
+        return names;
+    }
+
+    bool treeCollapsed() const
+    {
+        const QAbstractItemModel *model = window->folderProxy();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (foldersView()->isExpanded(model->index(row, 0)))
+                return false;
+        return true;
+    }
+
+    QString page() const
+    {
+        QWidget *current = manager->comicsViewsStack->currentWidget();
+        if (current == manager->comicsView)
+            return QStringLiteral("comics");
+        if (qobject_cast<NoSearchResultsWidget *>(current))
+            return QStringLiteral("no results");
+        return QStringLiteral("other");
+    }
+};
+
+const QStringList allFolders { "DC", "Empty", "Marvel", "Spider-Man" };
+
+} // namespace
+
+class TestLibrarySearchCoordinator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { LibraryWidgetsTest::startThemedTest(); }
+
+    void searches_data()
+    {
+        QTest::addColumn<QStringList>("texts"); // each run and, unless rejected, its results awaited
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QList<bool>>("disabled"); // comicActionsDisabledChanged, in order
+        QTest::addColumn<int>("previousRequests");
+        QTest::addColumn<bool>("collapsed");
+
+        QTest::newRow("a match") << QStringList { "filename:spider" }
+                                 << QStringList { "spider 01.cbz", "spider 02.cbz" }
+                                 << QStringList { "Marvel", "Spider-Man" } << "comics" << QList<bool> { false } << 0
+                                 << false;
+        QTest::newRow("no match") << QStringList { "filename:nothing" } << QStringList {} << QStringList {}
+                                  << "no results" << QList<bool> { true } << 0 << true;
+        QTest::newRow("no match, then a match")
+                << QStringList { "filename:nothing", "filename:batman" } << QStringList { "batman 01.cbz" }
+                << QStringList { "DC" } << "comics" << QList<bool> { true, false } << 0 << false;
+        QTest::newRow("rejected after a match")
+                << QStringList { "filename:spider", "(((" } << QStringList { "spider 01.cbz", "spider 02.cbz" }
+                << QStringList { "Marvel", "Spider-Man" } << "comics" << QList<bool> { false } << 0 << false;
+        QTest::newRow("cleared with results") << QStringList { "filename:spider", "" } << QStringList {}
+                                              << allFolders << "comics" << QList<bool> { false } << 1 << true;
+        QTest::newRow("cleared without results") << QStringList { "" } << QStringList {} << allFolders << "comics"
+                                                 << QList<bool> {} << 0 << true;
+    }
+
+    void searches()
+    {
+        const QString reason = DisplayTest::unavailableReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, page);
+        QFETCH(QList<bool>, disabled);
+        QFETCH(int, previousRequests);
+        QFETCH(bool, collapsed);
+
+        SearchFixture f;
+        QSignalSpy disabledSpy(f.coordinator.get(), &LibrarySearchCoordinator::comicActionsDisabledChanged);
+        QSignalSpy previousSpy(f.coordinator.get(), &LibrarySearchCoordinator::previousNavigationStateRequested);
+        int expectedResults = 0;
+        for (const QString &text : texts) {
+            f.coordinator->search(text);
+            if (text == QLatin1String("(((")) {
+                QTest::qWait(300);
+            } else if (!text.isEmpty()) {
+                ++expectedResults;
+                QTRY_COMPARE_WITH_TIMEOUT(disabledSpy.size(), expectedResults, 20000);
+                QTRY_VERIFY(f.window->folderProxy()->isFilterEnabled());
+            }
+        }
+        QCOMPARE(disabledSpy.size(), disabled.size());
+        for (int n = 0; n < disabled.size(); ++n)
+            QCOMPARE(disabledSpy.at(n).at(0).toBool(), disabled.at(n));
+        QCOMPARE(previousSpy.size(), previousRequests);
+        if (!rows.isEmpty() || page == QLatin1String("no results"))
+            QCOMPARE(f.comicRows(), rows);
+        QCOMPARE(f.shownFolders(), folders);
+        QCOMPARE(f.page(), page);
+        QCOMPARE(f.treeCollapsed(), collapsed);
+        QCOMPARE(f.clearCalls, 0);
+    }
+
+    void resetSearchState()
+    {
+        const QString reason = DisplayTest::unavailableReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        SearchFixture f;
+        QSignalSpy previousSpy(f.coordinator.get(), &LibrarySearchCoordinator::previousNavigationStateRequested);
+        QVERIFY(!f.coordinator->resetSearchState());
+        QCOMPARE(f.clearCalls, 0);
+
+        QSignalSpy disabledSpy(f.coordinator.get(), &LibrarySearchCoordinator::comicActionsDisabledChanged);
+        f.coordinator->search(QStringLiteral("filename:spider"));
+        QTRY_COMPARE_WITH_TIMEOUT(disabledSpy.size(), 1, 20000);
+        QTRY_VERIFY(f.window->folderProxy()->isFilterEnabled());
+        QVERIFY(f.coordinator->resetSearchState());
+        QCOMPARE(f.clearCalls, 1);
+        QCOMPARE(previousSpy.size(), 0);
+        QCOMPARE(f.shownFolders(), allFolders);
+        QVERIFY(f.treeCollapsed());
+        QVERIFY(!f.coordinator->searchResultsShown());
+        QVERIFY(!f.coordinator->resetSearchState());
+        QCOMPARE(f.clearCalls, 1);
+    }
+
+    // Texts typed while a search runs: the running one completes, but only
+    // the last text's results reach the screen.
+    void burstShowsTheLastText()
+    {
+        const QString reason = DisplayTest::unavailableReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        SearchFixture f;
+        QSignalSpy disabledSpy(f.coordinator.get(), &LibrarySearchCoordinator::comicActionsDisabledChanged);
+        f.comicLatch.close();
+        f.coordinator->search(QStringLiteral("filename:spider"));
+        QVERIFY(f.comicLatch.waitForArrivals(1));
+        f.coordinator->search(QStringLiteral("filename:nothing"));
+        f.coordinator->search(QStringLiteral("filename:batman"));
+        f.comicLatch.open();
+        QTRY_COMPARE_WITH_TIMEOUT(disabledSpy.size(), 1, 20000);
+        QTest::qWait(200);
+        QCOMPARE(disabledSpy.size(), 1);
+        QCOMPARE(f.comicRows(), QStringList { "batman 01.cbz" });
+        QTRY_COMPARE(f.shownFolders(), QStringList { "DC" });
+    }
+
+    // The field was cleared while the search ran: nothing of it is applied.
+    void clearWhileSearching()
+    {
+        const QString reason = DisplayTest::unavailableReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        SearchFixture f;
+        QSignalSpy disabledSpy(f.coordinator.get(), &LibrarySearchCoordinator::comicActionsDisabledChanged);
+        QSignalSpy previousSpy(f.coordinator.get(), &LibrarySearchCoordinator::previousNavigationStateRequested);
+        const QStringList rootRows = f.comicRows();
+        f.comicLatch.close();
+        f.folderLatch.close();
+        f.coordinator->search(QStringLiteral("filename:spider"));
+        QVERIFY(f.comicLatch.waitForArrivals(1));
+        QVERIFY(f.folderLatch.waitForArrivals(1));
+        f.coordinator->search(QString());
+        f.comicLatch.open();
+        f.folderLatch.open();
+        QTest::qWait(500);
+        QCOMPARE(disabledSpy.size(), 0);
+        QCOMPARE(previousSpy.size(), 0);
+        QVERIFY(!f.coordinator->searchResultsShown());
+        QCOMPARE(f.comicRows(), rootRows);
+        QCOMPARE(f.shownFolders(), allFolders);
+    }
+
+    // Folder results narrowed the tree before any comic result; clearing
+    // brings the whole tree back, and the late comic result is dropped.
+    void clearAfterFolderResultsOnly()
+    {
+        const QString reason = DisplayTest::unavailableReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        SearchFixture f;
+        QSignalSpy disabledSpy(f.coordinator.get(), &LibrarySearchCoordinator::comicActionsDisabledChanged);
+        f.comicLatch.close();
+        f.coordinator->search(QStringLiteral("filename:batman"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.shownFolders(), QStringList { "DC" }, 20000);
+        QVERIFY(!f.coordinator->searchResultsShown());
+        f.coordinator->search(QString());
+        QCOMPARE(f.shownFolders(), allFolders);
+        QVERIFY(f.treeCollapsed());
+        f.comicLatch.open();
+        QTest::qWait(500);
+        QCOMPARE(disabledSpy.size(), 0);
+        QVERIFY(!f.coordinator->searchResultsShown());
+        QCOMPARE(f.shownFolders(), allFolders);
+    }
+};
+
+QTEST_MAIN(TestLibrarySearchCoordinator)
+#include "tst_librarysearchcoordinator.moc"
