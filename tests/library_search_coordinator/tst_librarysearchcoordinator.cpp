@@ -1,7 +1,7 @@
-// The search coordinator with the real processors on a small library, on
-// the real window's views manager: what a search, a clear and a reset leave
-// on screen (comic rows, folders the tree shows, the page, the signals), and
-// the order of results when searches are held on a latch.
+// The window's search coordinator with the real processors on a small
+// library and the real views: what a search, a clear and a reset leave on
+// screen (comic rows, folders the tree shows, the page, the signals, the
+// search field), and the order of results when searches are held on a latch.
 
 #include "searchlatch.h"
 
@@ -13,9 +13,12 @@
 #include "gui/library_widgets/tessaryfoldersview.h"
 #include "gui/library_widgets/tessarysidebar.h"
 #include "gui_library_widgets/librarywidgetstestsupport.h"
+#include "headers/headermodel.h"
+#include "library_comics_views/gldriver.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
 #include "models/foldermodelproxy.h"
+#include "models/folderqueryresultprocessor.h"
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "support/displaytest.h"
 #include "window/librarywindow.h"
@@ -36,8 +39,8 @@ struct SearchFixture
     SearchLatch folderLatch;
     std::unique_ptr<LibraryWindow> window;
     TessaryContentViewsManager *manager = nullptr;
-    std::unique_ptr<LibrarySearchCoordinator> coordinator;
-    int clearCalls = 0;
+    LibrarySearchCoordinator *coordinator = nullptr;
+    std::unique_ptr<QSignalSpy> fieldSet;
     QMap<QString, qulonglong> ids;
 
     SearchFixture()
@@ -52,11 +55,12 @@ struct SearchFixture
         library.addComic(dc, QStringLiteral("batman 01.cbz"), 3);
 
         window = std::make_unique<LibraryWindow>();
-        window->folderModel()->setupModelData(library.dataFolder());
-        manager = new TessaryContentViewsManager(window->settings(), window.get());
-        coordinator = std::make_unique<LibrarySearchCoordinator>(
-                window->folderModel(), window->folderProxy(), window->comicModel(), foldersView(), manager,
-                [this] { ++clearCalls; });
+        window->loadLibraryModels(library.dataFolder(), false);
+        manager = window->contentViewsManager();
+        coordinator = window->searchCoordinator();
+        // The field shows a text while its search runs.
+        window->headerModel()->setSearchText(QStringLiteral("typed"), false);
+        fieldSet = std::make_unique<QSignalSpy>(window->headerModel(), &HeaderModel::searchTextSet);
         coordinator->comicSearchProcessor().setSearchGate(comicLatch.gate());
         coordinator->folderSearchProcessor().setSearchGate(folderLatch.gate());
         // What the window shows before any search: the library root.
@@ -70,6 +74,9 @@ struct SearchFixture
         folderLatch.open();
     }
 
+    // The window's clear callback ran: the field was emptied.
+    int clearCalls() const { return int(fieldSet->size()); }
+
     TessaryFoldersView *foldersView() const { return window->sideBar()->foldersView; }
 
     QStringList comicRows() const
@@ -77,7 +84,7 @@ struct SearchFixture
         QStringList names;
         const ComicModel *model = window->comicModel();
         for (int row = 0; row < model->rowCount(); ++row)
-            names << model->data(model->index(row, ComicModel::FileName)).toString();
+            names << model->data(model->index(row, 0), ComicModel::FileNameRole).toString();
         return names;
     }
 
@@ -124,7 +131,11 @@ class TestLibrarySearchCoordinator : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { LibraryWidgetsTest::startThemedTest(); }
+    void initTestCase()
+    {
+        LibraryWidgetsTest::startThemedTest();
+        keepGlDriverLoaded();
+    }
 
     void searches_data()
     {
@@ -135,23 +146,24 @@ private slots:
         QTest::addColumn<QList<bool>>("disabled"); // comicActionsDisabledChanged, in order
         QTest::addColumn<int>("previousRequests");
         QTest::addColumn<bool>("collapsed");
+        QTest::addColumn<bool>("shown"); // search results shown afterwards
 
         QTest::newRow("a match") << QStringList { "filename:spider" }
                                  << QStringList { "spider 01.cbz", "spider 02.cbz" }
                                  << QStringList { "Marvel", "Spider-Man" } << "comics" << QList<bool> { false } << 0
-                                 << false;
+                                 << false << true;
         QTest::newRow("no match") << QStringList { "filename:nothing" } << QStringList {} << QStringList {}
-                                  << "no results" << QList<bool> { true } << 0 << true;
+                                  << "no results" << QList<bool> { true } << 0 << true << true;
         QTest::newRow("no match, then a match")
                 << QStringList { "filename:nothing", "filename:batman" } << QStringList { "batman 01.cbz" }
-                << QStringList { "DC" } << "comics" << QList<bool> { true, false } << 0 << false;
+                << QStringList { "DC" } << "comics" << QList<bool> { true, false } << 0 << false << true;
         QTest::newRow("rejected after a match")
                 << QStringList { "filename:spider", "(((" } << QStringList { "spider 01.cbz", "spider 02.cbz" }
-                << QStringList { "Marvel", "Spider-Man" } << "comics" << QList<bool> { false } << 0 << false;
+                << QStringList { "Marvel", "Spider-Man" } << "comics" << QList<bool> { false } << 0 << false << true;
         QTest::newRow("cleared with results") << QStringList { "filename:spider", "" } << QStringList {}
-                                              << allFolders << "comics" << QList<bool> { false } << 1 << true;
+                                              << allFolders << "comics" << QList<bool> { false } << 1 << true << false;
         QTest::newRow("cleared without results") << QStringList { "" } << QStringList {} << allFolders << "comics"
-                                                 << QList<bool> {} << 0 << true;
+                                                 << QList<bool> {} << 0 << true << false;
     }
 
     void searches()
@@ -166,10 +178,13 @@ private slots:
         QFETCH(QList<bool>, disabled);
         QFETCH(int, previousRequests);
         QFETCH(bool, collapsed);
+        QFETCH(bool, shown);
 
         SearchFixture f;
-        QSignalSpy disabledSpy(f.coordinator.get(), &LibrarySearchCoordinator::comicActionsDisabledChanged);
-        QSignalSpy previousSpy(f.coordinator.get(), &LibrarySearchCoordinator::previousNavigationStateRequested);
+        QSignalSpy disabledSpy(f.coordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged);
+        QSignalSpy previousSpy(f.coordinator, &LibrarySearchCoordinator::previousNavigationStateRequested);
+        // One reset of the proxy per folder result applied.
+        QSignalSpy folderResults(f.window->folderProxy(), &QAbstractItemModel::modelReset);
         int expectedResults = 0;
         for (const QString &text : texts) {
             f.coordinator->search(text);
@@ -178,7 +193,7 @@ private slots:
             } else if (!text.isEmpty()) {
                 ++expectedResults;
                 QTRY_COMPARE_WITH_TIMEOUT(disabledSpy.size(), expectedResults, 20000);
-                QTRY_VERIFY(f.window->folderProxy()->isFilterEnabled());
+                QTRY_COMPARE_WITH_TIMEOUT(folderResults.size(), expectedResults, 20000);
             }
         }
         QCOMPARE(disabledSpy.size(), disabled.size());
@@ -190,7 +205,11 @@ private slots:
         QCOMPARE(f.shownFolders(), folders);
         QCOMPARE(f.page(), page);
         QCOMPARE(f.treeCollapsed(), collapsed);
-        QCOMPARE(f.clearCalls, 0);
+        QCOMPARE(f.coordinator->searchResultsShown(), shown);
+        // The window follows the last report.
+        if (!disabled.isEmpty())
+            QCOMPARE(f.window->actions()->selectAllComicsAction->isEnabled(), !disabled.last());
+        QCOMPARE(f.clearCalls(), 0);
     }
 
     void resetSearchState()
@@ -199,22 +218,25 @@ private slots:
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
         SearchFixture f;
-        QSignalSpy previousSpy(f.coordinator.get(), &LibrarySearchCoordinator::previousNavigationStateRequested);
+        QSignalSpy previousSpy(f.coordinator, &LibrarySearchCoordinator::previousNavigationStateRequested);
         QVERIFY(!f.coordinator->resetSearchState());
-        QCOMPARE(f.clearCalls, 0);
+        QCOMPARE(f.clearCalls(), 0);
 
-        QSignalSpy disabledSpy(f.coordinator.get(), &LibrarySearchCoordinator::comicActionsDisabledChanged);
+        QSignalSpy disabledSpy(f.coordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged);
         f.coordinator->search(QStringLiteral("filename:spider"));
         QTRY_COMPARE_WITH_TIMEOUT(disabledSpy.size(), 1, 20000);
         QTRY_VERIFY(f.window->folderProxy()->isFilterEnabled());
+        QSignalSpy searches(f.window->headerModel(), &HeaderModel::searchChanged);
         QVERIFY(f.coordinator->resetSearchState());
-        QCOMPARE(f.clearCalls, 1);
+        QCOMPARE(f.clearCalls(), 1);
+        QCOMPARE(f.window->headerModel()->searchText(), QString());
+        QCOMPARE(searches.size(), 0);
         QCOMPARE(previousSpy.size(), 0);
         QCOMPARE(f.shownFolders(), allFolders);
         QVERIFY(f.treeCollapsed());
         QVERIFY(!f.coordinator->searchResultsShown());
         QVERIFY(!f.coordinator->resetSearchState());
-        QCOMPARE(f.clearCalls, 1);
+        QCOMPARE(f.clearCalls(), 1);
     }
 
     // Texts typed while a search runs: the running one completes, but only
@@ -225,7 +247,7 @@ private slots:
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
         SearchFixture f;
-        QSignalSpy disabledSpy(f.coordinator.get(), &LibrarySearchCoordinator::comicActionsDisabledChanged);
+        QSignalSpy disabledSpy(f.coordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged);
         f.comicLatch.close();
         f.coordinator->search(QStringLiteral("filename:spider"));
         QVERIFY(f.comicLatch.waitForArrivals(1));
@@ -246,8 +268,8 @@ private slots:
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
         SearchFixture f;
-        QSignalSpy disabledSpy(f.coordinator.get(), &LibrarySearchCoordinator::comicActionsDisabledChanged);
-        QSignalSpy previousSpy(f.coordinator.get(), &LibrarySearchCoordinator::previousNavigationStateRequested);
+        QSignalSpy disabledSpy(f.coordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged);
+        QSignalSpy previousSpy(f.coordinator, &LibrarySearchCoordinator::previousNavigationStateRequested);
         const QStringList rootRows = f.comicRows();
         f.comicLatch.close();
         f.folderLatch.close();
@@ -273,7 +295,7 @@ private slots:
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
         SearchFixture f;
-        QSignalSpy disabledSpy(f.coordinator.get(), &LibrarySearchCoordinator::comicActionsDisabledChanged);
+        QSignalSpy disabledSpy(f.coordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged);
         f.comicLatch.close();
         f.coordinator->search(QStringLiteral("filename:batman"));
         QTRY_COMPARE_WITH_TIMEOUT(f.shownFolders(), QStringList { "DC" }, 20000);
