@@ -15,8 +15,6 @@
 #include "content/tessarycontentviewsmanager.h"
 #include "db/databasemanagement.h"
 #include "db/dbhelper.h"
-#include "gui/library_widgets/tessaryfoldersview.h"
-#include "gui/library_widgets/tessarysidebar.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
 #include "models/foldermodelproxy.h"
@@ -186,17 +184,15 @@ int main(int argc, char **argv)
         QSqlDatabase::removeDatabase(connection);
     });
 
-    // The grid view: it needs no OpenGL under the offscreen platform.
+    // The window as the program builds it, on this library, showing its root.
     LibraryWindow window;
-    window.settings()->setValue(QStringLiteral("COMICS_VIEW_STATUS"), 1);
-    window.folderModel()->setupModelData(dataFolder);
-    auto *manager = new TessaryContentViewsManager(window.settings(), &window);
-    window.setCentralWidget(manager->comicsViewsStack);
-    TessaryFoldersView *tree = window.sideBar()->foldersView;
-    LibrarySearchCoordinator coordinator(window.folderModel(), window.folderProxy(), window.comicModel(), tree,
-                                         manager, [] { });
+    window.loadLibraryModels(dataFolder, false);
+    window.comicModel()->setupFolderModelData(1, dataFolder);
+    window.contentViewsManager()->showComicsView();
+    LibrarySearchCoordinator &coordinator = *window.searchCoordinator();
     window.resize(1200, 800);
     window.show();
+    QCoreApplication::processEvents();
     app.watched = &coordinator;
 
     int comicResults = 0;

@@ -21,10 +21,12 @@
 #include "models/readinglistmodel.h"
 #include "models/readinglistmodelproxy.h"
 #include "navigation/tessarynavigationcontroller.h"
+#include "search/searchfiltersmenu.h"
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "shell/kdstringsignaldebouncer.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -179,8 +181,20 @@ QToolButton *LibraryWindow::createToolButton(const QString &toolTip, const QList
     return button;
 }
 
+void LibraryWindow::createSearchMenu()
+{
+    QMenu *menu = createSearchFiltersMenu(this, m_settings, [this](const QString &query) {
+        m_headerModel->setSearchText(query, true);
+        m_headerModel->requestSearchFocus();
+    });
+    m_headerModel->setSearchMenu(menu);
+}
+
 void LibraryWindow::createToolBars()
 {
+    // The view switch works wherever the focus is in the window.
+    addAction(m_actions.toggleComicsViewAction);
+    createSearchMenu();
     m_comicsToolbar->setIconSize(QSize(18, 18));
     auto *leftMargin = new QWidget;
     leftMargin->setFixedWidth(5);

@@ -114,6 +114,7 @@ private:
     void setupUI();
     void createLayout();
     void createToolBars();
+    void createSearchMenu();
     void createConnections();
     QToolButton *createToolButton(const QString &toolTip, const QList<QAction *> &actions);
 

@@ -48,8 +48,10 @@ private slots:
         LibraryWindowActions *actions = window.actions();
         QCOMPARE(actions->quitAction->parent(), &window);
         QCOMPARE(actions->viewModeGroup->parent(), &window);
-        QCOMPARE(window.QWidget::actions().size(), 32);
+        // The table's window actions, and the view switch the tool bars add.
+        QCOMPARE(window.QWidget::actions().size(), 33);
         QVERIFY(window.QWidget::actions().contains(actions->showEditShortcutsAction));
+        QVERIFY(window.QWidget::actions().contains(actions->toggleComicsViewAction));
         QVERIFY(!actions->showHideRecentIndicatorAction->isChecked());
         QCOMPARE(actions->quitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
         QVERIFY(!actions->updateLibraryAction->isEnabled());

@@ -46,6 +46,18 @@ public slots:
     void setCustomCover(ComicRowId, QString) { ++covers; }
 };
 
+// Counts the context-menu requests that reach the window's menus.
+class MenusProbe : public QObject
+{
+    Q_OBJECT
+public:
+    int viewMenus = 0;
+    int itemMenus = 0;
+public slots:
+    void showComicsViewContextMenu(QPoint) { ++viewMenus; }
+    void showComicsItemContextMenu(QPoint) { ++itemMenus; }
+};
+
 // The window's settings file, written before the window reads it.
 void storeStatus(const QVariant &status)
 {
@@ -350,6 +362,32 @@ private slots:
         f.manager->setComicManagementCoordinator(nullptr);
         emit f.manager->comicsView->selected(0);
         QCOMPARE(second.opened, 2);
+    }
+
+    // The menus follow the same rule: one connection per signal, rewired by
+    // a switch, dropped for null.
+    void menuConnections()
+    {
+        ManagerFixture f;
+        MenusProbe menus;
+        f.manager->setLibraryWindowMenus(&menus);
+        f.manager->setLibraryWindowMenus(&menus);
+        ComicsView *first = f.manager->comicsView;
+        emit first->customContextMenuViewRequested(QPoint(1, 1));
+        emit first->customContextMenuItemRequested(QPoint(1, 1));
+        QCOMPARE(menus.viewMenus, 1);
+        QCOMPARE(menus.itemMenus, 1);
+
+        f.manager->showEmptyFolder();
+        f.manager->toggleComicsView();
+        emit first->customContextMenuViewRequested(QPoint(1, 1));
+        emit f.manager->comicsView->customContextMenuItemRequested(QPoint(1, 1));
+        QCOMPARE(menus.viewMenus, 1);
+        QCOMPARE(menus.itemMenus, 2);
+
+        f.manager->setLibraryWindowMenus(nullptr);
+        emit f.manager->comicsView->customContextMenuItemRequested(QPoint(1, 1));
+        QCOMPARE(menus.itemMenus, 2);
     }
 
     // A search text in the header: the view switched to starts filtered

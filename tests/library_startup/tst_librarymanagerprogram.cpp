@@ -73,6 +73,12 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("TessaryLibrary"));
         QCoreApplication::setOrganizationName(QStringLiteral("Tessary"));
         QVERIFY(QDir().mkpath(dataFolder()));
+        // The program's window draws its comics views without OpenGL here:
+        // Mesa unloads its driver at exit, and LeakSanitizer could then name
+        // neither the driver nor its one-time allocations in the program's
+        // report. The program's views themselves are tested elsewhere.
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+        qputenv("QT_QUICK_BACKEND", "software");
     }
 
     void init()
