@@ -6,6 +6,7 @@
 #include "empty_pages/comicsviewtransition.h"
 #include "empty_pages/emptycontainerpages.h"
 #include "grid/gridcomicsview.h"
+#include "info_view/infocomicsview.h"
 #include "gui/library_widgets/tessarysidebar.h"
 #include "headers/headermodel.h"
 #include "models/comicmodel.h"
@@ -25,10 +26,6 @@ const QString statusKey = QStringLiteral("COMICS_VIEW_STATUS");
 // The blank page is painted before the next view is built and bound.
 constexpr int switchDelayMs = 100;
 
-// The program has no information view yet: until it has, the cycle is
-// classic, grid, classic, and a stored information status opens the grid.
-constexpr bool infoViewAvailable = false;
-
 // The next view of the cycle classic, grid, information; -1 for none.
 int nextStatus(int status)
 {
@@ -36,7 +33,7 @@ int nextStatus(int status)
     case Tessary::Flow:
         return Tessary::Grid;
     case Tessary::Grid:
-        return infoViewAvailable ? Tessary::Info : Tessary::Flow;
+        return Tessary::Info;
     case Tessary::Info:
         return Tessary::Flow;
     default:
@@ -61,12 +58,9 @@ TessaryContentViewsManager::TessaryContentViewsManager(QSettings *settings, Libr
         comicsViewStatus = Tessary::Flow;
         break;
     case Tessary::Info:
-        if (infoViewAvailable) {
-            comicsView = comicsViewFor(Tessary::Info);
-            comicsViewStatus = Tessary::Info;
-            break;
-        }
-        [[fallthrough]];
+        comicsView = comicsViewFor(Tessary::Info);
+        comicsViewStatus = Tessary::Info;
+        break;
     default:
         comicsView = grid;
         comicsViewStatus = Tessary::Grid;
@@ -132,7 +126,7 @@ void TessaryContentViewsManager::toggleComicsView()
 
 void TessaryContentViewsManager::selectComicsView(Tessary::ComicsViewStatus status)
 {
-    if (status == comicsViewStatus || (status == Tessary::Info && !infoViewAvailable))
+    if (status == comicsViewStatus)
         return;
     const ContentViewState state = captureCurrentViewState();
     if (comicsViewsStack->currentWidget() != comicsView) {
@@ -176,6 +170,10 @@ ComicsView *TessaryContentViewsManager::comicsViewFor(Tessary::ComicsViewStatus 
         if (!classic)
             classic = new ClassicComicsView;
         return classic;
+    case Tessary::Info:
+        if (!info)
+            info = new InfoComicsView;
+        return info;
     default:
         return grid;
     }

@@ -18,6 +18,7 @@ class EmptyListFolderWidget;
 class EmptyReadingListWidget;
 class EmptySpecialListWidget;
 class GridComicsView;
+class InfoComicsView;
 class LibraryWindow;
 class NoSearchResultsWidget;
 class QSettings;
@@ -102,6 +103,7 @@ private:
     QSettings *viewSettings;
     ClassicComicsView *classic = nullptr;
     GridComicsView *grid = nullptr;
+    InfoComicsView *info = nullptr;
     ComicsView *toolBarOwner = nullptr;
     QPointer<QObject> comicManagementCoordinator;
     QPointer<QObject> libraryWindowMenus;

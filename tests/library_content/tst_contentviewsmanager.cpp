@@ -125,6 +125,17 @@ QStringList takeWiring(ComicsView *view, LibraryWindow *window)
 
 const QStringList allWiring { "rating", "selection", "marks", "select all" };
 
+// The class of each status's view.
+const QList<QByteArray> viewClasses { "ClassicComicsView", "GridComicsView", "InfoComicsView" };
+
+// The toggle shows the view it leads to.
+QIcon nextViewIcon(int status)
+{
+    const Theme theme = ThemeManager::instance().currentTheme();
+    const QIcon icons[] = { theme.mainToolbar.gridIcon, theme.mainToolbar.infoIcon, theme.mainToolbar.flowIcon };
+    return icons[status];
+}
+
 } // namespace
 
 class TestContentViewsManager : public QObject
@@ -149,12 +160,12 @@ private slots:
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("classic");
-        QTest::newRow("no key") << QVariant() << 0 << true;
-        QTest::newRow("0") << QVariant(0) << 0 << true;
-        QTest::newRow("1") << QVariant(1) << 1 << false;
-        QTest::newRow("7") << QVariant(7) << 1 << false;
-        QTest::newRow("-1") << QVariant(-1) << 1 << false;
+        QTest::newRow("no key") << QVariant() << 0;
+        QTest::newRow("0") << QVariant(0) << 0;
+        QTest::newRow("1") << QVariant(1) << 1;
+        QTest::newRow("2") << QVariant(2) << 2;
+        QTest::newRow("7") << QVariant(7) << 1;
+        QTest::newRow("-1") << QVariant(-1) << 1;
     }
 
     // The view of the stored status is current and wired, with its selector
@@ -164,23 +175,21 @@ private slots:
     {
         QFETCH(QVariant, stored);
         QFETCH(int, status);
-        QFETCH(bool, classic);
         ManagerFixture f(stored);
         QCOMPARE(int(f.manager->comicsViewStatus), status);
-        QCOMPARE(qobject_cast<ClassicComicsView *>(f.manager->comicsView) != nullptr, classic);
+        QCOMPARE(f.manager->comicsView->metaObject()->className(), viewClasses.at(status));
         QVERIFY(f.manager->gridView());
         QVERIFY(f.manager->comicsViewsStack->indexOf(f.manager->gridView()) >= 0);
         QCOMPARE(f.page(), f.manager->comicsView);
-        QCOMPARE(f.actions()->flowViewAction->isChecked(), classic);
-        QCOMPARE(f.actions()->gridViewAction->isChecked(), !classic);
+        QCOMPARE(f.actions()->flowViewAction->isChecked(), status == 0);
+        QCOMPARE(f.actions()->gridViewAction->isChecked(), status == 1);
+        QCOMPARE(f.actions()->infoViewAction->isChecked(), status == 2);
         QCOMPARE(f.storedStatus(), stored);
-        const Theme theme = ThemeManager::instance().currentTheme();
-        const QIcon next = classic ? theme.mainToolbar.gridIcon : theme.mainToolbar.infoIcon;
-        QCOMPARE(f.actions()->toggleComicsViewAction->icon().cacheKey(), next.cacheKey());
+        QCOMPARE(f.actions()->toggleComicsViewAction->icon().cacheKey(), nextViewIcon(status).cacheKey());
         // The window gave its comics tool bar to the current view.
         QVERIFY(f.manager->comicsView->isAncestorOf(f.window->comicsToolbar()));
         QCOMPARE(takeWiring(f.manager->comicsView, f.window.get()), allWiring);
-        if (classic)
+        if (status != 1)
             QCOMPARE(takeWiring(f.manager->gridView(), f.window.get()), QStringList());
     }
 
@@ -218,7 +227,7 @@ private slots:
         const QList<QAction *> classicActions = viewActions();
         QVERIFY(classicActions.size() > 3);
 
-        const QList<int> cycle { 1, 0 };
+        const QList<int> cycle { 1, 2, 0 };
         for (int status : cycle) {
             f.manager->toggleComicsView();
             QVERIFY(!qobject_cast<ComicsViewTransition *>(f.page()));
@@ -226,6 +235,8 @@ private slots:
             QTRY_COMPARE(int(f.manager->comicsViewStatus), status);
             QCOMPARE(f.page(), f.manager->comicsView);
             QCOMPARE(f.storedStatus().toInt(), status);
+            QCOMPARE(f.manager->comicsView->metaObject()->className(), viewClasses.at(status));
+            QCOMPARE(f.actions()->toggleComicsViewAction->icon().cacheKey(), nextViewIcon(status).cacheKey());
             QVERIFY(f.manager->comicsView->isAncestorOf(toolbar));
         }
         QCOMPARE(f.manager->comicsView, classic);
@@ -233,7 +244,26 @@ private slots:
         QCOMPARE(viewActions(), classicActions);
         QCOMPARE(f.manager->comicsViewsStack->indexOf(f.manager->gridView()), -1);
         QCOMPARE(takeWiring(f.manager->gridView(), f.window.get()), QStringList());
+        QCOMPARE(takeWiring(f.manager->comicsViewFor(Tessary::Info), f.window.get()), QStringList());
         QCOMPARE(takeWiring(classic, f.window.get()), allWiring);
+    }
+
+    // The window's selector actions choose each view; the toggle action
+    // steps along the cycle.
+    void selectorActionsSwitch()
+    {
+        ManagerFixture f;
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        const QList<std::pair<QAction *, int>> steps { { f.actions()->infoViewAction, 2 },
+                                                       { f.actions()->gridViewAction, 1 },
+                                                       { f.actions()->flowViewAction, 0 },
+                                                       { f.actions()->toggleComicsViewAction, 1 } };
+        for (const auto &[action, status] : steps) {
+            action->trigger();
+            QTRY_COMPARE(int(f.manager->comicsViewStatus), status);
+            QCOMPARE(f.manager->comicsView->metaObject()->className(), viewClasses.at(status));
+            QTRY_COMPARE(f.page(), f.manager->comicsView);
+        }
     }
 
     // An empty page shows: the switch is immediate and the page stays until
