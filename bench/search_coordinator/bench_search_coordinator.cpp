@@ -22,6 +22,8 @@
 #include "util/librarypaths.h"
 #include "window/librarywindow.h"
 
+#include "benchtiming.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -115,25 +117,6 @@ bool fill(const QString &dataFolder)
     return ok;
 }
 
-double medianOf(QList<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    QList<double> times;
-    work(); // warm
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.append(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return medianOf(times);
-}
-
 // Reads every row of the query, as the processors do.
 qsizetype drain(QSqlQuery &query)
 {
@@ -171,7 +154,7 @@ int main(int argc, char **argv)
 
     qsizetype comicRows = 0;
     qsizetype folderRows = 0;
-    const double sqlReference = medianMs(runs, [&] {
+    const double sqlReference = Bench::medianMs(runs, [&] {
         QString connection;
         {
             QSqlDatabase db = DataBaseManagement::loadDatabase(dataFolder);
@@ -215,8 +198,8 @@ int main(int argc, char **argv)
             stalls << app.longestMs;
         }
     }
-    const double searchMs = medianOf(searchTimes);
-    const double stallMs = medianOf(stalls);
+    const double searchMs = Bench::median(searchTimes);
+    const double stallMs = Bench::median(stalls);
 
     // The same tree of names in a standard model, all expanded at once.
     QStandardItemModel standard;
@@ -240,7 +223,7 @@ int main(int argc, char **argv)
         if (i > 0)
             expandTimes << double(timer.nsecsElapsed()) / 1e6;
     }
-    const double expandReference = medianOf(expandTimes);
+    const double expandReference = Bench::median(expandTimes);
 
     std::printf("library: %d comics in %d folders; %lld comic rows (limit 500), %lld folder rows\n",
                 topFolders * subfolders * comicsPerFolder, topFolders * (subfolders + 1),
