@@ -10,11 +10,10 @@
 
 PageRender::PageRender() = default;
 
-PageRender::PageRender(Render *owner_, int pageIndex_, const QByteArray &rawData_, QImage *target_,
-                       int rotationDegrees_, const QList<ImageFilter *> &imageFilters_)
+PageRender::PageRender(Render *owner_, int pageIndex_, const QByteArray &rawData_, int rotationDegrees_,
+                       const QList<ImageFilter *> &imageFilters_)
     : pageIndex(pageIndex_)
     , rawData(rawData_)
-    , target(target_)
     , rotationDegrees(rotationDegrees_)
     , imageFilters(imageFilters_)
     , owner(owner_)
@@ -40,8 +39,6 @@ void PageRender::run()
     std::optional<QMutexLocker<QMutex>> lock;
     if (owner)
         lock.emplace(&owner->decodeMutex);
-    const QImage image = renderPage(rawData, rotationDegrees, imageFilters);
-    if (target)
-        *target = image;
+    m_image = renderPage(rawData, rotationDegrees, imageFilters);
     emit pageReady(pageIndex);
 }

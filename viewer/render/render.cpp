@@ -14,6 +14,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -242,13 +243,16 @@ void Render::waitAndDelete(PageRender *thread)
     if (!thread)
         return;
     thread->wait();
+    // A result never collected is freed off this thread like a slot's.
+    QImage uncollected = thread->takeImage();
     delete thread;
+    if (!uncollected.isNull())
+        retireImage(new QImage(std::move(uncollected)));
 }
 
 void Render::startPageRender(int page, int slot, bool timeCritical)
 {
-    auto *thread = new PageRender(this, page, activeComic->page(page), slotImages[slot], rotationDegrees,
-                                  imageFilters);
+    auto *thread = new PageRender(this, page, activeComic->page(page), rotationDegrees, imageFilters);
     const quint64 serial = ++nextSerial;
     thread->setSerial(serial);
     slotThreads[slot] = thread;
@@ -269,7 +273,25 @@ void Render::pageRenderFinished(int page, quint64 serial)
     const int slot = slotOfPage(page);
     if (slot < 0 || !slotThreads[slot] || slotThreads[slot]->serial() != serial)
         return;
+    collectDecode(slot, true);
     prepareAvailablePage(page);
+}
+
+void Render::collectDecode(int slot, bool signalled)
+{
+    // A decode thread never writes a slot (a QImage assignment read half
+    // done by this thread is a torn image): its result is moved in here, on
+    // the buffer's thread, once it signalled or ended.
+    PageRender *thread = slotThreads[slot];
+    if (!thread || !slotImages[slot]->isNull() || !(signalled || thread->isFinished()))
+        return;
+    *slotImages[slot] = thread->takeImage();
+}
+
+const QImage &Render::slotImage(int slot)
+{
+    collectDecode(slot, false);
+    return *slotImages[slot];
 }
 
 bool Render::currentPageFailed() const
@@ -293,7 +315,7 @@ void Render::update()
         fillBuffer();
         return;
     }
-    if (!slotImages[slot]->isNull()) {
+    if (!slotImage(slot).isNull()) {
         prepareAvailablePage(currentPage);
         fillBuffer();
         return;
@@ -328,7 +350,7 @@ void Render::fillBuffer()
         return;
     const int count = int(numPages());
     const auto wanted = [this](int page, int slot) {
-        return !slotThreads[slot] && slotImages[slot]->isNull() && page < rawArrived.size() && rawArrived[page];
+        return !slotThreads[slot] && slotImage(slot).isNull() && page < rawArrived.size() && rawArrived[page];
     };
     for (int i = 1; i <= std::max(pagesBehind, pagesAhead); ++i) {
         const int ahead = currentPage + i;
@@ -394,8 +416,8 @@ void Render::prepareAvailablePage(int page)
     emit pageRendered(page);
     const int slot = slotOfPage(page);
     if (page >= 0 && page < naturalSizes.size() && naturalSizes[page].width() < 0 && !failedPages.value(page)
-        && slot >= 0 && !slotImages[slot]->isNull()) {
-        QSize size = slotImages[slot]->size();
+        && slot >= 0 && !slotImage(slot).isNull()) {
+        QSize size = slotImage(slot).size();
         if (rotationDegrees == 90 || rotationDegrees == 270)
             size.transpose();
         const QPair<int, int> before = displayedRange();
@@ -446,7 +468,7 @@ void Render::pageFailed(int page)
     updatePageKind(page);
     refreshAfterLayoutChange(before);
     retryAfterFailure();
-    if (!doublePageMode && page == currentPage && slotImages[currentSlot]->isNull())
+    if (!doublePageMode && page == currentPage && slotImage(currentSlot).isNull())
         emit currentPageReady();
 }
 
@@ -469,7 +491,7 @@ void Render::allPagesProcessed()
     refreshAfterLayoutChange(before);
     if (marked) {
         retryAfterFailure();
-        if (!doublePageMode && currentPageFailed() && slotImages[currentSlot]->isNull())
+        if (!doublePageMode && currentPageFailed() && slotImage(currentSlot).isNull())
             emit currentPageReady();
     }
 }
@@ -627,7 +649,7 @@ int Render::displayedPageIndex()
         const QPair<int, int> range = displayedRange();
         const int next = slotOfPage(currentPage + 1);
         if (range.first < range.second && pageIsUnavailable(currentPage) && next >= 0
-            && !slotImages[next]->isNull())
+            && !slotImage(next).isNull())
             return currentPage + 1;
     }
     return currentPage;
@@ -638,13 +660,13 @@ QPixmap *Render::getCurrentPage()
     const int slot = slotOfPage(displayedPageIndex());
     if (slot < 0)
         return new QPixmap();
-    return new QPixmap(QPixmap::fromImage(*slotImages[slot]));
+    return new QPixmap(QPixmap::fromImage(slotImage(slot)));
 }
 
 QImage *Render::bufferedImage(int absolutePageIndex)
 {
     const int slot = slotOfPage(absolutePageIndex);
-    if (slot < 0 || slotImages[slot]->isNull())
+    if (slot < 0 || slotImage(slot).isNull())
         return nullptr;
     return slotImages[slot];
 }

@@ -122,6 +122,10 @@ private:
     void startPageRender(int page, int slot, bool timeCritical);
     // A decode finished; dropped unless its slot still holds that decode.
     void pageRenderFinished(int page, quint64 serial);
+    // Moves a decode that has ended (or signalled) into its slot's image.
+    void collectDecode(int slot, bool signalled);
+    // A slot's image, with a decode that has ended collected first.
+    const QImage &slotImage(int slot);
     void waitAndDelete(PageRender *thread);
     void retireImage(QImage *image);
     void setComicIndex(int index);

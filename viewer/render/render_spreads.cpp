@@ -79,8 +79,10 @@ bool Render::pageIsUnavailable(int page)
 {
     if (failedPages.value(page))
         return true;
+    // Ended first, then collected: a decode ending between the two would
+    // otherwise read as one that failed.
     const int slot = slotOfPage(page);
-    return slot >= 0 && slotImages[slot]->isNull() && slotThreads[slot] && slotThreads[slot]->isFinished();
+    return slot >= 0 && slotThreads[slot] && slotThreads[slot]->isFinished() && slotImage(slot).isNull();
 }
 
 void Render::tryEmitCurrentPageReady(int arrived)
@@ -90,7 +92,7 @@ void Render::tryEmitCurrentPageReady(int arrived)
         if (k == arrived)
             continue;
         const int slot = slotOfPage(k);
-        const bool decoded = slot >= 0 && !slotImages[slot]->isNull();
+        const bool decoded = slot >= 0 && !slotImage(slot).isNull();
         if (!decoded && !pageIsUnavailable(k))
             return;
     }
@@ -222,7 +224,7 @@ bool Render::currentPageIsDoublePage()
     if (range.first >= range.second)
         return false;
     const int next = currentSlot + 1;
-    return next < slotImages.size() && !slotImages[currentSlot]->isNull() && !slotImages[next]->isNull();
+    return next < slotImages.size() && !slotImage(currentSlot).isNull() && !slotImage(next).isNull();
 }
 
 QPixmap *Render::getCurrentDoublePage(qreal *seamRatio, Qt::Orientation *seamOrientation)
@@ -239,8 +241,8 @@ QPixmap *Render::composeDoublePage(bool manga, qreal *seamRatio, Qt::Orientation
 {
     if (!currentPageIsDoublePage())
         return nullptr;
-    const QImage &a = *slotImages[currentSlot];
-    const QImage &b = *slotImages[currentSlot + 1];
+    const QImage &a = slotImage(currentSlot);
+    const QImage &b = slotImage(currentSlot + 1);
     const bool sideBySide = rotationDegrees == 0 || rotationDegrees == 180;
     if (!sideBySide && rotationDegrees != 90 && rotationDegrees != 270)
         return nullptr;
