@@ -305,6 +305,12 @@ private:
     QVariant roleData(const ComicItem &item, int role) const;
     QUrl coverUrl(const ComicItem &item) const;
 
+    // Whether the index names a row of this model as it is now: an index of
+    // another model, an invalid one or one left past the end by a reset does
+    // not.
+    bool isOwnRow(const QModelIndex &mi) const;
+    // The indexes naming rows of this model, one per row, in the given order.
+    QModelIndexList ownRows(const QModelIndexList &indexes) const;
     // The information of the row's comic or deleted comic; null for placeholders.
     ComicInfo *mutableInfoOf(int row);
     // Removes the list entries or folder placeholders of the rows (groups by

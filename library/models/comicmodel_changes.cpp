@@ -48,6 +48,25 @@ ComicInfo *ComicModel::mutableInfoOf(int row)
 
 // --- Lookups -----------------------------------------------------------------
 
+bool ComicModel::isOwnRow(const QModelIndex &mi) const
+{
+    return mi.isValid() && mi.model() == this && !mi.parent().isValid() && mi.row() >= 0
+           && mi.row() < m_items.size();
+}
+
+QModelIndexList ComicModel::ownRows(const QModelIndexList &indexes) const
+{
+    QModelIndexList own;
+    QSet<int> seen;
+    for (const QModelIndex &mi : indexes) {
+        if (isOwnRow(mi) && !seen.contains(mi.row())) {
+            seen.insert(mi.row());
+            own.append(mi);
+        }
+    }
+    return own;
+}
+
 QModelIndex ComicModel::indexForRowId(const ComicRowId &rowId) const
 {
     for (int row = 0; row < m_items.size(); ++row) {
@@ -91,7 +110,7 @@ QModelIndexList ComicModel::indexesForComicIds(const QList<qulonglong> &comicIds
 
 std::optional<ComicDB> ComicModel::getComic(const QModelIndex &mi) const
 {
-    if (!mi.isValid() || mi.row() >= m_items.size())
+    if (!isOwnRow(mi))
         return std::nullopt;
     const ComicDB *comic = m_items.at(mi.row()).comicRecord();
     if (!comic)
@@ -104,7 +123,7 @@ std::optional<ComicDB> ComicModel::getComic(const QModelIndex &mi) const
 QList<ComicDB> ComicModel::getComics(const QModelIndexList &indexes) const
 {
     QList<quint64> ids;
-    for (const QModelIndex &mi : indexes) {
+    for (const QModelIndex &mi : ownRows(indexes)) {
         if (const ComicDB *comic = m_items.at(mi.row()).comicRecord())
             ids.append(comic->id);
     }
@@ -118,7 +137,7 @@ QList<ComicDB> ComicModel::getComics(const QModelIndexList &indexes) const
 
 std::optional<ListEntry> ComicModel::listEntryForIndex(const QModelIndex &mi) const
 {
-    if (!mi.isValid() || mi.row() >= m_items.size())
+    if (!isOwnRow(mi))
         return std::nullopt;
     if (const ListEntry *entry = listEntryOf(m_items.at(mi.row())))
         return *entry;
@@ -127,7 +146,7 @@ std::optional<ListEntry> ComicModel::listEntryForIndex(const QModelIndex &mi) co
 
 bool ComicModel::isFavorite(const QModelIndex &mi) const
 {
-    if (!mi.isValid() || mi.row() >= m_items.size())
+    if (!isOwnRow(mi))
         return false;
     const ComicDB *comic = m_items.at(mi.row()).comicRecord();
     if (!comic)
@@ -148,7 +167,7 @@ bool ComicModel::isFavorite(const QModelIndex &mi) const
 void ComicModel::removeRowsForIndexes(const QModelIndexList &indexes)
 {
     QList<int> rows;
-    for (const QModelIndex &mi : indexes)
+    for (const QModelIndex &mi : ownRows(indexes))
         rows.append(mi.row());
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -220,7 +239,7 @@ QList<Tessary::TessaryComicReadStatus> ComicModel::setComicsRead(const QModelInd
     // comics by their information, which has no comic row any more.
     QList<std::pair<quint64, bool>> writes; // id, whether it is a comic id
     QSet<quint64> infoIds;
-    for (const QModelIndex &mi : indexes) {
+    for (const QModelIndex &mi : ownRows(indexes)) {
         const ComicItem &item = m_items.at(mi.row());
         const ComicInfo *info = comicItemInfoOf(item);
         if (!info || infoIds.contains(info->id))
@@ -263,7 +282,7 @@ QList<Tessary::TessaryComicReadStatus> ComicModel::setComicsRead(const QModelInd
 
 void ComicModel::setComicsType(const QModelIndexList &indexes, Tessary::FileType type)
 {
-    const QList<quint64> ids = distinctInfoIds(m_items, indexes);
+    const QList<quint64> ids = distinctInfoIds(m_items, ownRows(indexes));
     if (ids.isEmpty())
         return;
     const bool stored = writeInTransaction(m_databasePath, QStringLiteral("Unable to set the type of comics:"),
@@ -286,7 +305,7 @@ void ComicModel::setComicsType(const QModelIndexList &indexes, Tessary::FileType
 
 void ComicModel::updateRating(int rating, const QModelIndex &mi)
 {
-    if (!mi.isValid() || mi.row() >= m_items.size())
+    if (!isOwnRow(mi))
         return;
     const ComicInfo *shown = comicItemInfoOf(m_items.at(mi.row()));
     if (!shown)
@@ -315,15 +334,16 @@ void ComicModel::resetComicRating(const QModelIndex &mi)
 
 ComicRowId ComicModel::assignNumbering(const QModelIndexList &indexes, int first)
 {
-    if (indexes.isEmpty())
+    const QModelIndexList own = ownRows(indexes);
+    if (own.isEmpty())
         return ComicId(0);
-    const ComicRowId firstRowId = comicRowIdOf(m_items.at(indexes.first().row()));
+    const ComicRowId firstRowId = comicRowIdOf(m_items.at(own.first().row()));
     const bool stored = writeInTransaction(
             m_databasePath, QStringLiteral("Unable to number comics:"), [&](QSqlDatabase &db) {
                 QSet<quint64> numberedInfos;
                 QSet<quint64> numberedPlaceholders;
                 int number = first;
-                for (const QModelIndex &mi : indexes) {
+                for (const QModelIndex &mi : own) {
                     const ComicItem &item = m_items.at(mi.row());
                     DescriptiveComicMetadataUpdate update;
                     update.setField(MetadataField::Number, QString::number(number));
@@ -356,7 +376,7 @@ ComicRowId ComicModel::assignNumbering(const QModelIndexList &indexes, int first
 
 void ComicModel::deleteMetadataFromComics(const QModelIndexList &indexes)
 {
-    const QList<quint64> ids = distinctInfoIds(m_items, indexes);
+    const QList<quint64> ids = distinctInfoIds(m_items, ownRows(indexes));
     if (ids.isEmpty())
         return;
     writeInTransaction(m_databasePath, QStringLiteral("Unable to delete the metadata of comics:"),
@@ -471,7 +491,7 @@ void ComicModel::addComicsToLabel(const QModelIndexList &indexes, qulonglong lab
 {
     QList<ComicRowId> rows;
     rows.reserve(indexes.size());
-    for (const QModelIndex &mi : indexes)
+    for (const QModelIndex &mi : ownRows(indexes))
         rows.append(comicRowIdOf(m_items.at(mi.row())));
     addComicsToLabel(rows, labelId);
 }
@@ -493,7 +513,7 @@ void ComicModel::removeEntriesOfRows(const QModelIndexList &indexes, bool folder
     std::map<quint64, QList<PlaceholderId>> placeholderGroups;
     QSet<int> seenRows;
     QModelIndexList rows;
-    for (const QModelIndex &mi : indexes) {
+    for (const QModelIndex &mi : ownRows(indexes)) {
         if (seenRows.contains(mi.row()))
             continue;
         const ComicItem &item = m_items.at(mi.row());

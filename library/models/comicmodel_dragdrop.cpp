@@ -12,25 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The rows of the indexes, each once, in the order of the indexes: a view
-// drags every selected cell, so one row comes once per column.
-QList<int> distinctRows(const QModelIndexList &indexes)
-{
-    QList<int> rows;
-    QSet<int> seen;
-    for (const QModelIndex &mi : indexes) {
-        if (mi.isValid() && !seen.contains(mi.row())) {
-            seen.insert(mi.row());
-            rows.append(mi.row());
-        }
-    }
-    return rows;
-}
-
-} // namespace
-
 QStringList ComicModel::mimeTypes() const
 {
     QLOG_DEBUG() << "mimeTypes";
@@ -41,10 +22,9 @@ QMimeData *ComicModel::mimeData(const QModelIndexList &indexes) const
 {
     QList<quint64> comicIds;
     QList<ComicRowId> rowIds;
-    for (const int row : distinctRows(indexes)) {
-        if (row >= m_items.size())
-            continue;
-        const ComicItem &item = m_items.at(row);
+    // A view drags every selected cell, so one row comes once per column.
+    for (const QModelIndex &mi : ownRows(indexes)) {
+        const ComicItem &item = m_items.at(mi.row());
         if (const ComicDB *comic = item.comicRecord())
             comicIds.append(comic->id);
         rowIds.append(comicRowIdOf(item));
