@@ -1,5 +1,5 @@
 // Prints, for a generated library of 50,000 comics in 10,000 folders (100 top
-// folders of 99 subfolders, 5 comics in each subfolder), with a query that
+// folders of 99 subfolders, 5 comics in each folder), with a query that
 // matches in every folder:
 // - the time from LibrarySearchCoordinator::search to both results applied
 //   (comic model reset, view and page, folder proxy reset, expandAll), beside
@@ -91,24 +91,27 @@ bool fill(const QString &dataFolder)
             return folder.lastInsertId().toLongLong();
         };
         int n = 0;
+        const auto addComics = [&](qint64 folderId, const QString &path, int series) {
+            for (int c = 0; ok && c < comicsPerFolder; ++c, ++n) {
+                info.bindValue(QStringLiteral(":hash"), QStringLiteral("%1").arg(n, 40, 16, QLatin1Char('0')));
+                info.bindValue(QStringLiteral(":number"), QString::number(c + 1));
+                info.bindValue(QStringLiteral(":series"), QStringLiteral("Saga %1").arg(series));
+                info.bindValue(QStringLiteral(":title"), QStringLiteral("Chapter %1").arg(n));
+                ok = ok && info.exec();
+                comic.bindValue(QStringLiteral(":parentId"), folderId);
+                comic.bindValue(QStringLiteral(":comicInfoId"), info.lastInsertId());
+                comic.bindValue(QStringLiteral(":fileName"), QStringLiteral("issue %1.cbz").arg(c + 1));
+                comic.bindValue(QStringLiteral(":path"), path + QStringLiteral("/issue %1.cbz").arg(c + 1));
+                ok = ok && comic.exec();
+            }
+        };
         for (int t = 0; ok && t < topFolders; ++t) {
             const QString topPath = QStringLiteral("/Series %1").arg(t);
             const qint64 top = addFolder(1, topPath.mid(1), topPath);
+            addComics(top, topPath, t);
             for (int s = 0; ok && s < subfolders; ++s) {
                 const QString path = topPath + QStringLiteral("/Volume %1").arg(s);
-                const qint64 sub = addFolder(top, path.section(QLatin1Char('/'), -1), path);
-                for (int c = 0; ok && c < comicsPerFolder; ++c, ++n) {
-                    info.bindValue(QStringLiteral(":hash"), QStringLiteral("%1").arg(n, 40, 16, QLatin1Char('0')));
-                    info.bindValue(QStringLiteral(":number"), QString::number(c + 1));
-                    info.bindValue(QStringLiteral(":series"), QStringLiteral("Saga %1").arg(t));
-                    info.bindValue(QStringLiteral(":title"), QStringLiteral("Chapter %1").arg(n));
-                    ok = ok && info.exec();
-                    comic.bindValue(QStringLiteral(":parentId"), sub);
-                    comic.bindValue(QStringLiteral(":comicInfoId"), info.lastInsertId());
-                    comic.bindValue(QStringLiteral(":fileName"), QStringLiteral("issue %1.cbz").arg(c + 1));
-                    comic.bindValue(QStringLiteral(":path"), path + QStringLiteral("/issue %1.cbz").arg(c + 1));
-                    ok = ok && comic.exec();
-                }
+                addComics(addFolder(top, path.section(QLatin1Char('/'), -1), path), path, t);
             }
         }
         ok = ok && db.commit();
@@ -226,7 +229,7 @@ int main(int argc, char **argv)
     const double expandReference = Bench::median(expandTimes);
 
     std::printf("library: %d comics in %d folders; %lld comic rows (limit 500), %lld folder rows\n",
-                topFolders * subfolders * comicsPerFolder, topFolders * (subfolders + 1),
+                topFolders * (subfolders + 1) * comicsPerFolder, topFolders * (subfolders + 1),
                 static_cast<long long>(comicRows), static_cast<long long>(folderRows));
     std::printf("search to both results applied: %.1f ms, both queries directly: %.1f ms, ratio %.2f (target <= 1.3)\n",
                 searchMs, sqlReference, searchMs / sqlReference);
