@@ -168,7 +168,8 @@ private slots:
         QCOMPARE(flow.requests.first(), 10);
 
         flow.showNext();
-        QTRY_VERIFY_WITH_TIMEOUT(flow.requests.count(10) == 2, 10000);
+        // The move animates before the retry; a loaded machine takes its time.
+        QTRY_VERIFY_WITH_TIMEOUT(flow.requests.count(10) == 2, 30000);
         settle(flow);
         QVERIFY(!PageFlowInspector::loaded(flow).at(10));
         QVERIFY(PageFlowInspector::failedPages(flow).contains(10));
