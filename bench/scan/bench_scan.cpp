@@ -8,8 +8,8 @@
 // Every figure is ours beside its reference, measured in the same run, each
 // in a process of its own:
 // - the scan's CPU time against the one-thread floor's (hash prefix, cover
-//   entry, scaled decode, cover encode, done by hand), both pinned to one
-//   core (target 1.2);
+//   entry, scaled decode, cover encode, done by hand), both run at the same
+//   time pinned to the same core (target 1.2);
 // - the scan's wall time with every core against the floor's CPU time
 //   divided by the core count (target 1.7: at least 0.6 of the cores used);
 // - a no-change update against a walk that stats every file and reads every
@@ -42,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "benchtiming.h"
 #include "testarchives.h"
 
 #include <sched.h>
@@ -271,26 +272,47 @@ struct Measure
 
 QString scratchRoot;
 
-Measure measure(const QString &phase, const QString &library, bool pinned)
+// A phase in a process of its own, pinned to the cpu-th core this process
+// may use when cpu is not negative.
+class PhaseProcess
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList arguments { QStringLiteral("--phase"), phase, QStringLiteral("--library"), library,
-                            QStringLiteral("--scratch"), scratchRoot };
-    if (pinned)
-        arguments << QStringLiteral("--pinned");
-    process.start(QCoreApplication::applicationFilePath(), arguments);
-    process.waitForFinished(-1);
-    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
-    Measure result;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || fields.size() != 2) {
-        std::fprintf(stderr, "phase %s failed on %s (exit status %d, code %d)\n", qPrintable(phase), qPrintable(library),
-                     int(process.exitStatus()), process.exitCode());
+public:
+    PhaseProcess(const QString &phase, const QString &library, int cpu)
+        : m_phase(phase)
+        , m_library(library)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments { QStringLiteral("--phase"), phase, QStringLiteral("--library"), library,
+                                QStringLiteral("--scratch"), scratchRoot };
+        if (cpu >= 0)
+            arguments << QStringLiteral("--cpu") << QString::number(cpu);
+        m_process.start(QCoreApplication::applicationFilePath(), arguments);
+    }
+
+    Measure finish()
+    {
+        m_process.waitForFinished(-1);
+        const QList<QByteArray> fields = m_process.readAllStandardOutput().trimmed().split(' ');
+        Measure result;
+        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0 || fields.size() != 2) {
+            std::fprintf(stderr, "phase %s failed on %s (exit status %d, code %d)\n", qPrintable(m_phase),
+                         qPrintable(m_library), int(m_process.exitStatus()), m_process.exitCode());
+            return result;
+        }
+        result.cpu = fields.at(0).toDouble();
+        result.wall = fields.at(1).toDouble();
         return result;
     }
-    result.cpu = fields.at(0).toDouble();
-    result.wall = fields.at(1).toDouble();
-    return result;
+
+private:
+    QString m_phase;
+    QString m_library;
+    QProcess m_process;
+};
+
+Measure measure(const QString &phase, const QString &library)
+{
+    return PhaseProcess(phase, library, -1).finish();
 }
 
 double ratio(double ours, double reference)
@@ -300,15 +322,35 @@ double ratio(double ours, double reference)
 
 void reportScan(const char *label, int comics, const QString &library, int cores, Measure *allCores)
 {
-    const Measure floor = measure(QStringLiteral("floor"), library, true);
-    const Measure pinned = measure(QStringLiteral("create"), library, true);
-    *allCores = measure(QStringLiteral("create"), library, false);
+    // The floor and the scan share one core at the same time: this machine's
+    // speed drifts by a tenth and more over minutes and differs from core to
+    // core, so measured one after the other, or on two cores, they would see
+    // different machines. Sharing, each is charged only the time it ran.
+    PhaseProcess floorProcess(QStringLiteral("floor"), library, 0);
+    PhaseProcess scanProcess(QStringLiteral("create"), library, 0);
+    const Measure floor = floorProcess.finish();
+    const Measure pinned = scanProcess.finish();
+    *allCores = measure(QStringLiteral("create"), library);
     std::printf("%s: %d comics\n", label, comics);
     std::printf("  CPU, one core:   scan %8.2f s   floor %8.2f s            %5.2f x (target 1.2)\n", pinned.cpu,
                 floor.cpu, ratio(pinned.cpu, floor.cpu));
     std::printf("  wall, %2d cores:  scan %8.2f s   floor CPU / %2d %8.2f s   %5.2f x (target 1.7)\n", cores,
                 allCores->wall, cores, floor.cpu / cores, ratio(allCores->wall, floor.cpu / cores));
     std::fflush(stdout);
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    if (!QDir().mkpath(to))
+        return false;
+    while (it.hasNext()) {
+        it.next();
+        const QString target = to + it.filePath().mid(from.size());
+        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(it.filePath(), target))
+            return false;
+    }
+    return true;
 }
 
 // Every file of the folder tree under from linked (not copied) into the
@@ -327,25 +369,32 @@ bool linkInto(const QString &from, const QString &to, int folders)
     return true;
 }
 
+// Pins this process to the index-th core it may run on (counted from 0).
+void pinToAllowedCpu(int index)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed) || index-- > 0)
+            continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+        return;
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     // A measured phase: pinned to one core before any thread exists, so that
     // every thread the phase starts shares it.
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--pinned") == 0) {
-            cpu_set_t allowed;
-            CPU_ZERO(&allowed);
-            sched_getaffinity(0, sizeof allowed, &allowed);
-            int first = 0;
-            while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed))
-                ++first;
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(first, &one);
-            sched_setaffinity(0, sizeof one, &one);
-        }
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--cpu") == 0)
+            pinToAllowedCpu(std::atoi(argv[i + 1]));
     }
 
     QCoreApplication app(argc, argv);
@@ -365,8 +414,6 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString &option = args.at(i);
-        if (option == QLatin1String("--pinned"))
-            continue;
         if (i + 1 >= args.size())
             break;
         const QString &value = args.at(++i);
@@ -418,8 +465,8 @@ int main(int argc, char *argv[])
             return 1;
         Measure smallCreate;
         reportScan("small comics", small, smallLibrary, cores, &smallCreate);
-        const Measure update = measure(QStringLiteral("update"), smallLibrary, false);
-        const Measure walk = measure(QStringLiteral("walk"), smallLibrary, false);
+        const Measure update = measure(QStringLiteral("update"), smallLibrary);
+        const Measure walk = measure(QStringLiteral("walk"), smallLibrary);
         std::printf("  no-change update %8.2f s   stat every file, read every row %8.2f s   %5.2f x (target 3)\n",
                     update.wall, walk.wall, ratio(update.wall, walk.wall));
         std::fflush(stdout);
@@ -429,17 +476,33 @@ int main(int argc, char *argv[])
 
     if (large > 0) {
         // The large comics, added to 8 folders of a library of small comics,
-        // against the create of the same files measured above.
+        // against the create of the same files. Both take under a second, so
+        // each is the median of three runs; every update starts from the
+        // library as it was before the comics came.
         const QString growing = root + QStringLiteral("/growing");
         if (!generateSmall(growing, 400, 50, 1000000))
             return 1;
-        if (measure(QStringLiteral("create"), growing, false).wall < 0)
+        if (measure(QStringLiteral("create"), growing).wall < 0)
             return 1;
-        if (!linkInto(largeLibrary, growing, 8))
+        const QString before = root + QStringLiteral("/growing-data");
+        if (!copyTree(libraryDataFolderPath(growing), before) || !linkInto(largeLibrary, growing, 8))
             return 1;
-        const Measure update = measure(QStringLiteral("update"), growing, false);
+        QList<double> updates;
+        QList<double> creates { largeCreate.wall };
+        for (int round = 0; round < 3; ++round) {
+            if (round > 0) {
+                QDir(libraryDataFolderPath(growing)).removeRecursively();
+                if (!copyTree(before, libraryDataFolderPath(growing)))
+                    return 1;
+                creates.append(measure(QStringLiteral("create"), largeLibrary).wall);
+            }
+            updates.append(measure(QStringLiteral("update"), growing).wall);
+        }
+        const double update = Bench::median(updates);
+        const double create = Bench::median(creates);
         std::printf("update adding %d comics to 8 folders %8.2f s   create of them %8.2f s   %5.2f x (target 1.2)\n",
-                    large, update.wall, largeCreate.wall, ratio(update.wall, largeCreate.wall));
+                    large, update, create, ratio(update, create));
+        QDir(before).removeRecursively();
         if (keep.isEmpty())
             QDir(growing).removeRecursively();
     }

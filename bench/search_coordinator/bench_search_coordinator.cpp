@@ -22,6 +22,7 @@
 #include "util/librarypaths.h"
 #include "window/librarywindow.h"
 
+#include "benchseriestree.h"
 #include "benchtiming.h"
 
 #include <QApplication>
@@ -66,60 +67,6 @@ public:
     }
 };
 
-bool fill(const QString &dataFolder)
-{
-    QString connection;
-    bool ok = false;
-    {
-        QSqlDatabase db = DataBaseManagement::createDatabase(dataFolder + QStringLiteral("/library.tdb"));
-        connection = db.connectionName();
-        ok = db.isOpen() && db.transaction();
-        QSqlQuery folder(db);
-        folder.prepare(QStringLiteral("INSERT INTO folder (parentId, name, path, added) VALUES (:parentId, :name, "
-                                      ":path, 1000)"));
-        QSqlQuery info(db);
-        info.prepare(QStringLiteral("INSERT INTO comic_info (hash, numPages, added, number, series, title) VALUES "
-                                    "(:hash, 24, 1000, :number, :series, :title)"));
-        QSqlQuery comic(db);
-        comic.prepare(QStringLiteral("INSERT INTO comic (parentId, comicInfoId, fileName, path) VALUES (:parentId, "
-                                     ":comicInfoId, :fileName, :path)"));
-        const auto addFolder = [&](qint64 parentId, const QString &name, const QString &path) {
-            folder.bindValue(QStringLiteral(":parentId"), parentId);
-            folder.bindValue(QStringLiteral(":name"), name);
-            folder.bindValue(QStringLiteral(":path"), path);
-            ok = ok && folder.exec();
-            return folder.lastInsertId().toLongLong();
-        };
-        int n = 0;
-        const auto addComics = [&](qint64 folderId, const QString &path, int series) {
-            for (int c = 0; ok && c < comicsPerFolder; ++c, ++n) {
-                info.bindValue(QStringLiteral(":hash"), QStringLiteral("%1").arg(n, 40, 16, QLatin1Char('0')));
-                info.bindValue(QStringLiteral(":number"), QString::number(c + 1));
-                info.bindValue(QStringLiteral(":series"), QStringLiteral("Saga %1").arg(series));
-                info.bindValue(QStringLiteral(":title"), QStringLiteral("Chapter %1").arg(n));
-                ok = ok && info.exec();
-                comic.bindValue(QStringLiteral(":parentId"), folderId);
-                comic.bindValue(QStringLiteral(":comicInfoId"), info.lastInsertId());
-                comic.bindValue(QStringLiteral(":fileName"), QStringLiteral("issue %1.cbz").arg(c + 1));
-                comic.bindValue(QStringLiteral(":path"), path + QStringLiteral("/issue %1.cbz").arg(c + 1));
-                ok = ok && comic.exec();
-            }
-        };
-        for (int t = 0; ok && t < topFolders; ++t) {
-            const QString topPath = QStringLiteral("/Series %1").arg(t);
-            const qint64 top = addFolder(1, topPath.mid(1), topPath);
-            addComics(top, topPath, t);
-            for (int s = 0; ok && s < subfolders; ++s) {
-                const QString path = topPath + QStringLiteral("/Volume %1").arg(s);
-                addComics(addFolder(top, path.section(QLatin1Char('/'), -1), path), path, t);
-            }
-        }
-        ok = ok && db.commit();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return ok;
-}
-
 // Reads every row of the query, as the processors do.
 qsizetype drain(QSqlQuery &query)
 {
@@ -148,7 +95,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString dataFolder = libraryDataFolderPath(dir.path());
     QDir().mkpath(dataFolder);
-    if (!fill(dataFolder)) {
+    if (!Bench::generateSeriesTree(dataFolder, Bench::SeriesTree { topFolders, subfolders, comicsPerFolder, true })) {
         std::fprintf(stderr, "could not generate the library\n");
         return 1;
     }
@@ -157,7 +104,7 @@ int main(int argc, char **argv)
 
     qsizetype comicRows = 0;
     qsizetype folderRows = 0;
-    const double sqlReference = Bench::medianMs(runs, [&] {
+    const auto runQueries = [&] {
         QString connection;
         {
             QSqlDatabase db = DataBaseManagement::loadDatabase(dataFolder);
@@ -168,7 +115,7 @@ int main(int argc, char **argv)
             folderRows = drain(folders);
         }
         QSqlDatabase::removeDatabase(connection);
-    });
+    };
 
     // The window as the program builds it, on this library, showing its root.
     LibraryWindow window;
@@ -180,29 +127,6 @@ int main(int argc, char **argv)
     window.show();
     QCoreApplication::processEvents();
     app.watched = &coordinator;
-
-    int comicResults = 0;
-    QObject::connect(&coordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged, [&] { ++comicResults; });
-    QList<double> searchTimes;
-    QList<double> stalls;
-    for (int i = 0; i <= runs; ++i) {
-        coordinator.search(QString());
-        QCoreApplication::processEvents();
-        app.longestMs = 0;
-        const int before = comicResults;
-        QElapsedTimer timer;
-        timer.start();
-        coordinator.search(text);
-        while (comicResults == before || !window.folderProxy()->isFilterEnabled())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        if (i > 0) { // the first is the warm-up
-            searchTimes << elapsed;
-            stalls << app.longestMs;
-        }
-    }
-    const double searchMs = Bench::median(searchTimes);
-    const double stallMs = Bench::median(stalls);
 
     // The same tree of names in a standard model, all expanded at once.
     QStandardItemModel standard;
@@ -216,17 +140,49 @@ int main(int argc, char **argv)
     plain.setModel(&standard);
     plain.resize(300, 800);
     plain.show();
+    QCoreApplication::processEvents();
+
+    // Ours and the reference take turns, so that both see the machine as it
+    // is at that moment: its speed drifts between runs and between cores.
+    int comicResults = 0;
+    QObject::connect(&coordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged, [&] { ++comicResults; });
+    QList<double> searchTimes;
+    QList<double> stalls;
     QList<double> expandTimes;
+    QList<double> queryTimes;
     for (int i = 0; i <= runs; ++i) {
-        plain.collapseAll();
+        QElapsedTimer queries;
+        queries.start();
+        runQueries();
+        const double direct = double(queries.nsecsElapsed()) / 1e6;
+
+        coordinator.search(QString());
         QCoreApplication::processEvents();
+        app.longestMs = 0;
+        const int before = comicResults;
         QElapsedTimer timer;
         timer.start();
+        coordinator.search(text);
+        while (comicResults == before || !window.folderProxy()->isFilterEnabled())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+
+        plain.collapseAll();
+        QCoreApplication::processEvents();
+        timer.restart();
         plain.expandAll();
-        if (i > 0)
-            expandTimes << double(timer.nsecsElapsed()) / 1e6;
+        const double expand = double(timer.nsecsElapsed()) / 1e6;
+        if (i > 0) { // the first is the warm-up
+            searchTimes << elapsed;
+            stalls << app.longestMs;
+            expandTimes << expand;
+            queryTimes << direct;
+        }
     }
+    const double searchMs = Bench::median(searchTimes);
+    const double stallMs = Bench::median(stalls);
     const double expandReference = Bench::median(expandTimes);
+    const double sqlReference = Bench::median(queryTimes);
 
     std::printf("library: %d comics in %d folders; %lld comic rows (limit 500), %lld folder rows\n",
                 topFolders * (subfolders + 1) * comicsPerFolder, topFolders * (subfolders + 1),

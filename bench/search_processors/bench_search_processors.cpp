@@ -10,6 +10,7 @@
 //
 //   bench_search_processors [runs]
 
+#include "benchseriestree.h"
 #include "benchtiming.h"
 
 #include "db/columnlists.h"
@@ -42,57 +43,6 @@ constexpr int topFolders = 50;
 constexpr int subfolders = 100;
 constexpr int comicsPerFolder = 20;
 
-bool fill(const QString &dataFolder)
-{
-    QString connection;
-    bool ok = false;
-    {
-        QSqlDatabase db = DataBaseManagement::createDatabase(dataFolder + QStringLiteral("/library.tdb"));
-        connection = db.connectionName();
-        ok = db.isOpen() && db.transaction();
-        QSqlQuery folder(db);
-        folder.prepare(QStringLiteral("INSERT INTO folder (parentId, name, path, added) VALUES (:parentId, :name, "
-                                      ":path, 1000)"));
-        QSqlQuery info(db);
-        info.prepare(QStringLiteral("INSERT INTO comic_info (hash, numPages, added, number, series, title) VALUES "
-                                    "(:hash, 24, 1000, :number, :series, :title)"));
-        QSqlQuery comic(db);
-        comic.prepare(QStringLiteral("INSERT INTO comic (parentId, comicInfoId, fileName, path) VALUES (:parentId, "
-                                     ":comicInfoId, :fileName, :path)"));
-        const auto addFolder = [&](qint64 parentId, const QString &name, const QString &path) {
-            folder.bindValue(QStringLiteral(":parentId"), parentId);
-            folder.bindValue(QStringLiteral(":name"), name);
-            folder.bindValue(QStringLiteral(":path"), path);
-            ok = ok && folder.exec();
-            return folder.lastInsertId().toLongLong();
-        };
-        int n = 0;
-        for (int t = 0; ok && t < topFolders; ++t) {
-            const QString topPath = QStringLiteral("/Series %1").arg(t);
-            const qint64 top = addFolder(1, topPath.mid(1), topPath);
-            for (int s = 0; ok && s < subfolders; ++s) {
-                const QString path = topPath + QStringLiteral("/Volume %1").arg(s);
-                const qint64 sub = addFolder(top, path.section(QLatin1Char('/'), -1), path);
-                for (int c = 0; ok && c < comicsPerFolder; ++c, ++n) {
-                    info.bindValue(QStringLiteral(":hash"), QStringLiteral("%1").arg(n, 40, 16, QLatin1Char('0')));
-                    info.bindValue(QStringLiteral(":number"), QString::number(c + 1));
-                    info.bindValue(QStringLiteral(":series"), QStringLiteral("Saga %1").arg(t));
-                    info.bindValue(QStringLiteral(":title"), QStringLiteral("Chapter %1").arg(n));
-                    ok = ok && info.exec();
-                    comic.bindValue(QStringLiteral(":parentId"), sub);
-                    comic.bindValue(QStringLiteral(":comicInfoId"), info.lastInsertId());
-                    comic.bindValue(QStringLiteral(":fileName"), QStringLiteral("issue %1.cbz").arg(c + 1));
-                    comic.bindValue(QStringLiteral(":path"), path + QStringLiteral("/issue %1.cbz").arg(c + 1));
-                    ok = ok && comic.exec();
-                }
-            }
-        }
-        ok = ok && db.commit();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return ok;
-}
-
 template<typename Work>
 void onConnection(const QString &dataFolder, Work work)
 {
@@ -117,7 +67,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString dataFolder = libraryDataFolderPath(dir.path());
     QDir().mkpath(dataFolder);
-    if (!fill(dataFolder)) {
+    if (!Bench::generateSeriesTree(dataFolder, Bench::SeriesTree { topFolders, subfolders, comicsPerFolder, false })) {
         std::fprintf(stderr, "could not generate the library\n");
         return 1;
     }

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <sqlite3.h>
+
 QString databaseConnectionName(const QString &cleanDatabasePath)
 {
     const auto threadId = reinterpret_cast<quintptr>(QThread::currentThreadId());
@@ -16,6 +18,13 @@ QString databaseConnectionName(const QString &cleanDatabasePath)
 }
 
 namespace {
+
+// SQLite counts every allocation of every connection under one global mutex
+// unless told not to. Nothing here reads those counts, and with them a
+// search's two worker threads (or the server's request threads) each take
+// about as long as both searches run one after the other. It must be set
+// before SQLite initialises, that is before the first connection opens.
+[[maybe_unused]] const bool sqliteMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
 QSqlDatabase openDatabaseFile(const QString &path, const char *caller)
 {

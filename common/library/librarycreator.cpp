@@ -762,8 +762,9 @@ void LibraryCreator::queueComic(const QFileInfo &file, bool matchPlaceholders)
 {
     m_collecting.append({ file, relativePathOf(file.absoluteFilePath()), m_folderStack.constLast(), matchPlaceholders });
     // Small windows keep a stop request prompt and bound the covers written
-    // ahead of the rows.
-    const qsizetype window = std::max(2, QThread::idealThreadCount() * 2);
+    // ahead of the rows; on one or two cores a window of a few comics would
+    // hand every comic from thread to thread, ten times the switches.
+    const qsizetype window = std::max(16, QThread::idealThreadCount() * 2);
     if (m_collecting.size() >= window)
         dispatchQueuedComics();
 }

@@ -42,7 +42,9 @@ public:
 
     static constexpr int columnCount = 10;
 
+    // The children and the id first, on one cache line: walking the tree
+    // (a proxy filtering it, a view expanding it) reads both of every node.
     FolderItem *parentItem = nullptr;
-    Folder folder;
     QList<FolderItem *> children;
+    Folder folder;
 };

@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QSortFilterProxyModel>
 
+#include <vector>
+
 class FolderItem;
 
 // Between the folder model and the folders tree view: while a search result
@@ -21,11 +23,14 @@ public:
 
     bool isFilterEnabled() const { return filterEnabled; }
 
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
     FolderItem *rootItem = nullptr;
     QMap<qulonglong, FolderItem *> filteredItems;
+    std::vector<qulonglong> filteredIds; // the keys of filteredItems, in order
     bool filterEnabled = false;
 };

@@ -7,10 +7,12 @@
 #include "models/modelconnection.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QMetaType>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -57,12 +59,21 @@ FolderItem *FolderQueryResultProcessor::buildResult(const QList<Folder> &matches
     rootFolder.parentId = 1;
     rootFolder.name = QStringLiteral("root");
     auto *root = new FolderItem(rootFolder);
-    filteredItems.insert(1, root);
+
+    // The tree is placed through a hash; the map is filled at the end in
+    // key order, so that its nodes lie side by side in memory. The window
+    // asks it for every folder of the tree while it expands the result, and
+    // nodes scattered among the tree's own would each be a cache miss.
+    QHash<qulonglong, FolderItem *> placed;
+    placed.reserve(matches.size() * 2 + filteredItems.size() + 1);
+    for (auto it = filteredItems.cbegin(); it != filteredItems.cend(); ++it)
+        placed.insert(it.key(), it.value());
+    placed.insert(1, root);
 
     for (const Folder &match : matches) {
-        if (match.id == 1 || filteredItems.contains(match.id))
+        if (match.id == 1 || placed.contains(match.id))
             continue;
-        // The copies climbed so far, kept out of the map until the chain
+        // The copies climbed so far, kept out of the result until the chain
         // reaches a folder of the result: a chain that cannot be placed is
         // freed whole.
         std::vector<FolderItem *> chain{new FolderItem(match)};
@@ -71,7 +82,7 @@ FolderItem *FolderQueryResultProcessor::buildResult(const QList<Folder> &matches
         while (!anchor) {
             if (parentId == 1) {
                 anchor = root;
-            } else if (FolderItem *known = filteredItems.value(parentId)) {
+            } else if (FolderItem *known = placed.value(parentId)) {
                 anchor = known;
             } else {
                 const auto node = snapshot.nodes.constFind(parentId);
@@ -93,8 +104,17 @@ FolderItem *FolderQueryResultProcessor::buildResult(const QList<Folder> &matches
             continue;
         anchor->appendChild(chain.back());
         for (FolderItem *copy : chain)
-            filteredItems.insert(copy->folder.id, copy);
+            placed.insert(copy->folder.id, copy);
     }
+
+    std::vector<std::pair<qulonglong, FolderItem *>> sorted;
+    sorted.reserve(placed.size());
+    for (auto it = placed.cbegin(); it != placed.cend(); ++it)
+        sorted.emplace_back(it.key(), it.value());
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    filteredItems.clear();
+    for (const auto &[id, item] : sorted)
+        filteredItems.insert(filteredItems.cend(), id, item);
     return root;
 }
 

@@ -64,18 +64,9 @@ TestComicsModel::Row row(const char *title, int rating, const char *kind = "Comi
     return { QLatin1String(title), rating, QLatin1String(kind) };
 }
 
-bool near(const QColor &a, const QColor &b)
-{
-    return qAbs(a.red() - b.red()) < 16 && qAbs(a.green() - b.green()) < 16 && qAbs(a.blue() - b.blue()) < 16;
-}
-
 bool containsColor(const QImage &image, const QColor &color)
 {
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (near(image.pixelColor(x, y), color))
-                return true;
-    return false;
+    return LibraryWidgetsTest::containsColor(image, color, image.rect(), 16);
 }
 
 } // namespace
@@ -87,12 +78,7 @@ class TestLibraryWidgetsSheet : public QObject
 private slots:
     void initTestCase() { ThemeTestSupport::useLibraryApplicationNames(); }
 
-    void sheet_data()
-    {
-        QTest::addColumn<QString>("themeName");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void sheet_data() { LibraryWidgetsTest::addSheetThemeRows(); }
 
     void sheet()
     {

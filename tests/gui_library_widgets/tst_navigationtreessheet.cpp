@@ -41,18 +41,9 @@ QStandardItem *list(const QIcon &icon, const char *name, int type)
     return item;
 }
 
-bool near(const QColor &a, const QColor &b)
-{
-    return qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 && qAbs(a.blue() - b.blue()) < 24;
-}
-
 bool containsColor(const QImage &image, const QColor &color, const QRect &area)
 {
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (image.rect().contains(x, y) && near(image.pixelColor(x, y), color))
-                return true;
-    return false;
+    return LibraryWidgetsTest::containsColor(image, color, area, 24);
 }
 
 } // namespace
@@ -64,12 +55,7 @@ class TestNavigationTreesSheet : public QObject
 private slots:
     void initTestCase() { ThemeTestSupport::useLibraryApplicationNames(); }
 
-    void sheet_data()
-    {
-        QTest::addColumn<QString>("themeName");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void sheet_data() { LibraryWidgetsTest::addSheetThemeRows(); }
 
     void sheet()
     {

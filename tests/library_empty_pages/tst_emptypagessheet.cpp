@@ -24,12 +24,7 @@ class TestEmptyPagesSheet : public QObject
 private slots:
     void initTestCase() { ThemeTestSupport::useLibraryApplicationNames(); }
 
-    void sheet_data()
-    {
-        QTest::addColumn<QString>("themeName");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
-    }
+    void sheet_data() { LibraryWidgetsTest::addSheetThemeRows(); }
 
     void sheet()
     {

@@ -7,6 +7,8 @@
 #include "models/folderqueryresultprocessor.h"
 
 #include <QAbstractItemModelTester>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTest>
@@ -57,6 +59,20 @@ QString dump(const QAbstractItemModel &model, const QModelIndex &parent = {})
         parts << (model.rowCount(index) ? name + QLatin1Char('(') + dump(model, index) + QLatin1Char(')') : name);
     }
     return parts.join(QLatin1Char(','));
+}
+
+// The folders the proxy says never have children, by name: while a result
+// shows, exactly those without subfolders in the model.
+QStringList childless(const QSortFilterProxyModel &proxy, const QModelIndex &parent = {})
+{
+    QStringList names;
+    for (int row = 0; row < proxy.rowCount(parent); ++row) {
+        const QModelIndex index = proxy.index(row, 0, parent);
+        if (proxy.flags(index) & Qt::ItemNeverHasChildren)
+            names << index.data().toString();
+        names << childless(proxy, index);
+    }
+    return names;
 }
 
 // Every copy is in the map under its id and sits under the copy of its
@@ -125,6 +141,7 @@ private slots:
         QTest::newRow("two matches, one ancestor") << "filename:shared" << "s(x,y)";
         QTest::newRow("right under the root") << "filename:top" << "top";
         QTest::newRow("a match and a match below it") << "filename:deep or filename:alpha" << "a(b(c))";
+        QTest::newRow("a match above folders without any") << "filename:alpha" << "a";
         QTest::newRow("no match") << "filename:nothing" << "";
         QTest::newRow("everything") << "filename:cbz" << "a(b(c)),other,s(x,y),top";
     }
@@ -152,10 +169,21 @@ private slots:
         QCOMPARE(resets.size(), 1);
         QVERIFY(proxy.isFilterEnabled());
         QCOMPARE(dump(proxy), expected);
+        QStringList leaves;
+        for (const char *name : { "c", "x", "y", "top", "other" })
+            if (expected.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name))))
+                leaves << name;
+        QStringList shownChildless = childless(proxy);
+        shownChildless.sort();
+        leaves.sort();
+        // "a" alone shows no children but has some in the model: not marked.
+        QCOMPARE(shownChildless, leaves);
+        QVERIFY(proxy.flags(QModelIndex()) == model.flags(QModelIndex()));
 
         proxy.clear();
         QCOMPARE(resets.size(), 1);
         QCOMPARE(dump(proxy), everything);
+        QCOMPARE(childless(proxy), QStringList());
     }
 
     // A newer result replaces the shown one (and frees its tree).

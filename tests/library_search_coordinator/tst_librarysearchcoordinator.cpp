@@ -111,6 +111,19 @@ struct SearchFixture
         return true;
     }
 
+    // Every shown folder with shown subfolders is expanded (a folder without
+    // any has nothing to expand, and the proxy says so while filtering).
+    bool treeExpanded(const QModelIndex &parent = {}) const
+    {
+        const QAbstractItemModel *model = window->folderProxy();
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (model->rowCount(index) > 0 && (!foldersView()->isExpanded(index) || !treeExpanded(index)))
+                return false;
+        }
+        return true;
+    }
+
     QString page() const
     {
         QWidget *current = manager->comicsViewsStack->currentWidget();
@@ -204,7 +217,7 @@ private slots:
             QCOMPARE(f.comicRows(), rows);
         QCOMPARE(f.shownFolders(), folders);
         QCOMPARE(f.page(), page);
-        QCOMPARE(f.treeCollapsed(), collapsed);
+        QVERIFY(collapsed ? f.treeCollapsed() : f.treeExpanded());
         QCOMPARE(f.coordinator->searchResultsShown(), shown);
         // The window follows the last report.
         if (!disabled.isEmpty())
