@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace Bench {
 
@@ -40,6 +41,23 @@ inline double medianMs(int runs, const std::function<void()> &work, const std::f
             cleanup();
     }
     return median(times);
+}
+
+// The median times of a reference and of ours, run in turns (each once to
+// warm up first), so that both see the machine as it is at that moment: its
+// speed drifts over seconds and from core to core.
+inline std::pair<double, double> alternatingMediansMs(int runs, const std::function<void()> &reference,
+                                                       const std::function<void()> &ours)
+{
+    QList<double> referenceTimes;
+    QList<double> ourTimes;
+    reference();
+    ours();
+    for (int i = 0; i < runs; ++i) {
+        referenceTimes.append(timedMs(reference));
+        ourTimes.append(timedMs(ours));
+    }
+    return { median(referenceTimes), median(ourTimes) };
 }
 
 // The shortest of `runs` runs of work, in seconds.

@@ -16,6 +16,7 @@
 #include "http/tessaryhttpserver.h"
 #include "http/tessaryhttpsessionstore.h"
 #include "log/logger.h"
+#include "log/qtmessagetolog.h"
 #include "server/requestmapper.h"
 
 #include <QCoreApplication>
@@ -298,6 +299,10 @@ void runPhase(int seconds, const std::vector<std::function<void(const std::atomi
 
 int main(int argc, char *argv[])
 {
+    // Qt's messages reach the log as in the server, where debug lines are
+    // dropped at the default level: printed, a line per opened archive would
+    // queue the request threads on stderr's lock.
+    qInstallMessageHandler(qtMessageToLog);
     // Both ends of every connection live in this process.
     rlimit limit {};
     ::getrlimit(RLIMIT_NOFILE, &limit);

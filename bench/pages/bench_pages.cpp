@@ -26,6 +26,7 @@
 #include "library/librarylistsource.h"
 #include "library/tessarylibraries.h"
 #include "log/logger.h"
+#include "log/qtmessagetolog.h"
 #include "server/requestmapper.h"
 #include "util/librarypaths.h"
 
@@ -281,6 +282,10 @@ QString findProgram(const QString &name)
 
 int main(int argc, char *argv[])
 {
+    // Qt's messages reach the log as in the server, where debug lines are
+    // dropped at the default level: printed, a line per opened archive would
+    // queue the request threads on stderr's lock.
+    qInstallMessageHandler(qtMessageToLog);
     QTemporaryDir home;
     // nginx's workers do not run as this user: they have to read the pages.
     QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner

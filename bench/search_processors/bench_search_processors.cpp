@@ -6,7 +6,8 @@
 // - the folder search with 5,000 matching folders from createModelData to
 //   newData, beside foldersSearchQuery with its rows read (target: at most
 //   1.5 x),
-// each the median of several warm runs, connection opening included.
+// each the median of several warm runs taken in turns with the reference,
+// connection opening included.
 //
 //   bench_search_processors [runs]
 
@@ -34,8 +35,6 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
-
-using Bench::medianMs;
 
 namespace {
 
@@ -77,13 +76,6 @@ int main(int argc, char **argv)
     const QString folderText = QStringLiteral("filename:issue");
 
     qsizetype comicRows = 0;
-    const double comicReference = medianMs(runs, [&] {
-        onConnection(dataFolder, [&](QSqlDatabase &db) {
-            QSqlQuery query = DBHelper::comicsSearchQuery(db, comicText, 500, std::nullopt);
-            comicRows = sortComicItems(DBHelper::readComicItems(query)).size();
-        });
-    });
-
     Tessary::ComicQueryResultProcessor comics;
     qsizetype delivered = 0;
     QEventLoop loop;
@@ -93,24 +85,20 @@ int main(int argc, char **argv)
                          delete data;
                          loop.quit();
                      });
-    const double comicSearch = medianMs(runs, [&] {
-        comics.createModelData(comicText, dataFolder);
-        loop.exec();
-    });
+    const auto [comicReference, comicSearch] = Bench::alternatingMediansMs(
+            runs,
+            [&] {
+                onConnection(dataFolder, [&](QSqlDatabase &db) {
+                    QSqlQuery query = DBHelper::comicsSearchQuery(db, comicText, 500, std::nullopt);
+                    comicRows = sortComicItems(DBHelper::readComicItems(query)).size();
+                });
+            },
+            [&] {
+                comics.createModelData(comicText, dataFolder);
+                loop.exec();
+            });
 
     qsizetype folderRows = 0;
-    const double folderReference = medianMs(runs, [&] {
-        onConnection(dataFolder, [&](QSqlDatabase &db) {
-            QSqlQuery query = DBHelper::foldersSearchQuery(db, folderText);
-            const ColumnPositions positions =
-                resolveColumnPositions(query.record(), QStringLiteral("f"), folderColumns());
-            QList<Folder> folders;
-            while (query.next())
-                folders.append(DBHelper::readFolder(query, positions));
-            folderRows = folders.size();
-        });
-    });
-
     FolderModel model;
     model.setupModelData(dataFolder);
     Tessary::FolderQueryResultProcessor folders(&model);
@@ -122,10 +110,23 @@ int main(int argc, char **argv)
                          delete root;
                          loop.quit();
                      });
-    const double folderSearch = medianMs(runs, [&] {
-        folders.createModelData(folderText);
-        loop.exec();
-    });
+    const auto [folderReference, folderSearch] = Bench::alternatingMediansMs(
+            runs,
+            [&] {
+                onConnection(dataFolder, [&](QSqlDatabase &db) {
+                    QSqlQuery query = DBHelper::foldersSearchQuery(db, folderText);
+                    const ColumnPositions positions =
+                            resolveColumnPositions(query.record(), QStringLiteral("f"), folderColumns());
+                    QList<Folder> rows;
+                    while (query.next())
+                        rows.append(DBHelper::readFolder(query, positions));
+                    folderRows = rows.size();
+                });
+            },
+            [&] {
+                folders.createModelData(folderText);
+                loop.exec();
+            });
 
     std::printf("comic search: %lld rows direct, %lld delivered; folder search: %lld matching folders, %lld copies "
                 "(root included); %d runs each\n",
