@@ -4,6 +4,8 @@
 // window on it: registered as the only library, so that the window selects
 // it and opens on its root.
 
+#include "gui_library_widgets/librarywidgetstestsupport.h"
+#include "library_comics_views/gldriver.h"
 #include "library_models/listlibrary.h"
 
 #include "actions/librarywindowactions.h"
@@ -18,6 +20,7 @@
 #include "gui/library_widgets/tessaryreadinglistsview.h"
 #include "gui/library_widgets/tessarysidebar.h"
 #include "headers/headermodel.h"
+#include "library/librarylistsource.h"
 #include "library/tessarylibraries.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
@@ -32,6 +35,16 @@
 #include <memory>
 
 inline const QString libraryName = QStringLiteral("Comics");
+
+// What a test case on the real window starts from: the program's names and
+// light theme, the GL driver kept loaded, and the library list that database
+// access reads.
+inline void startWindowTestCase()
+{
+    LibraryWidgetsTest::startThemedTest();
+    keepGlDriverLoaded();
+    installLibraryListForDatabaseAccess();
+}
 
 // The library, registered as the only one so that the window selects it:
 //   root: root 01

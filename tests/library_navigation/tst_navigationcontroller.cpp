@@ -8,9 +8,6 @@
 #include "navigationfixture.h"
 
 #include "comics_views/tessaryhistorycontroller.h"
-#include "gui_library_widgets/librarywidgetstestsupport.h"
-#include "library/librarylistsource.h"
-#include "library_comics_views/gldriver.h"
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "support/displaytest.h"
 
@@ -23,12 +20,7 @@ class TestNavigationController : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        LibraryWidgetsTest::startThemedTest();
-        keepGlDriverLoaded();
-        installLibraryListForDatabaseAccess();
-    }
+    void initTestCase() { startWindowTestCase(); }
 
     void init()
     {

@@ -150,6 +150,14 @@ private slots:
         keepGlDriverLoaded();
     }
 
+    // Every case runs the real window.
+    void init()
+    {
+        const QString reason = DisplayTest::unavailableReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+    }
+
     void searches_data()
     {
         QTest::addColumn<QStringList>("texts"); // each run and, unless rejected, its results awaited
@@ -181,9 +189,6 @@ private slots:
 
     void searches()
     {
-        const QString reason = DisplayTest::unavailableReason();
-        if (!reason.isEmpty())
-            QSKIP(qPrintable(reason));
         QFETCH(QStringList, texts);
         QFETCH(QStringList, rows);
         QFETCH(QStringList, folders);
@@ -227,9 +232,6 @@ private slots:
 
     void resetSearchState()
     {
-        const QString reason = DisplayTest::unavailableReason();
-        if (!reason.isEmpty())
-            QSKIP(qPrintable(reason));
         SearchFixture f;
         QSignalSpy previousSpy(f.coordinator, &LibrarySearchCoordinator::previousNavigationStateRequested);
         QVERIFY(!f.coordinator->resetSearchState());
@@ -256,9 +258,6 @@ private slots:
     // the last text's results reach the screen.
     void burstShowsTheLastText()
     {
-        const QString reason = DisplayTest::unavailableReason();
-        if (!reason.isEmpty())
-            QSKIP(qPrintable(reason));
         SearchFixture f;
         QSignalSpy disabledSpy(f.coordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged);
         f.comicLatch.close();
@@ -277,9 +276,6 @@ private slots:
     // The field was cleared while the search ran: nothing of it is applied.
     void clearWhileSearching()
     {
-        const QString reason = DisplayTest::unavailableReason();
-        if (!reason.isEmpty())
-            QSKIP(qPrintable(reason));
         SearchFixture f;
         QSignalSpy disabledSpy(f.coordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged);
         QSignalSpy previousSpy(f.coordinator, &LibrarySearchCoordinator::previousNavigationStateRequested);
@@ -304,9 +300,6 @@ private slots:
     // brings the whole tree back, and the late comic result is dropped.
     void clearAfterFolderResultsOnly()
     {
-        const QString reason = DisplayTest::unavailableReason();
-        if (!reason.isEmpty())
-            QSKIP(qPrintable(reason));
         SearchFixture f;
         QSignalSpy disabledSpy(f.coordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged);
         f.comicLatch.close();

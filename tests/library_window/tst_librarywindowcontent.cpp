@@ -7,12 +7,9 @@
 #include "library_navigation/navigationfixture.h"
 
 #include "gui/library_widgets/tessarysearchlineedit.h"
-#include "gui_library_widgets/librarywidgetstestsupport.h"
 #include "headers/contentheader.h"
 #include "headers/sidebarheader.h"
 #include "headers/libraryheader.h"
-#include "library/librarylistsource.h"
-#include "library_comics_views/gldriver.h"
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "support/displaytest.h"
 
@@ -41,12 +38,7 @@ class TestLibraryWindowContent : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        LibraryWidgetsTest::startThemedTest();
-        keepGlDriverLoaded();
-        installLibraryListForDatabaseAccess();
-    }
+    void initTestCase() { startWindowTestCase(); }
 
     void init()
     {
