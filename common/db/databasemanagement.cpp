@@ -2,6 +2,7 @@
 
 #include "db/databaseconnection.h"
 #include "log/logger.h"
+#include "util/librarypaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ QSqlDatabase openDatabaseFile(const QString &path, const char *caller)
 
 QSqlDatabase DataBaseManagement::loadDatabase(const QString &libraryDataFolder)
 {
-    QSqlDatabase db = openDatabaseFile(QDir::cleanPath(libraryDataFolder + QLatin1String("/library.tdb")), "loadDatabase");
+    QSqlDatabase db = openDatabaseFile(QDir::cleanPath(dataFolderDbFilePath(libraryDataFolder)), "loadDatabase");
     // The connection is usable without them, only slower on large libraries.
     if (db.isOpen() && !ensureParentIndexes(db))
         QLOG_DEBUG().noquote() << QStringLiteral("loadDatabase: the parent indexes could not be added to")

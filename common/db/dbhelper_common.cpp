@@ -186,7 +186,7 @@ LibraryConnection::LibraryConnection(const QString &libraryPath) : m_libraryPath
     if (libraryPath.isEmpty())
         return;
     const QString dataFolder = libraryDataFolderPath(libraryPath);
-    const QString connectionName = databaseConnectionName(QDir::cleanPath(dataFolder + QLatin1String("/library.tdb")));
+    const QString connectionName = databaseConnectionName(QDir::cleanPath(dataFolderDbFilePath(dataFolder)));
     if (QSqlDatabase::contains(connectionName)) {
         m_db = QSqlDatabase::database(connectionName);
         return;
@@ -194,7 +194,7 @@ LibraryConnection::LibraryConnection(const QString &libraryPath) : m_libraryPath
     m_db = DataBaseManagement::loadDatabase(dataFolder);
     m_owned = m_db.isValid();
     if (!m_owned)
-        DatabaseFailureLog::reportNotOpened(QDir::cleanPath(dataFolder + QLatin1String("/library.tdb")));
+        DatabaseFailureLog::reportNotOpened(QDir::cleanPath(dataFolderDbFilePath(dataFolder)));
 }
 
 LibraryConnection LibraryConnection::forLibraryId(int libraryId)

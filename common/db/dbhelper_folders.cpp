@@ -117,7 +117,7 @@ bool DBHelper::updateChildrenInfo(const QSqlDatabase &db)
 
 void DBHelper::updateParentsChildrenInfo(const Folder &folder, const QSqlDatabase &db)
 {
-    if (folder.parentId == 1)
+    if (folder.parentId == rootFolderId)
         return;
     // Ends at the top-level ancestor, at the last folder that could be loaded,
     // or where parent links come back to a folder already passed.
@@ -127,7 +127,7 @@ void DBHelper::updateParentsChildrenInfo(const Folder &folder, const QSqlDatabas
     while (current) {
         endId = current->id;
         visited.insert(current->id);
-        if (current->parentId == 1 || visited.contains(current->parentId))
+        if (current->parentId == rootFolderId || visited.contains(current->parentId))
             break;
         current = loadFolder(current->parentId, db);
     }
@@ -184,8 +184,8 @@ bool DBHelper::moveComicRow(quint64 comicId, quint64 newParentId, const QString 
 quint64 DBHelper::ensureFolderPath(const QString &relativePath, const QSqlDatabase &db, QList<quint64> *createdIds)
 {
     const QStringList parts = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    quint64 parentId = 1;
-    Tessary::FileType kind = loadFolder(1, db).value_or(Folder()).type;
+    quint64 parentId = rootFolderId;
+    Tessary::FileType kind = loadFolder(rootFolderId, db).value_or(Folder()).type;
     QString runningPath;
     for (const QString &part : parts) {
         runningPath += QLatin1Char('/') + part;

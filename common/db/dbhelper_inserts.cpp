@@ -25,7 +25,7 @@ void touchFoldersAbove(quint64 parentId, qint64 now, const QSqlDatabase &db)
     // A damaged tree whose parent links loop would otherwise never end.
     QSet<quint64> visited;
     quint64 folderId = parentId;
-    while (folderId != 1 && folderId != 0 && !visited.contains(folderId)) {
+    while (folderId != rootFolderId && folderId != 0 && !visited.contains(folderId)) {
         visited.insert(folderId);
         touch.bindValue(QStringLiteral(":updated"), now);
         touch.bindValue(QStringLiteral(":id"), sqlId(folderId));

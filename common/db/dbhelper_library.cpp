@@ -58,7 +58,7 @@ void DBHelper::forEachComicsOfFolderTree(int libraryId, qulonglong folderId,
         if (tree.exec()) {
             while (tree.next()) {
                 const quint64 id = tree.value(0).toULongLong();
-                if (id != 1)
+                if (id != rootFolderId)
                     children[tree.value(1).toULongLong()].append(id);
             }
         }

@@ -5,10 +5,14 @@
 #include <QMetaType>
 #include <QString>
 
+// The id of a library's root folder, the folder the library itself is; it is
+// its own parent.
+inline constexpr quint64 rootFolderId = 1;
+
 // A folder of a library. Member names are the column names of the folder table.
 struct Folder
 {
-    quint64 id = 0; // the root folder is 1, its own parent
+    quint64 id = 0; // rootFolderId for the root
     quint64 parentId = 0;
     QString name;
     QString path; // inside the library

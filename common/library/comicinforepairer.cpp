@@ -124,7 +124,7 @@ void ComicInfoRepairer::run()
 
 void ComicInfoRepairer::cleanCoversFolder() const
 {
-    const QString coversFolder = QDir(m_target).filePath(QStringLiteral("covers"));
+    const QString coversFolder = coversFolderPath(m_target);
     QDir covers(coversFolder);
     if (!covers.exists())
         return;

@@ -3,6 +3,7 @@
 #include "comic/tararchive.h"
 #include "library/coverreplacement.h"
 #include "log/logger.h"
+#include "util/librarypaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +23,6 @@ QString tr(const char *text)
     return QCoreApplication::translate(context, text);
 }
 
-const QString dataFolderName = QStringLiteral(".tessarylibrary");
 constexpr qint64 chunkSize = 256 * 1024;
 
 QString orUnknown(const QString &error)
@@ -32,8 +32,8 @@ QString orUnknown(const QString &error)
 
 bool isLockFile(const QString &relativePath)
 {
-    return relativePath == dataFolderName + QStringLiteral("/maintenance.lock")
-            || relativePath == dataFolderName + QStringLiteral("/repair.lock");
+    return relativePath == libraryDataFolderName() + QStringLiteral("/maintenance.lock")
+            || relativePath == libraryDataFolderName() + QStringLiteral("/repair.lock");
 }
 
 bool writeEntryHeader(TarWriter &writer, const QString &name, const QFileInfo &info, QString *error)
@@ -164,7 +164,7 @@ QString unpack(const QString &packageFile, const QString &destinationFolder, con
     if (!QFileInfo(packageFile).isFile())
         return tr("The package does not exist: %1").arg(packageFile);
     const QString destination = QDir::cleanPath(QFileInfo(destinationFolder).absoluteFilePath());
-    const QString dataFolder = destination + QLatin1Char('/') + dataFolderName;
+    const QString dataFolder = libraryDataFolderPath(destination);
     if (QFileInfo::exists(dataFolder))
         return tr("The folder %1 already holds a library. Choose another folder or name.").arg(destination);
     if (!QDir().mkpath(destination))
@@ -224,7 +224,7 @@ QString unpack(const QString &packageFile, const QString &destinationFolder, con
     if (!error.isEmpty())
         return error;
 
-    const QString unpackedData = staging.path() + QLatin1Char('/') + dataFolderName;
+    const QString unpackedData = libraryDataFolderPath(staging.path());
     if (!QFileInfo(unpackedData).isDir() || QFileInfo(unpackedData).isSymLink())
         return tr("The package holds no library data folder: %1").arg(packageFile);
     if (QFileInfo::exists(dataFolder))

@@ -320,10 +320,7 @@ bool DatabaseLifecycle::importComicsInfo(const QString &comicsInfoFile, const QS
         }();
 
         if (imported && extractCover) {
-            QString libraryFolder = QDir::cleanPath(libraryDatabaseFile);
-            const QString tail = QStringLiteral("/.tessarylibrary/library.tdb");
-            if (libraryFolder.endsWith(tail))
-                libraryFolder.chop(tail.size());
+            const QString libraryFolder = libraryFolderOfDataFolder(QFileInfo(libraryDatabaseFile).path());
             for (const QString &hash : std::as_const(newCoverHashes)) {
                 QSqlQuery comic(library);
                 comic.prepare(QStringLiteral("SELECT c.path,ci.coverPage FROM comic c INNER JOIN comic_info ci ON "

@@ -5,6 +5,7 @@
 #include "gui/shortcuts/shortcutsmanager.h"
 #include "gui/themes/theme.h"
 #include "models/comicitemaccessors.h"
+#include "util/librarypaths.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -349,8 +350,7 @@ void ClassicComicsView::setModel(ComicModel *model)
         if (model->rowCount() > 0)
             table->setCurrentIndex(model->index(0, 0));
 
-        QString libraryRoot = model->databasePath();
-        libraryRoot.remove(QStringLiteral("/.tessarylibrary"));
+        const QString libraryRoot = libraryFolderOfDataFolder(model->databasePath());
         comicFlow->setImagePaths(model->getCoverPaths(libraryRoot), model->getGrayscaleFlags());
         comicFlow->setMarks(model->getReadList());
 

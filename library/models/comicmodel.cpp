@@ -393,9 +393,7 @@ QStringList ComicModel::getCoverPaths(const QString &libraryPath) const
 {
     QStringList paths;
     paths.reserve(m_items.size());
-    const QString placeholderCovers =
-            QDir(QDir(QDir(libraryPath).filePath(QStringLiteral(".tessarylibrary"))).filePath(QStringLiteral("covers")))
-                    .filePath(QStringLiteral("placeholders"));
+    const QString placeholderCovers = placeholderCoversFolderPath(libraryDataFolderPath(libraryPath));
     const QDir comicCovers(libraryCoversFolderPath(libraryPath));
     for (const ComicItem &item : m_items) {
         QString path;

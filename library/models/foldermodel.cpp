@@ -180,7 +180,7 @@ QModelIndex FolderModel::getIndexFromFolderId(qulonglong folderId, const QModelI
 
 QUrl FolderModel::getCoverUrlPathForFolderId(qulonglong folderId) const
 {
-    QUrl url = QUrl::fromLocalFile(libraryDataPath + QStringLiteral("/covers/folders/%1.jpg").arg(folderId));
+    QUrl url = QUrl::fromLocalFile(folderCoverPath(libraryDataPath, folderId));
     const int revision = coverRevisions.value(folderId);
     // A new query makes image caches fetch the file that took the old name.
     if (revision != 0)

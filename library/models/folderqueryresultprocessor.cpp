@@ -55,8 +55,8 @@ FolderItem *FolderQueryResultProcessor::buildResult(const QList<Folder> &matches
                                                     QMap<qulonglong, FolderItem *> &filteredItems)
 {
     Folder rootFolder;
-    rootFolder.id = 1;
-    rootFolder.parentId = 1;
+    rootFolder.id = rootFolderId;
+    rootFolder.parentId = rootFolderId;
     rootFolder.name = QStringLiteral("root");
     auto *root = new FolderItem(rootFolder);
 
@@ -68,10 +68,10 @@ FolderItem *FolderQueryResultProcessor::buildResult(const QList<Folder> &matches
     placed.reserve(matches.size() * 2 + filteredItems.size() + 1);
     for (auto it = filteredItems.cbegin(); it != filteredItems.cend(); ++it)
         placed.insert(it.key(), it.value());
-    placed.insert(1, root);
+    placed.insert(rootFolderId, root);
 
     for (const Folder &match : matches) {
-        if (match.id == 1 || placed.contains(match.id))
+        if (match.id == rootFolderId || placed.contains(match.id))
             continue;
         // The copies climbed so far, kept out of the result until the chain
         // reaches a folder of the result: a chain that cannot be placed is
@@ -80,7 +80,7 @@ FolderItem *FolderQueryResultProcessor::buildResult(const QList<Folder> &matches
         quint64 parentId = match.parentId;
         FolderItem *anchor = nullptr;
         while (!anchor) {
-            if (parentId == 1) {
+            if (parentId == rootFolderId) {
                 anchor = root;
             } else if (FolderItem *known = placed.value(parentId)) {
                 anchor = known;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr qulonglong rootId = 1;
+constexpr qulonglong rootId = rootFolderId;
 
 enum class Reach : unsigned char { Unknown, Visiting, Root, Lost };
 

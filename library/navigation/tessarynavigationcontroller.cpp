@@ -22,6 +22,7 @@
 #include "models/readinglistmodel.h"
 #include "models/readinglistmodelproxy.h"
 #include "search_coordinator/librarysearchcoordinator.h"
+#include "util/librarypaths.h"
 #include "window/librarywindow.h"
 
 #include <QDir>
@@ -33,9 +34,9 @@ namespace {
 quint64 folderIdOf(const QModelIndex &index)
 {
     if (!index.isValid())
-        return 1;
+        return rootFolderId;
     const auto *item = static_cast<const FolderItem *>(index.internalPointer());
-    return item ? item->folder.id : 1;
+    return item ? item->folder.id : rootFolderId;
 }
 
 } // namespace
@@ -251,7 +252,7 @@ void TessaryNavigationController::loadFolderContent(const QModelIndex &folderInd
     comics->setupFolderModelData(folderId, path);
 
     GridComicsView *grid = contentViewsManager->gridView();
-    const bool root = folderId == 1;
+    const bool root = folderId == rootFolderId;
     if (root) {
         auto *continueReading = new ComicModel;
         continueReading->setupReadingModelData(path);
@@ -402,11 +403,10 @@ void TessaryNavigationController::loadListFolderContent(const QModelIndex &listI
             covers = DBHelper::getReadingListsFirstCovers(readingListIds, connection.db());
     }
     if (covers) {
-        const QDir coversDir(QDir(path).filePath(QStringLiteral("covers")));
         for (ListCard &card : cards) {
             const auto hash = covers->constFind(card.id);
             if (card.kind == ListCard::ReadingList && hash != covers->constEnd())
-                card.coverUrl = QUrl::fromLocalFile(coversDir.filePath(*hash + QStringLiteral(".jpg")));
+                card.coverUrl = QUrl::fromLocalFile(coverPathForComicHash(path, *hash));
         }
     }
 

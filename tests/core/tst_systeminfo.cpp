@@ -68,6 +68,16 @@ private slots:
         QCOMPARE(coverPathForComicHash(QStringLiteral("/d"), QStringLiteral("ab12")), QStringLiteral("/d/covers/ab12.jpg"));
         QCOMPARE(placeholderCoverPath(QStringLiteral("/d"), QStringLiteral("k1")),
                  QStringLiteral("/d/covers/placeholders/k1.jpg"));
+        QCOMPARE(placeholderCoversFolderPath(QStringLiteral("/d")), QStringLiteral("/d/covers/placeholders"));
+        QCOMPARE(coversFolderPath(QStringLiteral("/d")), QStringLiteral("/d/covers"));
+        QCOMPARE(folderCoverPath(QStringLiteral("/d"), 42), QStringLiteral("/d/covers/folders/42.jpg"));
+        QCOMPARE(dataFolderDbFilePath(QStringLiteral("/d")), QStringLiteral("/d/library.tdb"));
+        // The same comic's cover, whichever folder the path starts from.
+        QCOMPARE(comicCoverPath(QStringLiteral("/comics"), QStringLiteral("ab12")),
+                 coverPathForComicHash(libraryDataFolderPath(QStringLiteral("/comics")), QStringLiteral("ab12")));
+        QCOMPARE(libraryFolderOfDataFolder(QStringLiteral("/comics/.tessarylibrary")), QStringLiteral("/comics"));
+        QCOMPARE(libraryFolderOfDataFolder(QStringLiteral("/comics/.tessarylibrary/")), QStringLiteral("/comics"));
+        QCOMPARE(libraryFolderOfDataFolder(QStringLiteral("/comics/other")), QStringLiteral("/comics/other"));
     }
 };
 

@@ -2,34 +2,77 @@
 
 #include <QDir>
 
-QString libraryDataFolderPath(const QString &libraryPath)
+namespace {
+
+QString joined(const QString &folder, const QString &name)
 {
-    return QDir(libraryPath).filePath(QStringLiteral(".tessarylibrary"));
+    return folder + QLatin1Char('/') + name;
 }
 
-QString libraryDbFilePath(const QString &libraryPath)
+} // namespace
+
+QString libraryDataFolderName()
 {
-    return QDir(libraryDataFolderPath(libraryPath)).filePath(QStringLiteral("library.tdb"));
+    return QStringLiteral(".tessarylibrary");
 }
 
-QString libraryCoversFolderPath(const QString &libraryPath)
+QString libraryDataFolderPath(const QString &libraryFolder)
 {
-    return QDir(libraryDataFolderPath(libraryPath)).filePath(QStringLiteral("covers"));
+    return QDir(libraryFolder).filePath(libraryDataFolderName());
 }
 
-QString comicCoverPath(const QString &libraryPath, const QString &hash)
+QString libraryDbFilePath(const QString &libraryFolder)
 {
-    return libraryCoversFolderPath(libraryPath) + QLatin1Char('/') + hash + QStringLiteral(".jpg");
+    return dataFolderDbFilePath(libraryDataFolderPath(libraryFolder));
 }
 
-QString coverPathForComicHash(const QString &libraryDataFolder, const QString &hash)
+QString libraryCoversFolderPath(const QString &libraryFolder)
 {
-    return libraryDataFolder + QStringLiteral("/covers/") + hash + QStringLiteral(".jpg");
+    return coversFolderPath(libraryDataFolderPath(libraryFolder));
 }
 
-QString placeholderCoverPath(const QString &libraryDataFolder, const QString &coverKey)
+QString comicCoverPath(const QString &libraryFolder, const QString &hash)
 {
-    return libraryDataFolder + QStringLiteral("/covers/placeholders/") + coverKey + QStringLiteral(".jpg");
+    return coverPathForComicHash(libraryDataFolderPath(libraryFolder), hash);
+}
+
+QString libraryFolderOfDataFolder(const QString &dataFolder)
+{
+    QString folder = QDir::cleanPath(dataFolder);
+    const QString tail = QLatin1Char('/') + libraryDataFolderName();
+    if (folder.endsWith(tail))
+        folder.chop(tail.size());
+    return folder;
+}
+
+QString dataFolderDbFilePath(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("library.tdb"));
+}
+
+QString coversFolderPath(const QString &dataFolder)
+{
+    return joined(dataFolder, QStringLiteral("covers"));
+}
+
+QString coverPathForComicHash(const QString &dataFolder, const QString &hash)
+{
+    return joined(coversFolderPath(dataFolder), hash + QStringLiteral(".jpg"));
+}
+
+QString folderCoverPath(const QString &dataFolder, quint64 folderId)
+{
+    return joined(coversFolderPath(dataFolder), QStringLiteral("folders/%1.jpg").arg(folderId));
+}
+
+QString placeholderCoversFolderPath(const QString &dataFolder)
+{
+    return joined(coversFolderPath(dataFolder), QStringLiteral("placeholders"));
+}
+
+QString placeholderCoverPath(const QString &dataFolder, const QString &coverKey)
+{
+    return joined(placeholderCoversFolderPath(dataFolder), coverKey + QStringLiteral(".jpg"));
 }
 
 bool isSafeCoverName(const QString &hashOrKey)
