@@ -3,14 +3,13 @@
 #include "actions/librarywindowactions.h"
 #include "comics_views/classiccomicsview.h"
 #include "comics_views/comicsview.h"
+#include "context/librarycontext.h"
 #include "empty_pages/comicsviewtransition.h"
 #include "empty_pages/emptycontainerpages.h"
 #include "grid/gridcomicsview.h"
 #include "info_view/infocomicsview.h"
-#include "gui/library_widgets/tessarysidebar.h"
 #include "headers/headermodel.h"
 #include "models/comicmodel.h"
-#include "window/librarywindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -43,49 +42,52 @@ int nextStatus(int status)
 
 } // namespace
 
-TessaryContentViewsManager::TessaryContentViewsManager(QSettings *settings, LibraryWindow *parent)
+TessaryContentViewsManager::TessaryContentViewsManager(QSettings *settings, LibraryContext *context,
+                                                       QWidget *comicsToolbar, QWidget *sideBar, QObject *parent)
     : QObject(parent)
-    , libraryWindow(parent)
-    , comicsViewsStack(new QStackedWidget)
-    , viewSettings(settings)
+    , m_context(context)
+    , m_comicsToolbar(comicsToolbar)
+    , m_sideBar(sideBar)
+    , m_comicsViewsStack(new QStackedWidget)
+    , m_viewSettings(settings)
 {
-    comicsViewsStack->setObjectName(QStringLiteral("comicsViewsStack"));
-    grid = new GridComicsView;
+    m_comicsViewsStack->setObjectName(QStringLiteral("comicsViewsStack"));
+    m_grid = new GridComicsView;
 
     switch (settings->value(statusKey).toInt()) {
     case Tessary::Flow:
-        comicsView = comicsViewFor(Tessary::Flow);
-        comicsViewStatus = Tessary::Flow;
+        m_comicsView = comicsViewFor(Tessary::Flow);
+        m_comicsViewStatus = Tessary::Flow;
         break;
     case Tessary::Info:
-        comicsView = comicsViewFor(Tessary::Info);
-        comicsViewStatus = Tessary::Info;
+        m_comicsView = comicsViewFor(Tessary::Info);
+        m_comicsViewStatus = Tessary::Info;
         break;
     default:
-        comicsView = grid;
-        comicsViewStatus = Tessary::Grid;
+        m_comicsView = m_grid;
+        m_comicsViewStatus = Tessary::Grid;
         break;
     }
-    connectComicsViewConnections(comicsView);
+    connectComicsViewConnections(m_comicsView);
     // The window hands its toolbar to the current view once it has built it.
-    toolBarOwner = comicsView;
-    checkSelectorAction(comicsViewStatus);
+    m_toolBarOwner = m_comicsView;
+    checkSelectorAction(m_comicsViewStatus);
 
-    transitionPage = new ComicsViewTransition;
-    emptyLabelPage = new EmptyLabelWidget;
-    emptySpecialListPage = new EmptySpecialListWidget;
-    emptyReadingListPage = new EmptyReadingListWidget;
-    emptyListFolderPage = new EmptyListFolderWidget;
-    emptyFolderPage = new EmptyFolderWidget;
-    noSearchResultsPage = new NoSearchResultsWidget;
-    for (QWidget *page : { static_cast<QWidget *>(transitionPage), static_cast<QWidget *>(emptyLabelPage),
-                           static_cast<QWidget *>(emptySpecialListPage), static_cast<QWidget *>(emptyReadingListPage),
-                           static_cast<QWidget *>(emptyListFolderPage), static_cast<QWidget *>(emptyFolderPage),
-                           static_cast<QWidget *>(noSearchResultsPage) })
-        comicsViewsStack->addWidget(page);
-    ensureInStack(comicsView);
-    ensureInStack(grid);
-    comicsViewsStack->setCurrentWidget(comicsView);
+    m_transitionPage = new ComicsViewTransition;
+    m_emptyLabelPage = new EmptyLabelWidget;
+    m_emptySpecialListPage = new EmptySpecialListWidget;
+    m_emptyReadingListPage = new EmptyReadingListWidget;
+    m_emptyListFolderPage = new EmptyListFolderWidget;
+    m_emptyFolderPage = new EmptyFolderWidget;
+    m_noSearchResultsPage = new NoSearchResultsWidget;
+    for (QWidget *page : { static_cast<QWidget *>(m_transitionPage), static_cast<QWidget *>(m_emptyLabelPage),
+                           static_cast<QWidget *>(m_emptySpecialListPage), static_cast<QWidget *>(m_emptyReadingListPage),
+                           static_cast<QWidget *>(m_emptyListFolderPage), static_cast<QWidget *>(m_emptyFolderPage),
+                           static_cast<QWidget *>(m_noSearchResultsPage) })
+        m_comicsViewsStack->addWidget(page);
+    ensureInStack(m_comicsView);
+    ensureInStack(m_grid);
+    m_comicsViewsStack->setCurrentWidget(m_comicsView);
 
     initTheme(this);
 }
@@ -97,24 +99,24 @@ void TessaryContentViewsManager::applyTheme(const Theme &current)
 
 ContentViewState TessaryContentViewsManager::captureCurrentViewState()
 {
-    if (auto *view = qobject_cast<ComicsView *>(comicsViewsStack->currentWidget()))
+    if (auto *view = qobject_cast<ComicsView *>(m_comicsViewsStack->currentWidget()))
         return view->currentViewState();
     return ContentViewState();
 }
 
 void TessaryContentViewsManager::updateCurrentComicView()
 {
-    if (comicsViewsStack->currentWidget() == comicsView)
-        comicsView->updateCurrentComicView();
+    if (m_comicsViewsStack->currentWidget() == m_comicsView)
+        m_comicsView->updateCurrentComicView();
 }
 
 void TessaryContentViewsManager::toggleComicsView()
 {
-    const int next = nextStatus(comicsViewStatus);
+    const int next = nextStatus(m_comicsViewStatus);
     if (next < 0)
         return;
     const ContentViewState state = captureCurrentViewState();
-    if (comicsViewsStack->currentWidget() != comicsView) {
+    if (m_comicsViewsStack->currentWidget() != m_comicsView) {
         switchToComicsViewStatus(static_cast<Tessary::ComicsViewStatus>(next), state);
         return;
     }
@@ -126,10 +128,10 @@ void TessaryContentViewsManager::toggleComicsView()
 
 void TessaryContentViewsManager::selectComicsView(Tessary::ComicsViewStatus status)
 {
-    if (status == comicsViewStatus)
+    if (status == m_comicsViewStatus)
         return;
     const ContentViewState state = captureCurrentViewState();
-    if (comicsViewsStack->currentWidget() != comicsView) {
+    if (m_comicsViewsStack->currentWidget() != m_comicsView) {
         switchToComicsViewStatus(status, state);
         return;
     }
@@ -139,27 +141,27 @@ void TessaryContentViewsManager::selectComicsView(Tessary::ComicsViewStatus stat
 
 void TessaryContentViewsManager::focusComicsViewViaShortcut()
 {
-    if (auto *view = qobject_cast<ComicsView *>(comicsViewsStack->currentWidget()))
+    if (auto *view = qobject_cast<ComicsView *>(m_comicsViewsStack->currentWidget()))
         view->focusView(Qt::ShortcutFocusReason);
 }
 
 void TessaryContentViewsManager::switchToNextComicsView(ContentViewState viewState)
 {
-    const int next = nextStatus(comicsViewStatus);
+    const int next = nextStatus(m_comicsViewStatus);
     if (next >= 0)
         switchToComicsViewStatus(static_cast<Tessary::ComicsViewStatus>(next), viewState);
 }
 
 void TessaryContentViewsManager::switchToComicsViewStatus(Tessary::ComicsViewStatus status, ContentViewState viewState)
 {
-    if (status != comicsViewStatus) {
-        switchToComicsView(comicsView, comicsViewFor(status), viewState);
-        comicsViewStatus = status;
+    if (status != m_comicsViewStatus) {
+        switchToComicsView(m_comicsView, comicsViewFor(status), viewState);
+        m_comicsViewStatus = status;
         updateViewSelectorIcon(theme);
         checkSelectorAction(status);
-        viewSettings->setValue(statusKey, int(status));
+        m_viewSettings->setValue(statusKey, int(status));
     }
-    if (comicsViewsStack->currentWidget() == transitionPage)
+    if (m_comicsViewsStack->currentWidget() == m_transitionPage)
         showComicsView();
 }
 
@@ -167,15 +169,15 @@ ComicsView *TessaryContentViewsManager::comicsViewFor(Tessary::ComicsViewStatus 
 {
     switch (status) {
     case Tessary::Flow:
-        if (!classic)
-            classic = new ClassicComicsView;
-        return classic;
+        if (!m_classic)
+            m_classic = new ClassicComicsView;
+        return m_classic;
     case Tessary::Info:
-        if (!info)
-            info = new InfoComicsView;
-        return info;
+        if (!m_info)
+            m_info = new InfoComicsView;
+        return m_info;
     default:
-        return grid;
+        return m_grid;
     }
 }
 
@@ -185,35 +187,35 @@ void TessaryContentViewsManager::switchToComicsView(ComicsView *from, ComicsView
     from->saveLayout();
     from->hide();
 
-    comicsView = to;
+    m_comicsView = to;
     connectComicsViewConnections(to);
     setToolBarOwner(to);
 
-    comicsViewsStack->removeWidget(from);
+    m_comicsViewsStack->removeWidget(from);
     ensureInStack(to);
 
-    ComicModel *model = libraryWindow->comicModel();
+    ComicModel *model = m_context->comicModel();
     to->setModel(model);
-    if (!libraryWindow->headerModel()->searchText().isEmpty())
+    if (!m_context->headerModel()->searchText().isEmpty())
         to->setFilterMode(true);
     to->restoreViewState(viewState);
     if (model)
-        libraryWindow->setComicActionsDisabled(model->rowCount() == 0);
+        m_context->setComicActionsDisabled(model->rowCount() == 0);
 }
 
 void TessaryContentViewsManager::setToolBarOwner(ComicsView *view)
 {
-    if (!view || view == toolBarOwner)
+    if (!view || view == m_toolBarOwner)
         return;
-    if (toolBarOwner)
-        toolBarOwner->removeToolBarActions();
-    view->setToolBar(libraryWindow->comicsToolbar());
-    toolBarOwner = view;
+    if (m_toolBarOwner)
+        m_toolBarOwner->removeToolBarActions();
+    view->setToolBar(m_comicsToolbar);
+    m_toolBarOwner = view;
 }
 
 void TessaryContentViewsManager::setViewSelectorEnabled(bool enabled)
 {
-    LibraryWindowActions *actions = libraryWindow->actions();
+    LibraryWindowActions *actions = m_context->actions();
     for (QAction *action :
          { actions->toggleComicsViewAction, actions->gridViewAction, actions->flowViewAction, actions->infoViewAction })
         action->setEnabled(enabled);
@@ -222,7 +224,7 @@ void TessaryContentViewsManager::setViewSelectorEnabled(bool enabled)
 void TessaryContentViewsManager::updateViewSelectorIcon(const Theme &current)
 {
     QIcon icon;
-    switch (comicsViewStatus) {
+    switch (m_comicsViewStatus) {
     case Tessary::Flow:
         icon = current.mainToolbar.gridIcon;
         break;
@@ -233,12 +235,12 @@ void TessaryContentViewsManager::updateViewSelectorIcon(const Theme &current)
         icon = current.mainToolbar.flowIcon;
         break;
     }
-    libraryWindow->actions()->toggleComicsViewAction->setIcon(icon);
+    m_context->actions()->toggleComicsViewAction->setIcon(icon);
 }
 
 void TessaryContentViewsManager::checkSelectorAction(Tessary::ComicsViewStatus status)
 {
-    LibraryWindowActions *actions = libraryWindow->actions();
+    LibraryWindowActions *actions = m_context->actions();
     switch (status) {
     case Tessary::Flow:
         actions->flowViewAction->setChecked(true);
@@ -254,55 +256,55 @@ void TessaryContentViewsManager::checkSelectorAction(Tessary::ComicsViewStatus s
 
 void TessaryContentViewsManager::ensureInStack(ComicsView *view)
 {
-    if (comicsViewsStack->indexOf(view) < 0)
-        comicsViewsStack->addWidget(view);
+    if (m_comicsViewsStack->indexOf(view) < 0)
+        m_comicsViewsStack->addWidget(view);
 }
 
 void TessaryContentViewsManager::showStackWidget(QWidget *widget, bool viewSelectorEnabled)
 {
-    comicsViewsStack->setCurrentWidget(widget);
+    m_comicsViewsStack->setCurrentWidget(widget);
     setViewSelectorEnabled(viewSelectorEnabled);
 }
 
 void TessaryContentViewsManager::showComicsViewTransition()
 {
-    comicsViewsStack->setCurrentWidget(transitionPage);
+    m_comicsViewsStack->setCurrentWidget(m_transitionPage);
 }
 
 void TessaryContentViewsManager::showComicsView()
 {
-    setToolBarOwner(comicsView);
-    if (comicsView != grid)
-        disconnectComicsViewConnections(grid);
-    showStackWidget(comicsView, true);
-    if (TessarySideBar *sideBar = libraryWindow->sideBar())
-        sideBar->update();
+    setToolBarOwner(m_comicsView);
+    if (m_comicsView != m_grid)
+        disconnectComicsViewConnections(m_grid);
+    showStackWidget(m_comicsView, true);
+    if (m_sideBar)
+        m_sideBar->update();
 }
 
 void TessaryContentViewsManager::showFoldersOnlyGrid()
 {
-    setToolBarOwner(grid);
-    connectComicsViewConnections(grid);
-    ensureInStack(grid);
-    showStackWidget(grid, false);
+    setToolBarOwner(m_grid);
+    connectComicsViewConnections(m_grid);
+    ensureInStack(m_grid);
+    showStackWidget(m_grid, false);
 }
 
 void TessaryContentViewsManager::unwireIdleGrid(QWidget *page)
 {
-    if (page != grid && comicsView != grid)
-        disconnectComicsViewConnections(grid);
+    if (page != m_grid && m_comicsView != m_grid)
+        disconnectComicsViewConnections(m_grid);
 }
 
 void TessaryContentViewsManager::showEmptyLabel(Tessary::LabelColors color)
 {
-    unwireIdleGrid(emptyLabelPage);
-    emptyLabelPage->setColor(color);
-    showStackWidget(emptyLabelPage, true);
+    unwireIdleGrid(m_emptyLabelPage);
+    m_emptyLabelPage->setColor(color);
+    showStackWidget(m_emptyLabelPage, true);
 }
 
 void TessaryContentViewsManager::showEmptySpecialList(ReadingListModel::TypeSpecialList type)
 {
-    unwireIdleGrid(emptySpecialListPage);
+    unwireIdleGrid(m_emptySpecialListPage);
     int kind = EmptySpecialListWidget::None;
     QString text;
     switch (type) {
@@ -320,34 +322,34 @@ void TessaryContentViewsManager::showEmptySpecialList(ReadingListModel::TypeSpec
         break;
     }
     if (kind != EmptySpecialListWidget::None) {
-        emptySpecialListPage->kind = kind;
-        emptySpecialListPage->iconLabel->setPixmap(EmptySpecialListWidget::pictureForKind(theme, kind));
-        emptySpecialListPage->titleLabel->setText(text);
+        m_emptySpecialListPage->kind = kind;
+        m_emptySpecialListPage->iconLabel->setPixmap(EmptySpecialListWidget::pictureForKind(theme, kind));
+        m_emptySpecialListPage->titleLabel->setText(text);
     }
-    showStackWidget(emptySpecialListPage, true);
+    showStackWidget(m_emptySpecialListPage, true);
 }
 
 void TessaryContentViewsManager::showEmptyReadingList()
 {
-    unwireIdleGrid(emptyReadingListPage);
-    showStackWidget(emptyReadingListPage, true);
+    unwireIdleGrid(m_emptyReadingListPage);
+    showStackWidget(m_emptyReadingListPage, true);
 }
 
 void TessaryContentViewsManager::showEmptyListFolder()
 {
-    unwireIdleGrid(emptyListFolderPage);
-    showStackWidget(emptyListFolderPage, true);
+    unwireIdleGrid(m_emptyListFolderPage);
+    showStackWidget(m_emptyListFolderPage, true);
 }
 
 void TessaryContentViewsManager::showEmptyFolder()
 {
-    unwireIdleGrid(emptyFolderPage);
-    showStackWidget(emptyFolderPage, false);
+    unwireIdleGrid(m_emptyFolderPage);
+    showStackWidget(m_emptyFolderPage, false);
 }
 
 void TessaryContentViewsManager::showNoSearchResults()
 {
-    unwireIdleGrid(noSearchResultsPage);
-    showStackWidget(noSearchResultsPage, true);
+    unwireIdleGrid(m_noSearchResultsPage);
+    showStackWidget(m_noSearchResultsPage, true);
 }
 

@@ -18,8 +18,10 @@ class EmptyListFolderWidget;
 class EmptyReadingListWidget;
 class EmptySpecialListWidget;
 class GridComicsView;
+class ComicsViewCoordinator;
+class ComicsViewMenus;
 class InfoComicsView;
-class LibraryWindow;
+class LibraryContext;
 class NoSearchResultsWidget;
 class QSettings;
 class QStackedWidget;
@@ -34,12 +36,17 @@ class QWidget;
 // A view, once made, lives as long as the stack: one that stops being
 // current is unwired, hidden and taken out of the stack's pages (the stack
 // stays its parent), and comes back when chosen again. Main thread only.
+//
+// It learns the models, the actions and the header's search text from the
+// library context; the comics tool bar it hands to the current view and the
+// side bar it repaints are given at construction and not owned.
 class TessaryContentViewsManager : public QObject, protected Themable
 {
     Q_OBJECT
 
 public:
-    TessaryContentViewsManager(QSettings *settings, LibraryWindow *parent);
+    TessaryContentViewsManager(QSettings *settings, LibraryContext *context, QWidget *comicsToolbar,
+                               QWidget *sideBar, QObject *parent = nullptr);
 
     // The current page's position when it is a comics view, else the
     // default state.
@@ -49,18 +56,17 @@ public:
     void updateCurrentComicView();
     // Enables the comic actions that fit the current view's selection.
     void updateComicActionsForSelection();
-    // The comic coordinator and the window's menus, reached by their slots'
-    // names (the window builds them after its views); each may be null.
-    void setComicManagementCoordinator(QObject *coordinator);
-    void setLibraryWindowMenus(QObject *menus);
+    // The comic coordinator and the window's menus (the window builds them
+    // after its views); each may be null.
+    void setComicManagementCoordinator(ComicsViewCoordinator *coordinator);
+    void setLibraryWindowMenus(ComicsViewMenus *menus);
 
-    GridComicsView *gridView() const { return grid; }
-
-    LibraryWindow *libraryWindow;
+    GridComicsView *gridView() const { return m_grid; }
     // The window puts it into its content pane, which takes it over.
-    QStackedWidget *comicsViewsStack;
-    ComicsView *comicsView = nullptr;
-    Tessary::ComicsViewStatus comicsViewStatus = Tessary::Flow;
+    QStackedWidget *comicsViewsStack() const { return m_comicsViewsStack; }
+    // The current comics view; never null.
+    ComicsView *comicsView() const { return m_comicsView; }
+    Tessary::ComicsViewStatus comicsViewStatus() const { return m_comicsViewStatus; }
 
 public slots:
     void toggleComicsView();
@@ -100,19 +106,25 @@ private:
     // Before an empty page: the folders-only grid may have wired the grid.
     void unwireIdleGrid(QWidget *page);
 
-    QSettings *viewSettings;
-    ClassicComicsView *classic = nullptr;
-    GridComicsView *grid = nullptr;
-    InfoComicsView *info = nullptr;
-    ComicsView *toolBarOwner = nullptr;
-    QPointer<QObject> comicManagementCoordinator;
-    QPointer<QObject> libraryWindowMenus;
+    LibraryContext *m_context;
+    QWidget *m_comicsToolbar;
+    QWidget *m_sideBar;
+    QStackedWidget *m_comicsViewsStack;
+    ComicsView *m_comicsView = nullptr;
+    Tessary::ComicsViewStatus m_comicsViewStatus = Tessary::Flow;
+    QSettings *m_viewSettings;
+    ClassicComicsView *m_classic = nullptr;
+    GridComicsView *m_grid = nullptr;
+    InfoComicsView *m_info = nullptr;
+    ComicsView *m_toolBarOwner = nullptr;
+    QPointer<ComicsViewCoordinator> m_comicManagementCoordinator;
+    QPointer<ComicsViewMenus> m_libraryWindowMenus;
 
-    ComicsViewTransition *transitionPage;
-    EmptyLabelWidget *emptyLabelPage;
-    EmptySpecialListWidget *emptySpecialListPage;
-    EmptyReadingListWidget *emptyReadingListPage;
-    EmptyListFolderWidget *emptyListFolderPage;
-    EmptyFolderWidget *emptyFolderPage;
-    NoSearchResultsWidget *noSearchResultsPage;
+    ComicsViewTransition *m_transitionPage;
+    EmptyLabelWidget *m_emptyLabelPage;
+    EmptySpecialListWidget *m_emptySpecialListPage;
+    EmptyReadingListWidget *m_emptyReadingListPage;
+    EmptyListFolderWidget *m_emptyListFolderPage;
+    EmptyFolderWidget *m_emptyFolderPage;
+    NoSearchResultsWidget *m_noSearchResultsPage;
 };

@@ -6,18 +6,20 @@
 
 #include "actions/librarywindowactions.h"
 #include "comics_views/comicsview.h"
+#include "comics_views/comicsviewcoordinator.h"
+#include "comics_views/comicsviewmenus.h"
+#include "context/librarycontext.h"
 #include "grid/gridcomicsview.h"
 #include "grid/tessarycomicsselectionhelper.h"
 #include "models/comicmodel.h"
-#include "window/librarywindow.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
 
 void TessaryContentViewsManager::connectComicsViewConnections(ComicsView *view)
 {
-    ComicModel *model = libraryWindow->comicModel();
-    LibraryWindowActions *actions = libraryWindow->actions();
+    ComicModel *model = m_context->comicModel();
+    LibraryWindowActions *actions = m_context->actions();
     if (model)
         connect(view, &ComicsView::comicRated, model, &ComicModel::updateRating, Qt::UniqueConnection);
     connect(view, &ComicsView::comicSelectionChanged, this,
@@ -30,8 +32,8 @@ void TessaryContentViewsManager::connectComicsViewConnections(ComicsView *view)
 
 void TessaryContentViewsManager::disconnectComicsViewConnections(ComicsView *view)
 {
-    ComicModel *model = libraryWindow->comicModel();
-    LibraryWindowActions *actions = libraryWindow->actions();
+    ComicModel *model = m_context->comicModel();
+    LibraryWindowActions *actions = m_context->actions();
     if (model)
         disconnect(view, &ComicsView::comicRated, model, &ComicModel::updateRating);
     disconnect(view, &ComicsView::comicSelectionChanged, this,
@@ -42,101 +44,95 @@ void TessaryContentViewsManager::disconnectComicsViewConnections(ComicsView *vie
     disconnectCoordinator(view);
 }
 
-// The coordinator and the menus are reached by their slots' names: the
-// views come before them in the window's build.
-namespace {
-struct NamedConnection
-{
-    const char *signal;
-    const char *slot;
-};
-const NamedConnection coordinatorConnections[] = {
-    { SIGNAL(selected(uint)), SLOT(openCurrentComic()) },
-    { SIGNAL(openComic(ComicDB, ComicModel::Mode)), SLOT(openComic(ComicDB, ComicModel::Mode)) },
-    { SIGNAL(copyComicsToCurrentFolder(QList<std::pair<QString, QString>>)),
-      SLOT(copyAndImportComicsToCurrentFolder(QList<std::pair<QString, QString>>)) },
-    { SIGNAL(moveComicsToCurrentFolder(QList<std::pair<QString, QString>>)),
-      SLOT(moveAndImportComicsToCurrentFolder(QList<std::pair<QString, QString>>)) },
-    { SIGNAL(customComicCoverRequested(ComicRowId, QString)), SLOT(setCustomCover(ComicRowId, QString)) },
-};
-const NamedConnection menuConnections[] = {
-    { SIGNAL(customContextMenuViewRequested(QPoint)), SLOT(showComicsViewContextMenu(QPoint)) },
-    { SIGNAL(customContextMenuItemRequested(QPoint)), SLOT(showComicsItemContextMenu(QPoint)) },
-};
-} // namespace
-
 void TessaryContentViewsManager::connectCoordinator(ComicsView *view)
 {
-    if (!comicManagementCoordinator)
+    ComicsViewCoordinator *c = m_comicManagementCoordinator;
+    if (!c)
         return;
-    for (const NamedConnection &c : coordinatorConnections)
-        connect(view, c.signal, comicManagementCoordinator, c.slot, Qt::UniqueConnection);
+    connect(view, &ComicsView::selected, c, &ComicsViewCoordinator::openCurrentComic, Qt::UniqueConnection);
+    connect(view, &ComicsView::openComic, c, &ComicsViewCoordinator::openComic, Qt::UniqueConnection);
+    connect(view, &ComicsView::copyComicsToCurrentFolder, c,
+            &ComicsViewCoordinator::copyAndImportComicsToCurrentFolder, Qt::UniqueConnection);
+    connect(view, &ComicsView::moveComicsToCurrentFolder, c,
+            &ComicsViewCoordinator::moveAndImportComicsToCurrentFolder, Qt::UniqueConnection);
+    connect(view, &ComicsView::customComicCoverRequested, c, &ComicsViewCoordinator::setCustomCover,
+            Qt::UniqueConnection);
 }
 
 void TessaryContentViewsManager::disconnectCoordinator(ComicsView *view)
 {
-    if (!comicManagementCoordinator)
+    ComicsViewCoordinator *c = m_comicManagementCoordinator;
+    if (!c)
         return;
-    for (const NamedConnection &c : coordinatorConnections)
-        disconnect(view, c.signal, comicManagementCoordinator, c.slot);
+    disconnect(view, &ComicsView::selected, c, &ComicsViewCoordinator::openCurrentComic);
+    disconnect(view, &ComicsView::openComic, c, &ComicsViewCoordinator::openComic);
+    disconnect(view, &ComicsView::copyComicsToCurrentFolder, c,
+               &ComicsViewCoordinator::copyAndImportComicsToCurrentFolder);
+    disconnect(view, &ComicsView::moveComicsToCurrentFolder, c,
+               &ComicsViewCoordinator::moveAndImportComicsToCurrentFolder);
+    disconnect(view, &ComicsView::customComicCoverRequested, c, &ComicsViewCoordinator::setCustomCover);
 }
 
 void TessaryContentViewsManager::connectMenus(ComicsView *view)
 {
-    if (!libraryWindowMenus)
+    ComicsViewMenus *menus = m_libraryWindowMenus;
+    if (!menus)
         return;
-    for (const NamedConnection &c : menuConnections)
-        connect(view, c.signal, libraryWindowMenus, c.slot, Qt::UniqueConnection);
+    connect(view, &ComicsView::customContextMenuViewRequested, menus, &ComicsViewMenus::showComicsViewContextMenu,
+            Qt::UniqueConnection);
+    connect(view, &ComicsView::customContextMenuItemRequested, menus, &ComicsViewMenus::showComicsItemContextMenu,
+            Qt::UniqueConnection);
 }
 
 void TessaryContentViewsManager::disconnectMenus(ComicsView *view)
 {
-    if (!libraryWindowMenus)
+    ComicsViewMenus *menus = m_libraryWindowMenus;
+    if (!menus)
         return;
-    for (const NamedConnection &c : menuConnections)
-        disconnect(view, c.signal, libraryWindowMenus, c.slot);
+    disconnect(view, &ComicsView::customContextMenuViewRequested, menus, &ComicsViewMenus::showComicsViewContextMenu);
+    disconnect(view, &ComicsView::customContextMenuItemRequested, menus, &ComicsViewMenus::showComicsItemContextMenu);
 }
 
-void TessaryContentViewsManager::setComicManagementCoordinator(QObject *coordinator)
+void TessaryContentViewsManager::setComicManagementCoordinator(ComicsViewCoordinator *coordinator)
 {
-    if (coordinator == comicManagementCoordinator)
+    if (coordinator == m_comicManagementCoordinator)
         return;
-    disconnectCoordinator(comicsView);
-    comicManagementCoordinator = coordinator;
-    connectCoordinator(comicsView);
+    disconnectCoordinator(m_comicsView);
+    m_comicManagementCoordinator = coordinator;
+    connectCoordinator(m_comicsView);
 }
 
-void TessaryContentViewsManager::setLibraryWindowMenus(QObject *menus)
+void TessaryContentViewsManager::setLibraryWindowMenus(ComicsViewMenus *menus)
 {
-    if (menus == libraryWindowMenus)
+    if (menus == m_libraryWindowMenus)
         return;
-    disconnectMenus(comicsView);
-    libraryWindowMenus = menus;
-    connectMenus(comicsView);
+    disconnectMenus(m_comicsView);
+    m_libraryWindowMenus = menus;
+    connectMenus(m_comicsView);
 }
 
 void TessaryContentViewsManager::updateComicActionsForCurrentView()
 {
-    if (ComicModel *model = libraryWindow->comicModel())
-        libraryWindow->setComicActionsDisabled(model->rowCount() == 0);
+    if (ComicModel *model = m_context->comicModel())
+        m_context->setComicActionsDisabled(model->rowCount() == 0);
 }
 
 void TessaryContentViewsManager::updateComicActionsForSelection()
 {
-    ComicModel *model = libraryWindow->comicModel();
+    ComicModel *model = m_context->comicModel();
     if (!model || model->rowCount() == 0)
         return;
-    LibraryWindowActions *actions = libraryWindow->actions();
-    if (comicsView == grid && grid->selectionHelper()->numItemsSelected() < 1) {
+    LibraryWindowActions *actions = m_context->actions();
+    if (m_comicsView == m_grid && m_grid->selectionHelper()->numItemsSelected() < 1) {
         actions->setSelectedComicsActionsEnabled(false);
         return;
     }
     QModelIndexList selected;
-    if (QItemSelectionModel *selection = comicsView->selectionModel())
+    if (QItemSelectionModel *selection = m_comicsView->selectionModel())
         selected = selection->selectedRows(0);
     if (selected.isEmpty())
         selected << model->index(0, 0);
-    QModelIndex current = comicsView->currentIndex();
+    QModelIndex current = m_comicsView->currentIndex();
     if (!current.isValid())
         current = selected.first();
     actions->updateActionsForCurrentComic(model, selected, current);

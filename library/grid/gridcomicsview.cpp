@@ -35,7 +35,9 @@ const QUrl sceneUrl(QStringLiteral("qrc:/qml/GridComicsView.qml"));
 } // namespace
 
 GridComicsView::GridComicsView(QWidget *parent)
-    : ComicsView(parent), m_settings(settingsFilePath(), QSettings::IniFormat)
+    : ComicsView(parent)
+    , m_settings(settingsFilePath(), QSettings::IniFormat)
+    , m_scene(sceneView)
 {
     m_gridModel = new GridContentModel(this);
     qmlRegisterUncreatableType<GridContentModel>("com.tessary.GridContentModel", 1, 0, "GridContentModel",
@@ -109,11 +111,6 @@ GridComicsView::~GridComicsView()
     disconnect(m_selectionHelper, nullptr, this, nullptr);
     disconnect(m_gridModel, nullptr, this, nullptr);
     sceneView->setSource(QUrl());
-}
-
-QQmlContext *GridComicsView::sceneContext() const
-{
-    return sceneView->rootContext();
 }
 
 QObject *GridComicsView::sceneItem(const char *objectName) const
@@ -462,8 +459,7 @@ void GridComicsView::setCurrentComicContext()
 
 void GridComicsView::setCoversSize(int width)
 {
-    if (QObject *grid = sceneItem("grid"))
-        QMetaObject::invokeMethod(grid, "calculateCellWidths", Q_ARG(QVariant, QVariant(width * 185 / 156)));
+    m_scene.calculateCellWidths(width * 185 / 156);
     updateCoversSizeInContext(width, sceneView->rootContext());
     m_settings.setValue(QStringLiteral("COMICS_GRID_COVER_SIZES"),
                         m_coverSizeSlider ? m_coverSizeSlider->value() : width);

@@ -3,6 +3,7 @@
 #include "comics_views/comicsview.h"
 #include "db/comicdb.h"
 #include "db/folder.h"
+#include "grid/gridscene.h"
 #include "gui/themes/themable.h"
 
 #include <QList>
@@ -110,7 +111,6 @@ public:
     TessaryComicInfoHelper *comicInfoHelper() const { return m_comicInfoHelper; }
     QAction *showInfoAction() const { return m_showInfoAction; }
     QSlider *coverSizeSlider() const { return m_coverSizeSlider; }
-    QQmlContext *sceneContext() const;
     // The comic the banner offers; an empty comic when none.
     const ComicDB &currentComic() const { return m_currentComic; }
 
@@ -196,6 +196,7 @@ private:
     int viewRowForAnchor(const ContentViewAnchor &anchor) const;
 
     QSettings m_settings;
+    GridScene m_scene;
     GridContentModel *m_gridModel = nullptr;
     TessaryComicsSelectionHelper *m_selectionHelper = nullptr;
     TessaryComicInfoHelper *m_comicInfoHelper = nullptr;

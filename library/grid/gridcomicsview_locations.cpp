@@ -162,12 +162,9 @@ void GridComicsView::setRootContinueReadingModel(ComicModel *model)
 ContentViewState GridComicsView::currentViewState()
 {
     ContentViewState state;
-    QObject *scroller = sceneItem("topScrollView");
-    if (!scroller)
+    if (!m_scene.hasScroller())
         return state;
-    QVariant result;
-    QMetaObject::invokeMethod(scroller, "capturePosition", Q_RETURN_ARG(QVariant, result));
-    const QVariantMap position = result.toMap();
+    const QVariantMap position = m_scene.capturePosition();
     const int viewRow = position.value(QStringLiteral("viewRow"), -1).toInt();
     state.scrollOffset = position.value(QStringLiteral("offset")).toDouble();
     state.itemExtent = position.value(QStringLiteral("itemExtent")).toDouble();
@@ -240,11 +237,10 @@ int GridComicsView::viewRowForAnchor(const ContentViewAnchor &anchor) const
 
 void GridComicsView::applyPendingViewState()
 {
-    QObject *scroller = sceneItem("topScrollView");
-    if (!scroller)
+    if (!m_scene.hasScroller())
         return;
     if (!m_viewStatePending) {
-        QMetaObject::invokeMethod(scroller, "scrollToOrigin");
+        m_scene.scrollToOrigin();
     } else {
         m_viewStatePending = false;
         const ContentViewState state = m_pendingViewState;
@@ -261,8 +257,7 @@ void GridComicsView::applyPendingViewState()
                     : 0;
             anchorRow = nearestSelectableRow(row, +1);
         }
-        QMetaObject::invokeMethod(scroller, "restorePosition", Q_ARG(QVariant, anchorRow),
-                                  Q_ARG(QVariant, state.scrollOffset), Q_ARG(QVariant, state.itemExtent));
+        m_scene.restorePosition(anchorRow, state.scrollOffset, state.itemExtent);
     }
     sceneView->requestUpdate();
 }

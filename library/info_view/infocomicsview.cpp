@@ -3,6 +3,7 @@
 #include "db/coverimage.h"
 #include "grid/tessarycomicinfohelper.h"
 #include "grid/tessarycomicsselectionhelper.h"
+#include "info_view/infoscene.h"
 #include "library/comicfilesmanager.h"
 #include "log/logger.h"
 #include "models/comicitemaccessors.h"
@@ -46,10 +47,13 @@ InfoComicsView::InfoComicsView(QWidget *parent)
     context->setContextProperty(QStringLiteral("comicsList"), new ComicModel(this));
     sceneView->setSource(sceneUrl);
 
-    selectionHelper = new TessaryComicsSelectionHelper(this);
-    connect(selectionHelper, &TessaryComicsSelectionHelper::selectionChanged, this,
+    m_selectionHelper = new TessaryComicsSelectionHelper(this);
+    connect(m_selectionHelper, &TessaryComicsSelectionHelper::selectionChanged, this,
             &ComicsView::comicSelectionChanged);
-    comicInfoHelper = new TessaryComicInfoHelper(this);
+    m_comicInfoHelper = new TessaryComicInfoHelper(this);
+    m_scene = new InfoScene(sceneView, this);
+    connect(m_scene, &InfoScene::currentCoverChanged, this, &ComicsView::updateInfoForIndex);
+    connect(m_scene, &InfoScene::currentCoverChanged, this, qOverload<int>(&InfoComicsView::setCurrentIndex));
 
     sceneContainer->setAccessibleName(tr("Cover flow and comic information"));
     auto *layout = new QVBoxLayout(this);
@@ -66,14 +70,8 @@ InfoComicsView::~InfoComicsView()
 {
     // The scene goes first: its bindings read the models and helpers of the
     // context, which are freed with this widget before the scene window.
-    disconnect(selectionHelper, nullptr, this, nullptr);
+    disconnect(m_selectionHelper, nullptr, this, nullptr);
     sceneView->setSource(QUrl());
-}
-
-QObject *InfoComicsView::sceneItem(const QString &objectName) const
-{
-    QQuickItem *root = sceneView->rootObject();
-    return root ? root->findChild<QObject *>(objectName) : nullptr;
 }
 
 // --- ComicsView --------------------------------------------------------------
@@ -83,15 +81,15 @@ void InfoComicsView::setToolBar(QWidget *newToolBar)
     if (!newToolBar)
         return;
     static_cast<QVBoxLayout *>(layout())->insertWidget(1, newToolBar);
-    toolBar = newToolBar;
+    m_toolBar = newToolBar;
 }
 
 void InfoComicsView::setModel(ComicModel *model)
 {
     if (!model)
         return;
-    selectionHelper->setModel(model);
-    comicInfoHelper->setModel(model);
+    m_selectionHelper->setModel(model);
+    m_comicInfoHelper->setModel(model);
     ComicsView::setModel(model);
 
     QQmlContext *context = sceneView->rootContext();
@@ -106,26 +104,16 @@ void InfoComicsView::setModel(ComicModel *model)
         updateInfoForIndex(0);
     }
 
-    for (QObject *item : { flowItem.data(), listItem.data() }) {
-        if (item)
-            disconnect(item, nullptr, this, nullptr);
-    }
-    flowItem = sceneItem(QStringLiteral("flow"));
-    listItem = sceneItem(QStringLiteral("list"));
-    if (flowItem) {
-        // By name: the signal is declared in QML.
-        connect(flowItem, SIGNAL(currentCoverChanged(int)), this, SLOT(updateInfoForIndex(int)));
-        connect(flowItem, SIGNAL(currentCoverChanged(int)), this, SLOT(setCurrentIndex(int)));
-    }
+    m_scene->attach();
 }
 
 void InfoComicsView::setViewContextProperties()
 {
     QQmlContext *context = sceneView->rootContext();
-    context->setContextProperty(QStringLiteral("comicsSelection"), selectionHelper->selectionModel());
+    context->setContextProperty(QStringLiteral("comicsSelection"), m_selectionHelper->selectionModel());
     context->setContextProperty(QStringLiteral("contextMenuHelper"), this);
     context->setContextProperty(QStringLiteral("currentIndexHelper"), this);
-    context->setContextProperty(QStringLiteral("comicInfoHelper"), comicInfoHelper);
+    context->setContextProperty(QStringLiteral("comicInfoHelper"), m_comicInfoHelper);
     context->setContextProperty(QStringLiteral("dropManager"), this);
 }
 
@@ -133,37 +121,36 @@ void InfoComicsView::setCurrentIndex(const QModelIndex &index)
 {
     // The list scrolls there and reports the cover, which reaches
     // setCurrentIndex(int) before the selection is set here.
-    if (listItem)
-        listItem->setProperty("currentIndex", index.row());
-    selectionHelper->clear();
+    m_scene->setListCurrentIndex(index.row());
+    m_selectionHelper->clear();
     selectIndex(index.row());
 }
 
 QModelIndex InfoComicsView::currentIndex()
 {
-    return selectionHelper->currentIndex();
+    return m_selectionHelper->currentIndex();
 }
 
 QItemSelectionModel *InfoComicsView::selectionModel()
 {
-    return selectionHelper->selectionModel();
+    return m_selectionHelper->selectionModel();
 }
 
 void InfoComicsView::toFullScreen()
 {
-    if (toolBar)
-        toolBar->hide();
+    if (m_toolBar)
+        m_toolBar->hide();
 }
 
 void InfoComicsView::toNormal()
 {
-    if (toolBar)
-        toolBar->show();
+    if (m_toolBar)
+        m_toolBar->show();
 }
 
 void InfoComicsView::selectIndex(int row)
 {
-    selectionHelper->selectIndex(row);
+    m_selectionHelper->selectIndex(row);
 }
 
 void InfoComicsView::focusView(Qt::FocusReason reason)
@@ -201,10 +188,9 @@ void InfoComicsView::restoreViewState(ContentViewState state)
         row = std::max(0, std::min(state.scrollRow, rows - 1));
     if (row < 0)
         return;
-    selectionHelper->clear();
+    m_selectionHelper->clear();
     selectIndex(row);
-    if (listItem)
-        QMetaObject::invokeMethod(listItem, "restoreCurrentIndex", Q_ARG(QVariant, QVariant(row)));
+    m_scene->restoreCurrentIndex(row);
 }
 
 void InfoComicsView::setShowMarks(bool show)
@@ -214,14 +200,14 @@ void InfoComicsView::setShowMarks(bool show)
 
 void InfoComicsView::selectAll()
 {
-    selectionHelper->selectAll();
+    m_selectionHelper->selectAll();
 }
 
 // --- For the scene ---------------------------------------------------------------
 
 void InfoComicsView::setCurrentIndex(int index)
 {
-    selectionHelper->clear();
+    m_selectionHelper->clear();
     selectIndex(index);
 }
 

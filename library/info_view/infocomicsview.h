@@ -5,9 +5,9 @@
 
 #include <QList>
 #include <QPoint>
-#include <QPointer>
 #include <QUrl>
 
+class InfoScene;
 class TessaryComicInfoHelper;
 class TessaryComicsSelectionHelper;
 
@@ -17,11 +17,9 @@ class TessaryComicsSelectionHelper;
 // helper, takes the scene's drops, context menus and openings, and pushes the
 // theme's colours and info-panel pictures into the scene's root context.
 //
-// The scene's items "flow" (the cover flow, with its currentCoverChanged(int)
-// signal) and "list" (its list, with the "currentIndex" property and the
-// restoreCurrentIndex(row) function) are looked up after every setModel; while
-// the scene is not loaded they are null and everything that uses them is
-// skipped. Main thread only.
+// The scene's items are reached through InfoScene, which looks them up
+// after every setModel; while the scene is not loaded everything that uses
+// them is skipped. Main thread only.
 class InfoComicsView : public ComicsView, public Themable
 {
     Q_OBJECT
@@ -32,7 +30,7 @@ public:
 
     // --- ComicsView ----------------------------------------------------------
     // Below the scene; not owned. Null is ignored.
-    void setToolBar(QWidget *toolBar) override;
+    void setToolBar(QWidget *m_toolBar) override;
     void removeToolBarActions() override { }
     void saveLayout() override { }
     // A null model is ignored. Row 0 becomes current when there is one.
@@ -57,6 +55,9 @@ public:
     // on, clamped to the rows there are now.
     void restoreViewState(ContentViewState state) override;
 
+    TessaryComicsSelectionHelper *selectionHelper() const { return m_selectionHelper; }
+    TessaryComicInfoHelper *comicInfoHelper() const { return m_comicInfoHelper; }
+
 public slots:
     void setShowMarks(bool show) override;
     void selectAll() override;
@@ -78,14 +79,11 @@ public slots:
 protected:
     void applyTheme(const Theme &theme) override;
 
-    QWidget *toolBar = nullptr;
-    // Items of the scene; guarded, since the scene owns them.
-    QPointer<QObject> flowItem;
-    QPointer<QObject> listItem;
-    TessaryComicsSelectionHelper *selectionHelper = nullptr;
-    TessaryComicInfoHelper *comicInfoHelper = nullptr;
-
 private:
-    QObject *sceneItem(const QString &objectName) const;
     void setViewContextProperties();
+
+    QWidget *m_toolBar = nullptr;
+    InfoScene *m_scene = nullptr;
+    TessaryComicsSelectionHelper *m_selectionHelper = nullptr;
+    TessaryComicInfoHelper *m_comicInfoHelper = nullptr;
 };

@@ -3,15 +3,13 @@
 #include "comics_views/comicsview.h"
 #include "comics_views/tessaryhistorycontroller.h"
 #include "content/tessarycontentviewsmanager.h"
+#include "context/librarycontext.h"
 #include "db/dbhelper.h"
 #include "grid/gridcomicsview.h"
 #include "grid/gridcontentmodel.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
-#include "gui/library_widgets/tessarylibrarylistwidget.h"
 #include "gui/library_widgets/tessaryreadinglistsview.h"
-#include "gui/library_widgets/tessarysidebar.h"
 #include "gui/themes/thememanager.h"
-#include "library/tessarylibraries.h"
 #include "log/logger.h"
 #include "models/comicmodel.h"
 #include "models/folderitem.h"
@@ -23,7 +21,6 @@
 #include "models/readinglistmodelproxy.h"
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "util/librarypaths.h"
-#include "window/librarywindow.h"
 
 #include <QDir>
 #include <QStackedWidget>
@@ -41,60 +38,62 @@ quint64 folderIdOf(const QModelIndex &index)
 
 } // namespace
 
-TessaryNavigationController::TessaryNavigationController(LibraryWindow *parent, TessaryContentViewsManager *manager,
-                                                         LibrarySearchCoordinator *coordinator)
+TessaryNavigationController::TessaryNavigationController(LibraryContext *context, TessaryContentViewsManager *manager,
+                                                         LibrarySearchCoordinator *coordinator,
+                                                         TessaryFoldersView *foldersView,
+                                                         TessaryReadingListsView *readingListsView, QObject *parent)
     : QObject(parent)
-    , libraryWindow(parent)
-    , contentViewsManager(manager)
-    , searchCoordinator(coordinator)
+    , m_context(context)
+    , m_contentViewsManager(manager)
+    , m_searchCoordinator(coordinator)
+    , m_foldersView(foldersView)
+    , m_readingListsView(readingListsView)
 {
     setupConnections();
 }
 
 void TessaryNavigationController::setupConnections()
 {
-    TessarySideBar *sideBar = libraryWindow->sideBar();
-    GridComicsView *grid = contentViewsManager->gridView();
-    connect(sideBar->foldersView, &TessaryTreeView::currentIndexChanged, this,
-            &TessaryNavigationController::selectedFolder);
-    connect(sideBar->foldersView, &QAbstractItemView::clicked, this, &TessaryNavigationController::selectedFolder);
-    connect(sideBar->readingListsView, &QAbstractItemView::clicked, this, &TessaryNavigationController::selectedList);
+    GridComicsView *grid = m_contentViewsManager->gridView();
+    connect(m_foldersView, &TessaryTreeView::currentIndexChanged, this, &TessaryNavigationController::selectedFolder);
+    connect(m_foldersView, &QAbstractItemView::clicked, this, &TessaryNavigationController::selectedFolder);
+    connect(m_readingListsView, &QAbstractItemView::clicked, this, &TessaryNavigationController::selectedList);
     connect(grid, &GridComicsView::listCardOpened, this, &TessaryNavigationController::openListCard);
-    ReadingListModel *lists = libraryWindow->readingListModel();
+    ReadingListModel *lists = m_context->readingListModel();
     connect(lists, &QAbstractItemModel::rowsMoved, this, &TessaryNavigationController::refreshIfListFolderShown);
     connect(lists, &QAbstractItemModel::dataChanged, this, &TessaryNavigationController::refreshIfListFolderShown);
-    connect(libraryWindow->historyController(), &TessaryHistoryController::modelIndexSelected, this,
+    connect(m_context->historyController(), &TessaryHistoryController::modelIndexSelected, this,
             &TessaryNavigationController::selectedIndexFromHistory);
     connect(grid, &GridComicsView::folderSelected, this, &TessaryNavigationController::navigateToFolder);
-    connect(libraryWindow->comicModel(), &ComicModel::isEmpty, this,
+    connect(m_context->comicModel(), &ComicModel::isEmpty, this,
             &TessaryNavigationController::reselectCurrentSource);
 }
 
 void TessaryNavigationController::selectedFolder(const QModelIndex &proxyIndex)
 {
-    FolderModelProxy *proxy = libraryWindow->folderProxy();
+    FolderModelProxy *proxy = m_context->folderProxy();
     const QModelIndex sourceIndex = proxy->mapToSource(proxyIndex);
-    if (!loadingFromHistory) {
-        TessaryHistoryController *history = libraryWindow->historyController();
-        history->recordViewStateForCurrentEntry(contentViewsManager->captureCurrentViewState());
+    if (!m_loadingFromHistory) {
+        TessaryHistoryController *history = m_context->historyController();
+        history->recordViewStateForCurrentEntry(m_contentViewsManager->captureCurrentViewState());
         history->updateHistory({ QPersistentModelIndex(sourceIndex), TessaryLibrarySourceContainer::Folder, {} });
     }
-    if (searchCoordinator->resetSearchState()) {
+    if (m_searchCoordinator->resetSearchState()) {
         // Mapped after the search filter was cleared.
-        TessaryFoldersView *tree = libraryWindow->sideBar()->foldersView;
+        TessaryFoldersView *tree = m_foldersView;
         const QModelIndex shown = proxy->mapFromSource(sourceIndex);
         tree->scrollTo(shown, QAbstractItemView::PositionAtTop);
         setFolderTreeCurrent(shown);
     }
     loadFolderContent(sourceIndex);
-    libraryWindow->setToolbarTitle(sourceIndex);
+    m_context->setToolbarTitle(sourceIndex);
 }
 
 void TessaryNavigationController::navigateToFolder(const QModelIndex &sourceIndex)
 {
     if (!sourceIndex.isValid())
         return;
-    const QModelIndex proxyIndex = libraryWindow->folderProxy()->mapFromSource(sourceIndex);
+    const QModelIndex proxyIndex = m_context->folderProxy()->mapFromSource(sourceIndex);
     if (!proxyIndex.isValid())
         return;
     setFolderTreeCurrent(proxyIndex);
@@ -103,7 +102,7 @@ void TessaryNavigationController::navigateToFolder(const QModelIndex &sourceInde
 
 void TessaryNavigationController::setFolderTreeCurrent(const QModelIndex &proxyIndex)
 {
-    TessaryFoldersView *tree = libraryWindow->sideBar()->foldersView;
+    TessaryFoldersView *tree = m_foldersView;
     disconnect(tree, &TessaryTreeView::currentIndexChanged, this, &TessaryNavigationController::selectedFolder);
     tree->setCurrentIndex(proxyIndex);
     connect(tree, &TessaryTreeView::currentIndexChanged, this, &TessaryNavigationController::selectedFolder);
@@ -111,102 +110,101 @@ void TessaryNavigationController::setFolderTreeCurrent(const QModelIndex &proxyI
 
 void TessaryNavigationController::reselectCurrentFolder()
 {
-    selectedFolder(libraryWindow->sideBar()->foldersView->currentIndex());
+    selectedFolder(m_foldersView->currentIndex());
 }
 
 void TessaryNavigationController::selectedList(const QModelIndex &proxyIndex)
 {
-    const QModelIndex sourceIndex = libraryWindow->readingListProxy()->mapToSource(proxyIndex);
-    TessaryHistoryController *history = libraryWindow->historyController();
-    history->recordViewStateForCurrentEntry(contentViewsManager->captureCurrentViewState());
+    const QModelIndex sourceIndex = m_context->readingListProxy()->mapToSource(proxyIndex);
+    TessaryHistoryController *history = m_context->historyController();
+    history->recordViewStateForCurrentEntry(m_contentViewsManager->captureCurrentViewState());
     history->updateHistory({ QPersistentModelIndex(sourceIndex), TessaryLibrarySourceContainer::List, {} });
-    if (searchCoordinator->resetSearchState()) {
-        TessaryReadingListsView *tree = libraryWindow->sideBar()->readingListsView;
+    if (m_searchCoordinator->resetSearchState()) {
+        TessaryReadingListsView *tree = m_readingListsView;
         tree->scrollTo(proxyIndex, QAbstractItemView::PositionAtTop);
         tree->setCurrentIndex(proxyIndex);
     }
     loadListContent(sourceIndex);
-    libraryWindow->setToolbarTitle(sourceIndex);
+    m_context->setToolbarTitle(sourceIndex);
 }
 
 void TessaryNavigationController::reselectCurrentList()
 {
-    selectedList(libraryWindow->sideBar()->readingListsView->currentIndex());
+    selectedList(m_readingListsView->currentIndex());
 }
 
 void TessaryNavigationController::reselectCurrentSource()
 {
-    if (!libraryWindow->viewsShowLibraryModels())
+    if (!viewsShowLibraryModels())
         return;
-    TessarySideBar *sideBar = libraryWindow->sideBar();
-    QItemSelectionModel *lists = sideBar->readingListsView->selectionModel();
+    QItemSelectionModel *lists = m_readingListsView->selectionModel();
     if (lists && !lists->selectedRows().isEmpty())
-        selectedList(sideBar->readingListsView->currentIndex());
+        selectedList(m_readingListsView->currentIndex());
     else
-        selectedFolder(sideBar->foldersView->currentIndex());
+        selectedFolder(m_foldersView->currentIndex());
 }
 
 void TessaryNavigationController::beginCurrentSourceRefresh()
 {
-    pendingRefreshState = contentViewsManager->captureCurrentViewState();
-    hasPendingRefreshState = true;
+    m_pendingRefreshState = m_contentViewsManager->captureCurrentViewState();
+    m_hasPendingRefreshState = true;
 }
 
 void TessaryNavigationController::cancelCurrentSourceRefresh()
 {
-    hasPendingRefreshState = false;
+    m_hasPendingRefreshState = false;
 }
 
 void TessaryNavigationController::refreshCurrentSource()
 {
-    if (!libraryWindow->viewsShowLibraryModels()) {
-        hasPendingRefreshState = false;
+    if (!viewsShowLibraryModels()) {
+        m_hasPendingRefreshState = false;
         return;
     }
     const ContentViewState state =
-            hasPendingRefreshState ? pendingRefreshState : contentViewsManager->captureCurrentViewState();
-    hasPendingRefreshState = false;
+            m_hasPendingRefreshState ? m_pendingRefreshState : m_contentViewsManager->captureCurrentViewState();
+    m_hasPendingRefreshState = false;
 
-    if (searchCoordinator->searchResultsShown()) {
-        libraryWindow->comicModel()->reload();
-        if (contentViewsManager->comicsViewsStack->currentWidget() == contentViewsManager->comicsView)
-            contentViewsManager->comicsView->reloadContent();
+    if (m_searchCoordinator->searchResultsShown()) {
+        m_context->comicModel()->reload();
+        if (m_contentViewsManager->comicsViewsStack()->currentWidget() == m_contentViewsManager->comicsView())
+            m_contentViewsManager->comicsView()->reloadContent();
     } else {
-        TessaryReadingListsView *listsTree = libraryWindow->sideBar()->readingListsView;
+        TessaryReadingListsView *listsTree = m_readingListsView;
         QItemSelectionModel *selection = listsTree->selectionModel();
-        const QModelIndex list = libraryWindow->readingListProxy()->mapToSource(listsTree->currentIndex());
+        const QModelIndex list = m_context->readingListProxy()->mapToSource(listsTree->currentIndex());
         if (selection && !selection->selectedRows().isEmpty() && list.isValid())
             loadListContent(list);
         else
-            loadFolderContent(currentFolderIndex);
+            loadFolderContent(m_currentFolderIndex);
     }
     restoreViewStateIfComicsView(state);
 }
 
 void TessaryNavigationController::restoreViewStateIfComicsView(const ContentViewState &state)
 {
-    if (auto *view = qobject_cast<ComicsView *>(contentViewsManager->comicsViewsStack->currentWidget()))
+    if (auto *view = qobject_cast<ComicsView *>(m_contentViewsManager->comicsViewsStack()->currentWidget()))
         view->restoreViewState(state);
 }
 
 void TessaryNavigationController::backward()
 {
-    libraryWindow->historyController()->backward(contentViewsManager->captureCurrentViewState());
+    m_context->historyController()->backward(m_contentViewsManager->captureCurrentViewState());
 }
 
 void TessaryNavigationController::forward()
 {
-    libraryWindow->historyController()->forward(contentViewsManager->captureCurrentViewState());
+    m_context->historyController()->forward(m_contentViewsManager->captureCurrentViewState());
 }
 
 void TessaryNavigationController::selectedIndexFromHistory(TessaryLibrarySourceContainer sourceContainer)
 {
-    searchCoordinator->resetSearchState();
-    loadingFromHistory = true;
+    m_searchCoordinator->resetSearchState();
+    m_loadingFromHistory = true;
     loadIndexFromHistory(sourceContainer);
     restoreViewStateIfComicsView(sourceContainer.viewState);
-    loadingFromHistory = false;
-    libraryWindow->setToolbarTitle(sourceContainer.sourceModelIndex);
+    m_loadingFromHistory = false;
+    m_context->setToolbarTitle(sourceContainer.sourceModelIndex);
 }
 
 void TessaryNavigationController::loadIndexFromHistory(TessaryLibrarySourceContainer sourceContainer)
@@ -219,11 +217,11 @@ void TessaryNavigationController::loadIndexFromHistory(TessaryLibrarySourceConta
     case TessaryLibrarySourceContainer::Folder: {
         // A folder that has gone since stands for the library root.
         if (!source.isValid()) {
-            libraryWindow->setRootIndex();
+            m_context->setRootIndex();
             return;
         }
-        const QModelIndex proxyIndex = libraryWindow->folderProxy()->mapFromSource(source);
-        libraryWindow->sideBar()->foldersView->scrollTo(proxyIndex, QAbstractItemView::PositionAtTop);
+        const QModelIndex proxyIndex = m_context->folderProxy()->mapFromSource(source);
+        m_foldersView->scrollTo(proxyIndex, QAbstractItemView::PositionAtTop);
         setFolderTreeCurrent(proxyIndex);
         loadFolderContent(source);
         return;
@@ -232,8 +230,8 @@ void TessaryNavigationController::loadIndexFromHistory(TessaryLibrarySourceConta
         // A list that has gone names nothing to load.
         if (!source.isValid())
             return;
-        TessaryReadingListsView *tree = libraryWindow->sideBar()->readingListsView;
-        const QModelIndex proxyIndex = libraryWindow->readingListProxy()->mapFromSource(source);
+        TessaryReadingListsView *tree = m_readingListsView;
+        const QModelIndex proxyIndex = m_context->readingListProxy()->mapFromSource(source);
         tree->scrollTo(proxyIndex, QAbstractItemView::PositionAtTop);
         tree->setCurrentIndex(proxyIndex);
         loadListContent(source);
@@ -244,14 +242,14 @@ void TessaryNavigationController::loadIndexFromHistory(TessaryLibrarySourceConta
 
 void TessaryNavigationController::loadFolderContent(const QModelIndex &folderIndex)
 {
-    currentFolderIndex = folderIndex;
+    m_currentFolderIndex = folderIndex;
     const quint64 folderId = folderIdOf(folderIndex);
-    FolderModel *folders = libraryWindow->folderModel();
+    FolderModel *folders = m_context->folderModel();
     const QString path = folders->dataPath();
-    ComicModel *comics = libraryWindow->comicModel();
+    ComicModel *comics = m_context->comicModel();
     comics->setupFolderModelData(folderId, path);
 
-    GridComicsView *grid = contentViewsManager->gridView();
+    GridComicsView *grid = m_contentViewsManager->gridView();
     const bool root = folderId == rootFolderId;
     if (root) {
         auto *continueReading = new ComicModel;
@@ -260,30 +258,29 @@ void TessaryNavigationController::loadFolderContent(const QModelIndex &folderInd
     } else {
         grid->setRootContinueReadingModel(nullptr);
     }
-    const QString libraryName = libraryWindow->sideBar()->selectedLibrary->currentText();
-    const QVariantMap libraryInfo =
-            root ? DBHelper::getLibraryInfo(libraryWindow->libraries()->getUuid(libraryName)) : QVariantMap();
+    const QString libraryName = m_context->libraryName();
+    const QVariantMap libraryInfo = root ? DBHelper::getLibraryInfo(m_context->libraryId()) : QVariantMap();
     grid->setFolderSource(folders, folderIndex, libraryName, libraryInfo);
 
     if (comics->rowCount() > 0) {
-        contentViewsManager->comicsView->setModel(comics);
-        contentViewsManager->showComicsView();
-        libraryWindow->setComicActionsDisabled(false);
+        m_contentViewsManager->comicsView()->setModel(comics);
+        m_contentViewsManager->showComicsView();
+        m_context->setComicActionsDisabled(false);
     } else {
         if (folders->rowCount(folderIndex) > 0) {
             grid->setModel(comics);
-            contentViewsManager->showFoldersOnlyGrid();
+            m_contentViewsManager->showFoldersOnlyGrid();
         } else {
-            contentViewsManager->showEmptyFolder();
+            m_contentViewsManager->showEmptyFolder();
         }
-        libraryWindow->setComicActionsDisabled(true);
+        m_context->setComicActionsDisabled(true);
     }
-    libraryWindow->sideBar()->readingListsView->clearSelection();
+    m_readingListsView->clearSelection();
 }
 
 void TessaryNavigationController::loadListContent(const QModelIndex &listIndex)
 {
-    contentViewsManager->gridView()->clearFolderSource();
+    m_contentViewsManager->gridView()->clearFolderSource();
     switch (listIndex.data(ReadingListModel::TypeListsRole).toInt()) {
     case ReadingListModel::SpecialListType:
         loadSpecialListContent(listIndex);
@@ -304,28 +301,28 @@ void TessaryNavigationController::loadListContent(const QModelIndex &listIndex)
     default:
         break;
     }
-    contentViewsManager->gridView()->setListLocationInfo(listIndex);
-    libraryWindow->sideBar()->foldersView->clearSelection();
+    m_contentViewsManager->gridView()->setListLocationInfo(listIndex);
+    m_foldersView->clearSelection();
 }
 
 template<typename ShowEmpty>
 void TessaryNavigationController::showComicsOr(ShowEmpty showEmpty)
 {
-    ComicModel *comics = libraryWindow->comicModel();
-    contentViewsManager->comicsView->setModel(comics);
+    ComicModel *comics = m_context->comicModel();
+    m_contentViewsManager->comicsView()->setModel(comics);
     if (comics->rowCount() > 0) {
-        contentViewsManager->showComicsView();
-        libraryWindow->setComicActionsDisabled(false);
+        m_contentViewsManager->showComicsView();
+        m_context->setComicActionsDisabled(false);
     } else {
         showEmpty();
-        libraryWindow->setComicActionsDisabled(true);
+        m_context->setComicActionsDisabled(true);
     }
 }
 
 void TessaryNavigationController::loadSpecialListContent(const QModelIndex &listIndex)
 {
-    ComicModel *comics = libraryWindow->comicModel();
-    const QString path = libraryWindow->folderModel()->dataPath();
+    ComicModel *comics = m_context->comicModel();
+    const QString path = m_context->folderModel()->dataPath();
     const auto type =
             static_cast<ReadingListModel::TypeSpecialList>(listIndex.data(ReadingListModel::SpecialListTypeRole).toInt());
     switch (type) {
@@ -339,38 +336,38 @@ void TessaryNavigationController::loadSpecialListContent(const QModelIndex &list
         comics->setupRecentModelData(path);
         break;
     }
-    showComicsOr([this, type] { contentViewsManager->showEmptySpecialList(type); });
+    showComicsOr([this, type] { m_contentViewsManager->showEmptySpecialList(type); });
 }
 
 void TessaryNavigationController::loadLabelContent(const QModelIndex &listIndex)
 {
-    libraryWindow->comicModel()->setupLabelModelData(listIndex.data(ReadingListModel::IDRole).toULongLong(),
-                                                     libraryWindow->folderModel()->dataPath());
+    m_context->comicModel()->setupLabelModelData(listIndex.data(ReadingListModel::IDRole).toULongLong(),
+                                                     m_context->folderModel()->dataPath());
     const auto color = static_cast<Tessary::LabelColors>(listIndex.data(ReadingListModel::LabelColorRole).toInt());
-    showComicsOr([this, color] { contentViewsManager->showEmptyLabel(color); });
+    showComicsOr([this, color] { m_contentViewsManager->showEmptyLabel(color); });
 }
 
 void TessaryNavigationController::loadReadingListContent(const QModelIndex &listIndex)
 {
-    libraryWindow->comicModel()->setupReadingListModelData(listIndex.data(ReadingListModel::IDRole).toULongLong(),
-                                                           libraryWindow->folderModel()->dataPath());
-    showComicsOr([this] { contentViewsManager->showEmptyReadingList(); });
+    m_context->comicModel()->setupReadingListModelData(listIndex.data(ReadingListModel::IDRole).toULongLong(),
+                                                           m_context->folderModel()->dataPath());
+    showComicsOr([this] { m_contentViewsManager->showEmptyReadingList(); });
 }
 
 void TessaryNavigationController::loadSmartListContent(const QModelIndex &listIndex)
 {
-    libraryWindow->comicModel()->setupSmartListModelData(listIndex.data(ReadingListModel::IDRole).toULongLong(),
-                                                         libraryWindow->folderModel()->dataPath());
-    showComicsOr([this] { contentViewsManager->showNoSearchResults(); });
+    m_context->comicModel()->setupSmartListModelData(listIndex.data(ReadingListModel::IDRole).toULongLong(),
+                                                         m_context->folderModel()->dataPath());
+    showComicsOr([this] { m_contentViewsManager->showNoSearchResults(); });
 }
 
 void TessaryNavigationController::loadListFolderContent(const QModelIndex &listIndex)
 {
-    libraryWindow->setComicActionsDisabled(true);
-    const ReadingListModel *lists = libraryWindow->readingListModel();
+    m_context->setComicActionsDisabled(true);
+    const ReadingListModel *lists = m_context->readingListModel();
     const int children = lists->rowCount(listIndex);
     if (children == 0) {
-        contentViewsManager->showEmptyListFolder();
+        m_contentViewsManager->showEmptyListFolder();
         return;
     }
     const Theme theme = ThemeManager::instance().currentTheme();
@@ -395,7 +392,7 @@ void TessaryNavigationController::loadListFolderContent(const QModelIndex &listI
         cards << card;
     }
 
-    const QString path = libraryWindow->folderModel()->dataPath();
+    const QString path = m_context->folderModel()->dataPath();
     std::optional<QHash<quint64, QString>> covers;
     {
         ModelConnection connection(path);
@@ -410,20 +407,20 @@ void TessaryNavigationController::loadListFolderContent(const QModelIndex &listI
         }
     }
 
-    GridComicsView *grid = contentViewsManager->gridView();
+    GridComicsView *grid = m_contentViewsManager->gridView();
     grid->clearFolderFocus();
     grid->gridModel()->setListCards(cards);
     grid->updateCurrentComicBanner();
-    contentViewsManager->showFoldersOnlyGrid();
+    m_contentViewsManager->showFoldersOnlyGrid();
 }
 
 void TessaryNavigationController::openListCard(int listType, qulonglong id)
 {
-    const QModelIndex source = libraryWindow->readingListModel()->indexOf(listType, id);
+    const QModelIndex source = m_context->readingListModel()->indexOf(listType, id);
     if (!source.isValid())
         return;
-    TessaryReadingListsView *tree = libraryWindow->sideBar()->readingListsView;
-    const QModelIndex proxyIndex = libraryWindow->readingListProxy()->mapFromSource(source);
+    TessaryReadingListsView *tree = m_readingListsView;
+    const QModelIndex proxyIndex = m_context->readingListProxy()->mapFromSource(source);
     for (QModelIndex ancestor = proxyIndex.parent(); ancestor.isValid(); ancestor = ancestor.parent())
         tree->expand(ancestor);
     tree->scrollTo(proxyIndex, QAbstractItemView::EnsureVisible);
@@ -433,24 +430,33 @@ void TessaryNavigationController::openListCard(int listType, qulonglong id)
 
 void TessaryNavigationController::loadPreviousStatus()
 {
-    loadIndexFromHistory(libraryWindow->historyController()->currentSourceContainer());
+    loadIndexFromHistory(m_context->historyController()->currentSourceContainer());
 }
 
 void TessaryNavigationController::reloadRootContinueReading()
 {
-    GridComicsView *grid = contentViewsManager->gridView();
+    GridComicsView *grid = m_contentViewsManager->gridView();
     ComicModel *continueReading = grid->rootContinueReadingModel();
     if (grid->isRootFolder() && continueReading)
         continueReading->setupReadingModelData(continueReading->databasePath());
 }
 
+bool TessaryNavigationController::viewsShowLibraryModels() const
+{
+    FolderModelProxy *folderProxy = m_context->folderProxy();
+    ReadingListModelProxy *listProxy = m_context->readingListProxy();
+    return m_foldersView->model() == folderProxy && m_readingListsView->model() == listProxy
+            && folderProxy->sourceModel() == m_context->folderModel()
+            && listProxy->sourceModel() == m_context->readingListModel();
+}
+
 void TessaryNavigationController::refreshIfListFolderShown()
 {
-    QItemSelectionModel *selection = libraryWindow->sideBar()->readingListsView->selectionModel();
+    QItemSelectionModel *selection = m_readingListsView->selectionModel();
     if (!selection || selection->selectedRows().isEmpty())
         return;
     const QModelIndex current =
-            libraryWindow->readingListProxy()->mapToSource(libraryWindow->sideBar()->readingListsView->currentIndex());
+            m_context->readingListProxy()->mapToSource(m_readingListsView->currentIndex());
     if (!current.isValid())
         return;
     if (dynamic_cast<const ListFolderItem *>(ReadingListModel::itemOf(current)))

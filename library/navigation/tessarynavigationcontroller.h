@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QPersistentModelIndex>
 
+class LibraryContext;
 class LibrarySearchCoordinator;
-class LibraryWindow;
 class TessaryContentViewsManager;
+class TessaryFoldersView;
+class TessaryReadingListsView;
 
 // Turns every request to show a source (a tree click or key move, a folder
 // card or list card of the grid, a history entry, a coordinator's refresh)
@@ -17,13 +19,19 @@ class TessaryContentViewsManager;
 // grid its source, chooses the page, switches the comic actions and titles
 // the content header. Everything it stores and loads is a source-model
 // index; proxy indexes only set the trees' current items.
+//
+// It learns the models, the history and the current library from the
+// library context and asks the window through it to disable the comic
+// actions, title the content header and show the library root. The two side
+// bar trees are given at construction. None of them is owned.
 class TessaryNavigationController : public QObject
 {
     Q_OBJECT
 
 public:
-    TessaryNavigationController(LibraryWindow *parent, TessaryContentViewsManager *manager,
-                                LibrarySearchCoordinator *coordinator);
+    TessaryNavigationController(LibraryContext *context, TessaryContentViewsManager *manager,
+                                LibrarySearchCoordinator *coordinator, TessaryFoldersView *foldersView,
+                                TessaryReadingListsView *readingListsView, QObject *parent = nullptr);
 
 public slots:
     void selectedFolder(const QModelIndex &proxyIndex);
@@ -61,12 +69,17 @@ private:
     // Sets the folders tree's current index without loading it a second time.
     void setFolderTreeCurrent(const QModelIndex &proxyIndex);
     void restoreViewStateIfComicsView(const ContentViewState &state);
+    // True only while the trees show the context's models through its
+    // proxies (not while a library is detached).
+    bool viewsShowLibraryModels() const;
 
-    LibraryWindow *libraryWindow;
-    TessaryContentViewsManager *contentViewsManager;
-    LibrarySearchCoordinator *searchCoordinator;
-    bool loadingFromHistory = false;
-    ContentViewState pendingRefreshState;
-    bool hasPendingRefreshState = false;
-    QPersistentModelIndex currentFolderIndex;
+    LibraryContext *m_context;
+    TessaryContentViewsManager *m_contentViewsManager;
+    LibrarySearchCoordinator *m_searchCoordinator;
+    TessaryFoldersView *m_foldersView;
+    TessaryReadingListsView *m_readingListsView;
+    bool m_loadingFromHistory = false;
+    ContentViewState m_pendingRefreshState;
+    bool m_hasPendingRefreshState = false;
+    QPersistentModelIndex m_currentFolderIndex;
 };

@@ -66,7 +66,7 @@ void LibrarySearchCoordinator::applyComicResults(QList<ComicItem> *data, QString
     }
     m_resultsShown = true;
     m_comicModel->setModelData(data, databasePath);
-    ComicsView *view = m_viewsManager->comicsView;
+    ComicsView *view = m_viewsManager->comicsView();
     view->setFilterMode(true);
     view->setModel(m_comicModel);
     const int rows = m_comicModel->rowCount();
@@ -104,7 +104,7 @@ bool LibrarySearchCoordinator::resetSearchState()
 void LibrarySearchCoordinator::leaveSearchPresentation()
 {
     m_folderProxy->clear();
-    m_viewsManager->comicsView->setFilterMode(false);
+    m_viewsManager->comicsView()->setFilterMode(false);
     m_foldersView->collapseAll();
     m_resultsShown = false;
 }

@@ -3,6 +3,7 @@
 #include "comics_views/comicsview.h"
 #include "comics_views/tessaryhistorycontroller.h"
 #include "content/tessarycontentviewsmanager.h"
+#include "context/librarycontext.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
 #include "gui/library_widgets/tessarylibrarylistwidget.h"
 #include "gui/library_widgets/tessaryreadinglistsview.h"
@@ -86,7 +87,9 @@ void LibraryWindow::setupUI()
                 m_headerModel->setSearchText(QString(), false);
             },
             this);
-    m_navigationController = new TessaryNavigationController(this, m_contentViewsManager, m_searchCoordinator);
+    m_navigationController =
+            new TessaryNavigationController(m_context, m_contentViewsManager, m_searchCoordinator,
+                                            m_sideBar->foldersView, m_sideBar->readingListsView, this);
     connect(m_searchCoordinator, &LibrarySearchCoordinator::previousNavigationStateRequested, m_navigationController,
             &TessaryNavigationController::loadPreviousStatus);
     connect(m_searchCoordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged, this,
@@ -123,6 +126,14 @@ void LibraryWindow::createLayout()
                                     m_actions.toggleFullScreenAction, m_actions.gridViewAction,
                                     m_actions.flowViewAction, m_actions.infoViewAction, this);
     m_libraryHeader = new LibraryHeader(m_headerModel, this);
+    m_context = new LibraryContext(m_settings, &m_actions, m_historyController, m_headerModel,
+                                   { m_comicModel, m_folderModel, m_folderProxy, m_readingListModel,
+                                     m_readingListProxy },
+                                   this);
+    // What the parts ask of the window, from the moment they are built.
+    connect(m_context, &LibraryContext::comicActionsDisabledRequested, this, &LibraryWindow::setComicActionsDisabled);
+    connect(m_context, &LibraryContext::toolbarTitleRequested, this, &LibraryWindow::setToolbarTitle);
+    connect(m_context, &LibraryContext::rootIndexRequested, this, &LibraryWindow::setRootIndex);
 
     m_sideBar = new TessarySideBar;
     m_sideBar->librariesTitle->addAction(m_actions.createLibraryAction);
@@ -138,7 +149,7 @@ void LibraryWindow::createLayout()
     m_sideBar->readingListsTitle->addAction(m_actions.renameListAction);
     m_sideBar->readingListsTitle->addAction(m_actions.deleteReadingListAction);
 
-    m_contentViewsManager = new TessaryContentViewsManager(m_settings, this);
+    m_contentViewsManager = new TessaryContentViewsManager(m_settings, m_context, m_comicsToolbar, m_sideBar, this);
 
     auto *sidePane = new QWidget;
     sidePane->setObjectName(QStringLiteral("sidePane"));
@@ -154,7 +165,7 @@ void LibraryWindow::createLayout()
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
     contentLayout->addWidget(m_libraryHeader->contentHeader());
-    contentLayout->addWidget(m_contentViewsManager->comicsViewsStack);
+    contentLayout->addWidget(m_contentViewsManager->comicsViewsStack());
 
     m_sideBarSplitter->addWidget(sidePane);
     m_sideBarSplitter->addWidget(contentPane);
@@ -231,11 +242,14 @@ void LibraryWindow::createToolBars()
     m_stretchAction = m_comicsToolbar->addWidget(stretch);
     m_comicsToolbar->addAction(m_actions.showHideRecentIndicatorAction);
 
-    m_contentViewsManager->comicsView->setToolBar(m_comicsToolbar);
+    m_contentViewsManager->comicsView()->setToolBar(m_comicsToolbar);
 }
 
 void LibraryWindow::createConnections()
 {
+    connect(m_sideBar->selectedLibrary, &TessaryLibraryListWidget::currentIndexChanged, this,
+            &LibraryWindow::updateCurrentLibrary);
+
     // The search field's edits reach the search once typing pauses.
     m_searchDebouncer = new KDToolBox::KDStringSignalDebouncer(this);
     m_searchDebouncer->setTimeout(searchDebounceMs);

@@ -13,6 +13,7 @@ class ComicModel;
 class FolderModel;
 class FolderModelProxy;
 class HeaderModel;
+class LibraryContext;
 class LibraryHeader;
 class LibrarySearchCoordinator;
 class QAction;
@@ -40,6 +41,10 @@ class KDStringSignalDebouncer;
 // the search coordinator and the navigation and history controllers; it
 // takes the servers' reports of outside changes and is installed by main as
 // the application's event filter.
+//
+// The parts it builds learn the open library from its library context and
+// ask it for what they need through that context; none of them is handed
+// the window.
 class LibraryWindow : public QMainWindow
 {
     Q_OBJECT
@@ -54,6 +59,8 @@ public:
     // views take theirs from here).
     LibraryWindowActions *actions() { return &m_actions; }
 
+    // What the parts share about the open library.
+    LibraryContext *context() const { return m_context; }
     TessaryHistoryController *historyController() const { return m_historyController; }
     FolderModel *folderModel() const { return m_folderModel; }
     FolderModelProxy *folderProxy() const { return m_folderProxy; }
@@ -90,7 +97,6 @@ public slots:
     void setRootIndex();
     QModelIndexList getSelectedComics();
     QModelIndex getCurrentFolderIndex();
-    void enableNeededActions();
     // Disables or enables the comic actions; enabled ones follow the
     // selection of the current comics view.
     void setComicActionsDisabled(bool disabled);
@@ -117,6 +123,8 @@ private:
     void createSearchMenu();
     void createConnections();
     QToolButton *createToolButton(const QString &toolTip, const QList<QAction *> &actions);
+    // The context follows the library chosen in the side bar.
+    void updateCurrentLibrary();
 
     QSettings *m_settings;
     TessaryLibraries *m_libraries;
@@ -127,6 +135,7 @@ private:
     ComicModel *m_comicModel = nullptr;
     ReadingListModel *m_readingListModel = nullptr;
     ReadingListModelProxy *m_readingListProxy = nullptr;
+    LibraryContext *m_context = nullptr;
 
     QSplitter *m_sideBarSplitter = nullptr;
     HeaderModel *m_headerModel = nullptr;

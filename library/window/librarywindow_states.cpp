@@ -6,6 +6,7 @@
 
 #include "comics_views/comicsview.h"
 #include "content/tessarycontentviewsmanager.h"
+#include "context/librarycontext.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
 #include "gui/library_widgets/tessarylibrarylistwidget.h"
 #include "gui/library_widgets/tessaryreadinglistsview.h"
@@ -32,6 +33,13 @@ void LibraryWindow::loadLibraries()
     m_libraries->load();
     for (const QString &name : m_libraries->getNames())
         m_sideBar->selectedLibrary->addItem(name, m_libraries->getPath(name));
+    updateCurrentLibrary();
+}
+
+void LibraryWindow::updateCurrentLibrary()
+{
+    const QString name = m_sideBar->selectedLibrary->currentText();
+    m_context->setCurrentLibrary(name, name.isEmpty() ? QUuid() : m_libraries->getUuid(name));
 }
 
 QString LibraryWindow::currentPath()
@@ -41,6 +49,8 @@ QString LibraryWindow::currentPath()
 
 void LibraryWindow::loadLibraryModels(const QString &libraryDataPath, bool readOnly)
 {
+    // The library's id may have been written since it was chosen.
+    updateCurrentLibrary();
     m_folderModel->setupModelData(libraryDataPath);
     m_folderProxy->setSourceModel(m_folderModel);
     m_sideBar->foldersView->setModel(m_folderProxy);
@@ -80,14 +90,14 @@ void LibraryWindow::setRootIndex()
     if (QDir(libraryDataFolderPath(currentPath())).exists())
         m_navigationController->selectedFolder(QModelIndex());
     else
-        m_contentViewsManager->comicsView->setModel(nullptr);
+        m_contentViewsManager->comicsView()->setModel(nullptr);
     if (QItemSelectionModel *selection = m_sideBar->foldersView->selectionModel())
         selection->clear();
 }
 
 QModelIndexList LibraryWindow::getSelectedComics()
 {
-    ComicsView *view = m_contentViewsManager->comicsView;
+    ComicsView *view = m_contentViewsManager->comicsView();
     QItemSelectionModel *selection = view->selectionModel();
     if (!selection)
         return {};
@@ -110,15 +120,6 @@ QModelIndex LibraryWindow::getCurrentFolderIndex()
     if (!selection || selection->selectedRows().isEmpty())
         return {};
     return m_folderProxy->mapToSource(m_sideBar->foldersView->currentIndex());
-}
-
-void LibraryWindow::enableNeededActions()
-{
-    if (m_folderModel->rowCount() > 0)
-        m_actions.disableFoldersActions(false);
-    if (m_comicModel->rowCount() > 0)
-        setComicActionsDisabled(false);
-    m_actions.disableLibrariesActions(false);
 }
 
 void LibraryWindow::setComicActionsDisabled(bool disabled)

@@ -23,7 +23,7 @@ public:
     using InfoComicsView::InfoComicsView;
     QQuickView *scene() const { return sceneView; }
     QWidget *container() const { return sceneContainer; }
-    TessaryComicInfoHelper *infoHelper() const { return comicInfoHelper; }
+    TessaryComicInfoHelper *infoHelper() const { return comicInfoHelper(); }
     void loadStubScene()
     {
         sceneView->setSource(QUrl::fromLocalFile(QStringLiteral(TESSARY_TEST_DATA_DIR "/stubinfoscene.qml")));

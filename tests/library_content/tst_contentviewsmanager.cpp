@@ -1,6 +1,7 @@
-// The content views manager of the real window with the real views: which
-// view is current from COMICS_VIEW_STATUS, the two-step switch, the empty
-// pages and the view selector, and that only the current view is wired.
+// The content views manager with the real views, over a library context the
+// fixture fills (no window): which view is current from COMICS_VIEW_STATUS,
+// the two-step switch, the empty pages and the view selector, and that only
+// the current view is wired.
 
 #include "gui_library_widgets/librarywidgetstestsupport.h"
 #include "library_comics_views/gldriver.h"
@@ -8,14 +9,22 @@
 #include "actions/librarywindowactions.h"
 #include "comics_views/classiccomicsview.h"
 #include "comics_views/comicflowwidget.h"
+#include "comics_views/comicsviewcoordinator.h"
+#include "comics_views/comicsviewmenus.h"
+#include "comics_views/tessaryhistorycontroller.h"
 #include "content/tessarycontentviewsmanager.h"
+#include "context/librarycontext.h"
 #include "empty_pages/comicsviewtransition.h"
 #include "empty_pages/emptycontainerpages.h"
 #include "grid/gridcomicsview.h"
 #include "headers/headermodel.h"
+#include "gui/themes/thememanager.h"
 #include "models/comicmodel.h"
+#include "models/foldermodel.h"
+#include "models/foldermodelproxy.h"
+#include "models/readinglistmodel.h"
+#include "models/readinglistmodelproxy.h"
 #include "support/displaytest.h"
-#include "window/librarywindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -24,6 +33,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -32,38 +42,42 @@ namespace {
 const QString statusKey = QStringLiteral("COMICS_VIEW_STATUS");
 
 // Counts what reaches the comic coordinator's slots from a view.
-class CoordinatorProbe : public QObject
+class CoordinatorProbe : public ComicsViewCoordinator
 {
     Q_OBJECT
 public:
     int opened = 0;
     int covers = 0;
 public slots:
-    void openCurrentComic() { ++opened; }
-    void openComic(ComicDB, ComicModel::Mode) { }
-    void copyAndImportComicsToCurrentFolder(QList<std::pair<QString, QString>>) { }
-    void moveAndImportComicsToCurrentFolder(QList<std::pair<QString, QString>>) { }
-    void setCustomCover(ComicRowId, QString) { ++covers; }
+    void openCurrentComic() override { ++opened; }
+    void openComic(ComicDB, ComicModel::Mode) override { }
+    void copyAndImportComicsToCurrentFolder(QList<std::pair<QString, QString>>) override { }
+    void moveAndImportComicsToCurrentFolder(QList<std::pair<QString, QString>>) override { }
+    void setCustomCover(ComicRowId, QString) override { ++covers; }
 };
 
 // Counts the context-menu requests that reach the window's menus.
-class MenusProbe : public QObject
+class MenusProbe : public ComicsViewMenus
 {
     Q_OBJECT
 public:
     int viewMenus = 0;
     int itemMenus = 0;
 public slots:
-    void showComicsViewContextMenu(QPoint) { ++viewMenus; }
-    void showComicsItemContextMenu(QPoint) { ++itemMenus; }
+    void showComicsViewContextMenu(QPoint) override { ++viewMenus; }
+    void showComicsItemContextMenu(QPoint) override { ++itemMenus; }
 };
 
-// The window's settings file, written before the window reads it.
+QString settingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+            + QStringLiteral("/TessaryLibrary.ini");
+}
+
+// The program's settings file, written before the manager reads it.
 void storeStatus(const QVariant &status)
 {
-    QSettings settings(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-                               + QStringLiteral("/TessaryLibrary.ini"),
-                       QSettings::IniFormat);
+    QSettings settings(settingsFile(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("libraryConfig"));
     if (status.isValid())
         settings.setValue(statusKey, status);
@@ -71,22 +85,71 @@ void storeStatus(const QVariant &status)
         settings.remove(statusKey);
 }
 
+// The manager as the window builds it, over a context the fixture fills
+// with an empty comic model, the actions and the header model, in a host
+// widget with the comics tool bar below the stack. The fixture answers the
+// context's requests as the window does.
 struct ManagerFixture
 {
-    std::unique_ptr<LibraryWindow> window;
+    QSettings settings { settingsFile(), QSettings::IniFormat };
+    ComicModel comics;
+    FolderModel folders;
+    FolderModelProxy folderProxy;
+    ReadingListModel lists;
+    ReadingListModelProxy listProxy;
+    TessaryHistoryController history;
+    // The parent of the actions and of every widget; it goes before the
+    // models the views show.
+    std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
+    LibraryWindowActions windowActions;
+    std::unique_ptr<HeaderModel> header;
+    std::unique_ptr<LibraryContext> context;
+    QToolBar *toolbar = nullptr;
     TessaryContentViewsManager *manager = nullptr;
 
     explicit ManagerFixture(const QVariant &status = QVariant())
     {
         storeStatus(status);
-        window = std::make_unique<LibraryWindow>();
-        manager = window->contentViewsManager();
-        window->resize(1000, 640);
+        settings.beginGroup(QStringLiteral("libraryConfig"));
+        windowActions.createActions(host.get(), &settings);
+        windowActions.applyTheme(ThemeManager::instance().currentTheme());
+        header = std::make_unique<HeaderModel>(
+                windowActions.backAction, windowActions.forwardAction, windowActions.optionsAction,
+                windowActions.serverConfigAction, windowActions.helpAboutAction, windowActions.toggleFullScreenAction,
+                windowActions.gridViewAction, windowActions.flowViewAction, windowActions.infoViewAction);
+        context = std::make_unique<LibraryContext>(&settings, &windowActions, &history, header.get(),
+                                                   LibraryContext::Models { &comics, &folders, &folderProxy, &lists,
+                                                                            &listProxy });
+        toolbar = new QToolBar;
+        manager = new TessaryContentViewsManager(&settings, context.get(), toolbar, nullptr, host.get());
+        auto *layout = new QVBoxLayout(host.get());
+        layout->addWidget(manager->comicsViewsStack(), 1);
+        layout->addWidget(toolbar);
+        manager->comicsView()->setToolBar(toolbar);
+        // The window's wiring of the view selector.
+        TessaryContentViewsManager *views = manager;
+        QObject::connect(windowActions.toggleComicsViewAction, &QAction::triggered, manager,
+                         &TessaryContentViewsManager::toggleComicsView);
+        QObject::connect(windowActions.gridViewAction, &QAction::triggered, manager,
+                         [views] { views->selectComicsView(Tessary::Grid); });
+        QObject::connect(windowActions.flowViewAction, &QAction::triggered, manager,
+                         [views] { views->selectComicsView(Tessary::Flow); });
+        QObject::connect(windowActions.infoViewAction, &QAction::triggered, manager,
+                         [views] { views->selectComicsView(Tessary::Info); });
+        QObject::connect(context.get(), &LibraryContext::comicActionsDisabledRequested, host.get(),
+                         [this](bool disabled) {
+                             windowActions.disableComicsActions(disabled);
+                             if (!disabled)
+                                 manager->updateComicActionsForSelection();
+                         });
+        host->resize(1000, 640);
     }
 
-    QVariant storedStatus() const { return window->settings()->value(statusKey); }
-    LibraryWindowActions *actions() const { return window->actions(); }
-    QWidget *page() const { return manager->comicsViewsStack->currentWidget(); }
+    ~ManagerFixture() { host.reset(); }
+
+    QVariant storedStatus() const { return settings.value(statusKey); }
+    LibraryWindowActions *actions() { return &windowActions; }
+    QWidget *page() const { return manager->comicsViewsStack()->currentWidget(); }
     QWidget *grid() const { return manager->gridView(); }
 };
 
@@ -107,18 +170,17 @@ bool selectorIs(LibraryWindowActions *actions, bool enabled)
 
 // The names of the view's wired connections that exist; each is taken down
 // by the check.
-QStringList takeWiring(ComicsView *view, LibraryWindow *window)
+QStringList takeWiring(ComicsView *view, ManagerFixture &f)
 {
     QStringList found;
-    if (QObject::disconnect(view, &ComicsView::comicRated, window->comicModel(), &ComicModel::updateRating))
+    if (QObject::disconnect(view, &ComicsView::comicRated, &f.comics, &ComicModel::updateRating))
         found << QStringLiteral("rating");
-    if (QObject::disconnect(view, &ComicsView::comicSelectionChanged, window->contentViewsManager(),
+    if (QObject::disconnect(view, &ComicsView::comicSelectionChanged, f.manager,
                             &TessaryContentViewsManager::updateComicActionsForCurrentView))
         found << QStringLiteral("selection");
-    if (QObject::disconnect(window->actions()->showHideMarksAction, &QAction::toggled, view, &ComicsView::setShowMarks))
+    if (QObject::disconnect(f.actions()->showHideMarksAction, &QAction::toggled, view, &ComicsView::setShowMarks))
         found << QStringLiteral("marks");
-    if (QObject::disconnect(window->actions()->selectAllComicsAction, &QAction::triggered, view,
-                            &ComicsView::selectAll))
+    if (QObject::disconnect(f.actions()->selectAllComicsAction, &QAction::triggered, view, &ComicsView::selectAll))
         found << QStringLiteral("select all");
     return found;
 }
@@ -176,33 +238,33 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(int, status);
         ManagerFixture f(stored);
-        QCOMPARE(int(f.manager->comicsViewStatus), status);
-        QCOMPARE(f.manager->comicsView->metaObject()->className(), viewClasses.at(status));
+        QCOMPARE(int(f.manager->comicsViewStatus()), status);
+        QCOMPARE(f.manager->comicsView()->metaObject()->className(), viewClasses.at(status));
         QVERIFY(f.manager->gridView());
-        QVERIFY(f.manager->comicsViewsStack->indexOf(f.manager->gridView()) >= 0);
-        QCOMPARE(f.page(), f.manager->comicsView);
+        QVERIFY(f.manager->comicsViewsStack()->indexOf(f.manager->gridView()) >= 0);
+        QCOMPARE(f.page(), f.manager->comicsView());
         QCOMPARE(f.actions()->flowViewAction->isChecked(), status == 0);
         QCOMPARE(f.actions()->gridViewAction->isChecked(), status == 1);
         QCOMPARE(f.actions()->infoViewAction->isChecked(), status == 2);
         QCOMPARE(f.storedStatus(), stored);
         QCOMPARE(f.actions()->toggleComicsViewAction->icon().cacheKey(), nextViewIcon(status).cacheKey());
-        // The window gave its comics tool bar to the current view.
-        QVERIFY(f.manager->comicsView->isAncestorOf(f.window->comicsToolbar()));
-        QCOMPARE(takeWiring(f.manager->comicsView, f.window.get()), allWiring);
+        // The comics tool bar was given to the current view.
+        QVERIFY(f.manager->comicsView()->isAncestorOf(f.toolbar));
+        QCOMPARE(takeWiring(f.manager->comicsView(), f), allWiring);
         if (status != 1)
-            QCOMPARE(takeWiring(f.manager->gridView(), f.window.get()), QStringList());
+            QCOMPARE(takeWiring(f.manager->gridView(), f), QStringList());
     }
 
     void selectingTheCurrentViewDoesNothing()
     {
         ManagerFixture f;
-        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        QVERIFY(DisplayTest::showAndWait(f.host.get()));
         f.manager->showComicsView();
         f.manager->selectComicsView(Tessary::Flow);
         QTest::qWait(20);
-        QCOMPARE(f.page(), f.manager->comicsView);
+        QCOMPARE(f.page(), f.manager->comicsView());
         QTest::qWait(150);
-        QCOMPARE(f.page(), f.manager->comicsView);
+        QCOMPARE(f.page(), f.manager->comicsView());
         QVERIFY(!f.storedStatus().isValid());
     }
 
@@ -212,40 +274,35 @@ private slots:
     void togglingAroundTheCycle()
     {
         ManagerFixture f;
-        QVERIFY(DisplayTest::showAndWait(f.window.get()));
-        ComicsView *classic = f.manager->comicsView;
+        QVERIFY(DisplayTest::showAndWait(f.host.get()));
+        ComicsView *classic = f.manager->comicsView();
         f.manager->showComicsView();
-        QToolBar *toolbar = f.window->comicsToolbar();
-        // The view's own actions, beside the window's comic entries (which
-        // follow the comic model's rows).
-        const auto viewActions = [&] {
-            QList<QAction *> own = toolbar->actions();
-            for (QAction *entry : f.window->comicToolbarEntries())
-                own.removeAll(entry);
-            return own;
-        };
+        QToolBar *toolbar = f.toolbar;
+        // The view's own actions: the tool bar holds nothing else.
+        const auto viewActions = [&] { return toolbar->actions(); };
         const QList<QAction *> classicActions = viewActions();
-        QVERIFY(classicActions.size() > 3);
+        // The separator and the hide-flow action.
+        QCOMPARE(classicActions.size(), 2);
 
         const QList<int> cycle { 1, 2, 0 };
         for (int status : cycle) {
             f.manager->toggleComicsView();
             QVERIFY(!qobject_cast<ComicsViewTransition *>(f.page()));
             QTRY_VERIFY(qobject_cast<ComicsViewTransition *>(f.page()));
-            QTRY_COMPARE(int(f.manager->comicsViewStatus), status);
-            QCOMPARE(f.page(), f.manager->comicsView);
+            QTRY_COMPARE(int(f.manager->comicsViewStatus()), status);
+            QCOMPARE(f.page(), f.manager->comicsView());
             QCOMPARE(f.storedStatus().toInt(), status);
-            QCOMPARE(f.manager->comicsView->metaObject()->className(), viewClasses.at(status));
+            QCOMPARE(f.manager->comicsView()->metaObject()->className(), viewClasses.at(status));
             QCOMPARE(f.actions()->toggleComicsViewAction->icon().cacheKey(), nextViewIcon(status).cacheKey());
-            QVERIFY(f.manager->comicsView->isAncestorOf(toolbar));
+            QVERIFY(f.manager->comicsView()->isAncestorOf(toolbar));
         }
-        QCOMPARE(f.manager->comicsView, classic);
+        QCOMPARE(f.manager->comicsView(), classic);
         QVERIFY(f.actions()->flowViewAction->isChecked());
         QCOMPARE(viewActions(), classicActions);
-        QCOMPARE(f.manager->comicsViewsStack->indexOf(f.manager->gridView()), -1);
-        QCOMPARE(takeWiring(f.manager->gridView(), f.window.get()), QStringList());
-        QCOMPARE(takeWiring(f.manager->comicsViewFor(Tessary::Info), f.window.get()), QStringList());
-        QCOMPARE(takeWiring(classic, f.window.get()), allWiring);
+        QCOMPARE(f.manager->comicsViewsStack()->indexOf(f.manager->gridView()), -1);
+        QCOMPARE(takeWiring(f.manager->gridView(), f), QStringList());
+        QCOMPARE(takeWiring(f.manager->comicsViewFor(Tessary::Info), f), QStringList());
+        QCOMPARE(takeWiring(classic, f), allWiring);
     }
 
     // The window's selector actions choose each view; the toggle action
@@ -253,16 +310,16 @@ private slots:
     void selectorActionsSwitch()
     {
         ManagerFixture f;
-        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        QVERIFY(DisplayTest::showAndWait(f.host.get()));
         const QList<std::pair<QAction *, int>> steps { { f.actions()->infoViewAction, 2 },
                                                        { f.actions()->gridViewAction, 1 },
                                                        { f.actions()->flowViewAction, 0 },
                                                        { f.actions()->toggleComicsViewAction, 1 } };
         for (const auto &[action, status] : steps) {
             action->trigger();
-            QTRY_COMPARE(int(f.manager->comicsViewStatus), status);
-            QCOMPARE(f.manager->comicsView->metaObject()->className(), viewClasses.at(status));
-            QTRY_COMPARE(f.page(), f.manager->comicsView);
+            QTRY_COMPARE(int(f.manager->comicsViewStatus()), status);
+            QCOMPARE(f.manager->comicsView()->metaObject()->className(), viewClasses.at(status));
+            QTRY_COMPARE(f.page(), f.manager->comicsView());
         }
     }
 
@@ -271,11 +328,11 @@ private slots:
     void togglingOverAnEmptyPage()
     {
         ManagerFixture f;
-        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        QVERIFY(DisplayTest::showAndWait(f.host.get()));
         f.manager->showEmptyReadingList();
         QWidget *empty = f.page();
         f.manager->toggleComicsView();
-        QCOMPARE(int(f.manager->comicsViewStatus), 1);
+        QCOMPARE(int(f.manager->comicsViewStatus()), 1);
         QCOMPARE(f.storedStatus().toInt(), 1);
         QCOMPARE(f.page(), empty);
         QTest::qWait(150);
@@ -346,7 +403,7 @@ private slots:
         f.manager->showFoldersOnlyGrid();
         QCOMPARE(f.page(), f.grid());
         QVERIFY(selectorIs(f.actions(), false));
-        QVERIFY(grid->isAncestorOf(f.window->comicsToolbar()));
+        QVERIFY(grid->isAncestorOf(f.toolbar));
         emit grid->selected(0);
         QCOMPARE(coordinator.opened, 1);
 
@@ -358,11 +415,11 @@ private slots:
         emit grid->customComicCoverRequested(ComicRowId(), QStringLiteral("/tmp/cover.png"));
         QCOMPARE(coordinator.opened, 1);
         QCOMPARE(coordinator.covers, 0);
-        QCOMPARE(takeWiring(grid, f.window.get()), QStringList());
-        emit f.manager->comicsView->selected(0);
+        QCOMPARE(takeWiring(grid, f), QStringList());
+        emit f.manager->comicsView()->selected(0);
         QCOMPARE(coordinator.opened, 2);
         if (!emptyPageAfter)
-            QVERIFY(f.manager->comicsView->isAncestorOf(f.window->comicsToolbar()));
+            QVERIFY(f.manager->comicsView()->isAncestorOf(f.toolbar));
     }
 
     // The same coordinator twice makes one connection; another one takes
@@ -374,23 +431,23 @@ private slots:
         CoordinatorProbe second;
         f.manager->setComicManagementCoordinator(&first);
         f.manager->setComicManagementCoordinator(&first);
-        emit f.manager->comicsView->selected(0);
+        emit f.manager->comicsView()->selected(0);
         QCOMPARE(first.opened, 1);
         f.manager->setComicManagementCoordinator(&second);
-        emit f.manager->comicsView->selected(0);
+        emit f.manager->comicsView()->selected(0);
         QCOMPARE(first.opened, 1);
         QCOMPARE(second.opened, 1);
 
         f.manager->showEmptyFolder(); // the switch runs at once
-        ComicsView *classic = f.manager->comicsView;
+        ComicsView *classic = f.manager->comicsView();
         f.manager->toggleComicsView();
         emit classic->selected(0);
         QCOMPARE(second.opened, 1);
-        emit f.manager->comicsView->selected(0);
+        emit f.manager->comicsView()->selected(0);
         QCOMPARE(second.opened, 2);
 
         f.manager->setComicManagementCoordinator(nullptr);
-        emit f.manager->comicsView->selected(0);
+        emit f.manager->comicsView()->selected(0);
         QCOMPARE(second.opened, 2);
     }
 
@@ -402,7 +459,7 @@ private slots:
         MenusProbe menus;
         f.manager->setLibraryWindowMenus(&menus);
         f.manager->setLibraryWindowMenus(&menus);
-        ComicsView *first = f.manager->comicsView;
+        ComicsView *first = f.manager->comicsView();
         emit first->customContextMenuViewRequested(QPoint(1, 1));
         emit first->customContextMenuItemRequested(QPoint(1, 1));
         QCOMPARE(menus.viewMenus, 1);
@@ -411,12 +468,12 @@ private slots:
         f.manager->showEmptyFolder();
         f.manager->toggleComicsView();
         emit first->customContextMenuViewRequested(QPoint(1, 1));
-        emit f.manager->comicsView->customContextMenuItemRequested(QPoint(1, 1));
+        emit f.manager->comicsView()->customContextMenuItemRequested(QPoint(1, 1));
         QCOMPARE(menus.viewMenus, 1);
         QCOMPARE(menus.itemMenus, 2);
 
         f.manager->setLibraryWindowMenus(nullptr);
-        emit f.manager->comicsView->customContextMenuItemRequested(QPoint(1, 1));
+        emit f.manager->comicsView()->customContextMenuItemRequested(QPoint(1, 1));
         QCOMPARE(menus.itemMenus, 2);
     }
 
@@ -434,10 +491,10 @@ private slots:
     {
         QFETCH(QString, searchText);
         ManagerFixture f(1);
-        f.window->headerModel()->setSearchText(searchText, false);
+        f.header.get()->setSearchText(searchText, false);
         f.manager->showEmptyFolder();
         f.manager->selectComicsView(Tessary::Flow);
-        auto *classic = qobject_cast<ClassicComicsView *>(f.manager->comicsView);
+        auto *classic = qobject_cast<ClassicComicsView *>(f.manager->comicsView());
         QVERIFY(classic);
         auto *flowStack = classic->findChild<QStackedWidget *>();
         QVERIFY(flowStack);

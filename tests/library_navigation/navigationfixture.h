@@ -1,139 +1,172 @@
 #pragma once
 
-// The fixture library of the navigation and window tests, with the real
-// window on it: registered as the only library, so that the window selects
-// it and opens on its root.
+// The navigation controller's parts over the fixture library, built the way
+// the window builds them but without it: the models and proxies, the history,
+// the header model and the actions in a library context the fixture fills,
+// the two side-bar trees, the views manager with its real views and the
+// search coordinator. The fixture answers the context's requests as the
+// window does.
 
-#include "gui_library_widgets/librarywidgetstestsupport.h"
-#include "library_comics_views/gldriver.h"
-#include "library_models/listlibrary.h"
+#include "navigationlibrary.h"
 
 #include "actions/librarywindowactions.h"
 #include "comics_views/comicsview.h"
 #include "comics_views/tessaryhistorycontroller.h"
 #include "content/tessarycontentviewsmanager.h"
+#include "context/librarycontext.h"
 #include "empty_pages/emptycontainerpages.h"
 #include "grid/gridcomicsview.h"
 #include "grid/gridcontentmodel.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
-#include "gui/library_widgets/tessarylibrarylistwidget.h"
 #include "gui/library_widgets/tessaryreadinglistsview.h"
-#include "gui/library_widgets/tessarysidebar.h"
+#include "gui/themes/thememanager.h"
 #include "headers/headermodel.h"
-#include "library/librarylistsource.h"
-#include "library/tessarylibraries.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
 #include "models/foldermodelproxy.h"
 #include "models/readinglistmodel.h"
 #include "models/readinglistmodelproxy.h"
 #include "navigation/tessarynavigationcontroller.h"
-#include "window/librarywindow.h"
+#include "search_coordinator/librarysearchcoordinator.h"
 
+#include <QHBoxLayout>
+#include <QSettings>
 #include <QStackedWidget>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 #include <memory>
 
-inline const QString libraryName = QStringLiteral("Comics");
-
-// What a test case on the real window starts from: the program's names and
-// light theme, the GL driver kept loaded, and the library list that database
-// access reads.
-inline void startWindowTestCase()
+struct NavigationFixture : NavigationLibrary
 {
-    LibraryWidgetsTest::startThemedTest();
-    keepGlDriverLoaded();
-    installLibraryListForDatabaseAccess();
-}
-
-// The library, registered as the only one so that the window selects it:
-//   root: root 01
-//   Empty
-//   Many: issue 00 .. issue 59
-//   Parents (only sub-folders): Child (child 01)
-//   Series: Vol 1 (vol 1 01, vol 1 02)
-// Lists: an empty label, an empty smart list "Nothing", and a reading-list
-// folder "Arcs" holding the reading lists "Alpha" (vol 1 01) and "Beta"
-// (empty) and the folder "More".
-struct NavigationFixture
-{
-    ListLibrary library;
-    std::unique_ptr<LibraryWindow> window;
+    QSettings settings { QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                                 + QStringLiteral("/TessaryLibrary.ini"),
+                         QSettings::IniFormat };
+    ComicModel comics;
+    FolderModel folders;
+    FolderModelProxy folderProxy;
+    ReadingListModel lists;
+    ReadingListModelProxy listProxy;
+    TessaryHistoryController history;
+    // The parent of the actions and of every widget; it goes before the
+    // models the views show.
+    std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
+    LibraryWindowActions actions;
+    std::unique_ptr<HeaderModel> header;
+    std::unique_ptr<LibraryContext> context;
+    TessaryFoldersView *foldersView = nullptr;
+    TessaryReadingListsView *listsView = nullptr;
     TessaryContentViewsManager *manager = nullptr;
-    TessaryNavigationController *navigation = nullptr;
-    QMap<QString, quint64> ids;
+    // The search stops before the views and models it reaches.
+    std::unique_ptr<LibrarySearchCoordinator> searchCoordinator;
+    std::unique_ptr<TessaryNavigationController> navigation;
 
     NavigationFixture()
     {
-        ids["Series"] = library.addFolder(1, QStringLiteral("Series"));
-        ids["Vol 1"] = library.addFolder(ids["Series"], QStringLiteral("Vol 1"));
-        ids["Parents"] = library.addFolder(1, QStringLiteral("Parents"));
-        ids["Child"] = library.addFolder(ids["Parents"], QStringLiteral("Child"));
-        ids["Empty"] = library.addFolder(1, QStringLiteral("Empty"));
-        ids["Many"] = library.addFolder(1, QStringLiteral("Many"));
-        const quint64 vol1 = library.addComic(ids["Vol 1"], QStringLiteral("vol 1 01.cbz"), 1);
-        library.addComic(ids["Vol 1"], QStringLiteral("vol 1 02.cbz"), 2);
-        library.addComic(ids["Child"], QStringLiteral("child 01.cbz"), 3);
-        library.addComic(1, QStringLiteral("root 01.cbz"), 4);
-        for (int n = 0; n < 60; ++n)
-            library.addComic(ids["Many"], QStringLiteral("issue %1.cbz").arg(n, 2, 10, QLatin1Char('0')), 100 + n);
-        ids["label"] = library.addLabel(QStringLiteral("Later"), Tessary::green);
-        ids["smart"] = library.insert(
-                QStringLiteral("INSERT INTO smart_list (name, query, ordering) VALUES ('Nothing', 'filename:zzz', 0)"));
-        ids["Arcs"] = library.addListFolder(ListFolderKind::ReadingList, QStringLiteral("Arcs"));
-        ids["More"] = library.addListFolder(ListFolderKind::ReadingList, QStringLiteral("More"), ids["Arcs"]);
-        ids["Alpha"] = library.addReadingList(QStringLiteral("Alpha"), ids["Arcs"]);
-        ids["Beta"] = library.addReadingList(QStringLiteral("Beta"), ids["Arcs"]);
-        const QVariant vol1Info = library.scalar(QStringLiteral("SELECT comicInfoId FROM comic WHERE id = %1").arg(vol1));
-        library.insert(QStringLiteral("INSERT INTO reading_list_entry (reading_list_id, ordering, comic_info_id) "
-                                      "VALUES (?, 0, ?)"),
-                       { qint64(ids["Alpha"]), vol1Info });
+        settings.beginGroup(QStringLiteral("libraryConfig"));
+        actions.createActions(host.get(), &settings);
+        actions.applyTheme(ThemeManager::instance().currentTheme());
+        header = std::make_unique<HeaderModel>(actions.backAction, actions.forwardAction, actions.optionsAction,
+                                               actions.serverConfigAction, actions.helpAboutAction,
+                                               actions.toggleFullScreenAction, actions.gridViewAction,
+                                               actions.flowViewAction, actions.infoViewAction);
+        context = std::make_unique<LibraryContext>(&settings, &actions, &history, header.get(),
+                                                   LibraryContext::Models { &comics, &folders, &folderProxy, &lists,
+                                                                            &listProxy });
+        TessaryLibraries registered;
+        registered.load();
+        context->setCurrentLibrary(libraryName, registered.getUuid(libraryName));
 
-        TessaryLibraries libraries;
-        libraries.load();
-        for (const QString &name : libraries.getNames())
-            libraries.remove(name);
-        libraries.addLibrary(libraryName, library.path());
-        libraries.save();
+        auto *sideBar = new QWidget;
+        auto *sideLayout = new QVBoxLayout(sideBar);
+        foldersView = new TessaryFoldersView;
+        listsView = new TessaryReadingListsView;
+        sideLayout->addWidget(foldersView);
+        sideLayout->addWidget(listsView);
+        auto *toolbar = new QToolBar;
+        manager = new TessaryContentViewsManager(&settings, context.get(), toolbar, sideBar, host.get());
+        auto *content = new QWidget;
+        auto *contentLayout = new QVBoxLayout(content);
+        contentLayout->addWidget(manager->comicsViewsStack());
+        contentLayout->addWidget(toolbar);
+        auto *layout = new QHBoxLayout(host.get());
+        layout->addWidget(sideBar);
+        layout->addWidget(content, 1);
+        manager->comicsView()->setToolBar(toolbar);
 
-        window = std::make_unique<LibraryWindow>();
-        manager = window->contentViewsManager();
-        navigation = window->navigationController();
-        window->sideBar()->selectedLibrary->setCurrentIndex(0);
-        window->historyController()->clear();
-        window->loadLibraryModels(library.dataFolder(), false);
-        window->resize(1100, 700);
+        searchCoordinator = std::make_unique<LibrarySearchCoordinator>(
+                &folders, &folderProxy, &comics, foldersView, manager,
+                [this] { header->setSearchText(QString(), false); });
+        navigation = std::make_unique<TessaryNavigationController>(context.get(), manager, searchCoordinator.get(),
+                                                                   foldersView, listsView);
+        QObject::connect(searchCoordinator.get(), &LibrarySearchCoordinator::previousNavigationStateRequested,
+                         navigation.get(), &TessaryNavigationController::loadPreviousStatus);
+        QObject::connect(actions.backAction, &QAction::triggered, navigation.get(),
+                         &TessaryNavigationController::backward);
+        QObject::connect(actions.forwardAction, &QAction::triggered, navigation.get(),
+                         &TessaryNavigationController::forward);
+        QObject::connect(&history, &TessaryHistoryController::enabledBackward, actions.backAction,
+                         &QAction::setEnabled);
+        QObject::connect(&history, &TessaryHistoryController::enabledForward, actions.forwardAction,
+                         &QAction::setEnabled);
+
+        // The window's answers to the parts' requests.
+        QObject::connect(context.get(), &LibraryContext::comicActionsDisabledRequested, host.get(),
+                         [this](bool disabled) {
+                             actions.disableComicsActions(disabled);
+                             if (!disabled)
+                                 manager->updateComicActionsForSelection();
+                         });
+        QObject::connect(context.get(), &LibraryContext::toolbarTitleRequested, host.get(),
+                         [this](const QModelIndex &index) {
+                             header->setFolderName(index.isValid() ? index.data().toString()
+                                                                   : context->libraryName());
+                         });
+        QObject::connect(context.get(), &LibraryContext::rootIndexRequested, host.get(),
+                         [this] { navigation->selectedFolder(QModelIndex()); });
+
+        // As the window opens a library: the trees on the models, the root shown.
+        folders.setupModelData(library.dataFolder());
+        folderProxy.setSourceModel(&folders);
+        foldersView->setModel(&folderProxy);
+        lists.setupReadingListsData(library.dataFolder());
+        listProxy.setSourceModel(&lists);
+        listsView->setModel(&listProxy);
+        navigation->selectedFolder(QModelIndex());
+        history.clear();
+        host->resize(1100, 700);
     }
 
-    QModelIndex folder(const char *name) const
+    ~NavigationFixture()
     {
-        return window->folderModel()->getIndexFromFolderId(ids.value(QLatin1String(name)));
+        // The views go before the models they show.
+        navigation.reset();
+        searchCoordinator.reset();
+        host.reset();
     }
-    QModelIndex proxyFolder(const char *name) const { return window->folderProxy()->mapFromSource(folder(name)); }
-    QModelIndex list(int type, const char *name) const
-    {
-        return window->readingListModel()->indexOf(type, ids.value(QLatin1String(name)));
-    }
-    QModelIndex proxyList(int type, const char *name) const
-    {
-        return window->readingListProxy()->mapFromSource(list(type, name));
-    }
+
+    QModelIndex folder(const char *name) const { return folders.getIndexFromFolderId(ids.value(QLatin1String(name))); }
+    QModelIndex proxyFolder(const char *name) const { return folderProxy.mapFromSource(folder(name)); }
+    QModelIndex list(int type, const char *name) const { return lists.indexOf(type, ids.value(QLatin1String(name))); }
+    QModelIndex proxyList(int type, const char *name) const { return listProxy.mapFromSource(list(type, name)); }
     // As a click in the lists tree does.
     void chooseList(const QModelIndex &proxyIndex)
     {
-        window->sideBar()->readingListsView->setCurrentIndex(proxyIndex);
+        listsView->setCurrentIndex(proxyIndex);
         navigation->selectedList(proxyIndex);
     }
-    TessaryFoldersView *foldersTree() const { return window->sideBar()->foldersView; }
-    QWidget *page() const { return manager->comicsViewsStack->currentWidget(); }
+    TessaryFoldersView *foldersTree() const { return foldersView; }
+    TessaryReadingListsView *listsTree() const { return listsView; }
+    QWidget *page() const { return manager->comicsViewsStack()->currentWidget(); }
     GridComicsView *grid() const { return manager->gridView(); }
-    bool comicActionsEnabled() const { return window->actions()->selectAllComicsAction->isEnabled(); }
-    QString title() const { return window->headerModel()->folderName(); }
+    bool comicActionsEnabled() const { return actions.selectAllComicsAction->isEnabled(); }
+    QString title() const { return header->folderName(); }
 
     // What the content area shows, by kind.
     QString shown() const
     {
-        if (page() == manager->comicsView)
+        if (page() == manager->comicsView())
             return QStringLiteral("comics");
         if (page() == grid())
             return QStringLiteral("folders grid");
@@ -161,4 +194,3 @@ struct NavigationFixture
         return names;
     }
 };
-

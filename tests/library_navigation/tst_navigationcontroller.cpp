@@ -1,9 +1,9 @@
-// The navigation controller of the real window, with its views manager,
-// search coordinator and real views, over a small fixture library: which page
-// a source shows, the comic actions and the content title, the grid's root
-// information and list cards, clicks and keys in the folders tree, history
-// without second loads, entries whose folder or list has gone, and the
-// refresh protocol.
+// The navigation controller with its views manager, search coordinator and
+// real views, built over a library context the fixture fills (no window),
+// over a small fixture library: which page a source shows, the comic actions
+// and the content title, the grid's root information and list cards, clicks
+// and keys in the folders tree, history without second loads, entries whose
+// folder or list has gone, and the refresh protocol.
 
 #include "navigationfixture.h"
 
@@ -29,13 +29,13 @@ private slots:
             QSKIP(qPrintable(reason));
     }
 
-    // The window opened on the root: the continue-reading strip and the
+    // The parts opened on the root: the continue-reading strip and the
     // library's counts in the grid, the library's name as title.
     void startsAtTheRoot()
     {
         NavigationFixture f;
         QCOMPARE(f.shown(), QStringLiteral("comics"));
-        QCOMPARE(f.window->comicModel()->rowCount(), 1);
+        QCOMPARE(f.context->comicModel()->rowCount(), 1);
         QVERIFY(f.grid()->isRootFolder());
         QVERIFY(f.grid()->rootContinueReadingModel());
         QCOMPARE(f.grid()->currentLocationInfo().value(QStringLiteral("comicCount")).toInt(), 64);
@@ -63,7 +63,7 @@ private slots:
         NavigationFixture f;
         f.navigation->selectedFolder(f.proxyFolder(qPrintable(folder)));
         QCOMPARE(f.shown(), page);
-        QCOMPARE(f.window->comicModel()->rowCount(), rows);
+        QCOMPARE(f.context->comicModel()->rowCount(), rows);
         QCOMPARE(f.comicActionsEnabled(), actionsEnabled);
         QCOMPARE(f.title(), folder);
         QVERIFY(!f.grid()->isRootFolder());
@@ -71,7 +71,7 @@ private slots:
         QVERIFY(!f.grid()->currentLocationInfo().contains(QStringLiteral("comicCount")));
         // The grid holds the folder's sub-folders whatever the page.
         QCOMPARE(f.grid()->gridModel()->isListCardMode(), false);
-        QCOMPARE(f.window->historyController()->currentSourceContainer().sourceModelIndex,
+        QCOMPARE(f.context->historyController()->currentSourceContainer().sourceModelIndex,
                  QPersistentModelIndex(f.folder(qPrintable(folder))));
     }
 
@@ -114,15 +114,15 @@ private slots:
     {
         NavigationFixture f;
         for (int row = 0; row < 3; ++row) {
-            const QModelIndex source = f.window->readingListModel()->index(row, 0);
+            const QModelIndex source = f.context->readingListModel()->index(row, 0);
             const int kind = source.data(ReadingListModel::SpecialListTypeRole).toInt();
             if (kind == ReadingListModel::Recent) {
                 // Every comic here was just added.
-                f.navigation->selectedList(f.window->readingListProxy()->mapFromSource(source));
+                f.navigation->selectedList(f.context->readingListProxy()->mapFromSource(source));
                 QCOMPARE(f.shown(), QStringLiteral("comics"));
                 continue;
             }
-            f.navigation->selectedList(f.window->readingListProxy()->mapFromSource(source));
+            f.navigation->selectedList(f.context->readingListProxy()->mapFromSource(source));
             auto *page = qobject_cast<EmptySpecialListWidget *>(f.page());
             QVERIFY(page);
             QCOMPARE(page->titleLabel->text(),
@@ -138,14 +138,14 @@ private slots:
     {
         NavigationFixture f;
         const QModelIndex arcs = f.list(ReadingListModel::ReadingListFolderType, "Arcs");
-        f.chooseList(f.window->readingListProxy()->mapFromSource(arcs));
+        f.chooseList(f.context->readingListProxy()->mapFromSource(arcs));
         QCOMPARE(f.shown(), QStringLiteral("folders grid"));
         QVERIFY(!f.comicActionsEnabled());
         const GridContentModel *cards = f.grid()->gridModel();
         QVERIFY(cards->isListCardMode());
         QStringList children;
-        for (int row = 0; row < f.window->readingListModel()->rowCount(arcs); ++row)
-            children << f.window->readingListModel()->index(row, 0, arcs).data().toString();
+        for (int row = 0; row < f.context->readingListModel()->rowCount(arcs); ++row)
+            children << f.context->readingListModel()->index(row, 0, arcs).data().toString();
         QCOMPARE(f.cardNames(), children);
         const Theme theme = ThemeManager::instance().currentTheme();
         for (int row = 0; row < cards->rowCount(); ++row) {
@@ -165,7 +165,7 @@ private slots:
                 QVERIFY(card.coverUrl.isEmpty());
         }
 
-        f.window->readingListModel()->rename(f.list(ReadingListModel::ReadingListType, "Beta"),
+        f.context->readingListModel()->rename(f.list(ReadingListModel::ReadingListType, "Beta"),
                                              QStringLiteral("Zeta"));
         QVERIFY(f.cardNames().contains(QStringLiteral("Zeta")));
         QVERIFY(!f.cardNames().contains(QStringLiteral("Beta")));
@@ -177,11 +177,11 @@ private slots:
         NavigationFixture f;
         f.navigation->openListCard(ReadingListModel::ReadingListType, f.ids["Alpha"]);
         const QModelIndex alpha = f.proxyList(ReadingListModel::ReadingListType, "Alpha");
-        QCOMPARE(f.window->sideBar()->readingListsView->currentIndex(), alpha);
-        QVERIFY(f.window->sideBar()->readingListsView->isExpanded(alpha.parent()));
+        QCOMPARE(f.listsView->currentIndex(), alpha);
+        QVERIFY(f.listsView->isExpanded(alpha.parent()));
         QCOMPARE(f.shown(), QStringLiteral("comics"));
         QCOMPARE(f.title(), QStringLiteral("Alpha"));
-        QSignalSpy resets(f.window->comicModel(), &QAbstractItemModel::modelReset);
+        QSignalSpy resets(f.context->comicModel(), &QAbstractItemModel::modelReset);
         f.navigation->openListCard(ReadingListModel::ReadingListType, 999);
         QCOMPARE(resets.size(), 0);
     }
@@ -191,14 +191,14 @@ private slots:
     void clicksAndKeysInTheTree()
     {
         NavigationFixture f;
-        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        QVERIFY(DisplayTest::showAndWait(f.host.get()));
         TessaryFoldersView *tree = f.foldersTree();
-        QSignalSpy resets(f.window->comicModel(), &QAbstractItemModel::modelReset);
+        QSignalSpy resets(f.context->comicModel(), &QAbstractItemModel::modelReset);
         const QModelIndex many = f.proxyFolder("Many");
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(many).center());
         QCOMPARE(resets.size(), 1);
         QCOMPARE(tree->currentIndex(), many);
-        QCOMPARE(f.window->comicModel()->rowCount(), 60);
+        QCOMPARE(f.context->comicModel()->rowCount(), 60);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(many).center());
         QCOMPARE(resets.size(), 2);
 
@@ -212,7 +212,7 @@ private slots:
         QTest::keyClick(tree, Qt::Key_Up);
         QCOMPARE(tree->currentIndex(), many);
         QCOMPARE(resets.size(), 6);
-        QCOMPARE(f.window->comicModel()->rowCount(), 60);
+        QCOMPARE(f.context->comicModel()->rowCount(), 60);
         QCOMPARE(f.title(), QStringLiteral("Many"));
     }
 
@@ -222,11 +222,11 @@ private slots:
     {
         NavigationFixture f;
         f.navigation->selectedFolder(f.proxyFolder("Series"));
-        QSignalSpy resets(f.window->comicModel(), &QAbstractItemModel::modelReset);
+        QSignalSpy resets(f.context->comicModel(), &QAbstractItemModel::modelReset);
         emit f.grid()->folderSelected(f.folder("Vol 1"));
         QCOMPARE(resets.size(), 1);
         QCOMPARE(f.foldersTree()->currentIndex(), f.proxyFolder("Vol 1"));
-        QCOMPARE(f.window->historyController()->history().size(), 3);
+        QCOMPARE(f.context->historyController()->history().size(), 3);
         emit f.grid()->folderSelected(QModelIndex());
         QCOMPARE(resets.size(), 1);
     }
@@ -236,22 +236,22 @@ private slots:
     void backAndForward()
     {
         NavigationFixture f;
-        TessaryHistoryController *history = f.window->historyController();
+        TessaryHistoryController *history = f.context->historyController();
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
         f.navigation->selectedFolder(f.proxyFolder("Empty"));
         f.navigation->selectedFolder(f.proxyFolder("Empty"));
         QCOMPARE(history->history().size(), 3);
-        QSignalSpy resets(f.window->comicModel(), &QAbstractItemModel::modelReset);
-        f.window->actions()->backAction->trigger();
+        QSignalSpy resets(f.context->comicModel(), &QAbstractItemModel::modelReset);
+        f.context->actions()->backAction->trigger();
         QCOMPARE(history->history().size(), 3);
         QCOMPARE(history->currentPosition(), 1);
         QCOMPARE(f.foldersTree()->currentIndex(), f.proxyFolder("Vol 1"));
         QCOMPARE(resets.size(), 1);
-        QCOMPARE(f.window->comicModel()->rowCount(), 2);
+        QCOMPARE(f.context->comicModel()->rowCount(), 2);
         QCOMPARE(f.title(), QStringLiteral("Vol 1"));
-        QVERIFY(f.window->actions()->forwardAction->isEnabled());
+        QVERIFY(f.context->actions()->forwardAction->isEnabled());
 
-        f.window->actions()->forwardAction->trigger();
+        f.context->actions()->forwardAction->trigger();
         QCOMPARE(resets.size(), 2);
         QCOMPARE(f.shown(), QStringLiteral("empty folder"));
         QCOMPARE(f.foldersTree()->currentIndex(), f.proxyFolder("Empty"));
@@ -263,21 +263,21 @@ private slots:
     {
         NavigationFixture f;
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
-        const TessaryLibrarySourceContainer folderEntry = f.window->historyController()->currentSourceContainer();
+        const TessaryLibrarySourceContainer folderEntry = f.context->historyController()->currentSourceContainer();
         QVERIFY(folderEntry.sourceModelIndex.isValid());
-        f.window->folderModel()->deleteFolder(f.folder("Series"));
+        f.context->folderModel()->deleteFolder(f.folder("Series"));
         QVERIFY(!folderEntry.sourceModelIndex.isValid());
         f.navigation->loadIndexFromHistory(folderEntry);
-        QCOMPARE(f.window->comicModel()->rowCount(), 1); // the root's comic
+        QCOMPARE(f.context->comicModel()->rowCount(), 1); // the root's comic
         QVERIFY(f.grid()->isRootFolder());
 
         const QModelIndex beta = f.list(ReadingListModel::ReadingListType, "Beta");
-        f.navigation->selectedList(f.window->readingListProxy()->mapFromSource(beta));
-        const TessaryLibrarySourceContainer listEntry = f.window->historyController()->currentSourceContainer();
+        f.navigation->selectedList(f.context->readingListProxy()->mapFromSource(beta));
+        const TessaryLibrarySourceContainer listEntry = f.context->historyController()->currentSourceContainer();
         QCOMPARE(listEntry.type, TessaryLibrarySourceContainer::List);
-        f.window->readingListModel()->deleteItem(beta);
+        f.context->readingListModel()->deleteItem(beta);
         QVERIFY(!listEntry.sourceModelIndex.isValid());
-        QSignalSpy resets(f.window->comicModel(), &QAbstractItemModel::modelReset);
+        QSignalSpy resets(f.context->comicModel(), &QAbstractItemModel::modelReset);
         const QWidget *before = f.page();
         f.navigation->loadIndexFromHistory(listEntry);
         QCOMPARE(resets.size(), 0);
@@ -289,11 +289,11 @@ private slots:
     void clickWhileSearchResultsShow()
     {
         NavigationFixture f;
-        QVERIFY(DisplayTest::showAndWait(f.window.get()));
-        LibrarySearchCoordinator *search = f.window->searchCoordinator();
+        QVERIFY(DisplayTest::showAndWait(f.host.get()));
+        LibrarySearchCoordinator *search = f.searchCoordinator.get();
         QSignalSpy results(search, &LibrarySearchCoordinator::comicActionsDisabledChanged);
-        QSignalSpy folderResults(f.window->folderProxy(), &QAbstractItemModel::modelReset);
-        f.window->headerModel()->setSearchText(QStringLiteral("filename:vol"), false);
+        QSignalSpy folderResults(f.context->folderProxy(), &QAbstractItemModel::modelReset);
+        f.context->headerModel()->setSearchText(QStringLiteral("filename:vol"), false);
         search->search(QStringLiteral("filename:vol"));
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(folderResults.size(), 1, 20000);
@@ -304,11 +304,11 @@ private slots:
         const QModelIndex vol1 = f.proxyFolder("Vol 1");
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(vol1).center());
         QVERIFY(!search->searchResultsShown());
-        QCOMPARE(f.window->headerModel()->searchText(), QString());
+        QCOMPARE(f.context->headerModel()->searchText(), QString());
         QVERIFY(f.proxyFolder("Empty").isValid());
         QCOMPARE(tree->currentIndex(), f.proxyFolder("Vol 1"));
-        QCOMPARE(f.window->comicModel()->rowCount(), 2);
-        QCOMPARE(f.window->comicModel()->mode(), ComicModel::Folder);
+        QCOMPARE(f.context->comicModel()->rowCount(), 2);
+        QCOMPARE(f.context->comicModel()->mode(), ComicModel::Folder);
         QCOMPARE(f.shown(), QStringLiteral("comics"));
     }
 
@@ -325,10 +325,10 @@ private slots:
     {
         QFETCH(bool, cancelled);
         NavigationFixture f;
-        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        QVERIFY(DisplayTest::showAndWait(f.host.get()));
         f.navigation->selectedFolder(f.proxyFolder("Many"));
-        ComicsView *view = f.manager->comicsView;
-        ComicModel *model = f.window->comicModel();
+        ComicsView *view = f.manager->comicsView();
+        ComicModel *model = f.context->comicModel();
         const auto standAt = [&](int row) {
             view->setCurrentIndex(model->index(row, 0));
             view->scrollTo(model->index(row, 0), QAbstractItemView::PositionAtTop);
@@ -362,7 +362,7 @@ private slots:
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
         f.navigation->beginCurrentSourceRefresh();
         f.foldersTree()->setModel(nullptr);
-        QSignalSpy resets(f.window->comicModel(), &QAbstractItemModel::modelReset);
+        QSignalSpy resets(f.context->comicModel(), &QAbstractItemModel::modelReset);
         f.navigation->refreshCurrentSource();
         f.navigation->reselectCurrentSource();
         QCOMPARE(resets.size(), 0);

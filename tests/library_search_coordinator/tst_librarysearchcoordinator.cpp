@@ -126,8 +126,8 @@ struct SearchFixture
 
     QString page() const
     {
-        QWidget *current = manager->comicsViewsStack->currentWidget();
-        if (current == manager->comicsView)
+        QWidget *current = manager->comicsViewsStack()->currentWidget();
+        if (current == manager->comicsView())
             return QStringLiteral("comics");
         if (qobject_cast<NoSearchResultsWidget *>(current))
             return QStringLiteral("no results");

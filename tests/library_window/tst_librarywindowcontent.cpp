@@ -4,7 +4,7 @@
 // results typed into the field and the no-results page (screenshots for a
 // person to look at).
 
-#include "library_navigation/navigationfixture.h"
+#include "windowfixture.h"
 
 #include "gui/library_widgets/tessarysearchlineedit.h"
 #include "headers/contentheader.h"
@@ -22,7 +22,7 @@
 namespace {
 
 // The tool bar's actions that are the window's comic entries, in order.
-QList<QAction *> shownEntries(const NavigationFixture &f)
+QList<QAction *> shownEntries(const WindowFixture &f)
 {
     QList<QAction *> shown;
     for (QAction *action : f.window->comicsToolbar()->actions())
@@ -51,7 +51,7 @@ private slots:
     // stretch; the view's own actions and the recent indicator stay.
     void toolbarEntriesFollowTheRows()
     {
-        NavigationFixture f;
+        WindowFixture f;
         const QList<QAction *> entries = f.window->comicToolbarEntries();
         QVERIFY(entries.contains(f.window->actions()->openComicAction));
         QCOMPARE(shownEntries(f), entries);
@@ -80,7 +80,7 @@ private slots:
     {
         QFETCH(int, detach);
         QFETCH(bool, shown);
-        NavigationFixture f;
+        WindowFixture f;
         f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
         QStandardItemModel other;
         switch (detach) {
@@ -102,9 +102,9 @@ private slots:
     // selected rows by ascending row.
     void selectedComics()
     {
-        NavigationFixture f;
+        WindowFixture f;
         f.navigation->selectedFolder(f.proxyFolder("Many"));
-        ComicsView *view = f.manager->comicsView;
+        ComicsView *view = f.manager->comicsView();
         view->selectionModel()->clear();
         const QModelIndexList first = f.window->getSelectedComics();
         QCOMPARE(first.size(), 1);
@@ -124,7 +124,7 @@ private slots:
     // into the search field, then a search without results.
     void onScreen()
     {
-        NavigationFixture f;
+        WindowFixture f;
         f.window->resize(1280, 760);
         QVERIFY(DisplayTest::showAndWait(f.window.get()));
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));

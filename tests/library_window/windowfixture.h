@@ -1,0 +1,105 @@
+#pragma once
+
+// The real window on the fixture library: the library is registered as the
+// only one, so that the window selects it and opens on its root.
+
+#include "library_navigation/navigationlibrary.h"
+
+#include "actions/librarywindowactions.h"
+#include "comics_views/comicsview.h"
+#include "comics_views/tessaryhistorycontroller.h"
+#include "content/tessarycontentviewsmanager.h"
+#include "empty_pages/emptycontainerpages.h"
+#include "grid/gridcomicsview.h"
+#include "grid/gridcontentmodel.h"
+#include "gui/library_widgets/tessaryfoldersview.h"
+#include "gui/library_widgets/tessarylibrarylistwidget.h"
+#include "gui/library_widgets/tessaryreadinglistsview.h"
+#include "gui/library_widgets/tessarysidebar.h"
+#include "headers/headermodel.h"
+#include "models/comicmodel.h"
+#include "models/foldermodel.h"
+#include "models/foldermodelproxy.h"
+#include "models/readinglistmodel.h"
+#include "models/readinglistmodelproxy.h"
+#include "navigation/tessarynavigationcontroller.h"
+#include "window/librarywindow.h"
+
+#include <QStackedWidget>
+
+#include <memory>
+
+struct WindowFixture : NavigationLibrary
+{
+    std::unique_ptr<LibraryWindow> window;
+    TessaryContentViewsManager *manager = nullptr;
+    TessaryNavigationController *navigation = nullptr;
+
+    WindowFixture()
+    {
+        window = std::make_unique<LibraryWindow>();
+        manager = window->contentViewsManager();
+        navigation = window->navigationController();
+        window->sideBar()->selectedLibrary->setCurrentIndex(0);
+        window->historyController()->clear();
+        window->loadLibraryModels(library.dataFolder(), false);
+        window->resize(1100, 700);
+    }
+
+    QModelIndex folder(const char *name) const
+    {
+        return window->folderModel()->getIndexFromFolderId(ids.value(QLatin1String(name)));
+    }
+    QModelIndex proxyFolder(const char *name) const { return window->folderProxy()->mapFromSource(folder(name)); }
+    QModelIndex list(int type, const char *name) const
+    {
+        return window->readingListModel()->indexOf(type, ids.value(QLatin1String(name)));
+    }
+    QModelIndex proxyList(int type, const char *name) const
+    {
+        return window->readingListProxy()->mapFromSource(list(type, name));
+    }
+    // As a click in the lists tree does.
+    void chooseList(const QModelIndex &proxyIndex)
+    {
+        window->sideBar()->readingListsView->setCurrentIndex(proxyIndex);
+        navigation->selectedList(proxyIndex);
+    }
+    TessaryFoldersView *foldersTree() const { return window->sideBar()->foldersView; }
+    QWidget *page() const { return manager->comicsViewsStack()->currentWidget(); }
+    GridComicsView *grid() const { return manager->gridView(); }
+    bool comicActionsEnabled() const { return window->actions()->selectAllComicsAction->isEnabled(); }
+    QString title() const { return window->headerModel()->folderName(); }
+
+    // What the content area shows, by kind.
+    QString shown() const
+    {
+        if (page() == manager->comicsView())
+            return QStringLiteral("comics");
+        if (page() == grid())
+            return QStringLiteral("folders grid");
+        if (qobject_cast<EmptyFolderWidget *>(page()))
+            return QStringLiteral("empty folder");
+        if (qobject_cast<EmptyLabelWidget *>(page()))
+            return QStringLiteral("empty label");
+        if (qobject_cast<EmptyReadingListWidget *>(page()))
+            return QStringLiteral("empty reading list");
+        if (qobject_cast<EmptyListFolderWidget *>(page()))
+            return QStringLiteral("empty list folder");
+        if (qobject_cast<NoSearchResultsWidget *>(page()))
+            return QStringLiteral("no results");
+        if (qobject_cast<EmptySpecialListWidget *>(page()))
+            return QStringLiteral("empty special list");
+        return QStringLiteral("other");
+    }
+
+    QStringList cardNames() const
+    {
+        QStringList names;
+        const GridContentModel *cards = grid()->gridModel();
+        for (int row = 0; row < cards->rowCount(); ++row)
+            names << cards->listCardAt(row).name;
+        return names;
+    }
+};
+
