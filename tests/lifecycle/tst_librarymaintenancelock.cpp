@@ -1,5 +1,6 @@
 #include "lifecycle/librarymaintenancelock.h"
 #include "permissionoverride.h"
+#include "support/lockfixtures.h"
 #include "util/librarypaths.h"
 
 #include <QCoreApplication>
@@ -23,9 +24,7 @@
 
 namespace {
 
-// A lock file as QLockFile writes it on another machine: this host's QLockFile
-// cannot tell whether that owner lives, so it never takes the lock over.
-const QByteArray otherHostLock = "4242\nTessaryLibraryServer\nother-host.invalid\n";
+using LockFixtures::otherHostLock;
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -381,16 +380,8 @@ void TestLibraryMaintenanceLock::lockFileIsNeverSeenEmpty()
 // library's lock until its standard input closes or it is killed.
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--hold-lock") {
-        QCoreApplication app(argc, argv);
-        LibraryMaintenanceLock lock(QString::fromLocal8Bit(argv[2]));
-        if (!lock.tryLock(false))
-            return 1;
-        std::cout << "locked" << std::endl;
-        std::string line;
-        while (std::getline(std::cin, line)) { }
-        return 0;
-    }
+    if (const int held = LockFixtures::runLockHolderIfAsked(argc, argv); held >= 0)
+        return held;
     QCoreApplication app(argc, argv);
     TestLibraryMaintenanceLock test;
     return QTest::qExec(&test, argc, argv);
