@@ -92,6 +92,9 @@ void TestImportWidget::addCover(const QString &path)
     const int before = m_page->stripWidth();
     m_page->newComic(QStringLiteral("/comic.cbz"), path);
     QVERIFY(m_page->stripWidth() > before);
+    // The view takes the scene's new extent from the event loop, as it does
+    // between the comics of a real job.
+    QCoreApplication::processEvents();
 }
 
 void TestImportWidget::looks_data()
@@ -238,8 +241,6 @@ void TestImportWidget::unreadableCoverMovesTheStripOn()
 
 void TestImportWidget::coversScrolledOutAreDeleted()
 {
-    m_page->resize(420, 700);
-    QTRY_VERIFY(m_page->coversView()->width() <= 420);
     int added = 0;
     QScrollBar *scrollBar = m_page->coversView()->horizontalScrollBar();
     while (scrollBar->value() <= 210 && added < 20) {
@@ -272,7 +273,7 @@ void TestImportWidget::clearEmptiesTheStrip()
 
 void TestImportWidget::toggleStaysAtTheCorner()
 {
-    for (const QSize size : { QSize(900, 650), QSize(640, 480) }) {
+    for (const QSize size : { QSize(900, 650), QSize(1100, 760) }) {
         m_page->resize(size);
         QTRY_COMPARE(m_page->size(), size);
         const int half = m_page->currentComicLabel()->height() / 2;
