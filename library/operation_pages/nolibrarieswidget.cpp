@@ -71,6 +71,10 @@ void NoLibrariesWidget::applyTheme(const Theme &current)
     pagePalette.setColor(QPalette::Window, page.backgroundColor);
     pagePalette.setColor(QPalette::WindowText, page.textColor);
     setPalette(pagePalette);
+    // The title's style sheet keeps it from following the page's palette.
+    QPalette title = m_head->title()->palette();
+    title.setColor(QPalette::WindowText, page.textColor);
+    m_head->title()->setPalette(title);
     QPalette description = m_head->description()->palette();
     description.setColor(QPalette::WindowText, page.descriptionTextColor);
     m_head->description()->setPalette(description);

@@ -11,6 +11,9 @@ OperationPageHead::OperationPageHead(QWidget *parent)
       m_descriptionLabel(new QLabel(this))
 {
     setFixedWidth(650);
+    // The text column's stretches would make the block take a share of the
+    // page's spare height, and move it down when a look hides the covers.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
     m_descriptionLabel->setWordWrap(true);
     m_descriptionLabel->setMaximumWidth(330);
 
