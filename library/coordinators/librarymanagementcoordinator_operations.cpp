@@ -96,7 +96,7 @@ void LibraryManagementCoordinator::removeLibrary(const QString &libraryName, boo
     if (deleteMetadata && !libraryPath.isEmpty() && QDir::isAbsolutePath(libraryPath)) {
         const QString dataPath = QDir::cleanPath(libraryDataFolderPath(libraryPath));
         const QFileInfo data(dataPath);
-        if (data.fileName() == QLatin1String(".tessarylibrary") && data.isDir() && !data.isSymLink())
+        if (data.fileName() == libraryDataFolderName() && data.isDir() && !data.isSymLink())
             QDir(dataPath).removeRecursively();
     }
     emit libraryRemoved(libraryName, m_libraries->getNames().isEmpty());
