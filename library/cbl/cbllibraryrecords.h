@@ -46,5 +46,9 @@ struct CblLibraryPlaceholder
 // the type, "std::variant<CblLibraryComic,CblLibraryPlaceholder>".
 using CblCandidate = std::variant<CblLibraryComic, CblLibraryPlaceholder>;
 
+// Texts and numbers only: a list of them grows by moving its bytes.
+Q_DECLARE_TYPEINFO(CblLibraryComic, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(CblLibraryPlaceholder, Q_RELOCATABLE_TYPE);
+
 Q_DECLARE_METATYPE(CblLibraryComic)
 Q_DECLARE_METATYPE(CblLibraryPlaceholder)

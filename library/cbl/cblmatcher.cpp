@@ -3,6 +3,8 @@
 #include "cbl/cblmatchkeys.h"
 
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -33,35 +35,89 @@ void appendOnce(QList<qint64> &positions, qint64 position)
         positions.append(position);
 }
 
+// What one record contributes to the tables, computed in a first pass.
+struct RecordKeys
+{
+    qsizetype seriesKeys = -1; // into the distinct series' key sets; -1: blank series
+    QString number; // the separator and the number key
+    QString volumeKey; // tier 4's volume key; empty without a volume
+};
+
+// Large libraries fill their tables side by side: each table is written by
+// one thread only, and all of them read the same finished first pass.
+constexpr qsizetype parallelIndexRecords = 20000;
+
 template<typename Record>
 CblMatcher::Index buildIndex(const QList<Record> &records)
 {
     CblMatcher::Index index;
-    QHash<QString, SeriesKeySet> keyCache;
-    for (qint64 position = 0; position < records.size(); ++position) {
+    QHash<QString, qsizetype> seriesPosition;
+    std::vector<SeriesKeySet> seriesKeySets;
+    std::vector<RecordKeys> keys(records.size());
+    for (qsizetype position = 0; position < records.size(); ++position) {
         const Record &record = records.at(position);
-        const QString comicVineId = record.comicVineId.trimmed();
-        if (!comicVineId.isEmpty())
-            index.byComicVineId[comicVineId].append(position);
         if (record.series.trimmed().isEmpty())
             continue;
-        auto cached = keyCache.constFind(record.series);
-        if (cached == keyCache.constEnd())
-            cached = keyCache.insert(record.series, seriesKeySet(record.series));
-        const SeriesKeySet &keys = cached.value();
-        const QString number = cblKeySeparator + numberKey(record.number);
-        const QString *tierKeys[3] = { &keys.tier1, &keys.tier2, &keys.tier3 };
-        for (int tier = 0; tier < 3; ++tier) {
-            appendOnce(index.bySeriesAndNumber[tier][*tierKeys[tier] + number], position);
-            appendOnce(index.bySeries[tier][*tierKeys[tier]], position);
+        RecordKeys &recordKeys = keys[position];
+        auto known = seriesPosition.constFind(record.series);
+        if (known == seriesPosition.constEnd()) {
+            known = seriesPosition.insert(record.series, qsizetype(seriesKeySets.size()));
+            seriesKeySets.push_back(seriesKeySet(record.series));
         }
-        if (!keys.tier4Year.isEmpty())
-            appendOnce(index.bySeriesAndNumber[3][keys.tier4Year + number], position);
+        recordKeys.seriesKeys = known.value();
+        recordKeys.number = cblKeySeparator + numberKey(record.number);
         const QString volume = record.volume.trimmed();
         if (!volume.isEmpty())
-            appendOnce(index.bySeriesAndNumber[3][keys.tier3 + cblKeySeparator + volume.toCaseFolded() + number],
-                       position);
+            recordKeys.volumeKey = seriesKeySets[recordKeys.seriesKeys].tier3 + cblKeySeparator + volume.toCaseFolded();
     }
+
+    // Sized once: most series-and-number keys are new, so these tables grow
+    // to about one key per record and would otherwise rehash again and again.
+    const auto fillSeriesAndNumber = [&](int tier) {
+        QHash<QString, QList<qint64>> &table = index.bySeriesAndNumber[tier];
+        table.reserve(records.size());
+        for (qsizetype position = 0; position < records.size(); ++position) {
+            const RecordKeys &recordKeys = keys[position];
+            if (recordKeys.seriesKeys < 0)
+                continue;
+            const SeriesKeySet &series = seriesKeySets[recordKeys.seriesKeys];
+            if (tier < 3) {
+                const QString &key = tier == 0 ? series.tier1 : tier == 1 ? series.tier2 : series.tier3;
+                appendOnce(table[key + recordKeys.number], position);
+                continue;
+            }
+            if (!series.tier4Year.isEmpty())
+                appendOnce(table[series.tier4Year + recordKeys.number], position);
+            if (!recordKeys.volumeKey.isEmpty())
+                appendOnce(table[recordKeys.volumeKey + recordKeys.number], position);
+        }
+    };
+    const auto fillIdsAndSeries = [&] {
+        for (qsizetype position = 0; position < records.size(); ++position) {
+            const QString comicVineId = records.at(position).comicVineId.trimmed();
+            if (!comicVineId.isEmpty())
+                index.byComicVineId[comicVineId].append(position);
+            const RecordKeys &recordKeys = keys[position];
+            if (recordKeys.seriesKeys < 0)
+                continue;
+            const SeriesKeySet &series = seriesKeySets[recordKeys.seriesKeys];
+            appendOnce(index.bySeries[0][series.tier1], position);
+            appendOnce(index.bySeries[1][series.tier2], position);
+            appendOnce(index.bySeries[2][series.tier3], position);
+        }
+    };
+    if (records.size() < parallelIndexRecords) {
+        fillIdsAndSeries();
+        for (int tier = 0; tier < 4; ++tier)
+            fillSeriesAndNumber(tier);
+        return index;
+    }
+    std::vector<std::thread> fillers;
+    for (int tier = 0; tier < 4; ++tier)
+        fillers.emplace_back(fillSeriesAndNumber, tier);
+    fillIdsAndSeries();
+    for (std::thread &filler : fillers)
+        filler.join();
     return index;
 }
 

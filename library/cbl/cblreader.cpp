@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -112,6 +113,112 @@ CblDatabaseId jsonDatabaseId(const QJsonValue &value)
     const QJsonObject object = value.toObject();
     return { cblJsonText(object.value(QLatin1String("name"))), cblJsonText(object.value(QLatin1String("series"))),
              cblJsonText(object.value(QLatin1String("issue"))) };
+}
+
+char16_t hexDigit(uint value)
+{
+    return char16_t(value < 10 ? u'0' + value : u'a' + value - 10);
+}
+
+void appendEscaped(QString &json, QStringView text)
+{
+    json.append(u'"');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        switch (unit) {
+        case u'"':
+            json.append(u"\\\"");
+            continue;
+        case u'\\':
+            json.append(u"\\\\");
+            continue;
+        case u'\b':
+            json.append(u"\\b");
+            continue;
+        case u'\f':
+            json.append(u"\\f");
+            continue;
+        case u'\n':
+            json.append(u"\\n");
+            continue;
+        case u'\r':
+            json.append(u"\\r");
+            continue;
+        case u'\t':
+            json.append(u"\\t");
+            continue;
+        default:
+            break;
+        }
+        const bool pairedSurrogate = QChar::isHighSurrogate(unit) && i + 1 < text.size()
+                                     && text.at(i + 1).isLowSurrogate();
+        if (unit < 0x20 || (QChar::isSurrogate(unit) && !pairedSurrogate)) {
+            const char16_t escape[] = { u'\\', u'u', hexDigit(unit >> 12), hexDigit((unit >> 8) & 0xF),
+                                        hexDigit((unit >> 4) & 0xF), hexDigit(unit & 0xF) };
+            json.append(QStringView(escape, 6));
+        } else if (pairedSurrogate) {
+            json.append(text.mid(i, 2));
+            ++i;
+        } else {
+            json.append(QChar(unit));
+        }
+    }
+    json.append(u'"');
+}
+
+// Compact JSON as the JSON library writes it (keys in ascending order, which
+// is how an object holds them), without building a document per issue:
+// that costs more than parsing the whole file.
+void appendCompactJson(QString &json, const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        json.append(u"null");
+        return;
+    case QJsonValue::Bool:
+        json.append(value.toBool() ? u"true" : u"false");
+        return;
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (!std::isfinite(number))
+            json.append(u"null");
+        else if (std::trunc(number) == number && std::fabs(number) <= 9007199254740992.0)
+            json.append(QString::number(static_cast<qint64>(number)));
+        else
+            json.append(QString::number(number, 'g', QLocale::FloatingPointShortest));
+        return;
+    }
+    case QJsonValue::String:
+        appendEscaped(json, value.toString());
+        return;
+    case QJsonValue::Array: {
+        json.append(u'[');
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i > 0)
+                json.append(u',');
+            appendCompactJson(json, array.at(i));
+        }
+        json.append(u']');
+        return;
+    }
+    case QJsonValue::Object: {
+        json.append(u'{');
+        const QJsonObject object = value.toObject();
+        bool first = true;
+        for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
+            if (!first)
+                json.append(u',');
+            first = false;
+            appendEscaped(json, member.key());
+            json.append(u':');
+            appendCompactJson(json, member.value());
+        }
+        json.append(u'}');
+        return;
+    }
+    }
 }
 
 // The line (from 1) and column (from 1) of a byte offset.
@@ -305,7 +412,7 @@ CblReadResult readCblJson(const QByteArray &bytes)
                                   0 };
         const QJsonObject issue = value.toObject();
         CblBook book = readCblJsonIssue(issue);
-        book.source = QString::fromUtf8(QJsonDocument(issue).toJson(QJsonDocument::Compact));
+        appendCompactJson(book.source, value);
         list.books.append(std::move(book));
     }
     return list;

@@ -44,6 +44,7 @@ private slots:
     void keepsBookSources();
     void readsJsonFields();
     void jsonValues();
+    void compactSourcesAsTheJsonLibraryWritesThem();
     void parsesStoredSources_data();
     void parsesStoredSources();
     void readsSampleLists();
@@ -326,6 +327,17 @@ void TestCblReader::jsonValues()
     QCOMPARE(cblJsonInt(QJsonValue(QStringLiteral("8x"))), std::nullopt);
     QCOMPARE(parseCblInt(QStringLiteral("+5")), std::optional<int>(5));
     QCOMPARE(parseCblInt(QString()), std::nullopt);
+}
+
+void TestCblReader::compactSourcesAsTheJsonLibraryWritesThem()
+{
+    const QByteArray issue = R"({"z": [1, 2.5, -3, 0.1, 1e21, 123456789012, true, false, null, [], {}],
+        "seriesName": "Quote \" slash \\ tab \t nl \n ctl \u0001 \u001f caf\u00e9 \ud83d\ude00 <&>",
+        "a": {"b": {"c": "d"}, "empty": ""}, "issueNumber": 7, "seriesStartYear": 2011.5})";
+    const CblReadResult result = readCblJson("{\"issueList\":[" + issue + "]}");
+    QVERIFY(std::holds_alternative<CblReadingList>(result));
+    const QString expected = QString::fromUtf8(QJsonDocument::fromJson(issue).toJson(QJsonDocument::Compact));
+    QCOMPARE(std::get<CblReadingList>(result).books.value(0).source, expected);
 }
 
 void TestCblReader::parsesStoredSources_data()
