@@ -37,13 +37,14 @@ QTextStream &out()
     return stream;
 }
 
-const QStringList seriesWords = { "Amazing", "Spider-Man", "Batman", "Night", "Iron", "Silver", "Storm", "Legion",
-                                  "Shadow", "Knights", "Avengers", "Wonder", "Crown", "Raven", "Echo", "Atlas" };
+const QStringList seriesWords = { "Amazing", "Spider-Man", "Batman",   "Night",  "Iron",  "Silver", "Storm", "Legion",
+                                  "Shadow",  "Knights",    "Avengers", "Wonder", "Crown", "Raven",  "Echo",  "Atlas" };
 
 QString seriesName(int n)
 {
     // 4,000 series of one to three words, some "The ...", some "Vol. 2", some "(2016)".
-    const QString base = seriesWords.at(n % 16) + u' ' + seriesWords.at((n / 16) % 16) + u' ' + QString::number(n / 256);
+    const QString base
+            = seriesWords.at(n % 16) + u' ' + seriesWords.at((n / 16) % 16) + u' ' + QString::number(n / 256);
     switch (n % 5) {
     case 0:
         return QStringLiteral("The ") + base;
@@ -141,10 +142,11 @@ QList<CblBook> books(int count, int comics)
     return list;
 }
 
-const char loaderSelect[] =
-        "SELECT ci.id, (SELECT c.path FROM comic c WHERE c.comicInfoId = ci.id ORDER BY c.id LIMIT 1), ci.series, "
-        "ci.number, ci.volume, ci.date, ci.format, ci.comicVineID, ci.hash FROM comic_info ci WHERE COALESCE(ci.series, "
-        "'') <> '' OR COALESCE(ci.comicVineID, '') <> '';";
+const char loaderSelect[]
+        = "SELECT ci.id, (SELECT c.path FROM comic c WHERE c.comicInfoId = ci.id ORDER BY c.id LIMIT 1), ci.series, "
+          "ci.number, ci.volume, ci.date, ci.format, ci.comicVineID, ci.hash FROM comic_info ci WHERE "
+          "COALESCE(ci.series, "
+          "'') <> '' OR COALESCE(ci.comicVineID, '') <> '';";
 
 void runSqlite(const QString &database, const QString &script)
 {
@@ -214,7 +216,8 @@ int main(int argc, char **argv)
     });
     out() << QStringLiteral("  (the driver stepping through the rows alone: %1 ms)").arg(stepMs, 0, 'f', 1) << Qt::endl;
     std::vector<std::unique_ptr<CblMatcher>> indexed;
-    const double indexMs = Bench::medianMs(5, [&] { indexed.push_back(std::make_unique<CblMatcher>(*rows, QList<CblLibraryPlaceholder>())); });
+    const double indexMs = Bench::medianMs(
+            5, [&] { indexed.push_back(std::make_unique<CblMatcher>(*rows, QList<CblLibraryPlaceholder>())); });
     indexed.clear();
     out() << QStringLiteral("  of which reading the comic rows: %1 ms, building the comic index: %2 ms")
                      .arg(rowsMs, 0, 'f', 1)
@@ -258,8 +261,9 @@ int main(int argc, char **argv)
         } else {
             const quint64 id = libraryComics.at(i % libraryComics.size()).id;
             choices.append(CblCandidate(libraryComics.at(i % libraryComics.size())));
-            script += QStringLiteral("INSERT INTO reading_list_entry (reading_list_id, ordering, comic_info_id, source, "
-                                     "source_format) VALUES ((SELECT MAX(id) FROM reading_list), %1, %2, '%3', 'xml');\n")
+            script += QStringLiteral(
+                              "INSERT INTO reading_list_entry (reading_list_id, ordering, comic_info_id, source, "
+                              "source_format) VALUES ((SELECT MAX(id) FROM reading_list), %1, %2, '%3', 'xml');\n")
                               .arg(i)
                               .arg(id)
                               .arg(book.source);
@@ -276,8 +280,12 @@ int main(int argc, char **argv)
     bool imported = true;
     const auto [scriptMs, importMs] = Bench::alternatingMediansMs(
             5, [&] { runSqlite(file, importScript); },
-            [&] { imported = importCblReadingList(QStringLiteral("Bench"), importList, choices, db).has_value() && imported; });
-    out() << QStringLiteral("sqlite3 script of the same 10,000 entries and 5,000 placeholders: %1 ms").arg(scriptMs, 0, 'f', 1)
+            [&] {
+                imported = importCblReadingList(QStringLiteral("Bench"), importList, choices, db).has_value()
+                        && imported;
+            });
+    out() << QStringLiteral("sqlite3 script of the same 10,000 entries and 5,000 placeholders: %1 ms")
+                     .arg(scriptMs, 0, 'f', 1)
           << Qt::endl;
     out() << QStringLiteral("import 10,000 entries: %1 ms = %2x the script (target: at most 2x)%3")
                      .arg(importMs, 0, 'f', 1)

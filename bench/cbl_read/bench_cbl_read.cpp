@@ -24,15 +24,16 @@ QTextStream &out()
 
 QByteArray xmlList(qsizetype bytes)
 {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ReadingList xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-                     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n  <Name>Bench &amp; list</Name>\n"
-                     "  <NumIssues>0</NumIssues>\n  <Books>\n";
+    QByteArray xml
+            = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ReadingList xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n  <Name>Bench &amp; list</Name>\n"
+              "  <NumIssues>0</NumIssues>\n  <Books>\n";
     for (int n = 0; xml.size() < bytes; ++n) {
         xml += "    <Book Series=\"The Amazing Spider-Man &amp;amp; Friends " + QByteArray::number(n % 300)
-               + "\" Number=\"" + QByteArray::number(n % 700) + "\" Volume=\"" + QByteArray::number(1960 + n % 60)
-               + "\" Year=\"" + QByteArray::number(1960 + n % 63) + "\">\n      <Database Name=\"cv\" Series=\""
-               + QByteArray::number(4000 + n % 300) + "\" Issue=\"" + QByteArray::number(100000 + n)
-               + "\" />\n    </Book>\n";
+                + "\" Number=\"" + QByteArray::number(n % 700) + "\" Volume=\"" + QByteArray::number(1960 + n % 60)
+                + "\" Year=\"" + QByteArray::number(1960 + n % 63) + "\">\n      <Database Name=\"cv\" Series=\""
+                + QByteArray::number(4000 + n % 300) + "\" Issue=\"" + QByteArray::number(100000 + n)
+                + "\" />\n    </Book>\n";
     }
     xml += "  </Books>\n  <Matchers />\n</ReadingList>\n";
     return xml;
@@ -47,9 +48,11 @@ QByteArray jsonList(qsizetype bytes)
             json += ",\n";
         json += "    {\"seriesName\": \"The Amazing Spider-Man " + QByteArray::number(n % 300)
                 + "\", \"seriesStartYear\": " + QByteArray::number(1960 + n % 60) + ", \"issueNumber\": \""
-                + QByteArray::number(n % 700) + "\", \"issueCoverDate\": \"2022-02-01\", \"id\": [{\"name\": "
-                "\"comicvine\", \"series\": \"112161\", \"issue\": \"" + QByteArray::number(100000 + n)
-                + "\"}, {\"name\": \"metron\", \"series\": \"47\", \"issue\": \"" + QByteArray::number(n) + "\"}]}";
+                + QByteArray::number(n % 700)
+                + "\", \"issueCoverDate\": \"2022-02-01\", \"id\": [{\"name\": "
+                  "\"comicvine\", \"series\": \"112161\", \"issue\": \""
+                + QByteArray::number(100000 + n) + "\"}, {\"name\": \"metron\", \"series\": \"47\", \"issue\": \""
+                + QByteArray::number(n) + "\"}]}";
     }
     json += "\n  ]\n}\n";
     return json;
@@ -64,15 +67,15 @@ bool write(const QString &path, const QByteArray &bytes)
 // The median of five parses inside python3, in milliseconds; -1 without python3.
 double pythonMs(const QString &statement, const QString &path)
 {
-    const QString script = QStringLiteral(
-            "import sys, time, json, xml.dom.minidom\n"
-            "times = []\n"
-            "for i in range(6):\n"
-            "    start = time.perf_counter()\n"
-            "    %1\n"
-            "    times.append(time.perf_counter() - start)\n"
-            "times = sorted(times[1:])\n"
-            "print(times[len(times) // 2] * 1000)\n").arg(statement);
+    const QString script = QStringLiteral("import sys, time, json, xml.dom.minidom\n"
+                                          "times = []\n"
+                                          "for i in range(6):\n"
+                                          "    start = time.perf_counter()\n"
+                                          "    %1\n"
+                                          "    times.append(time.perf_counter() - start)\n"
+                                          "times = sorted(times[1:])\n"
+                                          "print(times[len(times) // 2] * 1000)\n")
+                                   .arg(statement);
     QProcess python;
     python.start(QStringLiteral("python3"), { QStringLiteral("-c"), script, path });
     if (!python.waitForFinished(-1) || python.exitCode() != 0)

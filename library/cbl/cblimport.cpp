@@ -61,7 +61,8 @@ std::optional<ReadingListId> importCblReadingList(const QString &name, const Cbl
     QSqlQuery insertEntry(db);
     if (!insertEntry.prepare(QStringLiteral(
                 "INSERT INTO reading_list_entry (reading_list_id, ordering, comic_info_id, placeholder_id, source, "
-                "source_format) VALUES (:list, :ordering, :comic_info_id, :placeholder_id, :source, :source_format)"))) {
+                "source_format) VALUES (:list, :ordering, :comic_info_id, :placeholder_id, :source, "
+                ":source_format)"))) {
         logCblImportFailure(insertEntry.lastError().text(), db);
         return std::nullopt;
     }
@@ -82,7 +83,8 @@ std::optional<ReadingListId> importCblReadingList(const QString &name, const Cbl
                 link.placeholderId = known.value();
             } else {
                 // The insert logs its own failure.
-                const std::optional<quint64> placeholderId = DBHelper::insertPlaceholder(placeholderForCblBook(book), db);
+                const std::optional<quint64> placeholderId
+                        = DBHelper::insertPlaceholder(placeholderForCblBook(book), db);
                 if (!placeholderId) {
                     db.rollback();
                     return std::nullopt;
@@ -97,7 +99,8 @@ std::optional<ReadingListId> importCblReadingList(const QString &name, const Cbl
         insertEntry.bindValue(QStringLiteral(":ordering"), qlonglong(i));
         insertEntry.bindValue(QStringLiteral(":comic_info_id"), link.comicInfoId);
         insertEntry.bindValue(QStringLiteral(":placeholder_id"), link.placeholderId);
-        insertEntry.bindValue(QStringLiteral(":source"), hasSource ? QVariant(book.source) : QVariant(QMetaType::fromType<QString>()));
+        insertEntry.bindValue(QStringLiteral(":source"),
+                              hasSource ? QVariant(book.source) : QVariant(QMetaType::fromType<QString>()));
         insertEntry.bindValue(QStringLiteral(":source_format"),
                               hasSource ? QVariant(sourceFormat) : QVariant(QMetaType::fromType<QString>()));
         if (!insertEntry.exec()) {
@@ -178,5 +181,5 @@ QString cblBookKey(const CblBook &book)
     if (series.isEmpty() && number.isEmpty())
         return QString();
     return series.toCaseFolded() + cblKeySeparator + number.toCaseFolded() + cblKeySeparator
-           + book.volume.trimmed().toCaseFolded() + cblKeySeparator + book.year.trimmed();
+            + book.volume.trimmed().toCaseFolded() + cblKeySeparator + book.year.trimmed();
 }

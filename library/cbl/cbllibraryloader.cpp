@@ -55,8 +55,9 @@ std::optional<QList<CblLibraryPlaceholder>> loadCblLibraryPlaceholders(QSqlDatab
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, series, number, volume, date, format, comicVineID, coverKey FROM "
-                                   "placeholder WHERE COALESCE(series, '') <> '' OR COALESCE(comicVineID, '') <> ''"))) {
+    if (!query.exec(
+                QStringLiteral("SELECT id, series, number, volume, date, format, comicVineID, coverKey FROM "
+                               "placeholder WHERE COALESCE(series, '') <> '' OR COALESCE(comicVineID, '') <> ''"))) {
         QLOG_ERROR() << "Unable to load placeholders for CBL matching:" << query.lastError().text();
         return std::nullopt;
     }

@@ -47,8 +47,7 @@ struct RecordKeys
 // one thread only, and all of them read the same finished first pass.
 constexpr qsizetype parallelIndexRecords = 20000;
 
-template<typename Record>
-CblMatcher::Index buildIndex(const QList<Record> &records)
+template<typename Record> CblMatcher::Index buildIndex(const QList<Record> &records)
 {
     CblMatcher::Index index;
     QHash<QString, qsizetype> seriesPosition;
@@ -126,7 +125,10 @@ CblMatcher::Index buildIndex(const QList<Record> &records)
 class BookKeys
 {
 public:
-    explicit BookKeys(const CblBook &book) : m_book(book) { }
+    explicit BookKeys(const CblBook &book)
+        : m_book(book)
+    {
+    }
 
     const QString &number()
     {
@@ -159,23 +161,20 @@ void collect(const QHash<QString, QList<qint64>> &table, const QString &key, QLi
     }
 }
 
-template<typename Record>
-struct Lookup
+template<typename Record> struct Lookup
 {
     QList<Record> candidates; // empty: not found
     std::optional<Record> match;
     int tier = 0;
 };
 
-template<typename Record>
-void finishLookup(const CblBook &book, Lookup<Record> &lookup)
+template<typename Record> void finishLookup(const CblBook &book, Lookup<Record> &lookup)
 {
     if (lookup.tier > 0)
         breakTies(book, lookup.candidates);
     if constexpr (std::is_same_v<Record, CblLibraryComic>)
         preferFiles(lookup.candidates);
-    if (lookup.candidates.size() == 1
-        && (lookup.tier == 0 || volumeAndYearAgree(book, lookup.candidates.first())))
+    if (lookup.candidates.size() == 1 && (lookup.tier == 0 || volumeAndYearAgree(book, lookup.candidates.first())))
         lookup.match = lookup.candidates.first();
 }
 
@@ -208,15 +207,13 @@ Lookup<Record> lookUp(const CblBook &book, BookKeys &keys, const QList<Record> &
     return lookup;
 }
 
-template<typename Record>
-void appendCandidates(const QList<Record> &records, QList<CblCandidate> &candidates)
+template<typename Record> void appendCandidates(const QList<Record> &records, QList<CblCandidate> &candidates)
 {
     for (const Record &record : records)
         candidates.append(CblCandidate(record));
 }
 
-template<typename Record>
-CblMatchResult resultOf(const Lookup<Record> &lookup)
+template<typename Record> CblMatchResult resultOf(const Lookup<Record> &lookup)
 {
     CblMatchResult result;
     appendCandidates(lookup.candidates, result.candidates);
@@ -229,10 +226,10 @@ CblMatchResult resultOf(const Lookup<Record> &lookup)
 } // namespace
 
 CblMatcher::CblMatcher(QList<CblLibraryComic> comics, QList<CblLibraryPlaceholder> placeholders)
-    : m_comics(std::move(comics)),
-      m_placeholders(std::move(placeholders)),
-      m_comicIndex(buildIndex(m_comics)),
-      m_placeholderIndex(buildIndex(m_placeholders))
+    : m_comics(std::move(comics))
+    , m_placeholders(std::move(placeholders))
+    , m_comicIndex(buildIndex(m_comics))
+    , m_placeholderIndex(buildIndex(m_placeholders))
 {
 }
 
@@ -262,7 +259,8 @@ QList<CblLibraryComic> CblMatcher::closestSeries(const CblBook &book) const
     if (book.series.trimmed().isEmpty())
         return comics;
     for (int tier = 1; tier <= 3 && comics.isEmpty(); ++tier) {
-        const auto found = m_comicIndex.bySeries[tier - 1].constFind(seriesKeys(tier, book.series, book.volume).value(0));
+        const auto found
+                = m_comicIndex.bySeries[tier - 1].constFind(seriesKeys(tier, book.series, book.volume).value(0));
         if (found == m_comicIndex.bySeries[tier - 1].constEnd())
             continue;
         for (const qint64 position : found.value())
@@ -270,7 +268,8 @@ QList<CblLibraryComic> CblMatcher::closestSeries(const CblBook &book) const
     }
     const QString volume = book.volume.trimmed().toCaseFolded();
     if (!volume.isEmpty())
-        narrowCandidates(comics,
-                         [&](const CblLibraryComic &comic) { return volumeOrSeriesYear(comic).toCaseFolded() == volume; });
+        narrowCandidates(comics, [&](const CblLibraryComic &comic) {
+            return volumeOrSeriesYear(comic).toCaseFolded() == volume;
+        });
     return comics;
 }

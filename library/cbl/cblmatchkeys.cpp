@@ -29,7 +29,7 @@ bool mayHoldVolume(const QString &series)
 bool isCombiningMark(QChar::Category category)
 {
     return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-           || category == QChar::Mark_Enclosing;
+            || category == QChar::Mark_Enclosing;
 }
 
 void endWord(QString &word, QString &result)
@@ -143,7 +143,7 @@ int bookYear(const CblBook &book)
 bool isComicVineDatabase(const CblDatabaseId &databaseId)
 {
     return databaseId.name.compare(QLatin1String("cv"), Qt::CaseInsensitive) == 0
-           || databaseId.name.compare(QLatin1String("comicvine"), Qt::CaseInsensitive) == 0;
+            || databaseId.name.compare(QLatin1String("comicvine"), Qt::CaseInsensitive) == 0;
 }
 
 QString firstComicVineIssue(const CblBook &book)

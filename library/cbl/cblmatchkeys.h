@@ -39,8 +39,7 @@ bool isComicVineDatabase(const CblDatabaseId &databaseId);
 QString firstComicVineIssue(const CblBook &book);
 
 // The record's trimmed volume, else the year its series ends with; else empty.
-template<typename Record>
-QString volumeOrSeriesYear(const Record &record)
+template<typename Record> QString volumeOrSeriesYear(const Record &record)
 {
     const QString volume = record.volume.trimmed();
     if (!volume.isEmpty())
@@ -51,8 +50,7 @@ QString volumeOrSeriesYear(const Record &record)
 
 // Keeps the candidates that pass, but only when one does: a tie-break never
 // empties the list.
-template<typename Record, typename Test>
-void narrowCandidates(QList<Record> &candidates, Test test)
+template<typename Record, typename Test> void narrowCandidates(QList<Record> &candidates, Test test)
 {
     QList<Record> passing;
     for (const Record &candidate : candidates) {
@@ -64,8 +62,7 @@ void narrowCandidates(QList<Record> &candidates, Test test)
 }
 
 // Narrows by volume, then by year (at most 1 apart), then by format.
-template<typename Record>
-void breakTies(const CblBook &book, QList<Record> &candidates)
+template<typename Record> void breakTies(const CblBook &book, QList<Record> &candidates)
 {
     if (candidates.size() < 2)
         return;
@@ -93,8 +90,7 @@ void preferFiles(QList<CblLibraryComic> &candidates);
 
 // Whether a single series-tier candidate may be taken as the match: the
 // volumes or the years must be known to agree, and none known to differ.
-template<typename Record>
-bool volumeAndYearAgree(const CblBook &book, const Record &candidate)
+template<typename Record> bool volumeAndYearAgree(const CblBook &book, const Record &candidate)
 {
     const QString bookVolume = book.volume.trimmed();
     const QString recordVolume = volumeOrSeriesYear(candidate);

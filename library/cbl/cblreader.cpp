@@ -150,11 +150,15 @@ void appendEscaped(QString &json, QStringView text)
         default:
             break;
         }
-        const bool pairedSurrogate = QChar::isHighSurrogate(unit) && i + 1 < text.size()
-                                     && text.at(i + 1).isLowSurrogate();
+        const bool pairedSurrogate
+                = QChar::isHighSurrogate(unit) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
         if (unit < 0x20 || (QChar::isSurrogate(unit) && !pairedSurrogate)) {
-            const char16_t escape[] = { u'\\', u'u', hexDigit(unit >> 12), hexDigit((unit >> 8) & 0xF),
-                                        hexDigit((unit >> 4) & 0xF), hexDigit(unit & 0xF) };
+            const char16_t escape[] = { u'\\',
+                                        u'u',
+                                        hexDigit(unit >> 12),
+                                        hexDigit((unit >> 8) & 0xF),
+                                        hexDigit((unit >> 4) & 0xF),
+                                        hexDigit(unit & 0xF) };
             json.append(QStringView(escape, 6));
         } else if (pairedSurrogate) {
             json.append(text.mid(i, 2));
@@ -443,8 +447,7 @@ namespace {
 
 bool isWholeNumber(double value)
 {
-    return std::isfinite(value) && std::trunc(value) == value
-           && std::fabs(value) < 9.2e18; // within a 64-bit integer
+    return std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9.2e18; // within a 64-bit integer
 }
 
 } // namespace

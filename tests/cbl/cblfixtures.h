@@ -31,7 +31,8 @@ struct Comic
 // A connection of the test's thread to the library, removed again at the end.
 struct Connection
 {
-    explicit Connection(const QString &library) : db(DataBaseManagement::loadDatabase(libraryDataFolderPath(library)))
+    explicit Connection(const QString &library)
+        : db(DataBaseManagement::loadDatabase(libraryDataFolderPath(library)))
     {
         name = db.connectionName();
     }
@@ -48,16 +49,18 @@ struct Connection
     QString name;
 };
 
-inline Comic comic(const QString &title, const QString &series, const QString &number, const QString &volume = QString(),
-                   const QString &date = QString(), const QString &format = QString(),
-                   const QString &comicVineId = QString(), bool hasFile = true, const QString &folder = QString())
+inline Comic comic(const QString &title, const QString &series, const QString &number,
+                   const QString &volume = QString(), const QString &date = QString(),
+                   const QString &format = QString(), const QString &comicVineId = QString(), bool hasFile = true,
+                   const QString &folder = QString())
 {
     return { title, series, number, volume, date, format, comicVineId, hasFile, folder };
 }
 
 inline QString sqlText(const QString &text)
 {
-    return text.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + QString(text).replace(u'\'', QStringLiteral("''")) + QLatin1Char('\'');
+    return text.isNull() ? QStringLiteral("NULL")
+                         : QLatin1Char('\'') + QString(text).replace(u'\'', QStringLiteral("''")) + QLatin1Char('\'');
 }
 
 // Writes the comics, creates the library and sets what ComicInfo.xml does not
@@ -69,7 +72,8 @@ inline bool createLibrary(const QString &library, const QList<Comic> &comics)
         const QString folder = comic.folder.isEmpty() ? library : library + QLatin1Char('/') + comic.folder;
         QDir().mkpath(folder);
         if (!LibraryFixtures::writeCbz(folder + QLatin1Char('/') + comic.title + QStringLiteral(".cbz"), 1, seed++,
-                                       QSize(30, 45), LibraryFixtures::comicInfoXml(comic.title, comic.number, comic.series)))
+                                       QSize(30, 45),
+                                       LibraryFixtures::comicInfoXml(comic.title, comic.number, comic.series)))
             return false;
     }
     if (!MaintenanceFixtures::createLibrary(library))
@@ -80,17 +84,18 @@ inline bool createLibrary(const QString &library, const QList<Comic> &comics)
         const QString where = QStringLiteral(" WHERE id = (SELECT comicInfoId FROM comic WHERE fileName = %1)")
                                       .arg(sqlText(comic.title + QStringLiteral(".cbz")));
         auto value = [](const QString &text) { return sqlText(text.isEmpty() ? QString() : text); };
-        const QString update = QStringLiteral("UPDATE comic_info SET title = %1, series = %2, number = %3, volume = %4, "
-                                              "date = %5, format = %6, comicVineID = %7")
-                                       .arg(sqlText(comic.title), value(comic.series), value(comic.number),
-                                            value(comic.volume), value(comic.date), value(comic.format),
-                                            value(comic.comicVineId))
-                               + where;
+        const QString update
+                = QStringLiteral("UPDATE comic_info SET title = %1, series = %2, number = %3, volume = %4, "
+                                 "date = %5, format = %6, comicVineID = %7")
+                          .arg(sqlText(comic.title), value(comic.series), value(comic.number), value(comic.volume),
+                               value(comic.date), value(comic.format), value(comic.comicVineId))
+                + where;
         if (!MaintenanceFixtures::sql(library, update).isEmpty())
             return false;
         if (!comic.hasFile
-            && !MaintenanceFixtures::sql(library, QStringLiteral("DELETE FROM comic WHERE fileName = %1")
-                                                          .arg(sqlText(comic.title + QStringLiteral(".cbz"))))
+            && !MaintenanceFixtures::sql(library,
+                                         QStringLiteral("DELETE FROM comic WHERE fileName = %1")
+                                                 .arg(sqlText(comic.title + QStringLiteral(".cbz"))))
                         .isEmpty())
             return false;
     }
@@ -99,14 +104,15 @@ inline bool createLibrary(const QString &library, const QList<Comic> &comics)
 
 inline quint64 comicInfoId(const QString &library, const QString &title)
 {
-    return MaintenanceFixtures::sql(library, QStringLiteral("SELECT id FROM comic_info WHERE title = %1").arg(sqlText(title)))
+    return MaintenanceFixtures::sql(library,
+                                    QStringLiteral("SELECT id FROM comic_info WHERE title = %1").arg(sqlText(title)))
             .value(0)
             .toULongLong();
 }
 
 // A placeholder with these values; its title names it. 0 when the insert failed.
-inline quint64 addPlaceholder(const QString &library, const QString &title, const QString &series, const QString &number,
-                              const QString &volume = QString(), const QString &date = QString(),
+inline quint64 addPlaceholder(const QString &library, const QString &title, const QString &series,
+                              const QString &number, const QString &volume = QString(), const QString &date = QString(),
                               const QString &comicVineId = QString())
 {
     Placeholder placeholder;

@@ -46,14 +46,18 @@ private:
     CblLibraryPlaceholder m_placeholder;
 
     QStringList sql(const QString &statement) const { return MaintenanceFixtures::sql(m_library, statement); }
-    int count(const QString &table) const { return sql(QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toInt(); }
+    int count(const QString &table) const
+    {
+        return sql(QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toInt();
+    }
     // ordering|comic_info_id|placeholder_id|source|source_format of the list's entries.
     QStringList entries(ReadingListId list) const
     {
-        return sql(QStringLiteral("SELECT ordering || '|' || ifnull(comic_info_id, '-') || '|' || ifnull(placeholder_id, "
-                                  "'-') || '|' || ifnull(source, '-') || '|' || ifnull(source_format, '-') FROM "
-                                  "reading_list_entry WHERE reading_list_id = %1 ORDER BY ordering")
-                           .arg(list.value));
+        return sql(
+                QStringLiteral("SELECT ordering || '|' || ifnull(comic_info_id, '-') || '|' || ifnull(placeholder_id, "
+                               "'-') || '|' || ifnull(source, '-') || '|' || ifnull(source_format, '-') FROM "
+                               "reading_list_entry WHERE reading_list_id = %1 ORDER BY ordering")
+                        .arg(list.value));
     }
     QStringList placeholderIds(ReadingListId list) const
     {
@@ -87,7 +91,8 @@ void TestCblImport::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_library = m_dir.filePath(QStringLiteral("library"));
-    QVERIFY(CblFixtures::createLibrary(m_library, { CblFixtures::comic("asm1", "Amazing Spider-Man", "1", "1963", "1/3/1963") }));
+    QVERIFY(CblFixtures::createLibrary(m_library,
+                                       { CblFixtures::comic("asm1", "Amazing Spider-Man", "1", "1963", "1/3/1963") }));
     QVERIFY(CblFixtures::addPlaceholder(m_library, "known", "Known", "2") != 0);
     CblFixtures::Connection connection(m_library);
     const auto comics = loadCblLibraryComics(connection.db);
@@ -104,8 +109,9 @@ void TestCblImport::sharesPlaceholdersOfOneBook()
     withCv.databaseIds = { { "cv", "", "77" } };
     CblBook sameCv = book("Other name", "9");
     sameCv.databaseIds = { { "ComicVine", "", " 77 " } };
-    const CblReadingList list = listOf({ book("Ghost", "1", "2011", "2011"), book("Amazing Spider-Man", "1"),
-                                         book(" GHOST ", " 1 ", " 2011", "2011 "), withCv, book("Known", "2"), sameCv });
+    const CblReadingList list
+            = listOf({ book("Ghost", "1", "2011", "2011"), book("Amazing Spider-Man", "1"),
+                       book(" GHOST ", " 1 ", " 2011", "2011 "), withCv, book("Known", "2"), sameCv });
     const auto id = import("Shared", list,
                            { std::nullopt, CblCandidate(m_asm), std::nullopt, std::nullopt, CblCandidate(m_placeholder),
                              std::nullopt });
@@ -121,9 +127,11 @@ void TestCblImport::sharesPlaceholdersOfOneBook()
     QVERIFY(placeholders.at(0) != placeholders.at(3));
     QCOMPARE(placeholders.at(4), QString::number(m_placeholder.id));
     QCOMPARE(count("placeholder"), placeholdersBefore + 2);
-    QCOMPARE(sql(QStringLiteral("SELECT series || '|' || number || '|' || volume || '|' || date FROM placeholder WHERE id = %1")
-                         .arg(placeholders.at(0))),
-             QStringList { "Ghost|1|2011|//2011" });
+    QCOMPARE(
+            sql(QStringLiteral(
+                        "SELECT series || '|' || number || '|' || volume || '|' || date FROM placeholder WHERE id = %1")
+                        .arg(placeholders.at(0))),
+            QStringList { "Ghost|1|2011|//2011" });
     QCOMPARE(sql(QStringLiteral("SELECT comicVineID FROM placeholder WHERE id = %1").arg(placeholders.at(3))),
              QStringList { "77" });
 }
@@ -140,7 +148,8 @@ void TestCblImport::blankBooksGetTheirOwn()
     QVERIFY(placeholders.at(0) != placeholders.at(1));
     QCOMPARE(cblBookKey(first), QString());
     // Series and number of the placeholder stay null rather than blank.
-    QCOMPARE(sql(QStringLiteral("SELECT ifnull(series, '-') || ifnull(number, '-') || format FROM placeholder WHERE id = %1")
+    QCOMPARE(sql(QStringLiteral(
+                         "SELECT ifnull(series, '-') || ifnull(number, '-') || format FROM placeholder WHERE id = %1")
                          .arg(placeholders.at(0))),
              QStringList { "--TPB" });
 }
@@ -152,12 +161,16 @@ void TestCblImport::comicVineIds_data()
     QTest::addColumn<QString>("comicVineId");
     const QChar us(0x1F);
     const QString seriesKey = QStringLiteral("ghost") + us + "1" + us + us;
-    QTest::newRow("ComicVine with blanks") << QList<CblDatabaseId> { { "ComicVine", "", " 4000 " } } << "cv:4000" << "4000";
-    QTest::newRow("cv") << QList<CblDatabaseId> { { "CV", "1", "12" } } << "cv:12" << "12";
+    QTest::newRow("ComicVine with blanks") << QList<CblDatabaseId> { { "ComicVine", "", " 4000 " } } << "cv:4000"
+                                           << "4000";
+    QTest::newRow("cv") << QList<CblDatabaseId> { { "CV", "1", "12" } } << "cv:12"
+                        << "12";
     QTest::newRow("4000a is no id") << QList<CblDatabaseId> { { "cv", "", "4000a" } } << seriesKey << "";
-    QTest::newRow("not ASCII digits") << QList<CblDatabaseId> { { "cv", "", QStringLiteral("\u0664\u0660") } } << seriesKey << "";
+    QTest::newRow("not ASCII digits") << QList<CblDatabaseId> { { "cv", "", QStringLiteral("\u0664\u0660") } }
+                                      << seriesKey << "";
     QTest::newRow("first usable id") << QList<CblDatabaseId> { { "cv", "", "" }, { "gcd", "", "5" }, { "cv", "", "6" } }
-                                     << "cv:6" << "6";
+                                     << "cv:6"
+                                     << "6";
     QTest::newRow("none") << QList<CblDatabaseId> {} << seriesKey << "";
 }
 
@@ -181,13 +194,20 @@ void TestCblImport::dates_data()
     QTest::addColumn<QString>("coverDate");
     QTest::addColumn<QString>("year");
     QTest::addColumn<QVariant>("date");
-    QTest::newRow("full date") << "2011-09-28" << "" << QVariant("28/09/2011");
-    QTest::newRow("month") << "2011-09" << "" << QVariant("/09/2011");
-    QTest::newRow("year only") << "" << " 2011 " << QVariant("//2011");
-    QTest::newRow("year zero") << "0000-01-01" << "" << QVariant();
-    QTest::newRow("year zero, year given") << "0000-01-01" << "1999" << QVariant("//1999");
-    QTest::newRow("a word") << "soon" << "" << QVariant();
-    QTest::newRow("nothing") << "" << "" << QVariant();
+    QTest::newRow("full date") << "2011-09-28"
+                               << "" << QVariant("28/09/2011");
+    QTest::newRow("month") << "2011-09"
+                           << "" << QVariant("/09/2011");
+    QTest::newRow("year only") << ""
+                               << " 2011 " << QVariant("//2011");
+    QTest::newRow("year zero") << "0000-01-01"
+                               << "" << QVariant();
+    QTest::newRow("year zero, year given") << "0000-01-01"
+                                           << "1999" << QVariant("//1999");
+    QTest::newRow("a word") << "soon"
+                            << "" << QVariant();
+    QTest::newRow("nothing") << ""
+                             << "" << QVariant();
 }
 
 void TestCblImport::dates()
@@ -205,8 +225,9 @@ void TestCblImport::dates()
 void TestCblImport::keepsSources()
 {
     const QString xmlPath = m_dir.filePath(QStringLiteral("sources.cbl"));
-    QVERIFY(LibraryFixtures::writeFile(xmlPath, "<ReadingList><Books>\n  <Book Series=\"Ghost\" Number=\"1\"/>\n"
-                                                "</Books></ReadingList>"));
+    QVERIFY(LibraryFixtures::writeFile(xmlPath,
+                                       "<ReadingList><Books>\n  <Book Series=\"Ghost\" Number=\"1\"/>\n"
+                                       "</Books></ReadingList>"));
     const CblReadResult xml = readCblFile(xmlPath);
     QVERIFY(std::holds_alternative<CblReadingList>(xml));
     auto id = import("XML", std::get<CblReadingList>(xml), { std::nullopt });
@@ -227,8 +248,9 @@ void TestCblImport::topLevelList()
 {
     const auto id = import(QStringLiteral(" Untrimmed "), listOf({}), {});
     QVERIFY(id);
-    QCOMPARE(sql(QStringLiteral("SELECT name || '|' || ifnull(parentId, 'null') || '|' || ifnull(folder_id, 'null') FROM "
-                                "reading_list WHERE id = %1")
+    QCOMPARE(sql(QStringLiteral(
+                         "SELECT name || '|' || ifnull(parentId, 'null') || '|' || ifnull(folder_id, 'null') FROM "
+                         "reading_list WHERE id = %1")
                          .arg(id->value)),
              QStringList { " Untrimmed |null|null" });
 }
@@ -241,7 +263,8 @@ void TestCblImport::failureWritesNothing()
     CblLibraryComic gone = m_asm;
     gone.id = 999999;
     // The missing first book gets its placeholder before the second fails.
-    QVERIFY(!import("Bad", listOf({ book("New", "1"), book("Amazing Spider-Man", "1") }), { std::nullopt, CblCandidate(gone) }));
+    QVERIFY(!import("Bad", listOf({ book("New", "1"), book("Amazing Spider-Man", "1") }),
+                    { std::nullopt, CblCandidate(gone) }));
     QVERIFY(!import("Short", listOf({ book("New", "1") }), {}));
     CblLibraryPlaceholder nowhere = m_placeholder;
     nowhere.id = 999999;

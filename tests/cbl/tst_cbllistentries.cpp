@@ -36,27 +36,30 @@ private:
     }
     quint64 labelEntry(int ordering, const QString &link)
     {
-        return insert(QStringLiteral("INSERT INTO label_entry (label_id, ordering, comic_info_id, placeholder_id) VALUES "
-                                     "(%1, %2, %3)")
-                              .arg(m_label)
-                              .arg(ordering)
-                              .arg(link));
+        return insert(
+                QStringLiteral("INSERT INTO label_entry (label_id, ordering, comic_info_id, placeholder_id) VALUES "
+                               "(%1, %2, %3)")
+                        .arg(m_label)
+                        .arg(ordering)
+                        .arg(link));
     }
     static QString comic(quint64 id) { return QStringLiteral("%1, NULL").arg(id); }
     static QString missing(quint64 id) { return QStringLiteral("NULL, %1").arg(id); }
     // Every entry of both tables and the rows they point to.
     QStringList dump() const
     {
-        return sql("SELECT 'r' || id || ':' || ifnull(comic_info_id, '-') || ':' || ifnull(placeholder_id, '-') || ':' || "
-                   "ifnull(last_known_name, '-') FROM reading_list_entry UNION ALL SELECT 'l' || id || ':' || "
-                   "ifnull(comic_info_id, '-') || ':' || ifnull(placeholder_id, '-') || ':' || ifnull(last_known_name, "
-                   "'-') FROM label_entry UNION ALL SELECT 'p' || id || ':' || ifnull(series, '-') FROM placeholder UNION "
-                   "ALL SELECT 'ci' || id FROM comic_info ORDER BY 1");
+        return sql(
+                "SELECT 'r' || id || ':' || ifnull(comic_info_id, '-') || ':' || ifnull(placeholder_id, '-') || ':' || "
+                "ifnull(last_known_name, '-') FROM reading_list_entry UNION ALL SELECT 'l' || id || ':' || "
+                "ifnull(comic_info_id, '-') || ':' || ifnull(placeholder_id, '-') || ':' || ifnull(last_known_name, "
+                "'-') FROM label_entry UNION ALL SELECT 'p' || id || ':' || ifnull(series, '-') FROM placeholder UNION "
+                "ALL SELECT 'ci' || id FROM comic_info ORDER BY 1");
     }
     QString link(const QString &table, quint64 id) const
     {
-        return sql(QStringLiteral("SELECT ifnull(comic_info_id, '-') || ':' || ifnull(placeholder_id, '-') FROM %1 WHERE "
-                                  "id = %2")
+        return sql(QStringLiteral(
+                           "SELECT ifnull(comic_info_id, '-') || ':' || ifnull(placeholder_id, '-') FROM %1 WHERE "
+                           "id = %2")
                            .arg(table)
                            .arg(id))
                 .value(0);
@@ -93,12 +96,13 @@ void TestCblListEntries::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_library = m_dir->filePath(QStringLiteral("library"));
-    QVERIFY(CblFixtures::createLibrary(m_library, {
-                                                          CblFixtures::comic("a", "Alpha", "1", "2001"),
-                                                          CblFixtures::comic("b", "Beta", "2", "2002", "1/2/2002"),
-                                                          CblFixtures::comic("c", "Gamma", "3"),
-                                                          CblFixtures::comic("d", "Delta", "4", "", "", "", "", false),
-                                                  }));
+    QVERIFY(CblFixtures::createLibrary(m_library,
+                                       {
+                                               CblFixtures::comic("a", "Alpha", "1", "2001"),
+                                               CblFixtures::comic("b", "Beta", "2", "2002", "1/2/2002"),
+                                               CblFixtures::comic("c", "Gamma", "3"),
+                                               CblFixtures::comic("d", "Delta", "4", "", "", "", "", false),
+                                       }));
     m_a = CblFixtures::comicInfoId(m_library, "a");
     m_b = CblFixtures::comicInfoId(m_library, "b");
     m_c = CblFixtures::comicInfoId(m_library, "c");
@@ -141,7 +145,8 @@ void TestCblListEntries::placeholderGivesItsComicEverywhere()
     QCOMPARE(link("reading_list_entry", here), onC);
     QCOMPARE(link("reading_list_entry", there), onC);
     QCOMPARE(link("label_entry", labelled), onC);
-    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM placeholder WHERE id = %1").arg(m_placeholder)), QStringList { "0" });
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM placeholder WHERE id = %1").arg(m_placeholder)),
+             QStringList { "0" });
 }
 
 void TestCblListEntries::sameComicChangesNothing()
@@ -176,7 +181,8 @@ void TestCblListEntries::deletedComicIsMerged()
 {
     QVERIFY(sql(QStringLiteral("UPDATE comic_info SET read = 1 WHERE id = %1").arg(m_deleted)).isEmpty());
     const quint64 here = entry(m_list, 0, comic(m_deleted));
-    QVERIFY(sql(QStringLiteral("UPDATE reading_list_entry SET last_known_name = 'd.cbz' WHERE id = %1").arg(here)).isEmpty());
+    QVERIFY(sql(QStringLiteral("UPDATE reading_list_entry SET last_known_name = 'd.cbz' WHERE id = %1").arg(here))
+                    .isEmpty());
     const quint64 labelled = labelEntry(0, comic(m_deleted));
     QVERIFY(apply({ { { ListItemId::readingListEntry, here }, m_a } }));
     QCOMPARE(link("reading_list_entry", here), QStringLiteral("%1:-").arg(m_a));
@@ -201,9 +207,10 @@ void TestCblListEntries::makeMissing()
                     { { ListItemId::readingListEntry, onPlaceholder }, std::nullopt },
                     { { ListItemId::readingListEntry, onDeleted }, std::nullopt } }));
     auto placeholderOf = [this](const QString &table, quint64 id) {
-        return sql(QStringLiteral("SELECT p.series || '|' || ifnull(p.number, '-') || '|' || ifnull(p.volume, '-') || '|' "
-                                  "|| ifnull(p.date, '-') FROM %1 e JOIN placeholder p ON p.id = e.placeholder_id WHERE "
-                                  "e.id = %2 AND e.comic_info_id IS NULL")
+        return sql(QStringLiteral(
+                           "SELECT p.series || '|' || ifnull(p.number, '-') || '|' || ifnull(p.volume, '-') || '|' "
+                           "|| ifnull(p.date, '-') FROM %1 e JOIN placeholder p ON p.id = e.placeholder_id WHERE "
+                           "e.id = %2 AND e.comic_info_id IS NULL")
                            .arg(table)
                            .arg(id))
                 .value(0);
@@ -212,7 +219,8 @@ void TestCblListEntries::makeMissing()
     QCOMPARE(placeholderOf("label_entry", labelled), QStringLiteral("Beta|2|2002|1/2/2002"));
     QCOMPARE(placeholderOf("reading_list_entry", withSource), QStringLiteral("From the file|9|-|-"));
     QCOMPARE(placeholderOf("reading_list_entry", brokenSource), QStringLiteral("Alpha|1|2001|-"));
-    QCOMPARE((QStringList { link("reading_list_entry", onPlaceholder), link("reading_list_entry", onDeleted) }), untouched);
+    QCOMPARE((QStringList { link("reading_list_entry", onPlaceholder), link("reading_list_entry", onDeleted) }),
+             untouched);
     CblFixtures::Connection connection(m_library);
     QVERIFY(!makeListEntryMissing({ ListItemId::readingListEntry, withSource }, ListEntryState(), connection.db));
 }

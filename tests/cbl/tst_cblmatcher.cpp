@@ -79,7 +79,8 @@ void TestCblMatcher::initTestCase()
         { "hawk1", "Hawkeye", "1", "", "" },
     };
     for (const QStringList &p : placeholders) {
-        const quint64 id = CblFixtures::addPlaceholder(m_library, p.at(0), p.at(1), p.at(2), p.at(3), p.at(4), p.value(5));
+        const quint64 id
+                = CblFixtures::addPlaceholder(m_library, p.at(0), p.at(1), p.at(2), p.at(3), p.at(4), p.value(5));
         QVERIFY(id != 0);
         m_placeholderTitles.insert(id, p.at(0));
     }
@@ -108,20 +109,22 @@ void TestCblMatcher::match_data()
         b.year = year;
         return b;
     };
-    QTest::newRow("'007' meets '7'") << book("X-Force", "007", "", "1991") << "xforce7" << QStringList { "xforce7" } << 1;
-    QTest::newRow("'-05' meets '-5', no volume nor year") << book("Flashback", "-05") << "" << QStringList { "flash-5" } << 1;
+    QTest::newRow("'007' meets '7'") << book("X-Force", "007", "", "1991") << "xforce7" << QStringList { "xforce7" }
+                                     << 1;
+    QTest::newRow("'-05' meets '-5', no volume nor year")
+            << book("Flashback", "-05") << "" << QStringList { "flash-5" } << 1;
     QTest::newRow("'1.0' is not '1'") << book("Decimal", "1.0", "", "2000") << "" << QStringList() << -1;
-    QTest::newRow("The Amazing Spider-Man at tier 3") << book("The Amazing Spider-Man", "1", "1963") << "asm1"
-                                                      << QStringList { "asm1" } << 3;
+    QTest::newRow("The Amazing Spider-Man at tier 3")
+            << book("The Amazing Spider-Man", "1", "1963") << "asm1" << QStringList { "asm1" } << 3;
     QTest::newRow("neither volume nor year") << book("Amazing Spider-Man", "1") << "" << QStringList { "asm1" } << 1;
-    QTest::newRow("known volume differs") << book("Amazing Spider-Man", "1", "2018", "1963") << ""
-                                          << QStringList { "asm1" } << 1;
+    QTest::newRow("known volume differs")
+            << book("Amazing Spider-Man", "1", "2018", "1963") << "" << QStringList { "asm1" } << 1;
     QTest::newRow("Batman Vol. 2 at tier 2") << book("Batman Vol. 2", "5") << "" << QStringList { "bat5" } << 2;
-    QTest::newRow("Batman (2016) with its year") << book("Batman (2016)", "5", "", "2017") << "bat5"
-                                                 << QStringList { "bat5" } << 4;
+    QTest::newRow("Batman (2016) with its year")
+            << book("Batman (2016)", "5", "", "2017") << "bat5" << QStringList { "bat5" } << 4;
     QTest::newRow("Batman (2016) without year") << book("Batman (2016)", "5") << "" << QStringList { "bat5" } << 4;
-    QTest::newRow("Batman (2016) years apart") << book("Batman (2016)", "5", "", "2019") << ""
-                                               << QStringList { "bat5" } << 4;
+    QTest::newRow("Batman (2016) years apart")
+            << book("Batman (2016)", "5", "", "2019") << "" << QStringList { "bat5" } << 4;
     CblBook byId = book("Other", "9");
     byId.databaseIds = { { "gcd", "", "4000" }, { "ComicVine", "1", "4000" } };
     QTest::newRow("Comic Vine id against another series") << byId << "saga1" << QStringList { "saga1" } << 0;
@@ -131,8 +134,8 @@ void TestCblMatcher::match_data()
     CblBook placeholderId = book("Nothing like it", "1");
     placeholderId.databaseIds = { { "cv", "", "4001" } };
     QTest::newRow("Comic Vine id of a placeholder") << placeholderId << "P:cv4001" << QStringList { "P:cv4001" } << 0;
-    QTest::newRow("the comic with the file") << book("Paper Girls", "1", "2015") << "paper1-file"
-                                             << QStringList { "paper1-file" } << 1;
+    QTest::newRow("the comic with the file")
+            << book("Paper Girls", "1", "2015") << "paper1-file" << QStringList { "paper1-file" } << 1;
     QTest::newRow("only a deleted comic") << book("Lonely", "1", "", "") << "" << QStringList { "gone-only" } << 1;
     CblBook format = book("Saga", "2");
     format.format = QStringLiteral("Omnibus");
@@ -150,12 +153,12 @@ void TestCblMatcher::match_data()
             << book("Descender", "3", "", "2015") << "P:desc3" << QStringList { "desc3-a", "desc3-b", "P:desc3" } << 1;
     QTest::newRow("ambiguous comics, placeholder not sure")
             << book("Descender", "3") << "" << QStringList { "desc3-a", "desc3-b", "P:desc3" } << 1;
-    QTest::newRow("no comic, one placeholder") << book("Lazarus", "1", "", "2013") << "P:lazarus1"
-                                               << QStringList { "P:lazarus1" } << 1;
-    QTest::newRow("no comic, two placeholders") << book("Lazarus", "1") << ""
-                                                << QStringList { "P:lazarus1", "P:lazarus1-other" } << 1;
-    QTest::newRow("unique comic beats the placeholder") << book("Hawkeye", "1", "2012") << "hawk1"
-                                                        << QStringList { "hawk1" } << 1;
+    QTest::newRow("no comic, one placeholder")
+            << book("Lazarus", "1", "", "2013") << "P:lazarus1" << QStringList { "P:lazarus1" } << 1;
+    QTest::newRow("no comic, two placeholders")
+            << book("Lazarus", "1") << "" << QStringList { "P:lazarus1", "P:lazarus1-other" } << 1;
+    QTest::newRow("unique comic beats the placeholder")
+            << book("Hawkeye", "1", "2012") << "hawk1" << QStringList { "hawk1" } << 1;
     QTest::newRow("nothing") << book("Nowhere", "1") << "" << QStringList() << -1;
     QTest::newRow("blank series, no id") << book("  ", "1") << "" << QStringList() << -1;
 }
@@ -189,13 +192,20 @@ void TestCblMatcher::numberKeys_data()
 {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("key");
-    QTest::newRow("007") << "007" << "7";
-    QTest::newRow("000") << "000" << "0";
-    QTest::newRow("-05") << "-05" << "-5";
-    QTest::newRow("0.5") << "0.5" << "0.5";
-    QTest::newRow("00.5") << "00.5" << "0.5";
-    QTest::newRow("1A") << " 1A " << "1a";
-    QTest::newRow("1.0") << "1.0" << "1.0";
+    QTest::newRow("007") << "007"
+                         << "7";
+    QTest::newRow("000") << "000"
+                         << "0";
+    QTest::newRow("-05") << "-05"
+                         << "-5";
+    QTest::newRow("0.5") << "0.5"
+                         << "0.5";
+    QTest::newRow("00.5") << "00.5"
+                          << "0.5";
+    QTest::newRow("1A") << " 1A "
+                        << "1a";
+    QTest::newRow("1.0") << "1.0"
+                         << "1.0";
 }
 
 void TestCblMatcher::numberKeys()
@@ -209,16 +219,21 @@ void TestCblMatcher::letters_data()
 {
     QTest::addColumn<QString>("series");
     QTest::addColumn<QString>("letters");
-    QTest::newRow("articles") << "The Amazing Spider-Man" << "amazingspiderman";
+    QTest::newRow("articles") << "The Amazing Spider-Man"
+                              << "amazingspiderman";
     QTest::newRow("accent and volume") << QStringLiteral("Caf\u00e9 Noir Vol. 2") << "cafenoir";
-    QTest::newRow("and") << "Spider-Man and His Amazing Friends" << "spidermanhisamazingfriends";
-    QTest::newRow("words only whole") << "Theater Andromeda" << "theaterandromeda";
+    QTest::newRow("and") << "Spider-Man and His Amazing Friends"
+                         << "spidermanhisamazingfriends";
+    QTest::newRow("words only whole") << "Theater Andromeda"
+                                      << "theaterandromeda";
     QTest::newRow("full width") << QStringLiteral("\uff22\uff41\uff54\uff4d\uff41\uff4e V2") << "batman";
-    QTest::newRow("volume word") << "X-Men volume 12 " << "xmen";
+    QTest::newRow("volume word") << "X-Men volume 12 "
+                                 << "xmen";
     // Marks on letters of another script stay: only Latin accents vanish.
     QTest::newRow("Greek keeps its marks") << QStringLiteral("\u1f08\u03b8\u03ae\u03bd\u03b1")
                                            << QStringLiteral("\u03b1\u0313\u03b8\u03b7\u0301\u03bd\u03b1");
-    QTest::newRow("punctuation only") << "!!" << "";
+    QTest::newRow("punctuation only") << "!!"
+                                      << "";
 }
 
 void TestCblMatcher::letters()
@@ -247,13 +262,20 @@ void TestCblMatcher::closestSeries_data()
     QTest::addColumn<QString>("series");
     QTest::addColumn<QString>("volume");
     QTest::addColumn<QStringList>("comics");
-    QTest::newRow("number not in the library") << "Amazing Spider-Man" << "" << QStringList { "asm1" };
-    QTest::newRow("tier 3") << "The Amazing Spider-man" << "" << QStringList { "asm1" };
-    QTest::newRow("both volumes") << "Hawkeye" << "" << QStringList { "hawk1", "hawk2" };
-    QTest::newRow("narrowed by volume") << "Hawkeye" << "2016" << QStringList { "hawk2" };
-    QTest::newRow("a volume none has") << "Hawkeye" << "1999" << QStringList { "hawk1", "hawk2" };
-    QTest::newRow("blank series") << " " << "" << QStringList();
-    QTest::newRow("unknown series") << "Nowhere" << "" << QStringList();
+    QTest::newRow("number not in the library") << "Amazing Spider-Man"
+                                               << "" << QStringList { "asm1" };
+    QTest::newRow("tier 3") << "The Amazing Spider-man"
+                            << "" << QStringList { "asm1" };
+    QTest::newRow("both volumes") << "Hawkeye"
+                                  << "" << QStringList { "hawk1", "hawk2" };
+    QTest::newRow("narrowed by volume") << "Hawkeye"
+                                        << "2016" << QStringList { "hawk2" };
+    QTest::newRow("a volume none has") << "Hawkeye"
+                                       << "1999" << QStringList { "hawk1", "hawk2" };
+    QTest::newRow("blank series") << " "
+                                  << "" << QStringList();
+    QTest::newRow("unknown series") << "Nowhere"
+                                    << "" << QStringList();
 }
 
 void TestCblMatcher::closestSeries()
@@ -273,7 +295,8 @@ void TestCblMatcher::closestSeries()
 
 void TestCblMatcher::loadsOnlyNamedRows()
 {
-    QVERIFY(MaintenanceFixtures::sql(m_library, "UPDATE comic_info SET series = '  ' WHERE title = 'decimal1'").isEmpty());
+    QVERIFY(MaintenanceFixtures::sql(m_library, "UPDATE comic_info SET series = '  ' WHERE title = 'decimal1'")
+                    .isEmpty());
     QVERIFY(CblFixtures::addPlaceholder(m_library, "nameless", "", "3") != 0);
     CblFixtures::Connection connection(m_library);
     const auto comics = loadCblLibraryComics(connection.db);
@@ -301,7 +324,8 @@ void TestCblMatcher::loadsOnlyNamedRows()
     const auto placeholders = loadCblLibraryPlaceholders(connection.db);
     QVERIFY(placeholders);
     QCOMPARE(placeholders->size(), m_placeholderTitles.size());
-    QVERIFY(MaintenanceFixtures::sql(m_library, "UPDATE comic_info SET series = 'Decimal' WHERE title = 'decimal1'").isEmpty());
+    QVERIFY(MaintenanceFixtures::sql(m_library, "UPDATE comic_info SET series = 'Decimal' WHERE title = 'decimal1'")
+                    .isEmpty());
 
     QSqlDatabase closed;
     QVERIFY(!loadCblLibraryComics(closed));

@@ -61,7 +61,8 @@ void TestCblReader::errors_data()
     QTest::newRow("empty") << QByteArray() << int(CblReadError::Damaged) << QString() << -1LL << -1LL;
     QTest::newRow("blanks only") << QByteArray(" \n\t \r\n") << int(CblReadError::Damaged) << QString() << -1LL << -1LL;
     QTest::newRow("lower-case root") << QByteArray("<?xml version=\"1.0\"?>\n<readinglist/>")
-                                     << int(CblReadError::NotAReadingList) << QStringLiteral("readinglist") << 2LL << 14LL;
+                                     << int(CblReadError::NotAReadingList) << QStringLiteral("readinglist") << 2LL
+                                     << 14LL;
     QTest::newRow("wrong root, broken after") << QByteArray("<Other>\n<a></b>") << int(CblReadError::NotAReadingList)
                                               << QStringLiteral("Other") << 1LL << 7LL;
     QTest::newRow("broken on line 4") << QByteArray("<ReadingList>\n<Name>x</Name>\n<Books>\n<Book></Boo>\n</Books>\n"
@@ -69,8 +70,8 @@ void TestCblReader::errors_data()
                                       << int(CblReadError::Damaged) << QString() << 4LL << -1LL;
     QTest::newRow("unclosed root") << QByteArray("<ReadingList><Books>") << int(CblReadError::Damaged) << QString()
                                    << 1LL << -1LL;
-    QTest::newRow("content after the root") << QByteArray("<ReadingList/>\n<More/>") << int(CblReadError::Damaged)
-                                            << QString() << 2LL << -1LL;
+    QTest::newRow("content after the root")
+            << QByteArray("<ReadingList/>\n<More/>") << int(CblReadError::Damaged) << QString() << 2LL << -1LL;
     QTest::newRow("child inside Name") << QByteArray("<ReadingList><Name>a<b/></Name></ReadingList>")
                                        << int(CblReadError::Damaged) << QString() << 1LL << -1LL;
     QTest::newRow("child inside a book's Id")
@@ -89,8 +90,8 @@ void TestCblReader::errors_data()
     QTest::newRow("JSON syntax error on line 3") << QByteArray("{\n  \"issueList\": [\n    {\"a\": }\n  ]\n}")
                                                  << int(CblReadError::Damaged) << QString() << 3LL << 12LL;
     QTest::newRow("JSON error on line 1") << QByteArray("{ x") << int(CblReadError::Damaged) << QString() << 1LL << 4LL;
-    QTest::newRow("UTF-8 mark then broken JSON") << QByteArray("\xEF\xBB\xBF {\"issueList\": [") << int(CblReadError::Damaged)
-                                                 << QString() << 1LL << -1LL;
+    QTest::newRow("UTF-8 mark then broken JSON")
+            << QByteArray("\xEF\xBB\xBF {\"issueList\": [") << int(CblReadError::Damaged) << QString() << 1LL << -1LL;
     // Decoded as UTF-16, the text starts with "{": XML cannot read it.
     QByteArray utf16Json("\xFF\xFE");
     for (const char c : QByteArray("{\"issueList\":[]}"))
@@ -126,9 +127,11 @@ void TestCblReader::readsTheFile_data()
     QTest::addColumn<int>("format");
 
     QTest::newRow("plain") << QByteArray("<ReadingList><Name>A</Name><Books><Book Series=\"S\"/></Books></ReadingList>")
-                           << "A" << "S" << -1 << int(CblFormat::Xml);
-    QTest::newRow("JSON whatever the name") << QByteArray("\n {\"listDetails\":{\"name\":\"J\"},\"issueList\":[{\"seriesName\":\"S\"}]}")
-                                            << "J" << "S" << -1 << int(CblFormat::Json);
+                           << "A"
+                           << "S" << -1 << int(CblFormat::Xml);
+    QTest::newRow("JSON whatever the name")
+            << QByteArray("\n {\"listDetails\":{\"name\":\"J\"},\"issueList\":[{\"seriesName\":\"S\"}]}") << "J"
+            << "S" << -1 << int(CblFormat::Json);
     QTest::newRow("UTF-8 mark before {") << QByteArray("\xEF\xBB\xBF{\"issueList\":[{\"seriesName\":\"S\"}]}") << ""
                                          << "S" << -1 << int(CblFormat::Json);
     QByteArray utf16Xml("\xFF\xFE");
@@ -136,27 +139,32 @@ void TestCblReader::readsTheFile_data()
                                         "<Books><Book Series=\"\u00c9t\u00e9\"/></Books></ReadingList>")) {
         utf16Xml.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
     }
-    QTest::newRow("UTF-16LE with mark") << utf16Xml << QStringLiteral("Caf\u00e9") << QStringLiteral("\u00c9t\u00e9") << -1
-                                        << int(CblFormat::Xml);
-    QTest::newRow("ISO-8859-1") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ReadingList><Name>Caf\xE9"
-                                              "</Name></ReadingList>")
+    QTest::newRow("UTF-16LE with mark") << utf16Xml << QStringLiteral("Caf\u00e9") << QStringLiteral("\u00c9t\u00e9")
+                                        << -1 << int(CblFormat::Xml);
+    QTest::newRow("ISO-8859-1") << QByteArray(
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ReadingList><Name>Caf\xE9"
+            "</Name></ReadingList>")
                                 << QStringLiteral("Caf\u00e9") << QString() << -1 << int(CblFormat::Xml);
-    QTest::newRow("windows-1252") << QByteArray("<?xml version='1.0' encoding='windows-1252'?><ReadingList><Name>\x93Q\x94"
-                                                "</Name></ReadingList>")
+    QTest::newRow("windows-1252") << QByteArray(
+            "<?xml version='1.0' encoding='windows-1252'?><ReadingList><Name>\x93Q\x94"
+            "</Name></ReadingList>")
                                   << QStringLiteral("\u201cQ\u201d") << QString() << -1 << int(CblFormat::Xml);
-    QTest::newRow("unknown encoding is UTF-8") << QByteArray("<?xml version=\"1.0\" encoding=\"no-such-thing\"?><ReadingList>"
-                                                             "<Name>Caf\xC3\xA9</Name></ReadingList>")
-                                               << QStringLiteral("Caf\u00e9") << QString() << -1 << int(CblFormat::Xml);
+    QTest::newRow("unknown encoding is UTF-8")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"no-such-thing\"?><ReadingList>"
+                          "<Name>Caf\xC3\xA9</Name></ReadingList>")
+            << QStringLiteral("Caf\u00e9") << QString() << -1 << int(CblFormat::Xml);
     QTest::newRow("NumIssues with blanks") << QByteArray("<ReadingList><NumIssues> 12 </NumIssues></ReadingList>") << ""
                                            << "" << 12 << int(CblFormat::Xml);
-    QTest::newRow("NumIssues a word") << QByteArray("<ReadingList><NumIssues>many</NumIssues></ReadingList>") << "" << ""
-                                      << -1 << int(CblFormat::Xml);
+    QTest::newRow("NumIssues a word") << QByteArray("<ReadingList><NumIssues>many</NumIssues></ReadingList>") << ""
+                                      << "" << -1 << int(CblFormat::Xml);
     QTest::newRow("second NumIssues wins") << QByteArray("<ReadingList><NumIssues>3</NumIssues><NumIssues>4</NumIssues>"
                                                          "</ReadingList>")
-                                           << "" << "" << 4 << int(CblFormat::Xml);
+                                           << ""
+                                           << "" << 4 << int(CblFormat::Xml);
     QTest::newRow("namespaced elements") << QByteArray("<c:ReadingList xmlns:c=\"urn:x\"><c:Name>N</c:Name><c:Books>"
                                                        "<c:Book Series=\"S\"/></c:Books></c:ReadingList>")
-                                         << "N" << "S" << -1 << int(CblFormat::Xml);
+                                         << "N"
+                                         << "S" << -1 << int(CblFormat::Xml);
 }
 
 void TestCblReader::readsTheFile()
@@ -180,19 +188,31 @@ void TestCblReader::entities_data()
     QTest::addColumn<QString>("escaped"); // as written in an attribute of the file
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("&amp;amp;") << "A &amp;amp; B" << "A & B";
-    QTest::newRow("&amp;#x26;") << "A &amp;#x26; B" << "A & B";
-    QTest::newRow("&amp;#38;") << "A &amp;#38; B" << "A & B";
-    QTest::newRow("&amp;#39;") << "Cap&amp;#39;n" << "Cap'n";
-    QTest::newRow("&amp;#0; stays") << "a&amp;#0;b" << "a&#0;b";
-    QTest::newRow("&amp;#x110000; stays") << "a&amp;#x110000;b" << "a&#x110000;b";
-    QTest::newRow("too large for 32 bits stays") << "a&amp;#99999999999;b" << "a&#99999999999;b";
-    QTest::newRow("&amp;nbsp; stays") << "a&amp;nbsp;b" << "a&nbsp;b";
-    QTest::newRow("surrogate stays") << "a&amp;#xD800;b" << "a&#xD800;b";
-    QTest::newRow("surrogate in decimal stays") << "a&amp;#57343;b" << "a&#57343;b";
+    QTest::newRow("&amp;amp;") << "A &amp;amp; B"
+                               << "A & B";
+    QTest::newRow("&amp;#x26;") << "A &amp;#x26; B"
+                                << "A & B";
+    QTest::newRow("&amp;#38;") << "A &amp;#38; B"
+                               << "A & B";
+    QTest::newRow("&amp;#39;") << "Cap&amp;#39;n"
+                               << "Cap'n";
+    QTest::newRow("&amp;#0; stays") << "a&amp;#0;b"
+                                    << "a&#0;b";
+    QTest::newRow("&amp;#x110000; stays") << "a&amp;#x110000;b"
+                                          << "a&#x110000;b";
+    QTest::newRow("too large for 32 bits stays") << "a&amp;#99999999999;b"
+                                                 << "a&#99999999999;b";
+    QTest::newRow("&amp;nbsp; stays") << "a&amp;nbsp;b"
+                                      << "a&nbsp;b";
+    QTest::newRow("surrogate stays") << "a&amp;#xD800;b"
+                                     << "a&#xD800;b";
+    QTest::newRow("surrogate in decimal stays") << "a&amp;#57343;b"
+                                                << "a&#57343;b";
     QTest::newRow("astral character") << "&amp;#x1F600;" << QString::fromUcs4(U"\U0001F600", 1);
-    QTest::newRow("one pass only") << "&amp;amp;lt;" << "&lt;";
-    QTest::newRow("names are case-sensitive") << "&amp;AMP;" << "&AMP;";
+    QTest::newRow("one pass only") << "&amp;amp;lt;"
+                                   << "&lt;";
+    QTest::newRow("names are case-sensitive") << "&amp;AMP;"
+                                              << "&AMP;";
 }
 
 void TestCblReader::entities()
@@ -215,16 +235,18 @@ void TestCblReader::entities()
 void TestCblReader::keepsBookSources()
 {
     const QStringList books = {
-        QStringLiteral("<!-- the first one -->\n    <Book Year=\"2011\"\n          Number=\"1\" Series=\"Caf\u00e9 &amp; "
-                       "Bar\">\n      <Database Issue=\" 42 \" Name=\"cv\" Series=\"7\"/>\n      <Id>abc</Id>\n    "
-                       "</Book>"),
+        QStringLiteral(
+                "<!-- the first one -->\n    <Book Year=\"2011\"\n          Number=\"1\" Series=\"Caf\u00e9 &amp; "
+                "Bar\">\n      <Database Issue=\" 42 \" Name=\"cv\" Series=\"7\"/>\n      <Id>abc</Id>\n    "
+                "</Book>"),
         QStringLiteral("<Book Series=\"Two\"/>"),
         QStringLiteral("<Book Series='Three' Number=\"&lt;3&gt;\"><FileName> f.cbz </FileName><Other><x/></Other>"
                        "<Database/></Book>"),
     };
-    const QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<ReadingList>\n  <Name> Kept </Name>\n  <Books>\n    ")
-                         + books.at(0) + QStringLiteral("\n\t") + books.at(1) + QStringLiteral("<Skipped><Book/></Skipped>")
-                         + books.at(2) + QStringLiteral("\n  </Books>\n</ReadingList>\n");
+    const QString text
+            = QStringLiteral("<?xml version=\"1.0\"?>\n<ReadingList>\n  <Name> Kept </Name>\n  <Books>\n    ")
+            + books.at(0) + QStringLiteral("\n\t") + books.at(1) + QStringLiteral("<Skipped><Book/></Skipped>")
+            + books.at(2) + QStringLiteral("\n  </Books>\n</ReadingList>\n");
     const CblReadingList list = listOf(readCblFile(writeFile(text.toUtf8())));
     QCOMPARE(list.name, QStringLiteral("Kept"));
     QCOMPARE(list.books.size(), 3);
@@ -252,12 +274,14 @@ void TestCblReader::keepsBookSources()
     }
 
     // A JSON issue is kept compact, its keys sorted.
-    const QByteArray json = "{\"issueList\": [ {\"seriesName\": \" S \",\n \"issueNumber\": 5, \"id\": [{\"name\": \"cv\", "
-                            "\"issue\": \"9\"}], \"extra\": [1, 2]} ]}";
+    const QByteArray json
+            = "{\"issueList\": [ {\"seriesName\": \" S \",\n \"issueNumber\": 5, \"id\": [{\"name\": \"cv\", "
+              "\"issue\": \"9\"}], \"extra\": [1, 2]} ]}";
     const CblReadingList jsonList = listOf(readCblFile(writeFile(json)));
     QCOMPARE(jsonList.books.size(), 1);
     QCOMPARE(jsonList.books.first().source,
-             QStringLiteral("{\"extra\":[1,2],\"id\":[{\"issue\":\"9\",\"name\":\"cv\"}],\"issueNumber\":5,\"seriesName\":\" S \"}"));
+             QStringLiteral("{\"extra\":[1,2],\"id\":[{\"issue\":\"9\",\"name\":\"cv\"}],\"issueNumber\":5,"
+                            "\"seriesName\":\" S \"}"));
     QCOMPARE(jsonList.books.first().series, QStringLiteral("S"));
     QCOMPARE(jsonList.books.first().number, QStringLiteral("5"));
 }
@@ -346,16 +370,36 @@ void TestCblReader::parsesStoredSources_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("series"); // empty: no book
 
-    QTest::newRow("xml") << "<Book Series=\"S &amp;amp; T\"/>" << "xml" << "S & T";
-    QTest::newRow("XML") << "<Book Series=\"S\"/>" << "XML" << "";
-    QTest::newRow("no format") << "<Book Series=\"S\"/>" << "" << "";
-    QTest::newRow("two books") << "<Book Series=\"S\"/><Book Series=\"T\"/>" << "xml" << "";
-    QTest::newRow("broken xml") << "<Book Series=\"S\">" << "xml" << "";
-    QTest::newRow("undeclared prefix") << "<x:Book Series=\"S\"/>" << "xml" << "";
-    QTest::newRow("json") << "{\"seriesName\":\"J\"}" << "json" << "J";
-    QTest::newRow("json array") << "[1]" << "json" << "";
-    QTest::newRow("json two issues") << "{},{}" << "json" << "";
-    QTest::newRow("json broken") << "{\"seriesName\":" << "json" << "";
+    QTest::newRow("xml") << "<Book Series=\"S &amp;amp; T\"/>"
+                         << "xml"
+                         << "S & T";
+    QTest::newRow("XML") << "<Book Series=\"S\"/>"
+                         << "XML"
+                         << "";
+    QTest::newRow("no format") << "<Book Series=\"S\"/>"
+                               << ""
+                               << "";
+    QTest::newRow("two books") << "<Book Series=\"S\"/><Book Series=\"T\"/>"
+                               << "xml"
+                               << "";
+    QTest::newRow("broken xml") << "<Book Series=\"S\">"
+                                << "xml"
+                                << "";
+    QTest::newRow("undeclared prefix") << "<x:Book Series=\"S\"/>"
+                                       << "xml"
+                                       << "";
+    QTest::newRow("json") << "{\"seriesName\":\"J\"}"
+                          << "json"
+                          << "J";
+    QTest::newRow("json array") << "[1]"
+                                << "json"
+                                << "";
+    QTest::newRow("json two issues") << "{},{}"
+                                     << "json"
+                                     << "";
+    QTest::newRow("json broken") << "{\"seriesName\":"
+                                 << "json"
+                                 << "";
 }
 
 void TestCblReader::parsesStoredSources()
