@@ -133,6 +133,13 @@ private:
     void handleLibraryOpenFailure(const QString &error);
     void handleXmlScanFinished();
     bool retryAfterMaintenanceLockFailure();
+    // The folder is already in the list under another name: says so, true.
+    bool refuseFolderInList(const QString &libraryPath);
+    // Rejecting the import dialog: the extraction stops, a destination it
+    // made goes, and nothing is registered.
+    void cancelPackageImport();
+    void showListLockedMessage();
+    void showListNotSavedMessage();
 
     TessaryLibraries *m_libraries;
     QWidget *m_parentWidget;
@@ -154,5 +161,6 @@ private:
     bool m_creatingLibrary = false;
     QString m_xmlScanLibraryPath;
     bool m_xmlLockRecoveryTried = false;
+    bool m_importTargetExisted = false;
     std::future<void> m_upgradeTask;
 };

@@ -6,19 +6,32 @@
 
 #include "librarymaintenanceaccess.h"
 
+#include "db/dbhelper.h"
 #include "library/librarieslistlock.h"
 #include "library/librarycreator.h"
 #include "library/packagemanager.h"
 #include "library/tessarylibraries.h"
 #include "library/xmlinfolibraryscanner.h"
 #include "lifecycle/databaselifecycle.h"
+#include "library_dialogs/addlibrarydialog.h"
+#include "library_dialogs/createlibrarydialog.h"
+#include "library_dialogs/exportlibrarydialog.h"
+#include "library_dialogs/importlibrarydialog.h"
+#include "log/logger.h"
 #include "models/folderitem.h"
+#include "models/foldermodel.h"
 #include "util/librarypaths.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QUrl>
+#include <QUuid>
 
 namespace {
 
@@ -49,6 +62,32 @@ void LibraryManagementCoordinator::makeOperationConnections()
             &LibraryManagementCoordinator::handleCreationFailure);
     connect(m_libraryCreator, &LibraryCreator::failedOpeningDB, this,
             &LibraryManagementCoordinator::handleLibraryOpenFailure);
+    if (m_createLibraryDialog) {
+        connect(this, &LibraryManagementCoordinator::libraryRecreationRequested, m_createLibraryDialog,
+                &CreateLibraryDialog::setDataAndStart);
+        connect(m_createLibraryDialog, &CreateLibraryDialog::createLibrary, this,
+                &LibraryManagementCoordinator::createLibrary);
+        connect(m_createLibraryDialog, &CreateLibraryDialog::libraryExists, this,
+                &LibraryManagementCoordinator::showLibraryAlreadyExists);
+        connect(m_createLibraryDialog, &CreateLibraryDialog::cancelCreate, this, &LibraryManagementCoordinator::stop);
+    }
+    if (m_addLibraryDialog)
+        connect(m_addLibraryDialog, &AddLibraryDialog::addLibrary, this,
+                &LibraryManagementCoordinator::addExistingLibrary);
+    if (m_exportLibraryDialog) {
+        connect(m_exportLibraryDialog, &ExportLibraryDialog::exportPath, this,
+                &LibraryManagementCoordinator::exportCurrentLibrary);
+        connect(m_exportLibraryDialog, &QDialog::rejected, m_packageManager, &PackageManager::cancel);
+        connect(m_packageManager, &PackageManager::exported, m_exportLibraryDialog, &ExportLibraryDialog::close);
+    }
+    if (m_importLibraryDialog) {
+        connect(m_importLibraryDialog, &ImportLibraryDialog::unpackCLC, this,
+                &LibraryManagementCoordinator::importLibraryPackage);
+        connect(m_importLibraryDialog, &QDialog::rejected, this, &LibraryManagementCoordinator::cancelPackageImport);
+        connect(m_importLibraryDialog, &ImportLibraryDialog::libraryExists, this,
+                &LibraryManagementCoordinator::showLibraryAlreadyExists);
+        connect(m_packageManager, &PackageManager::imported, m_importLibraryDialog, &QWidget::hide);
+    }
     connect(m_packageManager, &PackageManager::imported, this, &LibraryManagementCoordinator::registerPendingLibrary);
     connect(m_packageManager, &PackageManager::failed, this, &LibraryManagementCoordinator::packageFailed);
     connect(m_xmlInfoLibraryScanner, &QThread::finished, this, &LibraryManagementCoordinator::handleXmlScanFinished);
@@ -58,11 +97,35 @@ void LibraryManagementCoordinator::registerPendingLibrary()
 {
     if (m_pendingLibraryName.isEmpty() || m_pendingLibraryPath.isEmpty())
         return;
-    m_libraries->addLibrary(m_pendingLibraryName, m_pendingLibraryPath);
-    m_libraries->save();
-    emit libraryAdded(m_pendingLibraryName, m_pendingLibraryPath);
+    const QString name = m_pendingLibraryName;
+    const QString path = m_pendingLibraryPath;
+    {
+        // The server and the console share the list: change it only from a
+        // copy read under the lock, or their changes would be written over.
+        LibrariesListLock listLock;
+        if (!listLock.lock()) {
+            showListLockedMessage();
+            return;
+        }
+        m_libraries->load();
+        // Checked again under the lock: another program may have added the
+        // name or the folder meanwhile.
+        if (m_libraries->contains(name)) {
+            showLibraryAlreadyExists(name);
+            return;
+        }
+        if (refuseFolderInList(path))
+            return;
+        m_libraries->addLibrary(name, path);
+        if (!m_libraries->save()) {
+            m_libraries->load();
+            showListNotSavedMessage();
+            return;
+        }
+    }
     m_pendingLibraryName.clear();
     m_pendingLibraryPath.clear();
+    emit libraryAdded(name, path);
 }
 
 void LibraryManagementCoordinator::removeLibrary(const QString &libraryName, bool deleteMetadata)
@@ -73,10 +136,7 @@ void LibraryManagementCoordinator::removeLibrary(const QString &libraryName, boo
         // copy read under the lock, or their changes would be written over.
         LibrariesListLock listLock;
         if (!listLock.lock()) {
-            showCritical(windowTr("Remove library"),
-                         windowTr("The list of libraries is in use by another program. The library '%1' was not "
-                                  "removed; try again later.")
-                                 .arg(libraryName));
+            showListLockedMessage();
             return;
         }
         m_libraries->load();
@@ -84,9 +144,7 @@ void LibraryManagementCoordinator::removeLibrary(const QString &libraryName, boo
         m_libraries->remove(libraryName);
         if (!m_libraries->save()) {
             m_libraries->load();
-            showCritical(windowTr("Remove library"),
-                         windowTr("The list of libraries could not be saved. The library '%1' was not removed.")
-                                 .arg(libraryName));
+            showListNotSavedMessage();
             return;
         }
     }
@@ -105,26 +163,100 @@ void LibraryManagementCoordinator::removeLibrary(const QString &libraryName, boo
 void LibraryManagementCoordinator::showCreateLibraryDialog()
 {
     warnIfLibraryCountIsHigh();
+    if (m_createLibraryDialog)
+        m_createLibraryDialog->open(*m_libraries);
 }
 
 void LibraryManagementCoordinator::showAddLibraryDialog()
 {
     warnIfLibraryCountIsHigh();
+    if (m_addLibraryDialog)
+        m_addLibraryDialog->QDialog::open();
 }
 
-void LibraryManagementCoordinator::showExportLibraryDialog() { }
+void LibraryManagementCoordinator::showExportLibraryDialog()
+{
+    if (m_exportLibraryDialog)
+        m_exportLibraryDialog->QDialog::open();
+}
 
-void LibraryManagementCoordinator::showImportLibraryDialog() { }
+void LibraryManagementCoordinator::showImportLibraryDialog()
+{
+    if (m_importLibraryDialog)
+        m_importLibraryDialog->open(*m_libraries);
+}
+
+void LibraryManagementCoordinator::warnIfLibraryCountIsHigh()
+{
+    if (m_libraries->getNames().size() < 10)
+        return;
+    QMessageBox::warning(m_parentWidget, windowTr("You are adding too many libraries."),
+                         windowTr("You are adding too many libraries.\n\nYou probably only need one library in your "
+                                  "top-level comics folder. You can browse any subfolders using the folders section "
+                                  "in the left sidebar.\n\nTessaryLibrary will not stop you from creating more "
+                                  "libraries, but you should keep the number of libraries low."),
+                         QMessageBox::Ok);
+}
+
+void LibraryManagementCoordinator::showLibraryAlreadyExists(const QString &libraryName)
+{
+    QMessageBox::information(m_parentWidget, windowTr("Library name already exists"),
+                             windowTr("There is another library with the name '%1'.").arg(libraryName),
+                             QMessageBox::Ok);
+}
+
+bool LibraryManagementCoordinator::refuseFolderInList(const QString &libraryPath)
+{
+    const QString holder = m_libraries->nameOfFolder(libraryPath);
+    if (holder.isEmpty())
+        return false;
+    // Two entries would share one library id, and every update of all
+    // libraries would scan the folder twice.
+    QMessageBox::warning(m_parentWidget, windowTr("Library already in the list"),
+                         windowTr("The folder %1 is already in the list as the library \"%2\".")
+                                 .arg(QDir::toNativeSeparators(libraryPath), holder),
+                         QMessageBox::Ok);
+    return true;
+}
 
 void LibraryManagementCoordinator::createLibrary(const QString &source, const QString &destination,
                                                  const QString &name)
 {
-    Q_UNUSED(source)
-    Q_UNUSED(destination)
-    Q_UNUSED(name)
+    // A running job keeps its parameters until it ends.
+    if (m_libraryCreator->isRunning())
+        return;
+    m_libraries->load();
+    if (refuseFolderInList(source))
+        return;
+    QLOG_INFO() << QStringLiteral("About to create a library from '%1' to '%2' with name '%3'")
+                           .arg(source, destination, name);
+    m_pendingLibraryName = name;
+    m_operationLibraryName = name;
+    m_pendingLibraryPath = source;
+    m_operationLibraryPath = source;
+    m_lockRecoveryTried = false;
+    m_creatingLibrary = true;
+    emit creationStarted();
+    m_libraryCreator->createLibrary(source, destination);
+    m_libraryCreator->start();
 }
 
-void LibraryManagementCoordinator::updateCurrentLibrary() { }
+void LibraryManagementCoordinator::updateCurrentLibrary()
+{
+    if (m_libraryCreator->isRunning())
+        return;
+    const QString name = m_currentLibraryName ? m_currentLibraryName() : QString();
+    const QString path = m_libraries->getPath(name);
+    if (path.isEmpty())
+        return;
+    m_lockRecoveryTried = false;
+    m_creatingLibrary = false;
+    m_operationLibraryName = name;
+    m_operationLibraryPath = path;
+    emit updateStarted();
+    m_libraryCreator->updateLibrary(path, libraryDataFolderPath(path));
+    m_libraryCreator->start();
+}
 
 void LibraryManagementCoordinator::updateCurrentFolder()
 {
@@ -133,19 +265,43 @@ void LibraryManagementCoordinator::updateCurrentFolder()
 
 void LibraryManagementCoordinator::updateFolder(const QModelIndex &folderIndex)
 {
-    Q_UNUSED(folderIndex)
+    if (m_libraryCreator->isRunning())
+        return;
+    const QString name = m_currentLibraryName ? m_currentLibraryName() : QString();
+    const QString stored = m_libraries->getPath(name);
+    if (stored.isEmpty())
+        return;
+    const QString libraryPath = QDir::cleanPath(stored);
+    emit updateStarted();
+    const qulonglong folderId = folderIndex.model() ? folderIndex.data(FolderModel::IdRole).toULongLong() : 0;
+    const QString folderPath = QDir::cleanPath(libraryPath + folderPathOf(folderIndex));
+    startFolderUpdate(name, libraryPath, folderPath, folderId);
 }
 
 void LibraryManagementCoordinator::startFolderUpdate(const QString &libraryName, const QString &libraryPath,
                                                      const QString &folderPath, qulonglong folderId)
 {
-    Q_UNUSED(libraryName)
-    Q_UNUSED(libraryPath)
-    Q_UNUSED(folderPath)
-    Q_UNUSED(folderId)
+    m_lockRecoveryTried = false;
+    m_creatingLibrary = false;
+    m_operationLibraryName = libraryName;
+    m_operationLibraryPath = libraryPath;
+    m_libraryCreator->updateFolder(libraryPath, libraryDataFolderPath(libraryPath), folderPath, folderId);
+    m_libraryCreator->start();
 }
 
-void LibraryManagementCoordinator::rescanCurrentLibraryForXMLInfo() { }
+void LibraryManagementCoordinator::rescanCurrentLibraryForXMLInfo()
+{
+    if (m_xmlInfoLibraryScanner->isRunning())
+        return;
+    const QString path = m_libraries->getPath(m_currentLibraryName ? m_currentLibraryName() : QString());
+    if (path.isEmpty())
+        return;
+    m_xmlScanLibraryPath = path;
+    m_xmlLockRecoveryTried = false;
+    emit xmlScanStarted();
+    m_xmlInfoLibraryScanner->scanLibrary(path, libraryDataFolderPath(path));
+    m_xmlInfoLibraryScanner->start();
+}
 
 void LibraryManagementCoordinator::rescanCurrentFolderForXMLInfo()
 {
@@ -154,29 +310,89 @@ void LibraryManagementCoordinator::rescanCurrentFolderForXMLInfo()
 
 void LibraryManagementCoordinator::rescanFolderForXMLInfo(const QModelIndex &folderIndex)
 {
-    Q_UNUSED(folderPathOf(folderIndex))
+    if (!folderIndex.isValid() || m_xmlInfoLibraryScanner->isRunning())
+        return;
+    const QString path = m_libraries->getPath(m_currentLibraryName ? m_currentLibraryName() : QString());
+    if (path.isEmpty())
+        return;
+    m_xmlScanLibraryPath = path;
+    m_xmlLockRecoveryTried = false;
+    emit xmlScanStarted();
+    const QString folderPath = QDir::cleanPath(path + folderPathOf(folderIndex));
+    const QString relative = QDir(path).relativeFilePath(folderPath);
+    m_xmlInfoLibraryScanner->scanFolder(path, libraryDataFolderPath(path),
+                                        relative == QLatin1String(".") ? QStringLiteral("/")
+                                                                       : QStringLiteral("/") + relative);
+    m_xmlInfoLibraryScanner->start();
 }
 
 void LibraryManagementCoordinator::exportCurrentLibrary(const QString &destinationPath)
 {
-    Q_UNUSED(destinationPath)
+    const QString name = m_currentLibraryName ? m_currentLibraryName() : QString();
+    const QString path = m_libraries->getPath(name);
+    if (path.isEmpty())
+        return;
+    m_packageManager->createPackage(libraryDataFolderPath(path), destinationPath + QLatin1Char('/') + name);
 }
 
 void LibraryManagementCoordinator::importLibraryPackage(const QString &packagePath, const QString &destinationPath,
                                                         const QString &libraryName)
 {
-    Q_UNUSED(packagePath)
-    Q_UNUSED(destinationPath)
-    Q_UNUSED(libraryName)
+    const QString target = destinationPath + QLatin1Char('/') + libraryName;
+    // A cancelled import removes only a folder it made itself.
+    m_importTargetExisted = QFileInfo::exists(target);
+    m_packageManager->extractPackage(packagePath, target);
+    m_pendingLibraryName = libraryName;
+    m_pendingLibraryPath = target;
+}
+
+void LibraryManagementCoordinator::cancelPackageImport()
+{
+    m_packageManager->cancel();
+    if (m_pendingLibraryPath.isEmpty())
+        return;
+    if (!m_importTargetExisted)
+        QDir(m_pendingLibraryPath).removeRecursively();
+    m_pendingLibraryName.clear();
+    m_pendingLibraryPath.clear();
 }
 
 void LibraryManagementCoordinator::addExistingLibrary(const QString &libraryPath, const QString &libraryName)
 {
-    Q_UNUSED(libraryPath)
-    Q_UNUSED(libraryName)
+    m_libraries->load();
+    if (m_libraries->contains(libraryName)) {
+        showLibraryAlreadyExists(libraryName);
+        return;
+    }
+    // Choosing the data folder itself names its library folder; only a
+    // trailing data-folder component goes, so ".tessarylibrary-old" stays.
+    const QString path = libraryFolderOfDataFolder(libraryPath);
+    if (!QFileInfo(libraryDataFolderPath(path)).isDir()) {
+        QMessageBox::warning(m_parentWidget, windowTr("Library not found"),
+                             windowTr("The selected folder doesn't contain any library."), QMessageBox::Ok);
+        return;
+    }
+    if (refuseFolderInList(path))
+        return;
+    m_pendingLibraryName = libraryName;
+    m_pendingLibraryPath = path;
+    registerPendingLibrary();
 }
 
-void LibraryManagementCoordinator::askToRemoveCurrentLibrary() { }
+void LibraryManagementCoordinator::askToRemoveCurrentLibrary()
+{
+    const QString name = m_currentLibraryName ? m_currentLibraryName() : QString();
+    QMessageBox box(QMessageBox::Question, windowTr("Are you sure?"),
+                    windowTr("Do you want to remove the library '%1'?").arg(name),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll, m_parentWidget);
+    box.button(QMessageBox::YesToAll)->setText(windowTr("Remove and delete metadata and backups"));
+    box.setWindowModality(Qt::WindowModal);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes)
+        removeLibrary(name, false);
+    else if (answer == QMessageBox::YesToAll)
+        removeLibrary(name, true);
+}
 
 void LibraryManagementCoordinator::deleteCurrentLibrary(bool deleteMetadata)
 {
@@ -185,18 +401,61 @@ void LibraryManagementCoordinator::deleteCurrentLibrary(bool deleteMetadata)
 
 void LibraryManagementCoordinator::renameCurrentLibrary(const QString &newName)
 {
-    Q_UNUSED(newName)
+    const QString oldName = m_currentLibraryName ? m_currentLibraryName() : QString();
+    if (oldName == newName) {
+        emit libraryRenamed(oldName, newName);
+        return;
+    }
+    LibrariesListLock listLock;
+    if (!listLock.lock()) {
+        showListLockedMessage();
+        return;
+    }
+    m_libraries->load();
+    if (m_libraries->contains(newName)) {
+        showLibraryAlreadyExists(newName);
+        return;
+    }
+    m_libraries->rename(oldName, newName);
+    if (!m_libraries->save()) {
+        m_libraries->load();
+        showListNotSavedMessage();
+        return;
+    }
+    emit libraryRenamed(oldName, newName);
 }
 
-void LibraryManagementCoordinator::openCurrentLibraryFolder() { }
-
-void LibraryManagementCoordinator::showCurrentLibraryInfo() { }
-
-void LibraryManagementCoordinator::warnIfLibraryCountIsHigh() { }
-
-void LibraryManagementCoordinator::showLibraryAlreadyExists(const QString &libraryName)
+void LibraryManagementCoordinator::openCurrentLibraryFolder()
 {
-    Q_UNUSED(libraryName)
+    const QString path = m_libraries->getPath(m_currentLibraryName ? m_currentLibraryName() : QString());
+    if (!path.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::cleanPath(path)));
+}
+
+void LibraryManagementCoordinator::showCurrentLibraryInfo()
+{
+    const QUuid uuid = m_libraries->getUuid(m_currentLibraryName ? m_currentLibraryName() : QString());
+    QMessageBox box(m_parentWidget);
+    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(m_libraryInfoTitle);
+    box.setText(DBHelper::getLibraryInfoHtml(uuid));
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(420, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    box.setStandardButtons(QMessageBox::Close);
+    box.setDefaultButton(QMessageBox::Close);
+    box.exec();
+}
+
+void LibraryManagementCoordinator::showListLockedMessage()
+{
+    showCritical(windowTr("Libraries"), windowTr("The list of libraries is in use by another program and was not "
+                                                 "changed. Try again in a moment."));
+}
+
+void LibraryManagementCoordinator::showListNotSavedMessage()
+{
+    showCritical(windowTr("Libraries"), windowTr("The list of libraries could not be saved, so it was not changed."));
 }
 
 void LibraryManagementCoordinator::stop()

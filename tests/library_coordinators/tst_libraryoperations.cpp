@@ -1,0 +1,368 @@
+#include "coordinatorfixtures.h"
+
+#include "coordinators/librarymanagementcoordinator.h"
+#include "library_dialogs/addlibrarydialog.h"
+#include "library_dialogs/createlibrarydialog.h"
+#include "library_dialogs/exportlibrarydialog.h"
+#include "library_dialogs/importlibrarydialog.h"
+#include "library/packagemanager.h"
+#include "support/modalanswer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+using namespace CoordinatorFixtures;
+
+// Creating, adding, removing, renaming and packaging libraries through the
+// coordinator with the real workers, a settings file and data folder of the
+// test's own.
+class TestLibraryOperations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void createRegistersAndLoads();
+    void createRefusesAFolderInTheList();
+    void createKeepsWhatAnotherProgramAdded();
+    void addExisting_data();
+    void addExisting();
+    void tooManyLibrariesWarning_data();
+    void tooManyLibrariesWarning();
+    void remove_data();
+    void remove();
+    void removeWithoutAPathDeletesNothing();
+    void rename_data();
+    void rename();
+    void coversPackageRoundTrip();
+    void hostilePackageIsRefused();
+
+private:
+    QString folder(const QString &name) const { return m_dir->filePath(name); }
+    void makeCoordinator();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<TessaryLibraries> m_libraries;
+    std::unique_ptr<QSettings> m_settings;
+    CreateLibraryDialog *m_createDialog = nullptr;
+    AddLibraryDialog *m_addDialog = nullptr;
+    ExportLibraryDialog *m_exportDialog = nullptr;
+    ImportLibraryDialog *m_importDialog = nullptr;
+    LibraryManagementCoordinator *m_coordinator = nullptr;
+    QString m_current;
+};
+
+void TestLibraryOperations::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QFile::remove(TessaryLibraries::settingsFilePath());
+    m_current.clear();
+    makeCoordinator();
+}
+
+void TestLibraryOperations::makeCoordinator()
+{
+    m_window = std::make_unique<QWidget>();
+    m_libraries = std::make_unique<TessaryLibraries>();
+    m_libraries->load();
+    m_settings = std::make_unique<QSettings>(folder(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    m_createDialog = new CreateLibraryDialog(m_window.get());
+    m_addDialog = new AddLibraryDialog(m_window.get());
+    m_exportDialog = new ExportLibraryDialog(m_window.get());
+    m_importDialog = new ImportLibraryDialog(m_window.get());
+    m_coordinator = new LibraryManagementCoordinator(m_settings.get(), m_libraries.get(), m_window.get(),
+                                                     m_createDialog, m_addDialog, m_exportDialog, m_importDialog,
+                                                     [this] { return m_current; }, [] { return QModelIndex(); },
+                                                     QStringLiteral("Library info"));
+}
+
+void TestLibraryOperations::cleanup()
+{
+    ModalAnswer::clear();
+    if (m_coordinator)
+        m_coordinator->stop();
+    m_window.reset();
+    m_coordinator = nullptr;
+    m_libraries.reset();
+    m_settings.reset();
+    m_dir.reset();
+}
+
+void TestLibraryOperations::createRegistersAndLoads()
+{
+    const QString comics = folder(QStringLiteral("comics"));
+    QVERIFY(QDir().mkpath(comics));
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(LibraryFixtures::writeCbz(comics + QStringLiteral("/c%1.cbz").arg(i), 2, i));
+    QSignalSpy added(m_coordinator, &LibraryManagementCoordinator::libraryAdded);
+    QSignalSpy started(m_coordinator, &LibraryManagementCoordinator::creationStarted);
+    m_coordinator->createLibrary(comics, libraryDataFolderPath(comics), QStringLiteral("Mine"));
+    QTRY_COMPARE_WITH_TIMEOUT(added.size(), 1, 60000);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(added.at(0), QVariantList({ QStringLiteral("Mine"), comics }));
+    QCOMPARE(registeredNames(), QStringList { QStringLiteral("Mine") });
+    QCOMPARE(m_libraries->getPath(QStringLiteral("Mine")), comics);
+    QCOMPARE(MaintenanceFixtures::sql(comics, QStringLiteral("select count(*) from comic")),
+             QStringList { QStringLiteral("3") });
+}
+
+void TestLibraryOperations::createRefusesAFolderInTheList()
+{
+    const QString comics = folder(QStringLiteral("comics"));
+    QVERIFY(buildSmallLibrary(comics));
+    QVERIFY(registerLibrary(QStringLiteral("First"), comics));
+    QSignalSpy started(m_coordinator, &LibraryManagementCoordinator::creationStarted);
+    const auto refusal = ModalAnswer::answerMessage(QStringLiteral("OK"));
+    m_coordinator->createLibrary(comics + QStringLiteral("/"), libraryDataFolderPath(comics), QStringLiteral("Second"));
+    QVERIFY(refusal->seen);
+    QCOMPARE(refusal->text, QStringLiteral("The folder %1 is already in the list as the library \"First\".")
+                                    .arg(comics + QStringLiteral("/")));
+    QCOMPARE(started.size(), 0);
+    QCOMPARE(registeredNames(), QStringList { QStringLiteral("First") });
+}
+
+void TestLibraryOperations::createKeepsWhatAnotherProgramAdded()
+{
+    const QString comics = folder(QStringLiteral("comics"));
+    QVERIFY(QDir().mkpath(comics));
+    QVERIFY(LibraryFixtures::writeCbz(comics + QStringLiteral("/a.cbz"), 2, 1));
+    const QString other = folder(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(libraryDataFolderPath(other)));
+    QSignalSpy added(m_coordinator, &LibraryManagementCoordinator::libraryAdded);
+    m_coordinator->createLibrary(comics, libraryDataFolderPath(comics), QStringLiteral("Mine"));
+    // The server registers a library while the creation runs.
+    QVERIFY(registerLibrary(QStringLiteral("Server's"), other));
+    QTRY_COMPARE_WITH_TIMEOUT(added.size(), 1, 60000);
+    QCOMPARE(registeredNames(), (QStringList { QStringLiteral("Server's"), QStringLiteral("Mine") }));
+}
+
+void TestLibraryOperations::addExisting_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("registered");
+    QTest::newRow("library folder") << "lib" << "lib" << "lib";
+    QTest::newRow("its data folder") << "lib" << "lib/.tessarylibrary" << "lib";
+    QTest::newRow("below a .tessarylibrary-old folder") << "d/.tessarylibrary-old/x" << "d/.tessarylibrary-old/x"
+                                                        << "d/.tessarylibrary-old/x";
+    QTest::newRow("no library") << "" << "empty" << "";
+}
+
+void TestLibraryOperations::addExisting()
+{
+    QFETCH(QString, library);
+    QFETCH(QString, chosen);
+    QFETCH(QString, registered);
+    if (!library.isEmpty())
+        QVERIFY(QDir().mkpath(libraryDataFolderPath(folder(library))));
+    QVERIFY(QDir().mkpath(folder(chosen)));
+    QSignalSpy added(m_coordinator, &LibraryManagementCoordinator::libraryAdded);
+    const auto warning = ModalAnswer::answerMessage(QStringLiteral("OK"), registered.isEmpty() ? 30000 : 2000);
+    m_addDialog->nameEdit()->setText(QStringLiteral("Found"));
+    m_addDialog->pathEdit()->setText(folder(chosen));
+    m_addDialog->acceptButton()->click();
+    if (registered.isEmpty()) {
+        QVERIFY(warning->seen);
+        QCOMPARE(warning->title, QStringLiteral("Library not found"));
+        QCOMPARE(added.size(), 0);
+        QVERIFY(registeredNames().isEmpty());
+    } else {
+        QVERIFY(!warning->seen);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(m_libraries->getPath(QStringLiteral("Found")), folder(registered));
+        QCOMPARE(registeredNames(), QStringList { QStringLiteral("Found") });
+    }
+}
+
+void TestLibraryOperations::tooManyLibrariesWarning_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("nine") << 9 << false;
+    QTest::newRow("ten") << 10 << true;
+}
+
+void TestLibraryOperations::tooManyLibrariesWarning()
+{
+    QFETCH(int, count);
+    QFETCH(bool, warned);
+    for (int i = 0; i < count; ++i) {
+        QVERIFY(QDir().mkpath(libraryDataFolderPath(folder(QStringLiteral("l%1").arg(i)))));
+        m_libraries->addLibrary(QStringLiteral("L%1").arg(i), folder(QStringLiteral("l%1").arg(i)));
+    }
+    const auto warning = ModalAnswer::answerMessage(QStringLiteral("OK"), warned ? 30000 : 2000);
+    m_coordinator->showCreateLibraryDialog();
+    QCOMPARE(warning->seen, warned);
+    if (warned)
+        QCOMPARE(warning->title, QStringLiteral("You are adding too many libraries."));
+    QTRY_VERIFY(m_createDialog->isVisible());
+    QCOMPARE(m_createDialog->knownLibraries().getNames().size(), count);
+    m_createDialog->close();
+}
+
+void TestLibraryOperations::remove_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<bool>("dataKept");
+    QTest::newRow("Yes") << "Yes" << true << true;
+    QTest::newRow("remove and delete") << "Remove and delete metadata and backups" << true << false;
+    QTest::newRow("No") << "No" << false << true;
+}
+
+void TestLibraryOperations::remove()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, removed);
+    QFETCH(bool, dataKept);
+    const QString comics = folder(QStringLiteral("comics"));
+    QVERIFY(buildSmallLibrary(comics));
+    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
+    m_libraries->load();
+    m_current = QStringLiteral("Comics");
+    QSignalSpy removedSpy(m_coordinator, &LibraryManagementCoordinator::libraryRemoved);
+    const auto question = ModalAnswer::answerMessage(answer);
+    m_coordinator->askToRemoveCurrentLibrary();
+    QVERIFY(question->seen);
+    QCOMPARE(question->text, QStringLiteral("Do you want to remove the library 'Comics'?"));
+    QVERIFY(question->windowModal);
+    QCOMPARE(removedSpy.size(), removed ? 1 : 0);
+    if (removed)
+        QCOMPARE(removedSpy.at(0), QVariantList({ QStringLiteral("Comics"), true }));
+    QCOMPARE(registeredNames().isEmpty(), removed);
+    QCOMPARE(QFileInfo::exists(libraryDbFilePath(comics)), dataKept);
+    QVERIFY(QFileInfo::exists(comics + QStringLiteral("/one.cbz")));
+}
+
+void TestLibraryOperations::removeWithoutAPathDeletesNothing()
+{
+    // A data folder in the working folder, which an empty path would name.
+    const QString work = folder(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(libraryDataFolderPath(work)));
+    QVERIFY(LibraryFixtures::writeFile(libraryDbFilePath(work), "keep"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work));
+    for (const QString &name : { QString(), QStringLiteral("Unknown") }) {
+        m_current = name;
+        m_coordinator->deleteCurrentLibrary(true);
+    }
+    QDir::setCurrent(before);
+    QVERIFY(QFileInfo::exists(libraryDbFilePath(work)));
+}
+
+void TestLibraryOperations::rename_data()
+{
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QStringList>("afterwards");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("same name") << "A" << QStringList { "A", "B" } << false;
+    QTest::newRow("taken name") << "B" << QStringList { "A", "B" } << true;
+    QTest::newRow("new name") << "C" << QStringList { "C", "B" } << false;
+}
+
+void TestLibraryOperations::rename()
+{
+    QFETCH(QString, newName);
+    QFETCH(QStringList, afterwards);
+    QFETCH(bool, refused);
+    for (const QString &name : { QStringLiteral("A"), QStringLiteral("B") }) {
+        QVERIFY(QDir().mkpath(libraryDataFolderPath(folder(name))));
+        QVERIFY(registerLibrary(name, folder(name)));
+    }
+    m_libraries->load();
+    m_current = QStringLiteral("A");
+    QSignalSpy renamed(m_coordinator, &LibraryManagementCoordinator::libraryRenamed);
+    const auto box = ModalAnswer::answerMessage(QStringLiteral("OK"), refused ? 30000 : 2000);
+    m_coordinator->renameCurrentLibrary(newName);
+    QCOMPARE(box->seen, refused);
+    if (refused) {
+        QCOMPARE(box->title, QStringLiteral("Library name already exists"));
+        QCOMPARE(renamed.size(), 0);
+    } else {
+        QCOMPARE(renamed.at(0), QVariantList({ QStringLiteral("A"), newName }));
+    }
+    QCOMPARE(registeredNames(), afterwards);
+}
+
+void TestLibraryOperations::coversPackageRoundTrip()
+{
+    const QString comics = folder(QStringLiteral("comics"));
+    QVERIFY(buildSmallLibrary(comics));
+    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
+    m_libraries->load();
+    m_current = QStringLiteral("Comics");
+    const QString out = folder(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+
+    QSignalSpy exported(m_coordinator->packages(), &PackageManager::exported);
+    m_coordinator->exportCurrentLibrary(out);
+    QTRY_COMPARE_WITH_TIMEOUT(exported.size(), 1, 60000);
+    const QString package = out + QStringLiteral("/Comics.clc");
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), { QStringLiteral("tf"), package });
+    QVERIFY(tar.waitForFinished());
+    const QStringList entries = QString::fromUtf8(tar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(entries.contains(QStringLiteral(".tessarylibrary/library.tdb")), qPrintable(entries.join(' ')));
+    QVERIFY(entries.contains(QStringLiteral(".tessarylibrary/covers/")));
+    for (const QString &entry : entries)
+        QVERIFY2(entry.startsWith(QStringLiteral(".tessarylibrary/")) && !entry.endsWith(QStringLiteral(".cbz")),
+                 qPrintable(entry));
+
+    const QString destination = folder(QStringLiteral("catalogs"));
+    QVERIFY(QDir().mkpath(destination));
+    QSignalSpy added(m_coordinator, &LibraryManagementCoordinator::libraryAdded);
+    m_coordinator->importLibraryPackage(package, destination, QStringLiteral("Copy"));
+    QTRY_COMPARE_WITH_TIMEOUT(added.size(), 1, 60000);
+    const QString copy = destination + QStringLiteral("/Copy");
+    QCOMPARE(registeredNames(), (QStringList { QStringLiteral("Comics"), QStringLiteral("Copy") }));
+    QSignalSpy ready(m_coordinator, &LibraryManagementCoordinator::libraryReady);
+    m_coordinator->loadLibrary(QStringLiteral("Copy"));
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(ready.at(0), QVariantList({ libraryDataFolderPath(copy), true }));
+}
+
+void TestLibraryOperations::hostilePackageIsRefused()
+{
+    const QString package = folder(QStringLiteral("evil.clc"));
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 { QStringLiteral("-c"),
+                   QStringLiteral("import tarfile, io, sys\n"
+                                  "t = tarfile.open(sys.argv[1], 'w')\n"
+                                  "for name in ('.tessarylibrary/library.tdb', '../x'):\n"
+                                  "    data = b'x'\n"
+                                  "    info = tarfile.TarInfo(name); info.size = len(data)\n"
+                                  "    t.addfile(info, io.BytesIO(data))\n"
+                                  "t.close()\n"),
+                   package });
+    QVERIFY(python.waitForFinished());
+    if (python.exitCode() != 0)
+        QSKIP("python3 could not write the package");
+    const QString destination = folder(QStringLiteral("catalogs"));
+    QVERIFY(QDir().mkpath(destination));
+    QSignalSpy failed(m_coordinator, &LibraryManagementCoordinator::packageFailed);
+    QSignalSpy added(m_coordinator, &LibraryManagementCoordinator::libraryAdded);
+    m_coordinator->importLibraryPackage(package, destination, QStringLiteral("Evil"));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 60000);
+    QVERIFY(!failed.at(0).at(0).toString().isEmpty());
+    QCOMPARE(added.size(), 0);
+    QVERIFY(registeredNames().isEmpty());
+    QVERIFY(!QFileInfo::exists(destination + QStringLiteral("/x")));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("x"))));
+}
+
+QTEST_MAIN(TestLibraryOperations)
+#include "tst_libraryoperations.moc"
