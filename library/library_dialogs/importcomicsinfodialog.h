@@ -1,11 +1,11 @@
 #pragma once
 
 #include "gui/themes/themable.h"
+#include "importer.h"
 
 #include <QDialog>
 #include <QPointer>
 
-class Importer;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
