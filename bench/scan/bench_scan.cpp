@@ -42,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "benchcomics.h"
 #include "benchtiming.h"
 #include "testarchives.h"
 
@@ -56,31 +57,7 @@
 namespace {
 
 using TestArchives::Entry;
-
-bool writeStoredZip(const QString &path, const QList<Entry> &entries)
-{
-    return TestArchives::writeArchive(path, entries, TestArchives::Kind::ZipStored);
-}
-
-// A page with enough detail that its JPEG is of a realistic size.
-QByteArray pageJpeg(QSize size, int seed)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator random(quint32(seed) + 1);
-    for (int y = 0; y < size.height(); ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int noise = int(random.bounded(12));
-            line[x] = qRgb((x * 255 / size.width() + noise + seed * 40) & 255, (y * 255 / size.height() + noise) & 255,
-                           (noise * 3 + seed * 70) & 255);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
+using namespace BenchComics;
 
 QByteArray comicInfo(int index)
 {
@@ -111,19 +88,6 @@ bool generateLarge(const QString &root, int comics, int pages, QSize size)
 }
 
 // Tiny files, so that 100,000 of them stay small on disk.
-bool generateSmall(const QString &root, int comics, int perFolder, int firstId = 0)
-{
-    std::fprintf(stderr, "generating %d small comics...\n", comics);
-    const QByteArray page = pageJpeg(QSize(16, 24), 1);
-    for (int c = 0; c < comics; ++c) {
-        const int id = firstId + c;
-        if (!writeStoredZip(root + QStringLiteral("/Folder %1/c%2.cbz").arg(c / perFolder).arg(id),
-                            { { QStringLiteral("id.txt"), QByteArray::number(id) }, { QStringLiteral("1.jpg"), page } }))
-            return false;
-    }
-    return true;
-}
-
 QStringList comicFiles(const QString &library)
 {
     QStringList files;
