@@ -2,6 +2,8 @@
 
 #include <QModelIndex>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <QString>
 
 #include <functional>
@@ -162,5 +164,6 @@ private:
     QString m_xmlScanLibraryPath;
     bool m_xmlLockRecoveryTried = false;
     bool m_importTargetExisted = false;
+    QPointer<QTimer> m_importCleanup;
     std::future<void> m_upgradeTask;
 };

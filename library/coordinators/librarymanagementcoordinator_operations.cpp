@@ -30,8 +30,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
+
+#include <memory>
 
 namespace {
 
@@ -339,6 +342,9 @@ void LibraryManagementCoordinator::importLibraryPackage(const QString &packagePa
                                                         const QString &libraryName)
 {
     const QString target = destinationPath + QLatin1Char('/') + libraryName;
+    // A clean-up of a cancelled import must not touch the new one.
+    if (m_importCleanup)
+        m_importCleanup->deleteLater();
     // A cancelled import removes only a folder it made itself.
     m_importTargetExisted = QFileInfo::exists(target);
     m_packageManager->extractPackage(packagePath, target);
@@ -349,12 +355,31 @@ void LibraryManagementCoordinator::importLibraryPackage(const QString &packagePa
 void LibraryManagementCoordinator::cancelPackageImport()
 {
     m_packageManager->cancel();
-    if (m_pendingLibraryPath.isEmpty())
-        return;
-    if (!m_importTargetExisted)
-        QDir(m_pendingLibraryPath).removeRecursively();
+    const QString target = m_pendingLibraryPath;
     m_pendingLibraryName.clear();
     m_pendingLibraryPath.clear();
+    if (target.isEmpty() || m_importTargetExisted)
+        return;
+
+    // The cancelled job sends nothing when it ends, and it makes the folder
+    // first and removes only its staging folder: the folder goes once no
+    // staging folder is left in it, and again should the job still make it.
+    auto *cleanup = new QTimer(this);
+    m_importCleanup = cleanup;
+    cleanup->setInterval(100);
+    auto ticks = std::make_shared<int>(0);
+    auto quiet = std::make_shared<int>(0);
+    connect(cleanup, &QTimer::timeout, cleanup, [cleanup, target, ticks, quiet] {
+        const QDir folder(target);
+        const bool staging = folder.exists()
+                && !folder.entryList({ QStringLiteral(".clc-unpack-*") }, QDir::Dirs | QDir::Hidden).isEmpty();
+        if (!staging && folder.exists() && !QFileInfo::exists(libraryDataFolderPath(target)))
+            QDir(target).removeRecursively();
+        *quiet = folder.exists() ? 0 : *quiet + 1;
+        if (*quiet >= 5 || ++*ticks >= 600)
+            cleanup->deleteLater();
+    });
+    cleanup->start();
 }
 
 void LibraryManagementCoordinator::addExistingLibrary(const QString &libraryPath, const QString &libraryName)

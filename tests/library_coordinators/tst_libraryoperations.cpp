@@ -5,8 +5,12 @@
 #include "library_dialogs/createlibrarydialog.h"
 #include "library_dialogs/exportlibrarydialog.h"
 #include "library_dialogs/importlibrarydialog.h"
+#include "library/librarylistsource.h"
 #include "library/packagemanager.h"
+#include "support/lockfixtures.h"
 #include "support/modalanswer.h"
+#include "library/xmlinfolibraryscanner.h"
+#include "lifecycle/librarymaintenancelock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +36,7 @@ class TestLibraryOperations : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { installLibraryListForDatabaseAccess(); }
     void init();
     void cleanup();
     void createRegistersAndLoads();
@@ -48,6 +53,13 @@ private slots:
     void rename();
     void coversPackageRoundTrip();
     void hostilePackageIsRefused();
+    void rejectedImportCleansUp_data();
+    void rejectedImportCleansUp();
+    void updateMeetingTheLockTwiceIsAnError();
+    void updateOfADamagedDatabaseAsksForRecovery();
+    void xmlRescanMeetingTheLockStartsAgain();
+    void folderUpdateWithoutAFolderIsTheRoot();
+    void libraryInformation();
 
 private:
     QString folder(const QString &name) const { return m_dir->filePath(name); }
@@ -364,5 +376,189 @@ void TestLibraryOperations::hostilePackageIsRefused()
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("x"))));
 }
 
-QTEST_MAIN(TestLibraryOperations)
+void TestLibraryOperations::rejectedImportCleansUp_data()
+{
+    QTest::addColumn<bool>("existed");
+    QTest::newRow("destination made by the import") << false;
+    QTest::newRow("destination there before") << true;
+}
+
+void TestLibraryOperations::rejectedImportCleansUp()
+{
+    QFETCH(bool, existed);
+    const QString comics = folder(QStringLiteral("comics"));
+    QVERIFY(buildSmallLibrary(comics));
+    // A large package, so the unpacking is still running when rejected.
+    QByteArray noise(48 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919) >> 3);
+    QVERIFY(LibraryFixtures::writeFile(libraryDataFolderPath(comics) + QStringLiteral("/covers/large.bin"), noise));
+    noise.clear();
+    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
+    m_libraries->load();
+    m_current = QStringLiteral("Comics");
+    const QString out = folder(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    QSignalSpy exported(m_coordinator->packages(), &PackageManager::exported);
+    m_coordinator->exportCurrentLibrary(out);
+    QTRY_COMPARE_WITH_TIMEOUT(exported.size(), 1, 120000);
+
+    const QString destination = folder(QStringLiteral("catalogs"));
+    const QString target = destination + QStringLiteral("/Copy");
+    QVERIFY(QDir().mkpath(existed ? target : destination));
+    if (existed)
+        QVERIFY(LibraryFixtures::writeFile(target + QStringLiteral("/mine.txt"), "mine"));
+    QSignalSpy added(m_coordinator, &LibraryManagementCoordinator::libraryAdded);
+    m_importDialog->open(*m_libraries);
+    m_coordinator->importLibraryPackage(out + QStringLiteral("/Comics.clc"), destination, QStringLiteral("Copy"));
+    m_importDialog->reject();
+    if (existed) {
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                                         == QStringList { QStringLiteral("mine.txt") },
+                                 60000);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(target), 60000);
+    }
+    if (existed)
+        QVERIFY(QFileInfo::exists(target + QStringLiteral("/mine.txt")));
+    QCOMPARE(added.size(), 0);
+    QCOMPARE(registeredNames(), QStringList { QStringLiteral("Comics") });
+}
+
+void TestLibraryOperations::updateMeetingTheLockTwiceIsAnError()
+{
+    const QString comics = folder(QStringLiteral("comics"));
+    QVERIFY(buildSmallLibrary(comics));
+    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
+    m_libraries->load();
+    m_current = QStringLiteral("Comics");
+    auto holder = std::make_shared<LockFixtures::LockHolder>();
+    QVERIFY(holder->start(comics));
+    // The holder leaves at the prompt; another takes the lock as the update
+    // starts again, so the restart meets it held once more.
+    auto second = std::make_shared<std::unique_ptr<LibraryMaintenanceLock>>();
+    auto updates = std::make_shared<int>(0);
+    connect(m_coordinator, &LibraryManagementCoordinator::updateStarted, m_coordinator, [updates, second, comics] {
+        if (++*updates == 2) {
+            *second = std::make_unique<LibraryMaintenanceLock>(comics);
+            (*second)->tryLock(false);
+        }
+    });
+    const auto prompt = ModalAnswer::when<QMessageBox>(
+            std::function<void(QMessageBox *, ModalAnswer::Seen &)>([holder](QMessageBox *box, ModalAnswer::Seen &seen) {
+                seen.text = box->text();
+                holder->release();
+                for (QAbstractButton *button : box->buttons()) {
+                    if (button->text() == QLatin1String("Retry"))
+                        button->click();
+                }
+            }));
+    const auto error = ModalAnswer::answerMessage(QStringLiteral("OK"));
+    QSignalSpy aborted(m_coordinator, &LibraryManagementCoordinator::operationAborted);
+    m_coordinator->updateCurrentLibrary();
+    QTRY_VERIFY_WITH_TIMEOUT(error->seen, 60000);
+    QVERIFY(prompt->text.startsWith(QStringLiteral("This library is busy.")));
+    QCOMPARE(*updates, 2);
+    QCOMPARE(error->title, QStringLiteral("Error updating the library"));
+    QVERIFY(error->text.startsWith(QStringLiteral("Another maintenance operation is using this library")));
+    QTRY_COMPARE(aborted.size(), 1);
+}
+
+void TestLibraryOperations::updateOfADamagedDatabaseAsksForRecovery()
+{
+    const QString comics = folder(QStringLiteral("comics"));
+    QVERIFY(buildSmallLibrary(comics));
+    QVERIFY(LifecycleFixtures::damageHashIndex(libraryDbFilePath(comics)));
+    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
+    m_libraries->load();
+    m_current = QStringLiteral("Comics");
+    QSignalSpy only(m_coordinator, &LibraryManagementCoordinator::libraryManagementOnlyRequested);
+    QSignalSpy recovery(m_coordinator, &LibraryManagementCoordinator::databaseRecoveryRequested);
+    const auto box = ModalAnswer::answerMessage(QString(), 3000);
+    m_coordinator->updateCurrentLibrary();
+    QTRY_COMPARE_WITH_TIMEOUT(recovery.size(), 1, 60000);
+    QCOMPARE(recovery.at(0).at(0).toString(), QStringLiteral("Comics"));
+    QCOMPARE(only.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(ModalAnswer::allAnswered(), 10000);
+    QVERIFY(!box->seen);
+}
+
+void TestLibraryOperations::xmlRescanMeetingTheLockStartsAgain()
+{
+    const QString comics = folder(QStringLiteral("comics"));
+    QVERIFY(buildSmallLibrary(comics));
+    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
+    m_libraries->load();
+    m_current = QStringLiteral("Comics");
+    auto holder = std::make_shared<LockFixtures::LockHolder>();
+    QVERIFY(holder->start(comics));
+    auto order = std::make_shared<QStringList>();
+    connect(m_coordinator, &LibraryManagementCoordinator::xmlScanStarted, m_coordinator,
+            [order] { order->append(QStringLiteral("started")); });
+    connect(m_coordinator, &LibraryManagementCoordinator::xmlScanFinished, m_coordinator,
+            [order] { order->append(QStringLiteral("finished")); });
+    const auto prompt = ModalAnswer::when<QMessageBox>(
+            std::function<void(QMessageBox *, ModalAnswer::Seen &)>(
+                    [holder, order](QMessageBox *box, ModalAnswer::Seen &seen) {
+                        order->append(QStringLiteral("prompt"));
+                        seen.text = box->text();
+                        holder->release();
+                        for (QAbstractButton *button : box->buttons()) {
+                            if (button->text() == QLatin1String("Retry"))
+                                button->click();
+                        }
+                    }));
+    m_coordinator->rescanCurrentLibraryForXMLInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(order->size(), 5, 60000);
+    QCOMPARE(*order, (QStringList { "started", "finished", "prompt", "started", "finished" }));
+    QCOMPARE(prompt->title, QStringLiteral("XML information rescan"));
+    QVERIFY(m_coordinator->xmlScanner()->error().isEmpty());
+}
+
+void TestLibraryOperations::folderUpdateWithoutAFolderIsTheRoot()
+{
+    const QString comics = folder(QStringLiteral("comics"));
+    QVERIFY(buildSmallLibrary(comics));
+    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
+    m_libraries->load();
+    m_current = QStringLiteral("Comics");
+    QVERIFY(LibraryFixtures::writeCbz(comics + QStringLiteral("/four.cbz"), 2, 4));
+    QSignalSpy finished(m_coordinator, &LibraryManagementCoordinator::folderUpdateFinished);
+    m_coordinator->updateFolder(QModelIndex());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QCOMPARE(finished.at(0).at(0).toULongLong(), 0ULL);
+    QCOMPARE(MaintenanceFixtures::sql(comics, QStringLiteral("select count(*) from comic")),
+             QStringList { QStringLiteral("4") });
+}
+
+void TestLibraryOperations::libraryInformation()
+{
+    const QString comics = folder(QStringLiteral("comics"));
+    QVERIFY(buildSmallLibrary(comics));
+    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
+    m_libraries->load();
+    m_current = QStringLiteral("Comics");
+    QVERIFY(MaintenanceFixtures::sql(comics, QStringLiteral("UPDATE comic_info SET read = 1 WHERE id IN (SELECT "
+                                                            "comicInfoId FROM comic WHERE fileName = 'two.cbz')"))
+                    .isEmpty());
+    const auto box = ModalAnswer::answerMessage(QStringLiteral("Close"));
+    m_coordinator->showCurrentLibraryInfo();
+    QVERIFY(box->seen);
+    QCOMPARE(box->title, QStringLiteral("Library info"));
+    QCOMPARE(box->defaultButton, QStringLiteral("Close"));
+    for (const QString &heading : { QStringLiteral("<b>Library path</b>:<br/>") + comics.toHtmlEscaped(),
+                                    QStringLiteral("<b>Number of comics</b>:<br/>3"),
+                                    QStringLiteral("<b>Number of read comics</b>:<br/>1"),
+                                    QStringLiteral("<b>Number of folders</b>:<br/>") })
+        QVERIFY2(box->text.contains(heading), qPrintable(box->text));
+}
+
+int main(int argc, char **argv)
+{
+    if (const int held = LockFixtures::runLockHolderIfAsked(argc, argv); held >= 0)
+        return held;
+    QApplication app(argc, argv);
+    TestLibraryOperations test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_libraryoperations.moc"
