@@ -7,6 +7,10 @@
 #include "library_dialogs/importlibrarydialog.h"
 #include "library/librarylistsource.h"
 #include "library/packagemanager.h"
+#include "models/folderitem.h"
+#include "models/foldermodel.h"
+
+#include <QAbstractListModel>
 #include "support/lockfixtures.h"
 #include "support/modalanswer.h"
 #include "library/xmlinfolibraryscanner.h"
@@ -27,6 +31,35 @@
 #include <memory>
 
 using namespace CoordinatorFixtures;
+
+namespace {
+
+// Folder indexes as the folder model makes them: the item behind each is a
+// FolderItem, and the id is under FolderModel::IdRole.
+class FolderIndexes : public QAbstractListModel
+{
+public:
+    void add(quint64 id, const QString &path)
+    {
+        Folder folder;
+        folder.id = id;
+        folder.path = path;
+        m_items.push_back(std::make_unique<FolderItem>(folder));
+    }
+    QModelIndex at(int row) const { return createIndex(row, 0, m_items.at(size_t(row)).get()); }
+    int rowCount(const QModelIndex &) const override { return int(m_items.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == FolderModel::IdRole)
+            return QVariant::fromValue<qulonglong>(m_items.at(size_t(index.row()))->folder.id);
+        return {};
+    }
+
+private:
+    std::vector<std::unique_ptr<FolderItem>> m_items;
+};
+
+} // namespace
 
 // Creating, adding, removing, renaming and packaging libraries through the
 // coordinator with the real workers, a settings file and data folder of the
@@ -60,6 +93,8 @@ private slots:
     void xmlRescanMeetingTheLockStartsAgain();
     void folderUpdateWithoutAFolderIsTheRoot();
     void libraryInformation();
+    void xmlRescanOfAFolder_data();
+    void xmlRescanOfAFolder();
 
 private:
     QString folder(const QString &name) const { return m_dir->filePath(name); }
@@ -551,6 +586,41 @@ void TestLibraryOperations::libraryInformation()
                                     QStringLiteral("<b>Number of read comics</b>:<br/>1"),
                                     QStringLiteral("<b>Number of folders</b>:<br/>") })
         QVERIFY2(box->text.contains(heading), qPrintable(box->text));
+}
+
+void TestLibraryOperations::xmlRescanOfAFolder_data()
+{
+    QTest::addColumn<QString>("folderPath");
+    QTest::addColumn<QStringList>("scanned");
+    QTest::newRow("the root") << "/" << QStringList { "/a/b/deep.cbz", "/a/mid.cbz", "/top.cbz" };
+    QTest::newRow("two levels down") << "/a/b" << QStringList { "/a/b/deep.cbz" };
+}
+
+void TestLibraryOperations::xmlRescanOfAFolder()
+{
+    QFETCH(QString, folderPath);
+    QFETCH(QStringList, scanned);
+    const QString comics = folder(QStringLiteral("comics"));
+    using LibraryFixtures::writeCbz;
+    QVERIFY(QDir().mkpath(comics + QStringLiteral("/a/b")));
+    QVERIFY(writeCbz(comics + QStringLiteral("/top.cbz"), 2, 1));
+    QVERIFY(writeCbz(comics + QStringLiteral("/a/mid.cbz"), 2, 2));
+    QVERIFY(writeCbz(comics + QStringLiteral("/a/b/deep.cbz"), 2, 3));
+    QVERIFY(MaintenanceFixtures::createLibrary(comics));
+    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
+    m_libraries->load();
+    m_current = QStringLiteral("Comics");
+
+    FolderIndexes folders;
+    folders.add(folderPath == QLatin1String("/") ? 1 : 3, folderPath);
+    QStringList seen;
+    connect(m_coordinator, &LibraryManagementCoordinator::xmlComicScanned, this,
+            [&seen](const QString &relativePath) { seen.append(relativePath); });
+    QSignalSpy finished(m_coordinator, &LibraryManagementCoordinator::xmlScanFinished);
+    m_coordinator->rescanFolderForXMLInfo(folders.at(0));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    seen.sort();
+    QCOMPARE(seen, scanned);
 }
 
 int main(int argc, char **argv)
