@@ -1,0 +1,35 @@
+#pragma once
+
+#include "cbl/cblfolderrow.h"
+#include "cbl/cblimportentry.h"
+#include "cbl/cblmatcher.h"
+#include "cbl/cblreaderror.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// What one load of the import dialog produces on its worker thread: the file
+// read and every book matched with the library, or why not.
+struct CblImportFile
+{
+    QString path;
+    std::optional<CblReadError> error; // reading failed; nothing below is filled
+    bool libraryUnreadable = false; // the database or one of its reads failed
+    CblReadingList readingList;
+    QList<CblImportEntry> entries; // one per book, in the file's order
+    QStringList listNames; // of the top-level reading lists, in database order
+    std::shared_ptr<const CblMatcher> matcher; // shared with the GUI thread's look-ups
+    QList<CblFolderRow> folders;
+};
+
+// The worker's job: reads the file, opens its own connection to the library,
+// loads comics, placeholders, list names and folders, and matches every book.
+// Touches the disk and the database; any thread.
+CblImportFile loadCblImportFile(const QString &filePath, const QString &libraryPath);
+// The names of the reading lists without a parent; none when the statement
+// fails (logged "Unable to load the reading list names:").
+std::optional<QStringList> readTopLevelListNames(QSqlDatabase &db);
