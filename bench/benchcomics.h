@@ -51,8 +51,9 @@ inline bool generateSmall(const QString &root, int comics, int perFolder, int fi
     const QByteArray page = pageJpeg(QSize(16, 24), 1);
     for (int c = 0; c < comics; ++c) {
         const int id = firstId + c;
-        if (!writeStoredZip(root + QStringLiteral("/Folder %1/c%2.cbz").arg(c / perFolder).arg(id),
-                            { { QStringLiteral("id.txt"), QByteArray::number(id) }, { QStringLiteral("1.jpg"), page } }))
+        if (!writeStoredZip(
+                    root + QStringLiteral("/Folder %1/c%2.cbz").arg(c / perFolder).arg(id),
+                    { { QStringLiteral("id.txt"), QByteArray::number(id) }, { QStringLiteral("1.jpg"), page } }))
             return false;
     }
     return true;

@@ -35,7 +35,8 @@ bool buildLibrary(const QString &folder)
 bool addEmptyFiles(const QString &folder, int count)
 {
     for (int i = 0; i < count; ++i) {
-        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/file%1.cbz").arg(i, 6, 10, QLatin1Char('0')));
+        const QByteArray path
+                = QFile::encodeName(folder + QStringLiteral("/file%1.cbz").arg(i, 6, 10, QLatin1Char('0')));
         const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
         if (fd < 0)
             return false;
@@ -69,9 +70,9 @@ int main(int argc, char **argv)
     libraries.addLibrary(QStringLiteral("large"), large);
     QWidget window;
     QSettings settings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    auto *coordinator = new LibraryManagementCoordinator(&settings, &libraries, &window, nullptr, nullptr, nullptr,
-                                                         nullptr, [] { return QString(); }, [] { return QModelIndex(); },
-                                                         QStringLiteral("Library info"));
+    auto *coordinator = new LibraryManagementCoordinator(
+            &settings, &libraries, &window, nullptr, nullptr, nullptr, nullptr, [] { return QString(); },
+            [] { return QModelIndex(); }, QStringLiteral("Library info"));
     int ready = 0;
     bool readOnly = true;
     QObject::connect(coordinator, &LibraryManagementCoordinator::libraryReady, [&](const QString &, bool shown) {

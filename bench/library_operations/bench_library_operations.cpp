@@ -42,8 +42,7 @@ bool tar(const QStringList &arguments)
 }
 
 // Runs the event loop until the signal comes (or a minute passes).
-template<typename Sender, typename Signal>
-bool waitFor(Sender *sender, Signal signal)
+template<typename Sender, typename Signal> bool waitFor(Sender *sender, Signal signal)
 {
     QEventLoop loop;
     bool came = false;
@@ -80,9 +79,9 @@ int main(int argc, char **argv)
     TessaryLibraries libraries;
     QSettings settings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     QString current;
-    auto *coordinator = new LibraryManagementCoordinator(&settings, &libraries, &window, nullptr, nullptr, nullptr,
-                                                         nullptr, [&current] { return current; },
-                                                         [] { return QModelIndex(); }, QStringLiteral("Library info"));
+    auto *coordinator = new LibraryManagementCoordinator(
+            &settings, &libraries, &window, nullptr, nullptr, nullptr, nullptr, [&current] { return current; },
+            [] { return QModelIndex(); }, QStringLiteral("Library info"));
 
     // Creation, three turns each on fresh copies.
     QList<double> oursTimes;
@@ -133,7 +132,8 @@ int main(int argc, char **argv)
             [&] {
                 const QString target = dir.filePath(QStringLiteral("untar%1").arg(turn));
                 QDir().mkpath(target);
-                tar({ QStringLiteral("-xf"), packages + QStringLiteral("/Library 0.clc"), QStringLiteral("-C"), target });
+                tar({ QStringLiteral("-xf"), packages + QStringLiteral("/Library 0.clc"), QStringLiteral("-C"),
+                      target });
             },
             [&] {
                 coordinator->importLibraryPackage(packages + QStringLiteral("/Library 0.clc"),

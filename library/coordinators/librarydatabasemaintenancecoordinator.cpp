@@ -34,10 +34,10 @@ QString backupFilter()
 
 LibraryDatabaseMaintenanceCoordinator::LibraryDatabaseMaintenanceCoordinator(
         TessaryLibraries *libraries, QWidget *parentWidget, std::function<QString()> currentLibraryName)
-    : QObject(parentWidget),
-      m_libraries(libraries),
-      m_parentWidget(parentWidget),
-      m_currentLibraryName(std::move(currentLibraryName))
+    : QObject(parentWidget)
+    , m_libraries(libraries)
+    , m_parentWidget(parentWidget)
+    , m_currentLibraryName(std::move(currentLibraryName))
 {
 }
 
@@ -91,11 +91,12 @@ void LibraryDatabaseMaintenanceCoordinator::backupLibrary(const QString &library
 
     auto result = std::make_shared<BackupResult>();
     emit backupAvailabilityChanged(false);
-    runJob([result, libraryPath, target] {
-               result->succeeded = DatabaseLifecycle::backupDatabase(
-                       libraryPath, DatabaseLifecycle::BackupKind::Manual, &result->errorMessage, target);
-           },
-           [this, result, target, title] { finishBackup(target, title, *result); });
+    runJob(
+            [result, libraryPath, target] {
+                result->succeeded = DatabaseLifecycle::backupDatabase(
+                        libraryPath, DatabaseLifecycle::BackupKind::Manual, &result->errorMessage, target);
+            },
+            [this, result, target, title] { finishBackup(target, title, *result); });
 }
 
 void LibraryDatabaseMaintenanceCoordinator::finishBackup(const QString &target, const QString &title,
@@ -128,34 +129,34 @@ void LibraryDatabaseMaintenanceCoordinator::restoreLibrary(const QString &librar
         startLibraryRestore(libraryName, libraryPath, backupFile, title, false, false);
 }
 
-void LibraryDatabaseMaintenanceCoordinator::startLibraryRestore(const QString &libraryName,
-                                                                const QString &libraryPath, const QString &backupFile,
-                                                                const QString &title, bool allowInvalidCurrent,
-                                                                bool lockRecoveryTried)
+void LibraryDatabaseMaintenanceCoordinator::startLibraryRestore(const QString &libraryName, const QString &libraryPath,
+                                                                const QString &backupFile, const QString &title,
+                                                                bool allowInvalidCurrent, bool lockRecoveryTried)
 {
     auto result = std::make_shared<DatabaseRestoreResult>();
     QPointer<QProgressDialog> busy = showBusyDialog(tr("Restoring library database..."));
     emit maintenanceStarted();
-    runJob([result, libraryPath, backupFile, allowInvalidCurrent] {
-               *result = DatabaseLifecycle::restoreDatabase(libraryPath, backupFile, allowInvalidCurrent);
-           },
-           [=, this] {
-               if (busy)
-                   busy->deleteLater();
-               finishLibraryRestore(libraryName, libraryPath, backupFile, title, allowInvalidCurrent,
-                                    lockRecoveryTried, result->status, result->message);
-           });
+    runJob(
+            [result, libraryPath, backupFile, allowInvalidCurrent] {
+                *result = DatabaseLifecycle::restoreDatabase(libraryPath, backupFile, allowInvalidCurrent);
+            },
+            [=, this] {
+                if (busy)
+                    busy->deleteLater();
+                finishLibraryRestore(libraryName, libraryPath, backupFile, title, allowInvalidCurrent,
+                                     lockRecoveryTried, result->status, result->message);
+            });
 }
 
-void LibraryDatabaseMaintenanceCoordinator::finishLibraryRestore(const QString &libraryName,
-                                                                 const QString &libraryPath,
+void LibraryDatabaseMaintenanceCoordinator::finishLibraryRestore(const QString &libraryName, const QString &libraryPath,
                                                                  const QString &backupFile, const QString &title,
                                                                  bool allowInvalidCurrent, bool lockRecoveryTried,
                                                                  int status, const QString &message)
 {
     if (status == DatabaseRestoreResult::ConfirmationRequired && !allowInvalidCurrent) {
         const auto answer = QMessageBox::warning(
-                m_parentWidget, title, tr("The current library database is invalid. Restore the selected backup anyway?"),
+                m_parentWidget, title,
+                tr("The current library database is invalid. Restore the selected backup anyway?"),
                 QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
         if (answer == QMessageBox::Yes)
             startLibraryRestore(libraryName, libraryPath, backupFile, title, true, lockRecoveryTried);
@@ -228,8 +229,8 @@ void LibraryDatabaseMaintenanceCoordinator::handleDamagedDatabase(const QString 
         restoreLibrary(libraryName, path, title);
 }
 
-void LibraryDatabaseMaintenanceCoordinator::startDatabaseSalvage(const QString &libraryName,
-                                                                 const QString &libraryPath, bool lockRecoveryTried)
+void LibraryDatabaseMaintenanceCoordinator::startDatabaseSalvage(const QString &libraryName, const QString &libraryPath,
+                                                                 bool lockRecoveryTried)
 {
     if (libraryPath.isEmpty())
         return;

@@ -21,8 +21,7 @@ void showCritical(QWidget *parent, const QString &title, const QString &text)
 
 } // namespace
 
-bool acquireWithPrompt(LibraryMaintenanceLock &lock, const QString &libraryPath, QWidget *parent,
-                       const QString &title)
+bool acquireWithPrompt(LibraryMaintenanceLock &lock, const QString &libraryPath, QWidget *parent, const QString &title)
 {
     if (!lock.tryLock(false)) {
         if (lock.error() != 1) {
@@ -41,7 +40,8 @@ bool acquireWithPrompt(LibraryMaintenanceLock &lock, const QString &libraryPath,
                                          "operation is using it, including on another computer."),
                         QMessageBox::Cancel, parent);
         box.setDetailedText(lock.errorString());
-        QPushButton *again = box.addButton(ownerActive ? tr("Retry") : tr("Recover and retry"), QMessageBox::AcceptRole);
+        QPushButton *again
+                = box.addButton(ownerActive ? tr("Retry") : tr("Recover and retry"), QMessageBox::AcceptRole);
         box.setDefaultButton(QMessageBox::Cancel);
         box.exec();
         if (box.clickedButton() != again)

@@ -17,8 +17,7 @@ class QWidget;
 // Takes the lock on the given object, prompting when needed. True with the
 // lock held by lock. One object is used through the whole prompt: a stale
 // lock is only ever removed by the object that saw it held.
-bool acquireWithPrompt(LibraryMaintenanceLock &lock, const QString &libraryPath, QWidget *parent,
-                       const QString &title);
+bool acquireWithPrompt(LibraryMaintenanceLock &lock, const QString &libraryPath, QWidget *parent, const QString &title);
 
 // Whether access can be had now: acquireWithPrompt on a lock of its own,
 // released before it returns, so the caller's operation can take it next.

@@ -37,27 +37,29 @@ QString windowTr(const char *text)
 } // namespace
 
 LibraryManagementCoordinator::LibraryManagementCoordinator(
-        QSettings *settings, TessaryLibraries *libraries, QWidget *parentWidget, CreateLibraryDialog *createLibraryDialog,
-        AddLibraryDialog *addLibraryDialog, ExportLibraryDialog *exportLibraryDialog,
-        ImportLibraryDialog *importLibraryDialog, std::function<QString()> currentLibraryName,
-        std::function<QModelIndex()> currentFolderIndex, QString libraryInfoTitle)
-    : QObject(parentWidget),
-      m_libraries(libraries),
-      m_parentWidget(parentWidget),
-      m_createLibraryDialog(createLibraryDialog),
-      m_addLibraryDialog(addLibraryDialog),
-      m_exportLibraryDialog(exportLibraryDialog),
-      m_importLibraryDialog(importLibraryDialog),
-      m_currentLibraryName(std::move(currentLibraryName)),
-      m_currentFolderIndex(std::move(currentFolderIndex)),
-      m_libraryInfoTitle(std::move(libraryInfoTitle)),
-      m_libraryCreator(new LibraryCreator(settings, this)),
-      m_packageManager(new PackageManager(this)),
-      m_xmlInfoLibraryScanner(new Tessary::XMLInfoLibraryScanner(this))
+        QSettings *settings, TessaryLibraries *libraries, QWidget *parentWidget,
+        CreateLibraryDialog *createLibraryDialog, AddLibraryDialog *addLibraryDialog,
+        ExportLibraryDialog *exportLibraryDialog, ImportLibraryDialog *importLibraryDialog,
+        std::function<QString()> currentLibraryName, std::function<QModelIndex()> currentFolderIndex,
+        QString libraryInfoTitle)
+    : QObject(parentWidget)
+    , m_libraries(libraries)
+    , m_parentWidget(parentWidget)
+    , m_createLibraryDialog(createLibraryDialog)
+    , m_addLibraryDialog(addLibraryDialog)
+    , m_exportLibraryDialog(exportLibraryDialog)
+    , m_importLibraryDialog(importLibraryDialog)
+    , m_currentLibraryName(std::move(currentLibraryName))
+    , m_currentFolderIndex(std::move(currentFolderIndex))
+    , m_libraryInfoTitle(std::move(libraryInfoTitle))
+    , m_libraryCreator(new LibraryCreator(settings, this))
+    , m_packageManager(new PackageManager(this))
+    , m_xmlInfoLibraryScanner(new Tessary::XMLInfoLibraryScanner(this))
 {
     // The upgrade-failure box is queued so that it comes after the reactions
     // to what the same step emitted (the switch to management-only mode).
-    connect(this, &LibraryManagementCoordinator::upgradeFailed, this,
+    connect(
+            this, &LibraryManagementCoordinator::upgradeFailed, this,
             [this](const QString &libraryDataPath) {
                 showCritical(windowTr("Upgrade failed"),
                              windowTr("There were errors during library upgrade in: ") + libraryDataPath
@@ -157,8 +159,8 @@ void LibraryManagementCoordinator::loadLibraryAtPath(const QString &libraryName,
 
     if (!version.isEmpty()) {
         QDir().mkdir(folderCoversPath);
-        const int comparison =
-                DatabaseLifecycle::compareVersions(version, QString::fromLatin1(DataBaseManagement::currentDatabaseVersion));
+        const int comparison = DatabaseLifecycle::compareVersions(
+                version, QString::fromLatin1(DataBaseManagement::currentDatabaseVersion));
         if (comparison > 0) {
             const auto answer = QMessageBox::question(
                     m_parentWidget, windowTr("Download new version"),
@@ -189,11 +191,11 @@ void LibraryManagementCoordinator::loadLibraryAtPath(const QString &libraryName,
 
     emit libraryManagementOnlyRequested();
     if (!dataFolderExists) {
-        const auto answer = QMessageBox::question(
-                m_parentWidget, windowTr("Library not available"),
-                windowTr("Library '%1' is no longer available. Do you want to remove it?")
-                        .arg(libraryName + QStringLiteral(" -> ") + libraryPath),
-                QMessageBox::Yes | QMessageBox::No);
+        const auto answer
+                = QMessageBox::question(m_parentWidget, windowTr("Library not available"),
+                                        windowTr("Library '%1' is no longer available. Do you want to remove it?")
+                                                .arg(libraryName + QStringLiteral(" -> ") + libraryPath),
+                                        QMessageBox::Yes | QMessageBox::No);
         // The folder was missing when asked, so nothing of it is left to
         // delete; should it be back by now (a drive mounted while the box was
         // open), deleting it would destroy the library. Only unregister.
@@ -240,29 +242,30 @@ void LibraryManagementCoordinator::startUpgrade(const QString &libraryName, cons
     emit upgradeStarted();
     // Replacing the future waits for the previous task, which has at most its
     // clean-up left when a retry starts from its result handler.
-    m_upgradeTask = std::async(std::launch::async, [this, libraryName, libraryPath, libraryDataPath,
-                                                    lockRecoveryTried] {
-        bool locked = false;
-        bool busy = false;
-        bool upgraded = false;
-        QString error;
-        {
-            LibraryMaintenanceLock lock(libraryPath);
-            locked = lock.tryLock(false);
-            busy = !locked && lock.error() == 1;
-            error = lock.errorString();
-            upgraded = locked && DatabaseLifecycle::updateToCurrentVersion(libraryPath);
-        }
-        // The lock is released before the result is posted, so the handler
-        // can take it again.
-        QMetaObject::invokeMethod(
-                this,
-                [this, libraryName, libraryPath, libraryDataPath, lockRecoveryTried, busy, locked, error, upgraded] {
-                    finishUpgrade(libraryName, libraryPath, libraryDataPath, lockRecoveryTried, busy, locked, error,
-                                  upgraded);
-                },
-                Qt::QueuedConnection);
-    });
+    m_upgradeTask
+            = std::async(std::launch::async, [this, libraryName, libraryPath, libraryDataPath, lockRecoveryTried] {
+                  bool locked = false;
+                  bool busy = false;
+                  bool upgraded = false;
+                  QString error;
+                  {
+                      LibraryMaintenanceLock lock(libraryPath);
+                      locked = lock.tryLock(false);
+                      busy = !locked && lock.error() == 1;
+                      error = lock.errorString();
+                      upgraded = locked && DatabaseLifecycle::updateToCurrentVersion(libraryPath);
+                  }
+                  // The lock is released before the result is posted, so the handler
+                  // can take it again.
+                  QMetaObject::invokeMethod(
+                          this,
+                          [this, libraryName, libraryPath, libraryDataPath, lockRecoveryTried, busy, locked, error,
+                           upgraded] {
+                              finishUpgrade(libraryName, libraryPath, libraryDataPath, lockRecoveryTried, busy, locked,
+                                            error, upgraded);
+                          },
+                          Qt::QueuedConnection);
+              });
 }
 
 void LibraryManagementCoordinator::finishUpgrade(const QString &libraryName, const QString &libraryPath,

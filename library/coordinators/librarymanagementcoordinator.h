@@ -3,8 +3,8 @@
 #include <QModelIndex>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <future>

@@ -12,11 +12,11 @@
 #include "library/packagemanager.h"
 #include "library/tessarylibraries.h"
 #include "library/xmlinfolibraryscanner.h"
-#include "lifecycle/databaselifecycle.h"
 #include "library_dialogs/addlibrarydialog.h"
 #include "library_dialogs/createlibrarydialog.h"
 #include "library_dialogs/exportlibrarydialog.h"
 #include "library_dialogs/importlibrarydialog.h"
+#include "lifecycle/databaselifecycle.h"
 #include "log/logger.h"
 #include "models/folderitem.h"
 #include "models/foldermodel.h"
@@ -222,8 +222,7 @@ bool LibraryManagementCoordinator::refuseFolderInList(const QString &libraryPath
     return true;
 }
 
-void LibraryManagementCoordinator::createLibrary(const QString &source, const QString &destination,
-                                                 const QString &name)
+void LibraryManagementCoordinator::createLibrary(const QString &source, const QString &destination, const QString &name)
 {
     // A running job keeps its parameters until it ends.
     if (m_libraryCreator->isRunning())
@@ -474,8 +473,9 @@ void LibraryManagementCoordinator::showCurrentLibraryInfo()
 
 void LibraryManagementCoordinator::showListLockedMessage()
 {
-    showCritical(windowTr("Libraries"), windowTr("The list of libraries is in use by another program and was not "
-                                                 "changed. Try again in a moment."));
+    showCritical(windowTr("Libraries"),
+                 windowTr("The list of libraries is in use by another program and was not "
+                          "changed. Try again in a moment."));
 }
 
 void LibraryManagementCoordinator::showListNotSavedMessage()

@@ -13,11 +13,11 @@
 
 LibraryRepairCoordinator::LibraryRepairCoordinator(QSettings *settings, TessaryLibraries *libraries,
                                                    QWidget *parentWidget, std::function<QString()> currentLibraryName)
-    : QObject(parentWidget),
-      m_libraries(libraries),
-      m_parentWidget(parentWidget),
-      m_currentLibraryName(std::move(currentLibraryName)),
-      m_repairer(new Tessary::ComicInfoRepairer(settings, this))
+    : QObject(parentWidget)
+    , m_libraries(libraries)
+    , m_parentWidget(parentWidget)
+    , m_currentLibraryName(std::move(currentLibraryName))
+    , m_repairer(new Tessary::ComicInfoRepairer(settings, this))
 {
     connect(m_repairer, &QThread::finished, this, &LibraryRepairCoordinator::handleRepairFinished);
     connect(m_repairer, &Tessary::ComicInfoRepairer::comicProcessed, this, &LibraryRepairCoordinator::comicProcessed);

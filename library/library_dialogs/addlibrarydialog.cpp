@@ -11,13 +11,13 @@
 #include <QVBoxLayout>
 
 AddLibraryDialog::AddLibraryDialog(QWidget *parent)
-    : QDialog(parent),
-      m_picture(new QLabel(this)),
-      m_nameEdit(new QLineEdit(this)),
-      m_pathEdit(new QLineEdit(this)),
-      m_findButton(new QPushButton(this)),
-      m_acceptButton(new QPushButton(tr("Add"), this)),
-      m_cancelButton(new QPushButton(tr("Cancel"), this))
+    : QDialog(parent)
+    , m_picture(new QLabel(this))
+    , m_nameEdit(new QLineEdit(this))
+    , m_pathEdit(new QLineEdit(this))
+    , m_findButton(new QPushButton(this))
+    , m_acceptButton(new QPushButton(tr("Add"), this))
+    , m_cancelButton(new QPushButton(tr("Cancel"), this))
 {
     setWindowTitle(tr("Add an existing library"));
     auto *nameLabel = new QLabel(tr("Library name: "), this);

@@ -11,7 +11,9 @@ class QPushButton;
 // Registers a folder that already holds a library under a name. It asks by a
 // signal and stays open; the coordinator checks the name and the folder, and
 // the window closes the dialog once the library was added.
-class AddLibraryDialog : public QDialog, protected Themable
+class AddLibraryDialog
+    : public QDialog
+    , protected Themable
 {
     Q_OBJECT
 

@@ -14,13 +14,13 @@
 #include <QPushButton>
 
 CreateLibraryDialog::CreateLibraryDialog(QWidget *parent)
-    : QDialog(parent),
-      m_picture(new QLabel(this)),
-      m_nameEdit(new QLineEdit(this)),
-      m_pathEdit(new QLineEdit(this)),
-      m_findButton(new QPushButton(this)),
-      m_acceptButton(new QPushButton(tr("Create"), this)),
-      m_cancelButton(new QPushButton(tr("Cancel"), this))
+    : QDialog(parent)
+    , m_picture(new QLabel(this))
+    , m_nameEdit(new QLineEdit(this))
+    , m_pathEdit(new QLineEdit(this))
+    , m_findButton(new QPushButton(this))
+    , m_acceptButton(new QPushButton(tr("Create"), this))
+    , m_cancelButton(new QPushButton(tr("Cancel"), this))
 {
     setWindowTitle(tr("Create new library"));
     auto *nameLabel = new QLabel(tr("Library Name: "), this);

@@ -12,7 +12,9 @@ class QPushButton;
 // Names a new library and the comics folder it is built from. It checks the
 // folder and the name against the list it was last opened with, and asks
 // for the creation by a signal; the coordinator does the work.
-class CreateLibraryDialog : public QDialog, protected Themable
+class CreateLibraryDialog
+    : public QDialog
+    , protected Themable
 {
     Q_OBJECT
 

@@ -16,12 +16,12 @@
 #include <QVBoxLayout>
 
 ExportComicsInfoDialog::ExportComicsInfoDialog(QWidget *parent)
-    : QDialog(parent),
-      m_picture(new QLabel(this)),
-      m_outputEdit(new QLineEdit(this)),
-      m_findButton(new QPushButton(this)),
-      m_acceptButton(new QPushButton(tr("Create"), this)),
-      m_cancelButton(new QPushButton(tr("Cancel"), this))
+    : QDialog(parent)
+    , m_picture(new QLabel(this))
+    , m_outputEdit(new QLineEdit(this))
+    , m_findButton(new QPushButton(this))
+    , m_acceptButton(new QPushButton(tr("Create"), this))
+    , m_cancelButton(new QPushButton(tr("Cancel"), this))
 {
     setWindowTitle(tr("Export comics info"));
     auto *label = new QLabel(tr("Output file: "), this);

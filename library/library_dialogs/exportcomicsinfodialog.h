@@ -10,7 +10,9 @@ class QPushButton;
 
 // Writes the current library's edited and tagged comics information into a
 // separate database file, on the GUI thread.
-class ExportComicsInfoDialog : public QDialog, protected Themable
+class ExportComicsInfoDialog
+    : public QDialog
+    , protected Themable
 {
     Q_OBJECT
 

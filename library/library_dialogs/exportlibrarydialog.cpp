@@ -14,13 +14,13 @@
 #include <QVBoxLayout>
 
 ExportLibraryDialog::ExportLibraryDialog(QWidget *parent)
-    : QDialog(parent),
-      m_picture(new QLabel(this)),
-      m_outputEdit(new QLineEdit(this)),
-      m_findButton(new QPushButton(this)),
-      m_progressBar(new QProgressBar(this)),
-      m_acceptButton(new QPushButton(tr("Create"), this)),
-      m_cancelButton(new QPushButton(tr("Cancel"), this))
+    : QDialog(parent)
+    , m_picture(new QLabel(this))
+    , m_outputEdit(new QLineEdit(this))
+    , m_findButton(new QPushButton(this))
+    , m_progressBar(new QProgressBar(this))
+    , m_acceptButton(new QPushButton(tr("Create"), this))
+    , m_cancelButton(new QPushButton(tr("Cancel"), this))
 {
     setWindowTitle(tr("Create covers package"));
     auto *label = new QLabel(tr("Output folder: "), this);

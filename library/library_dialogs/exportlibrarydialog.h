@@ -11,7 +11,9 @@ class QPushButton;
 
 // Asks for the folder the current library's covers package is written to;
 // the coordinator writes it and closes the dialog when it is done.
-class ExportLibraryDialog : public QDialog, protected Themable
+class ExportLibraryDialog
+    : public QDialog
+    , protected Themable
 {
     Q_OBJECT
 

@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 
 ImportComicsInfoDialog::ImportComicsInfoDialog(QWidget *parent)
-    : QDialog(parent),
-      m_picture(new QLabel(this)),
-      m_fileEdit(new QLineEdit(this)),
-      m_findButton(new QPushButton(this)),
-      m_progressBar(new QProgressBar(this)),
-      m_acceptButton(new QPushButton(tr("Import"), this)),
-      m_cancelButton(new QPushButton(tr("Cancel"), this))
+    : QDialog(parent)
+    , m_picture(new QLabel(this))
+    , m_fileEdit(new QLineEdit(this))
+    , m_findButton(new QPushButton(this))
+    , m_progressBar(new QProgressBar(this))
+    , m_acceptButton(new QPushButton(tr("Import"), this))
+    , m_cancelButton(new QPushButton(tr("Cancel"), this))
 {
     setWindowTitle(tr("Import comics info"));
     auto *label = new QLabel(tr("Info database location: "), this);

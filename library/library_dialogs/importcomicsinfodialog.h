@@ -13,7 +13,9 @@ class QPushButton;
 
 // Merges a comics-information file into the current library on an Importer
 // thread; every way of closing emits finished, so the library is reloaded.
-class ImportComicsInfoDialog : public QDialog, protected Themable
+class ImportComicsInfoDialog
+    : public QDialog
+    , protected Themable
 {
     Q_OBJECT
 

@@ -4,8 +4,8 @@
 #include "lifecycle/databaselifecycle.h"
 
 Importer::Importer(const QString &source, const QString &destination)
-    : m_source(source),
-      m_destination(destination)
+    : m_source(source)
+    , m_destination(destination)
 {
 }
 

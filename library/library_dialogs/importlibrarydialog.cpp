@@ -13,16 +13,16 @@
 #include <QVBoxLayout>
 
 ImportLibraryDialog::ImportLibraryDialog(QWidget *parent)
-    : QDialog(parent),
-      m_picture(new QLabel(this)),
-      m_nameEdit(new QLineEdit(this)),
-      m_packageEdit(new QLineEdit(this)),
-      m_destinationEdit(new QLineEdit(this)),
-      m_findPackageButton(new QPushButton(this)),
-      m_findDestinationButton(new QPushButton(this)),
-      m_progressBar(new QProgressBar(this)),
-      m_acceptButton(new QPushButton(tr("Unpack"), this)),
-      m_cancelButton(new QPushButton(tr("Cancel"), this))
+    : QDialog(parent)
+    , m_picture(new QLabel(this))
+    , m_nameEdit(new QLineEdit(this))
+    , m_packageEdit(new QLineEdit(this))
+    , m_destinationEdit(new QLineEdit(this))
+    , m_findPackageButton(new QPushButton(this))
+    , m_findDestinationButton(new QPushButton(this))
+    , m_progressBar(new QProgressBar(this))
+    , m_acceptButton(new QPushButton(tr("Unpack"), this))
+    , m_cancelButton(new QPushButton(tr("Cancel"), this))
 {
     setWindowTitle(tr("Extract a catalog"));
     auto *nameLabel = new QLabel(tr("Library Name: "), this);

@@ -12,7 +12,9 @@ class QPushButton;
 
 // Asks for a covers package, a destination folder and a name for the
 // library made from it; the coordinator unpacks it and registers the library.
-class ImportLibraryDialog : public QDialog, protected Themable
+class ImportLibraryDialog
+    : public QDialog
+    , protected Themable
 {
     Q_OBJECT
 

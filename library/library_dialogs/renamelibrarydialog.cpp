@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 RenameLibraryDialog::RenameLibraryDialog(QWidget *parent)
-    : QDialog(parent),
-      m_picture(new QLabel(this)),
-      m_nameEdit(new QLineEdit(this)),
-      m_acceptButton(new QPushButton(tr("Rename"), this)),
-      m_cancelButton(new QPushButton(tr("Cancel"), this))
+    : QDialog(parent)
+    , m_picture(new QLabel(this))
+    , m_nameEdit(new QLineEdit(this))
+    , m_acceptButton(new QPushButton(tr("Rename"), this))
+    , m_cancelButton(new QPushButton(tr("Cancel"), this))
 {
     setWindowTitle(tr("Rename current library"));
     auto *nameLabel = new QLabel(tr("New Library Name: "), this);

@@ -10,7 +10,9 @@ class QPushButton;
 
 // Gives the current library a new name; the coordinator checks it, and the
 // window closes the dialog once the library was renamed.
-class RenameLibraryDialog : public QDialog, protected Themable
+class RenameLibraryDialog
+    : public QDialog
+    , protected Themable
 {
     Q_OBJECT
 

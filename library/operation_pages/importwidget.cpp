@@ -31,20 +31,20 @@ ImportWidget::Clock monotonicClock()
 } // namespace
 
 ImportWidget::ImportWidget(QWidget *parent)
-    : QWidget(parent),
-      m_head(new OperationPageHead(this)),
-      m_activityIndicator(new TessaryActivityIndicatorWidget),
-      m_stopButton(new QPushButton(tr("stop"), this)),
-      m_coversLabel(new QLabel(tr("Some of the comics being added..."), this)),
-      m_coversContainer(new QWidget(this)),
-      m_topDecoration(new QLabel(m_coversContainer)),
-      m_bottomDecoration(new QLabel(m_coversContainer)),
-      m_coversView(new QGraphicsView(m_coversContainer)),
-      m_coversScene(new QGraphicsScene(this)),
-      m_scrollAnimation(new QPropertyAnimation(m_coversView->horizontalScrollBar(), "value", this)),
-      m_currentComicLabel(new QLabel(QStringLiteral("..."), this)),
-      m_coversToggle(new QToolButton(this)),
-      m_clock(monotonicClock())
+    : QWidget(parent)
+    , m_head(new OperationPageHead(this))
+    , m_activityIndicator(new TessaryActivityIndicatorWidget)
+    , m_stopButton(new QPushButton(tr("stop"), this))
+    , m_coversLabel(new QLabel(tr("Some of the comics being added..."), this))
+    , m_coversContainer(new QWidget(this))
+    , m_topDecoration(new QLabel(m_coversContainer))
+    , m_bottomDecoration(new QLabel(m_coversContainer))
+    , m_coversView(new QGraphicsView(m_coversContainer))
+    , m_coversScene(new QGraphicsScene(this))
+    , m_scrollAnimation(new QPropertyAnimation(m_coversView->horizontalScrollBar(), "value", this))
+    , m_currentComicLabel(new QLabel(QStringLiteral("..."), this))
+    , m_coversToggle(new QToolButton(this))
+    , m_clock(monotonicClock())
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAutoFillBackground(true);

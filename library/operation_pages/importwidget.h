@@ -23,7 +23,9 @@ class TessaryActivityIndicatorWidget;
 // newComic is called for every comic a worker reports and costs a label
 // update unless it really adds a cover: covers come at most every 500 ms
 // (1100 ms once the strip fills the view) and never during a scroll.
-class ImportWidget : public QWidget, protected Themable
+class ImportWidget
+    : public QWidget
+    , protected Themable
 {
     Q_OBJECT
 

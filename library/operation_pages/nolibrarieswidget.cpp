@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 NoLibrariesWidget::NoLibrariesWidget(QWidget *parent)
-    : QWidget(parent),
-      m_head(new OperationPageHead(this)),
-      m_lineLabel(new QLabel(this)),
-      m_createButton(new QPushButton(tr("create your first library"), this)),
-      m_addButton(new QPushButton(tr("add an existing one"), this))
+    : QWidget(parent)
+    , m_head(new OperationPageHead(this))
+    , m_lineLabel(new QLabel(this))
+    , m_createButton(new QPushButton(tr("create your first library"), this))
+    , m_addButton(new QPushButton(tr("add an existing one"), this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAutoFillBackground(true);

@@ -10,7 +10,9 @@ class QPushButton;
 
 // The welcome page shown while no library exists: create one, or add one
 // that is already on disk.
-class NoLibrariesWidget : public QWidget, protected Themable
+class NoLibrariesWidget
+    : public QWidget
+    , protected Themable
 {
     Q_OBJECT
 

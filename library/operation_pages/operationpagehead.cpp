@@ -5,10 +5,10 @@
 #include <QVBoxLayout>
 
 OperationPageHead::OperationPageHead(QWidget *parent)
-    : QWidget(parent),
-      m_iconLabel(new QLabel(this)),
-      m_titleLabel(new QLabel(this)),
-      m_descriptionLabel(new QLabel(this))
+    : QWidget(parent)
+    , m_iconLabel(new QLabel(this))
+    , m_titleLabel(new QLabel(this))
+    , m_descriptionLabel(new QLabel(this))
 {
     setFixedWidth(650);
     // The text column's stretches would make the block take a share of the

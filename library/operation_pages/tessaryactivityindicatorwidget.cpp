@@ -7,12 +7,12 @@
 #include <QPropertyAnimation>
 
 TessaryActivityIndicatorWidget::TessaryActivityIndicatorWidget(QWidget *parent)
-    : QWidget(parent),
-      m_baseLineLabel(new QLabel(this)),
-      m_glowLineLabel(new QLabel(this)),
-      m_glowEffect(new QGraphicsOpacityEffect(m_glowLineLabel)),
-      m_fadeOutAnimation(new QPropertyAnimation(m_glowEffect, "opacity", this)),
-      m_fadeInAnimation(new QPropertyAnimation(m_glowEffect, "opacity", this))
+    : QWidget(parent)
+    , m_baseLineLabel(new QLabel(this))
+    , m_glowLineLabel(new QLabel(this))
+    , m_glowEffect(new QGraphicsOpacityEffect(m_glowLineLabel))
+    , m_fadeOutAnimation(new QPropertyAnimation(m_glowEffect, "opacity", this))
+    , m_fadeInAnimation(new QPropertyAnimation(m_glowEffect, "opacity", this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -27,7 +27,8 @@ TessaryActivityIndicatorWidget::TessaryActivityIndicatorWidget(QWidget *parent)
     m_fadeInAnimation->setDuration(1000);
     m_fadeInAnimation->setStartValue(0.0);
     m_fadeInAnimation->setEndValue(1.0);
-    connect(m_fadeOutAnimation, &QPropertyAnimation::finished, m_fadeInAnimation, [this] { m_fadeInAnimation->start(); });
+    connect(m_fadeOutAnimation, &QPropertyAnimation::finished, m_fadeInAnimation,
+            [this] { m_fadeInAnimation->start(); });
     connect(m_fadeInAnimation, &QPropertyAnimation::finished, m_fadeOutAnimation,
             [this] { m_fadeOutAnimation->start(); });
     m_fadeOutAnimation->start();

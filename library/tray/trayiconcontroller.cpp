@@ -10,11 +10,11 @@
 namespace Tessary {
 
 TrayIconController::TrayIconController(QSettings *settings, QWidget *mainWindow, QAction *quitAction)
-    : QObject(mainWindow),
-      m_settings(settings),
-      m_mainWindow(mainWindow),
-      m_trayMenu(new QMenu(mainWindow)),
-      m_restoreAction(new QAction(tr("&Restore"), this))
+    : QObject(mainWindow)
+    , m_settings(settings)
+    , m_mainWindow(mainWindow)
+    , m_trayMenu(new QMenu(mainWindow))
+    , m_restoreAction(new QAction(tr("&Restore"), this))
 {
     const QIcon windowIcon = QApplication::windowIcon();
     m_trayIcon.setIcon(windowIcon.isNull() ? QIcon(QStringLiteral(":/icon.ico")) : windowIcon);

@@ -8,8 +8,8 @@
 #include "../lifecycle/oldlibrarydatabase.h"
 
 #include "db/databasemanagement.h"
-#include "lifecycle/databaselifecycle.h"
 #include "library/tessarylibraries.h"
+#include "lifecycle/databaselifecycle.h"
 #include "util/librarypaths.h"
 
 #include <QDir>
@@ -75,8 +75,7 @@ inline bool makeTextDatabase(const QString &library)
 class SignalLog
 {
 public:
-    template<typename Sender, typename Signal>
-    void watch(Sender *sender, Signal signal, const QString &name)
+    template<typename Sender, typename Signal> void watch(Sender *sender, Signal signal, const QString &name)
     {
         QObject::connect(sender, signal, &m_context, [this, name] { m_names.append(name); });
     }

@@ -64,8 +64,8 @@ void TestLibraryDatabaseMaintenanceCoordinator::init()
     m_libraries = std::make_unique<TessaryLibraries>();
     m_libraries->addLibrary(m_name, library());
     m_window = std::make_unique<QWidget>();
-    m_coordinator = new LibraryDatabaseMaintenanceCoordinator(m_libraries.get(), m_window.get(),
-                                                              [this] { return m_name; });
+    m_coordinator
+            = new LibraryDatabaseMaintenanceCoordinator(m_libraries.get(), m_window.get(), [this] { return m_name; });
 }
 
 void TestLibraryDatabaseMaintenanceCoordinator::cleanup()
@@ -157,27 +157,26 @@ void TestLibraryDatabaseMaintenanceCoordinator::restoreBringsRowsBack()
     const auto chooser = ModalAnswer::chooseFile(backup);
     const auto warning = ModalAnswer::answerMessage(QStringLiteral("Yes"));
     auto reloadsAtQuestion = std::make_shared<qsizetype>(-1);
-    const auto question = ModalAnswer::when<QMessageBox>(
-            std::function<void(QMessageBox *, ModalAnswer::Seen &)>(
-                    [reloadsAtQuestion, spy = &reload](QMessageBox *box, ModalAnswer::Seen &seen) {
-                        // The spy lives until the test function returns, which
-                        // waits for this answer.
-                        *reloadsAtQuestion = spy->size();
-                        seen.text = box->text();
-                        box->button(QMessageBox::Yes)->click();
-                    }));
+    const auto question = ModalAnswer::when<QMessageBox>(std::function<void(QMessageBox *, ModalAnswer::Seen &)>(
+            [reloadsAtQuestion, spy = &reload](QMessageBox *box, ModalAnswer::Seen &seen) {
+                // The spy lives until the test function returns, which
+                // waits for this answer.
+                *reloadsAtQuestion = spy->size();
+                seen.text = box->text();
+                box->button(QMessageBox::Yes)->click();
+            }));
     m_coordinator->restoreCurrentLibrary(m_title);
 
     QTRY_VERIFY_WITH_TIMEOUT(question->seen, 30000);
     QCOMPARE(chooser->directory, libraryDataFolderPath(library()) + QStringLiteral("/backups"));
-    QCOMPARE(warning->text, QStringLiteral("Close TessaryLibraryServer and any other Tessary application using this "
-                                           "library before restoring. Continue?"));
+    QCOMPARE(warning->text,
+             QStringLiteral("Close TessaryLibraryServer and any other Tessary application using this "
+                            "library before restoring. Continue?"));
     QCOMPARE(warning->defaultButton, QStringLiteral("Cancel"));
     QCOMPARE(started.size(), 1);
     QCOMPARE(*reloadsAtQuestion, 1);
     QCOMPARE(reload.at(0).at(0).toString(), m_name);
-    QCOMPARE(question->text,
-             QStringLiteral("The library database was restored successfully. Update the library now?"));
+    QCOMPARE(question->text, QStringLiteral("The library database was restored successfully. Update the library now?"));
     QCOMPARE(update.size(), 1);
     QCOMPARE(comicNames(), (QStringList { "one.cbz", "three.cbz", "two.cbz" }));
 }
@@ -248,8 +247,7 @@ void TestLibraryDatabaseMaintenanceCoordinator::repair_data()
     QTest::addColumn<QString>("boxTitle");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("preserved");
-    QTest::newRow("healthy") << QString() << QStringLiteral("Library database repair") << QStringLiteral("OK")
-                             << false;
+    QTest::newRow("healthy") << QString() << QStringLiteral("Library database repair") << QStringLiteral("OK") << false;
     QTest::newRow("index damaged") << QStringLiteral("index") << QStringLiteral("Library database repaired")
                                    << QStringLiteral("OK") << true;
     QTest::newRow("table page lost") << QStringLiteral("table") << QStringLiteral("Library database rebuilt")
@@ -286,7 +284,8 @@ void TestLibraryDatabaseMaintenanceCoordinator::repair()
     QCOMPARE(reload.size(), 1);
     QVERIFY(DatabaseLifecycle::isLibraryDatabaseValid(library()));
 
-    const QString preservedPath = result->text.section(QStringLiteral("preserved at:\n"), 1).section(QLatin1Char('\n'), 0, 0);
+    const QString preservedPath
+            = result->text.section(QStringLiteral("preserved at:\n"), 1).section(QLatin1Char('\n'), 0, 0);
     QCOMPARE(!preservedPath.isEmpty() && QFileInfo::exists(preservedPath), preserved);
     if (damage.isEmpty())
         QCOMPARE(result->text, QStringLiteral("The library database is already valid."));

@@ -22,8 +22,16 @@ using namespace CoordinatorFixtures;
 
 namespace {
 
-enum class Fixture { Current, Newer, OlderValid, OlderDamaged, DataFolderMissing, Unreadable, DatabaseMissing,
-                     RestoreInterrupted };
+enum class Fixture {
+    Current,
+    Newer,
+    OlderValid,
+    OlderDamaged,
+    DataFolderMissing,
+    Unreadable,
+    DatabaseMissing,
+    RestoreInterrupted
+};
 
 } // namespace
 
@@ -193,10 +201,11 @@ void TestLibraryManagementCoordinator::loading_data()
     QTest::newRow("newer, Yes") << Fixture::Newer << QStringLiteral("Yes") << QStringLiteral("Download new version")
                                 << QStringList { start, only };
     QTest::newRow("older valid, Yes")
-            << Fixture::OlderValid << QStringLiteral("Yes") << QStringLiteral("Update needed")
+            << Fixture::OlderValid << QStringLiteral("Yes")
+            << QStringLiteral("Update needed")
             // The coordinator's own reload runs before the log hears the request.
-            << QStringList { start, QStringLiteral("upgradeStarted"), QStringLiteral("operationUiReset"), start, ready,
-                             QStringLiteral("libraryReloadRequested") };
+            << QStringList { start, QStringLiteral("upgradeStarted"),        QStringLiteral("operationUiReset"), start,
+                             ready, QStringLiteral("libraryReloadRequested") };
     QTest::newRow("older valid, No") << Fixture::OlderValid << QStringLiteral("No") << QStringLiteral("Update needed")
                                      << QStringList { start, only };
     QTest::newRow("older damaged") << Fixture::OlderDamaged << QString() << QString()
@@ -227,8 +236,8 @@ void TestLibraryManagementCoordinator::loading()
     QSignalSpy ready(m_coordinator, &LibraryManagementCoordinator::libraryReady);
     QSignalSpy recreation(m_coordinator, &LibraryManagementCoordinator::libraryRecreationRequested);
     QSignalSpy recovery(m_coordinator, &LibraryManagementCoordinator::databaseRecoveryRequested);
-    const auto box = boxTitle.isEmpty() ? ModalAnswer::answerMessage(QString(), 3000)
-                                        : ModalAnswer::answerMessage(answer);
+    const auto box
+            = boxTitle.isEmpty() ? ModalAnswer::answerMessage(QString(), 3000) : ModalAnswer::answerMessage(answer);
     m_coordinator->loadLibrary(m_name);
 
     QTRY_COMPARE_WITH_TIMEOUT(m_log->names(), signalOrder, 20000);
@@ -245,7 +254,8 @@ void TestLibraryManagementCoordinator::loading()
         QVERIFY(QFileInfo(libraryCoversFolderPath(library()) + QStringLiteral("/folders")).isDir());
         break;
     case Fixture::Newer:
-        QCOMPARE(m_openedUrls, answer == QLatin1String("Yes")
+        QCOMPARE(m_openedUrls,
+                 answer == QLatin1String("Yes")
                          ? QList<QUrl> { QUrl(LibraryManagementCoordinator::downloadPageAddress()) }
                          : QList<QUrl>());
         break;
@@ -356,8 +366,8 @@ void TestLibraryManagementCoordinator::upgradeRetriedAfterTheHolderLeft()
     auto holder = std::make_shared<LockFixtures::LockHolder>();
     QVERIFY(holder->start(library()));
     const auto update = ModalAnswer::answerMessage(QStringLiteral("Yes"));
-    const auto prompt = ModalAnswer::when<QMessageBox>(
-            std::function<void(QMessageBox *, ModalAnswer::Seen &)>([holder](QMessageBox *box, ModalAnswer::Seen &seen) {
+    const auto prompt = ModalAnswer::when<QMessageBox>(std::function<void(QMessageBox *, ModalAnswer::Seen &)>(
+            [holder](QMessageBox *box, ModalAnswer::Seen &seen) {
                 seen.text = box->text();
                 holder->release();
                 for (QAbstractButton *button : box->buttons()) {
@@ -370,11 +380,11 @@ void TestLibraryManagementCoordinator::upgradeRetriedAfterTheHolderLeft()
     const QString start = QStringLiteral("loadStarted");
     const QString upgrade = QStringLiteral("upgradeStarted");
     const QString reset = QStringLiteral("operationUiReset");
-    QTRY_COMPARE_WITH_TIMEOUT(m_log->names(),
-                              (QStringList { start, upgrade, reset, upgrade, reset, start,
-                                             QStringLiteral("libraryReady"),
-                                             QStringLiteral("libraryReloadRequested") }),
-                              20000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            m_log->names(),
+            (QStringList { start, upgrade, reset, upgrade, reset, start, QStringLiteral("libraryReady"),
+                           QStringLiteral("libraryReloadRequested") }),
+            20000);
     QVERIFY(update->seen);
     QVERIFY(prompt->text.startsWith(QStringLiteral("This library is busy.")));
     QCOMPARE(version(library()), QStringLiteral("10.5.0"));

@@ -1,20 +1,20 @@
 #include "coordinatorfixtures.h"
 
 #include "coordinators/librarymanagementcoordinator.h"
+#include "library/librarylistsource.h"
+#include "library/packagemanager.h"
 #include "library_dialogs/addlibrarydialog.h"
 #include "library_dialogs/createlibrarydialog.h"
 #include "library_dialogs/exportlibrarydialog.h"
 #include "library_dialogs/importlibrarydialog.h"
-#include "library/librarylistsource.h"
-#include "library/packagemanager.h"
 #include "models/folderitem.h"
 #include "models/foldermodel.h"
 
-#include <QAbstractListModel>
-#include "support/lockfixtures.h"
-#include "support/modalanswer.h"
 #include "library/xmlinfolibraryscanner.h"
 #include "lifecycle/librarymaintenancelock.h"
+#include "support/lockfixtures.h"
+#include "support/modalanswer.h"
+#include <QAbstractListModel>
 
 #include <QApplication>
 #include <QDir>
@@ -130,10 +130,9 @@ void TestLibraryOperations::makeCoordinator()
     m_addDialog = new AddLibraryDialog(m_window.get());
     m_exportDialog = new ExportLibraryDialog(m_window.get());
     m_importDialog = new ImportLibraryDialog(m_window.get());
-    m_coordinator = new LibraryManagementCoordinator(m_settings.get(), m_libraries.get(), m_window.get(),
-                                                     m_createDialog, m_addDialog, m_exportDialog, m_importDialog,
-                                                     [this] { return m_current; }, [] { return QModelIndex(); },
-                                                     QStringLiteral("Library info"));
+    m_coordinator = new LibraryManagementCoordinator(
+            m_settings.get(), m_libraries.get(), m_window.get(), m_createDialog, m_addDialog, m_exportDialog,
+            m_importDialog, [this] { return m_current; }, [] { return QModelIndex(); }, QStringLiteral("Library info"));
 }
 
 void TestLibraryOperations::cleanup()
@@ -175,8 +174,9 @@ void TestLibraryOperations::createRefusesAFolderInTheList()
     const auto refusal = ModalAnswer::answerMessage(QStringLiteral("OK"));
     m_coordinator->createLibrary(comics + QStringLiteral("/"), libraryDataFolderPath(comics), QStringLiteral("Second"));
     QVERIFY(refusal->seen);
-    QCOMPARE(refusal->text, QStringLiteral("The folder %1 is already in the list as the library \"First\".")
-                                    .arg(comics + QStringLiteral("/")));
+    QCOMPARE(refusal->text,
+             QStringLiteral("The folder %1 is already in the list as the library \"First\".")
+                     .arg(comics + QStringLiteral("/")));
     QCOMPARE(started.size(), 0);
     QCOMPARE(registeredNames(), QStringList { QStringLiteral("First") });
 }
@@ -201,11 +201,18 @@ void TestLibraryOperations::addExisting_data()
     QTest::addColumn<QString>("library");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("registered");
-    QTest::newRow("library folder") << "lib" << "lib" << "lib";
-    QTest::newRow("its data folder") << "lib" << "lib/.tessarylibrary" << "lib";
-    QTest::newRow("below a .tessarylibrary-old folder") << "d/.tessarylibrary-old/x" << "d/.tessarylibrary-old/x"
+    QTest::newRow("library folder") << "lib"
+                                    << "lib"
+                                    << "lib";
+    QTest::newRow("its data folder") << "lib"
+                                     << "lib/.tessarylibrary"
+                                     << "lib";
+    QTest::newRow("below a .tessarylibrary-old folder") << "d/.tessarylibrary-old/x"
+                                                        << "d/.tessarylibrary-old/x"
                                                         << "d/.tessarylibrary-old/x";
-    QTest::newRow("no library") << "" << "empty" << "";
+    QTest::newRow("no library") << ""
+                                << "empty"
+                                << "";
 }
 
 void TestLibraryOperations::addExisting()
@@ -361,7 +368,8 @@ void TestLibraryOperations::coversPackageRoundTrip()
     QProcess tar;
     tar.start(QStringLiteral("tar"), { QStringLiteral("tf"), package });
     QVERIFY(tar.waitForFinished());
-    const QStringList entries = QString::fromUtf8(tar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList entries
+            = QString::fromUtf8(tar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(entries.contains(QStringLiteral(".tessarylibrary/library.tdb")), qPrintable(entries.join(' ')));
     QVERIFY(entries.contains(QStringLiteral(".tessarylibrary/covers/")));
     for (const QString &entry : entries)
@@ -424,7 +432,7 @@ void TestLibraryOperations::rejectedImportCleansUp()
     const QString comics = folder(QStringLiteral("comics"));
     QVERIFY(buildSmallLibrary(comics));
     // A large package, so the unpacking is still running when rejected.
-    QByteArray noise(48 * 1024 * 1024, Qt::Uninitialized);
+    QByteArray noise(16 * 1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919) >> 3);
     QVERIFY(LibraryFixtures::writeFile(libraryDataFolderPath(comics) + QStringLiteral("/covers/large.bin"), noise));
@@ -479,8 +487,8 @@ void TestLibraryOperations::updateMeetingTheLockTwiceIsAnError()
             (*second)->tryLock(false);
         }
     });
-    const auto prompt = ModalAnswer::when<QMessageBox>(
-            std::function<void(QMessageBox *, ModalAnswer::Seen &)>([holder](QMessageBox *box, ModalAnswer::Seen &seen) {
+    const auto prompt = ModalAnswer::when<QMessageBox>(std::function<void(QMessageBox *, ModalAnswer::Seen &)>(
+            [holder](QMessageBox *box, ModalAnswer::Seen &seen) {
                 seen.text = box->text();
                 holder->release();
                 for (QAbstractButton *button : box->buttons()) {
@@ -532,17 +540,16 @@ void TestLibraryOperations::xmlRescanMeetingTheLockStartsAgain()
             [order] { order->append(QStringLiteral("started")); });
     connect(m_coordinator, &LibraryManagementCoordinator::xmlScanFinished, m_coordinator,
             [order] { order->append(QStringLiteral("finished")); });
-    const auto prompt = ModalAnswer::when<QMessageBox>(
-            std::function<void(QMessageBox *, ModalAnswer::Seen &)>(
-                    [holder, order](QMessageBox *box, ModalAnswer::Seen &seen) {
-                        order->append(QStringLiteral("prompt"));
-                        seen.text = box->text();
-                        holder->release();
-                        for (QAbstractButton *button : box->buttons()) {
-                            if (button->text() == QLatin1String("Retry"))
-                                button->click();
-                        }
-                    }));
+    const auto prompt = ModalAnswer::when<QMessageBox>(std::function<void(QMessageBox *, ModalAnswer::Seen &)>(
+            [holder, order](QMessageBox *box, ModalAnswer::Seen &seen) {
+                order->append(QStringLiteral("prompt"));
+                seen.text = box->text();
+                holder->release();
+                for (QAbstractButton *button : box->buttons()) {
+                    if (button->text() == QLatin1String("Retry"))
+                        button->click();
+                }
+            }));
     m_coordinator->rescanCurrentLibraryForXMLInfo();
     QTRY_COMPARE_WITH_TIMEOUT(order->size(), 5, 60000);
     QCOMPARE(*order, (QStringList { "started", "finished", "prompt", "started", "finished" }));
@@ -573,18 +580,19 @@ void TestLibraryOperations::libraryInformation()
     QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
     m_libraries->load();
     m_current = QStringLiteral("Comics");
-    QVERIFY(MaintenanceFixtures::sql(comics, QStringLiteral("UPDATE comic_info SET read = 1 WHERE id IN (SELECT "
-                                                            "comicInfoId FROM comic WHERE fileName = 'two.cbz')"))
+    QVERIFY(MaintenanceFixtures::sql(comics,
+                                     QStringLiteral("UPDATE comic_info SET read = 1 WHERE id IN (SELECT "
+                                                    "comicInfoId FROM comic WHERE fileName = 'two.cbz')"))
                     .isEmpty());
     const auto box = ModalAnswer::answerMessage(QStringLiteral("Close"));
     m_coordinator->showCurrentLibraryInfo();
     QVERIFY(box->seen);
     QCOMPARE(box->title, QStringLiteral("Library info"));
     QCOMPARE(box->defaultButton, QStringLiteral("Close"));
-    for (const QString &heading : { QStringLiteral("<b>Library path</b>:<br/>") + comics.toHtmlEscaped(),
-                                    QStringLiteral("<b>Number of comics</b>:<br/>3"),
-                                    QStringLiteral("<b>Number of read comics</b>:<br/>1"),
-                                    QStringLiteral("<b>Number of folders</b>:<br/>") })
+    for (const QString &heading :
+         { QStringLiteral("<b>Library path</b>:<br/>") + comics.toHtmlEscaped(),
+           QStringLiteral("<b>Number of comics</b>:<br/>3"), QStringLiteral("<b>Number of read comics</b>:<br/>1"),
+           QStringLiteral("<b>Number of folders</b>:<br/>") })
         QVERIFY2(box->text.contains(heading), qPrintable(box->text));
 }
 

@@ -61,7 +61,8 @@ void TestLibraryRepairCoordinator::init()
     m_libraries = std::make_unique<TessaryLibraries>();
     m_libraries->addLibrary(m_current, library());
     m_window = std::make_unique<QWidget>();
-    m_coordinator = new LibraryRepairCoordinator(nullptr, m_libraries.get(), m_window.get(), [this] { return m_current; });
+    m_coordinator
+            = new LibraryRepairCoordinator(nullptr, m_libraries.get(), m_window.get(), [this] { return m_current; });
 }
 
 void TestLibraryRepairCoordinator::cleanup()
@@ -152,8 +153,8 @@ void TestLibraryRepairCoordinator::heldLockIsPromptedAndRestarted()
     auto holder = std::make_shared<LockFixtures::LockHolder>();
     QVERIFY(holder->start(library()));
     QSignalSpy started(m_coordinator, &LibraryRepairCoordinator::repairStarted);
-    const auto prompt = ModalAnswer::when<QMessageBox>(
-            std::function<void(QMessageBox *, ModalAnswer::Seen &)>([holder](QMessageBox *box, ModalAnswer::Seen &seen) {
+    const auto prompt = ModalAnswer::when<QMessageBox>(std::function<void(QMessageBox *, ModalAnswer::Seen &)>(
+            [holder](QMessageBox *box, ModalAnswer::Seen &seen) {
                 seen.text = box->text();
                 seen.title = box->windowTitle();
                 holder->release();

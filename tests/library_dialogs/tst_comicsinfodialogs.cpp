@@ -93,9 +93,12 @@ void TestComicsInfoDialogs::chosenNameGetsTheExtension_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("output");
-    QTest::newRow("no extension") << "x" << "x.tdb";
-    QTest::newRow("capitals") << "x.TDB" << "x.TDB.tdb";
-    QTest::newRow("extension") << "x.tdb" << "x.tdb";
+    QTest::newRow("no extension") << "x"
+                                  << "x.tdb";
+    QTest::newRow("capitals") << "x.TDB"
+                              << "x.TDB.tdb";
+    QTest::newRow("extension") << "x.tdb"
+                               << "x.tdb";
 }
 
 void TestComicsInfoDialogs::chosenNameGetsTheExtension()
@@ -113,8 +116,9 @@ void TestComicsInfoDialogs::chosenNameGetsTheExtension()
 
 void TestComicsInfoDialogs::exportHoldsTheEditedRow()
 {
-    QVERIFY(sql(library(), QStringLiteral("UPDATE comic_info SET title = 'Edited', edited = 1 WHERE id = "
-                                          "(SELECT comicInfoId FROM comic WHERE fileName = 'one.cbz')"))
+    QVERIFY(sql(library(),
+                QStringLiteral("UPDATE comic_info SET title = 'Edited', edited = 1 WHERE id = "
+                               "(SELECT comicInfoId FROM comic WHERE fileName = 'one.cbz')"))
                     .isEmpty());
     const QString output = m_dir->filePath(QStringLiteral("info.tdb"));
     exportTo(output);
@@ -160,13 +164,14 @@ void TestComicsInfoDialogs::importSetsTitleAndRewritesCover()
     QVERIFY(QFile::copy(library() + QStringLiteral("/one.cbz"), copy + QStringLiteral("/one.cbz")));
     QVERIFY(QFile::copy(library() + QStringLiteral("/two.cbz"), copy + QStringLiteral("/two.cbz")));
     QVERIFY(createLibrary(copy));
-    QVERIFY(sql(library(), QStringLiteral("UPDATE comic_info SET title = 'Edited', coverPage = 3, edited = 1 WHERE id = "
-                                          "(SELECT comicInfoId FROM comic WHERE fileName = 'one.cbz')"))
+    QVERIFY(sql(library(),
+                QStringLiteral("UPDATE comic_info SET title = 'Edited', coverPage = 3, edited = 1 WHERE id = "
+                               "(SELECT comicInfoId FROM comic WHERE fileName = 'one.cbz')"))
                     .isEmpty());
     const QString output = m_dir->filePath(QStringLiteral("info.tdb"));
     exportTo(output);
-    const QString cover = coverPathForComicHash(libraryDataFolderPath(copy), field(copy, QStringLiteral("hash"),
-                                                                                    QStringLiteral("one.cbz")));
+    const QString cover = coverPathForComicHash(libraryDataFolderPath(copy),
+                                                field(copy, QStringLiteral("hash"), QStringLiteral("one.cbz")));
     const QByteArray coverBefore = bytesOf(cover);
     QVERIFY(!coverBefore.isEmpty());
 

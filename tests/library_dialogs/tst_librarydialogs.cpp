@@ -68,8 +68,8 @@ void TestLibraryDialogs::enabling_data()
         QTest::newRow(d + "path cleared") << dialog << QStringList { "name:A", "path:valid", "path:empty" } << false;
         QTest::newRow(d + "chooser") << dialog << QStringList { "name:A", "choose:valid" } << true;
         QTest::newRow(d + "chooser without name") << dialog << QStringList { "choose:valid" } << false;
-        QTest::newRow(d + "chooser cancelled") << dialog << QStringList { "name:A", "path:valid", "choose:cancel" }
-                                               << false;
+        QTest::newRow(d + "chooser cancelled")
+                << dialog << QStringList { "name:A", "path:valid", "choose:cancel" } << false;
         QTest::newRow(d + "cancelled, then name edited")
                 << dialog << QStringList { "name:A", "path:valid", "choose:cancel", "name:AB" } << true;
     }
@@ -107,9 +107,9 @@ void TestLibraryDialogs::enabling()
         if (kind == QLatin1String("name")) {
             name->setText(value);
         } else if (kind == QLatin1String("path")) {
-            path->setText(value == QLatin1String("valid")     ? m_folder
-                          : value == QLatin1String("missing") ? m_folder + QStringLiteral("/gone")
-                                                              : QString());
+            path->setText(value == QLatin1String("valid")             ? m_folder
+                                  : value == QLatin1String("missing") ? m_folder + QStringLiteral("/gone")
+                                                                      : QString());
         } else {
             const auto chooser = ModalAnswer::chooseFile(value == QLatin1String("valid") ? m_folder : QString());
             find();
@@ -153,8 +153,7 @@ void TestLibraryDialogs::blankNameAndCleanedPath()
         QVERIFY(create.acceptButton()->isEnabled());
         create.acceptButton()->click();
         QCOMPARE(created.size(), 1);
-        QCOMPARE(created.at(0),
-                 QVariantList({ m_folder, libraryDataFolderPath(m_folder), QStringLiteral("   ") }));
+        QCOMPARE(created.at(0), QVariantList({ m_folder, libraryDataFolderPath(m_folder), QStringLiteral("   ") }));
         // A successful create empties the dialog.
         QVERIFY(create.nameEdit()->text().isEmpty());
     } else {

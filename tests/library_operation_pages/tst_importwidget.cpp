@@ -105,15 +105,20 @@ void TestImportWidget::looks_data()
     QTest::addColumn<bool>("importingIcon");
     QTest::addColumn<bool>("stop");
     QTest::addColumn<bool>("covers");
-    QTest::newRow("create") << "import" << "Importing comics" << "<p>TessaryLibrary is now creating" << true << true
-                            << true;
-    QTest::newRow("update") << "update" << "Updating the library" << "<p>The current library is being updated."
-                            << false << true << true;
-    QTest::newRow("upgrade") << "upgrade" << "Upgrading the library" << "<p>The current library is being upgraded"
-                             << false << false << false;
-    QTest::newRow("XML rescan") << "xml" << "Scanning the library" << "<p>The current library is being scanned"
-                                << false << true << false;
-    QTest::newRow("repair") << "repair" << "Repair covers and comic info"
+    QTest::newRow("create") << "import"
+                            << "Importing comics"
+                            << "<p>TessaryLibrary is now creating" << true << true << true;
+    QTest::newRow("update") << "update"
+                            << "Updating the library"
+                            << "<p>The current library is being updated." << false << true << true;
+    QTest::newRow("upgrade") << "upgrade"
+                             << "Upgrading the library"
+                             << "<p>The current library is being upgraded" << false << false << false;
+    QTest::newRow("XML rescan") << "xml"
+                                << "Scanning the library"
+                                << "<p>The current library is being scanned" << false << true << false;
+    QTest::newRow("repair") << "repair"
+                            << "Repair covers and comic info"
                             << "<p>The current library is being checked" << false << true << false;
 }
 
@@ -141,8 +146,8 @@ void TestImportWidget::looks()
     QVERIFY2(m_page->descriptionLabel()->text().startsWith(descriptionStart),
              qPrintable(m_page->descriptionLabel()->text()));
     const Theme theme = LibraryWidgetsTest::useBuiltinTheme(QStringLiteral("light"));
-    QVERIFY(samePixels(m_page->modeIconLabel()->pixmap(), importingIcon ? theme.importWidget.importingImage
-                                                                        : theme.importWidget.updatingImage));
+    QVERIFY(samePixels(m_page->modeIconLabel()->pixmap(),
+                       importingIcon ? theme.importWidget.importingImage : theme.importWidget.updatingImage));
     QCOMPARE(m_page->stopButton()->isVisible(), stop);
     QCOMPARE(m_page->coversLabel()->isVisible(), covers);
     QCOMPARE(m_page->coversContainer()->isVisible(), covers);
@@ -277,8 +282,7 @@ void TestImportWidget::toggleStaysAtTheCorner()
         m_page->resize(size);
         QTRY_COMPARE(m_page->size(), size);
         const int half = m_page->currentComicLabel()->height() / 2;
-        QCOMPARE(m_page->coversToggle()->pos(),
-                 QPoint(size.width() - half - 25, size.height() - half - 18));
+        QCOMPARE(m_page->coversToggle()->pos(), QPoint(size.width() - half - 25, size.height() - half - 18));
     }
 }
 

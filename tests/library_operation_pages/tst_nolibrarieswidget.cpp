@@ -25,7 +25,8 @@ private slots:
         const Theme theme = LibraryWidgetsTest::useBuiltinTheme(themeName);
         NoLibrariesWidget page;
         QCOMPARE(page.titleLabel()->text(), QStringLiteral("You don't have any libraries yet"));
-        QVERIFY(page.descriptionLabel()->text().startsWith(QStringLiteral("<p>You can create a library in any folder.")));
+        QVERIFY(page.descriptionLabel()->text().startsWith(
+                QStringLiteral("<p>You can create a library in any folder.")));
         QVERIFY(page.descriptionLabel()->wordWrap());
         QCOMPARE(page.createButton()->text(), QStringLiteral("create your first library"));
         QCOMPARE(page.addButton()->text(), QStringLiteral("add an existing one"));

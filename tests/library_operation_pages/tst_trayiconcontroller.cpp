@@ -44,7 +44,8 @@ private:
 
 void TestTrayIconController::init()
 {
-    m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("TessaryLibrary.ini")), QSettings::IniFormat);
+    m_settings
+            = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("TessaryLibrary.ini")), QSettings::IniFormat);
     m_settings->beginGroup(QStringLiteral("libraryConfig"));
     m_window = std::make_unique<QWidget>();
     m_window->setWindowTitle(QStringLiteral("Tray test window"));
@@ -75,8 +76,9 @@ QString TestTrayIconController::startTrayHost()
     if (trayer.isEmpty())
         return QStringLiteral("trayer (the tray host) is not installed");
     m_trayHost = std::make_unique<QProcess>();
-    m_trayHost->start(trayer, { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--width"),
-                                QStringLiteral("10") });
+    m_trayHost->start(
+            trayer,
+            { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--width"), QStringLiteral("10") });
     if (!m_trayHost->waitForStarted())
         return QStringLiteral("trayer did not start");
     QElapsedTimer waited;

@@ -177,8 +177,7 @@ constexpr int defaultTimeoutMs = 60000;
 // The next modal dialog of the type gets the action; afterwards, should the
 // action have left it open (a failed check inside it), it is rejected so the
 // test goes on to report the failure.
-template<typename Dialog>
-SeenPtr when(std::function<void(Dialog *, Seen &)> action, int timeoutMs = defaultTimeoutMs)
+template<typename Dialog> SeenPtr when(std::function<void(Dialog *, Seen &)> action, int timeoutMs = defaultTimeoutMs)
 {
     auto seen = std::make_shared<Seen>();
     Detail::Answerer::instance().add(
@@ -198,8 +197,7 @@ SeenPtr when(std::function<void(Dialog *, Seen &)> action, int timeoutMs = defau
     return seen;
 }
 
-template<typename Dialog>
-SeenPtr when(std::function<void(Dialog *)> action, int timeoutMs = defaultTimeoutMs)
+template<typename Dialog> SeenPtr when(std::function<void(Dialog *)> action, int timeoutMs = defaultTimeoutMs)
 {
     return when<Dialog>(std::function<void(Dialog *, Seen &)>([action](Dialog *dialog, Seen &) { action(dialog); }),
                         timeoutMs);
