@@ -12,7 +12,7 @@
 #include "benchtiming.h"
 
 #include "grid/gridcontentmodel.h"
-#include "grid/tessarycomicsselectionhelper.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
 

@@ -1,6 +1,7 @@
 #include "comics_views/comicsview.h"
 
 #include "comics_views/comicinfoobject.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "library/comicfilesmanager.h"
 #include "log/logger.h"
 #include "models/comicitemaccessors.h"
@@ -57,6 +58,28 @@ void ComicsView::saveLayout() { }
 void ComicsView::setModel(ComicModel *model)
 {
     comicModel = model;
+}
+
+QModelIndex ComicsView::currentIndex()
+{
+    return m_selectionHelper ? m_selectionHelper->currentIndex() : QModelIndex();
+}
+
+QItemSelectionModel *ComicsView::selectionModel()
+{
+    return m_selectionHelper ? m_selectionHelper->selectionModel() : nullptr;
+}
+
+void ComicsView::toFullScreen()
+{
+    if (m_toolBar)
+        m_toolBar->hide();
+}
+
+void ComicsView::toNormal()
+{
+    if (m_toolBar)
+        m_toolBar->show();
 }
 
 void ComicsView::reloadContent()

@@ -19,6 +19,7 @@ class QDropEvent;
 class QItemSelectionModel;
 class QQuickView;
 class QSettings;
+class TessaryComicsSelectionHelper;
 
 // The base of the three interchangeable comics views (the classic table with
 // its cover flow, the grid and the information view): the interface through
@@ -44,11 +45,14 @@ public:
     // Stores the model shown (not owned).
     virtual void setModel(ComicModel *model);
     virtual void setCurrentIndex(const QModelIndex &index) = 0;
-    virtual QModelIndex currentIndex() = 0;
-    virtual QItemSelectionModel *selectionModel() = 0;
+    // The scene views' selection object's current row and selection model;
+    // invalid and null without one.
+    virtual QModelIndex currentIndex();
+    virtual QItemSelectionModel *selectionModel();
     virtual void scrollTo(const QModelIndex &index, QAbstractItemView::ScrollHint hint) = 0;
-    virtual void toFullScreen() = 0;
-    virtual void toNormal() = 0;
+    // Hide and show the scene views' tool bar, when there is one.
+    virtual void toFullScreen();
+    virtual void toNormal();
     virtual void updateConfig(QSettings *settings) = 0;
     virtual void setFilterMode(bool on) = 0;
     virtual void selectIndex(int row) = 0;
@@ -97,6 +101,10 @@ protected:
     QQuickView *sceneView = nullptr;
     QWidget *sceneContainer = nullptr;
     ComicInfoObject *comicInfoObject = nullptr;
+    // Set by the grid and information views: the selection object their
+    // scene works on, and the comics tool bar below the scene (not owned).
+    TessaryComicsSelectionHelper *m_selectionHelper = nullptr;
+    QWidget *m_toolBar = nullptr;
 
 private:
     void setSceneComic(ComicInfoObject *info, int index);

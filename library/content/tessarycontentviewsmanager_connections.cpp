@@ -10,7 +10,7 @@
 #include "comics_views/comicsviewmenus.h"
 #include "context/librarycontext.h"
 #include "grid/gridcomicsview.h"
-#include "grid/tessarycomicsselectionhelper.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "models/comicmodel.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "comics_views/comicinfoobject.h"
 #include "grid/gridcontentmodel.h"
 #include "grid/tessarycomicinfohelper.h"
-#include "grid/tessarycomicsselectionhelper.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "log/logger.h"
 #include "models/comicmodel.h"
 
@@ -248,28 +248,6 @@ void GridComicsView::setCurrentIndex(const QModelIndex &index)
         updateBackgroundConfig();
     if (m_showInfoAction->isChecked())
         updateInfoForIndex(index.row());
-}
-
-QModelIndex GridComicsView::currentIndex()
-{
-    return m_selectionHelper->currentIndex();
-}
-
-QItemSelectionModel *GridComicsView::selectionModel()
-{
-    return m_selectionHelper->selectionModel();
-}
-
-void GridComicsView::toFullScreen()
-{
-    if (m_toolBar)
-        m_toolBar->hide();
-}
-
-void GridComicsView::toNormal()
-{
-    if (m_toolBar)
-        m_toolBar->show();
 }
 
 void GridComicsView::setFilterMode(bool active)

@@ -65,11 +65,7 @@ public:
     // A null model is ignored.
     void setModel(ComicModel *model) override;
     void setCurrentIndex(const QModelIndex &index) override;
-    QModelIndex currentIndex() override;
-    QItemSelectionModel *selectionModel() override;
     void scrollTo(const QModelIndex &, QAbstractItemView::ScrollHint) override { }
-    void toFullScreen() override;
-    void toNormal() override;
     void updateConfig(QSettings *) override { }
     void setFilterMode(bool active) override;
     void selectIndex(int row) override;
@@ -198,13 +194,11 @@ private:
     QSettings m_settings;
     GridScene m_scene;
     GridContentModel *m_gridModel = nullptr;
-    TessaryComicsSelectionHelper *m_selectionHelper = nullptr;
     TessaryComicInfoHelper *m_comicInfoHelper = nullptr;
     // Until the first setModel: the empty model behind the helpers.
     ComicModel *m_emptyModel = nullptr;
     ComicModel *m_rootContinueReadingModel = nullptr;
 
-    QWidget *m_toolBar = nullptr;
     QWidget *m_coverSizeWidget = nullptr;
     QSlider *m_coverSizeSlider = nullptr;
     QLabel *m_smallSizeLabel = nullptr;

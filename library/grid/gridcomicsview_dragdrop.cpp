@@ -6,7 +6,7 @@
 
 #include "db/coverimage.h"
 #include "grid/gridcontentmodel.h"
-#include "grid/tessarycomicsselectionhelper.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "library/comicfilesmanager.h"
 #include "models/comicitemaccessors.h"
 #include "models/comicmodel.h"

@@ -5,7 +5,7 @@
 
 #include "grid/gridcontentmodel.h"
 #include "grid/gridlocationinfo.h"
-#include "grid/tessarycomicsselectionhelper.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
 

@@ -2,7 +2,7 @@
 
 #include "db/coverimage.h"
 #include "grid/tessarycomicinfohelper.h"
-#include "grid/tessarycomicsselectionhelper.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "info_view/infoscene.h"
 #include "library/comicfilesmanager.h"
 #include "log/logger.h"
@@ -124,28 +124,6 @@ void InfoComicsView::setCurrentIndex(const QModelIndex &index)
     m_scene->setListCurrentIndex(index.row());
     m_selectionHelper->clear();
     selectIndex(index.row());
-}
-
-QModelIndex InfoComicsView::currentIndex()
-{
-    return m_selectionHelper->currentIndex();
-}
-
-QItemSelectionModel *InfoComicsView::selectionModel()
-{
-    return m_selectionHelper->selectionModel();
-}
-
-void InfoComicsView::toFullScreen()
-{
-    if (m_toolBar)
-        m_toolBar->hide();
-}
-
-void InfoComicsView::toNormal()
-{
-    if (m_toolBar)
-        m_toolBar->show();
 }
 
 void InfoComicsView::selectIndex(int row)

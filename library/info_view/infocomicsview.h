@@ -30,7 +30,7 @@ public:
 
     // --- ComicsView ----------------------------------------------------------
     // Below the scene; not owned. Null is ignored.
-    void setToolBar(QWidget *m_toolBar) override;
+    void setToolBar(QWidget *toolBar) override;
     void removeToolBarActions() override { }
     void saveLayout() override { }
     // A null model is ignored. Row 0 becomes current when there is one.
@@ -38,11 +38,7 @@ public:
     // The list scrolls to the row, which becomes the only selected one.
     void setCurrentIndex(const QModelIndex &index) override;
     // The row selected first.
-    QModelIndex currentIndex() override;
-    QItemSelectionModel *selectionModel() override;
     void scrollTo(const QModelIndex &, QAbstractItemView::ScrollHint) override { }
-    void toFullScreen() override;
-    void toNormal() override;
     void updateConfig(QSettings *) override { }
     void setFilterMode(bool) override { }
     // Adds the row to the selection.
@@ -82,8 +78,6 @@ protected:
 private:
     void setViewContextProperties();
 
-    QWidget *m_toolBar = nullptr;
     InfoScene *m_scene = nullptr;
-    TessaryComicsSelectionHelper *m_selectionHelper = nullptr;
     TessaryComicInfoHelper *m_comicInfoHelper = nullptr;
 };

@@ -44,13 +44,6 @@ FolderItem *FolderModel::itemOf(const QModelIndex &index) const
     return index.isValid() ? static_cast<FolderItem *>(index.internalPointer()) : rootItem;
 }
 
-QModelIndex FolderModel::indexOfItem(FolderItem *item) const
-{
-    if (!item || item == rootItem || !item->parentItem)
-        return {};
-    return createIndex(item->row(), 0, item);
-}
-
 int FolderModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.column() > 0)

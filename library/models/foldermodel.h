@@ -102,7 +102,6 @@ protected:
 
 private:
     FolderItem *itemOf(const QModelIndex &index) const;
-    QModelIndex indexOfItem(FolderItem *item) const;
     void clearTree();
     void mergeChildren(const QModelIndex &parent, FolderItem *shown, FolderItem *fresh,
                        const QMap<qulonglong, FolderItem *> &freshIds);

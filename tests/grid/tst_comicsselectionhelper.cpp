@@ -2,7 +2,7 @@
 #include "library_models/folderlibrary.h"
 
 #include "grid/tessarycomicinfohelper.h"
-#include "grid/tessarycomicsselectionhelper.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "models/comicmodel.h"
 
 #include <QItemSelectionModel>

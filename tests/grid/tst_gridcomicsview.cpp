@@ -2,7 +2,7 @@
 
 #include "gui/themes/thememanager.h"
 #include "grid/tessarycomicinfohelper.h"
-#include "grid/tessarycomicsselectionhelper.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "models/comicitemaccessors.h"
 
 #include <QAction>

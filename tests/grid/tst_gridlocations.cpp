@@ -1,7 +1,7 @@
 #include "gridviewfixture.h"
 
 #include "grid/gridlocationinfo.h"
-#include "grid/tessarycomicsselectionhelper.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "models/comicitemaccessors.h"
 #include "models/readinglistmodel.h"
 #include "util/librarypaths.h"

@@ -124,10 +124,6 @@ void ContinuousPageWidget::setModel(ContinuousViewModel *newModel)
     update();
 }
 
-ContinuousViewModel *ContinuousPageWidget::viewModel() const
-{
-    return model;
-}
 
 void ContinuousPageWidget::setProvider(ContinuousPageProvider *newProvider)
 {

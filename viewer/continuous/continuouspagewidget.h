@@ -36,7 +36,6 @@ public:
 
     void setModel(ContinuousViewModel *model);
     void setProvider(ContinuousPageProvider *provider);
-    ContinuousViewModel *viewModel() const;
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

@@ -50,11 +50,6 @@ QString NotificationsLabelWidget::text() const
     return textLabel->text();
 }
 
-bool NotificationsLabelWidget::isFading() const
-{
-    return anim->state() == QAbstractAnimation::Running;
-}
-
 void NotificationsLabelWidget::flash()
 {
     updatePosition();

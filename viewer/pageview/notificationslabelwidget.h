@@ -16,7 +16,6 @@ public:
     explicit NotificationsLabelWidget(QWidget *parent = nullptr);
 
     QString text() const;
-    bool isFading() const;
 
 public slots:
     void flash();

@@ -1,4 +1,4 @@
-#include "grid/tessarycomicsselectionhelper.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 
 #include "models/comicmodel.h"
 
