@@ -1,6 +1,6 @@
 #include "appearancetestsupport.h"
-#include "modalanswer.h"
 #include "permissionoverride.h"
+#include "support/modalanswer.h"
 
 #include "gui/themes/themeeditordialog.h"
 #include "gui/themes/themepreviewthrottle.h"
@@ -17,7 +17,7 @@
 
 using AppearanceTest::Fixture;
 using ThemeTestSupport::schemePalette;
-using ModalAnswer::Message;
+using Message = ModalAnswer::Message;
 
 Q_DECLARE_METATYPE(ThemeMode)
 
@@ -261,7 +261,8 @@ void TestAppearanceTab::importLightInDarkMode()
     const ThemeChoice before = chooseTheme(f.configuration->selection(), systemIsDark());
     QString caption;
     QString filters;
-    ModalAnswer::chooseFile(path, &caption, &filters);
+    ModalAnswer::Scope answers;
+    answers.chooseFile(path, &caption, &filters);
     f.button("Import theme...")->click();
     QCOMPARE(caption, QStringLiteral("Import theme"));
     QCOMPARE(filters, QStringLiteral("JSON files (*.json);;All files (*)"));
@@ -286,7 +287,8 @@ void TestAppearanceTab::importInForcedMode()
     f.store({{"ThemeMode", "ForcedTheme"}});
     f.open();
     const QString path = writeImportFile(f, "night.json", AppearanceTest::themeFile("Night Owl", "dark"));
-    ModalAnswer::chooseFile(path);
+    ModalAnswer::Scope answers;
+    answers.chooseFile(path);
     f.button("Import theme...")->click();
     const QString id = f.stored("DarkThemeId").toString();
     QVERIFY2(id.startsWith(QLatin1String("user/")), qPrintable(id));
@@ -318,10 +320,12 @@ void TestAppearanceTab::importFailure()
     const QString path = f.dir.filePath(QStringLiteral("import/theme.json"));
     QVERIFY(ThemeTestSupport::writeFile(path, contents));
     QSignalSpy changes(f.configuration.get(), &AppearanceConfiguration::selectionChanged);
+    ModalAnswer::Scope answers;
     Message message;
-    ModalAnswer::chooseFile(path);
-    ModalAnswer::readMessage(&message);
+    answers.chooseFile(path);
+    answers.readMessage(&message);
     f.button("Import theme...")->click();
+    QVERIFY(answers.allGiven());
     QCOMPARE(message.title, QStringLiteral("Import failed"));
     QCOMPARE(message.icon, QMessageBox::Warning);
     QCOMPARE(message.text, QStringLiteral("Could not import theme from:\n%1\n\n%2").arg(path, reason));
@@ -335,7 +339,8 @@ void TestAppearanceTab::importCancelled()
     Fixture f;
     f.open();
     QSignalSpy changes(f.configuration.get(), &AppearanceConfiguration::selectionChanged);
-    ModalAnswer::chooseFile(QString());
+    ModalAnswer::Scope answers;
+    answers.chooseFile(QString());
     f.button("Import theme...")->click();
     QCOMPARE(changes.count(), 0);
     QVERIFY(f.userFiles().isEmpty());
@@ -424,9 +429,11 @@ void TestAppearanceTab::editorNeedsCurrentThemeJson()
     Fixture f;
     f.currentThemeJson = [] { return QJsonObject(); };
     f.open();
+    ModalAnswer::Scope answers;
     Message message;
-    ModalAnswer::readMessage(&message);
+    answers.readMessage(&message);
     f.button("Open Theme Editor...")->click();
+    QVERIFY(answers.allGiven());
     QCOMPARE(message.title, QStringLiteral("Theme editor error"));
     QCOMPARE(message.text, QStringLiteral("The current theme JSON could not be loaded."));
     QCOMPARE(message.icon, QMessageBox::Critical);
@@ -558,7 +565,8 @@ void TestAppearanceTab::withoutConfigurationOrRepository()
     f.modeButton("Dark")->click();
     QVERIFY(f.rowShown("Light") && f.rowShown("Custom"));
     const QString path = writeImportFile(f, "sunny.json", AppearanceTest::themeFile("Sunny", "light"));
-    ModalAnswer::chooseFile(path);
+    ModalAnswer::Scope answers;
+    answers.chooseFile(path);
     f.button("Import theme...")->click();
     QVERIFY(f.userFiles().isEmpty());
     QVERIFY(!QFile::exists(f.settingsPath()));

@@ -1,5 +1,5 @@
-#include "modalanswer.h"
 #include "permissionoverride.h"
+#include "support/modalanswer.h"
 
 #include "gui/themes/themeeditordialog.h"
 #include "gui/themes/themerepository.h"
@@ -21,7 +21,7 @@
 
 #include <memory>
 
-using ModalAnswer::Message;
+using Message = ModalAnswer::Message;
 
 namespace {
 
@@ -305,7 +305,8 @@ void TestThemeEditor::colorEditPreviewsAndCancelTakesBack()
     connect(editor.get(), &ThemeEditorDialog::themeJsonChanged, this, [&](const QJsonObject &json) {
         previewed << valueAt(json, {"mainToolbar", "iconColor"}).toString();
     });
-    ModalAnswer::when<QColorDialog>([&](QColorDialog *dialog) {
+    ModalAnswer::Scope answers;
+    answers.when<QColorDialog>([&](QColorDialog *dialog) {
         title = dialog->windowTitle();
         alpha = dialog->testOption(QColorDialog::ShowAlphaChannel);
         start = dialog->currentColor();
@@ -331,7 +332,8 @@ void TestThemeEditor::colorEditPreviewsAndCancelTakesBack()
 void TestThemeEditor::colorEditAccepted()
 {
     QTreeWidgetItem *leaf = item({"Sidebar", "Title drop shadow color"});
-    ModalAnswer::when<QColorDialog>([](QColorDialog *dialog) {
+    ModalAnswer::Scope answers;
+    answers.when<QColorDialog>([](QColorDialog *dialog) {
         QCOMPARE(dialog->currentColor(), QColor(0, 0, 0, 0x66));
         dialog->setCurrentColor(QColor(0xfe, 0xdc, 0xba));
         dialog->accept();
@@ -384,7 +386,8 @@ void TestThemeEditor::editNumber()
     QTreeWidgetItem *leaf = item({"Grid and info view", label});
     const QStringList path = leaf->data(0, ThemeEditorDialog::PathRole).toStringList();
     const QJsonValue before = valueAt(editor->workingJson(), path);
-    ModalAnswer::when<QInputDialog>([&](QInputDialog *dialog) {
+    ModalAnswer::Scope answers;
+    answers.when<QInputDialog>([&](QInputDialog *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit: ") + label);
         QCOMPARE(dialog->labelText(), label);
         if (integerDialog) {
@@ -565,10 +568,12 @@ void TestThemeEditor::loadFailures()
 
     QString caption;
     QString filters;
+    ModalAnswer::Scope answers;
     Message message;
-    ModalAnswer::chooseFile(path, &caption, &filters);
-    ModalAnswer::readMessage(&message);
+    answers.chooseFile(path, &caption, &filters);
+    answers.readMessage(&message);
     button("Load from file...")->click();
+    QVERIFY(answers.allGiven());
     QCOMPARE(caption, QStringLiteral("Load theme"));
     QCOMPARE(filters, QStringLiteral("JSON files (*.json);;All files (*)"));
     QCOMPARE(message.title, QStringLiteral("Load failed"));
@@ -589,7 +594,8 @@ void TestThemeEditor::loadReplacesWorkingCopy()
     const QString path = writeFile(*dir, QStringLiteral("loaded.json"), loaded);
     // A search left in place is not applied to the new tree.
     editor->findChild<QLineEdit *>(QStringLiteral("searchEdit"))->setText(QStringLiteral("uppercase"));
-    ModalAnswer::chooseFile(path);
+    ModalAnswer::Scope answers;
+    answers.chooseFile(path);
     button("Load from file...")->click();
     QCOMPARE(changes->count(), 1);
     const QJsonObject expected = normalizeThemeJson(QJsonDocument::fromJson(loaded).object());
@@ -605,7 +611,7 @@ void TestThemeEditor::loadReplacesWorkingCopy()
     QCOMPARE(editor->findChild<QLineEdit *>(QStringLiteral("displayNameEdit"))->text(), QStringLiteral("Loaded"));
 
     // Cancelling the chooser changes nothing.
-    ModalAnswer::chooseFile(QString());
+    answers.chooseFile(QString());
     button("Load from file...")->click();
     QCOMPARE(changes->count(), 1);
 }
@@ -617,7 +623,8 @@ void TestThemeEditor::loadedVariantRewrittenOnlyWhenComboMoves()
     // "Light" is not "light": it reads as dark. The combo already shows Dark,
     // so the variant text stays as the file has it.
     const QString path = writeFile(*dir, QStringLiteral("a.json"), R"({"meta": {"variant": "Light"}, "x": {"y": 1}})");
-    ModalAnswer::chooseFile(path);
+    ModalAnswer::Scope answers;
+    answers.chooseFile(path);
     button("Load from file...")->click();
     QCOMPARE(variant->currentText(), QStringLiteral("Dark"));
     QCOMPARE(changes->count(), 1);
@@ -627,7 +634,7 @@ void TestThemeEditor::loadedVariantRewrittenOnlyWhenComboMoves()
     // once more before the load's own announcement.
     variant->setCurrentIndex(0);
     changes->clear();
-    ModalAnswer::chooseFile(path);
+    answers.chooseFile(path);
     button("Load from file...")->click();
     QCOMPARE(variant->currentText(), QStringLiteral("Dark"));
     QCOMPARE(changes->count(), 2);
@@ -638,7 +645,8 @@ void TestThemeEditor::exportGivesBuiltinANewUserId()
 {
     const QString path = dir->filePath(QStringLiteral("exported"));
     QString caption;
-    ModalAnswer::chooseFile(path, &caption);
+    ModalAnswer::Scope answers;
+    answers.chooseFile(path, &caption);
     button("Export to file...")->click();
     QCOMPARE(caption, QStringLiteral("Save theme"));
     const QString id = editor->findChild<QLabel *>(QStringLiteral("idLabel"))->text();
@@ -656,7 +664,7 @@ void TestThemeEditor::exportGivesBuiltinANewUserId()
              QStringLiteral("#ABC"));
 
     // A user id is kept, and a cancelled export still keeps it.
-    ModalAnswer::chooseFile(QString());
+    answers.chooseFile(QString());
     button("Export to file...")->click();
     QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("idLabel"))->text(), id);
 
@@ -676,10 +684,12 @@ void TestThemeEditor::exportFailure()
     if (!noOverride.active())
         QSKIP("file permissions do not bind this user");
     const QString path = folder + QStringLiteral("/theme.json");
+    ModalAnswer::Scope answers;
     Message message;
-    ModalAnswer::chooseFile(path);
-    ModalAnswer::readMessage(&message);
+    answers.chooseFile(path);
+    answers.readMessage(&message);
     button("Export to file...")->click();
+    QVERIFY(answers.allGiven());
     QCOMPARE(message.title, QStringLiteral("Save failed"));
     QCOMPARE(message.text, QStringLiteral("Could not open file for writing:\n") + path);
     QVERIFY(!QFile::exists(path));

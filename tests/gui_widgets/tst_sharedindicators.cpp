@@ -2,6 +2,7 @@
 #include "gui/widgets/coverimagefiles.h"
 #include "gui/widgets/separatoraction.h"
 #include "gui/widgets/tessaryspinsliderwidget.h"
+#include "support/modalanswer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QSlider>
@@ -236,15 +236,15 @@ void TestSharedIndicators::coverImageChooser()
     QString title;
     QString directory;
     QString filter;
-    QTimer::singleShot(0, this, [&] {
-        auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        QVERIFY(chooser);
+    ModalAnswer::Scope answers;
+    answers.when<QFileDialog>([&](QFileDialog *chooser) {
         title = chooser->windowTitle();
         directory = chooser->directory().absolutePath();
         filter = chooser->selectedNameFilter();
         chooser->reject();
     });
     QCOMPARE(selectCustomCoverImage(nullptr), QString());
+    QVERIFY(answers.allGiven());
     QCOMPARE(title, QStringLiteral("Select custom cover"));
     QCOMPARE(directory, QDir::homePath());
     QCOMPARE(filter, expectedFilter);
@@ -254,14 +254,9 @@ void TestSharedIndicators::coverImageChooser()
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    QTimer::singleShot(0, this, [&] {
-        auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        QVERIFY(chooser);
-        chooser->setDirectory(dir.path());
-        chooser->selectFile(path);
-        QMetaObject::invokeMethod(chooser, "accept");
-    });
+    answers.chooseFile(path);
     QCOMPARE(selectCustomCoverImage(nullptr), path);
+    QVERIFY(answers.allGiven());
 }
 
 QTEST_MAIN(TestSharedIndicators)

@@ -7,28 +7,36 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QList>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <climits>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
-// Modal dialogs (message boxes, file choosers, input boxes) run their own
-// event loop, so a test arranges its answers before the action that asks:
-// each answer waits, in the order given, for the next modal dialog of its
-// type and acts on it from inside that dialog's loop, as a person would.
+// Modal dialogs (message boxes, file choosers, input boxes, colour and
+// number dialogs) run their own event loop, so a test arranges its answers
+// before the action that asks: each answer waits, in the order given, for the
+// next modal dialog of its type and acts on it from inside that dialog's
+// loop, as a person would.
 //
-// Sound by construction: the answers and their timer belong to one object of
-// the application, an answer captures only values and shared records (never
-// a test's locals), and what it saw is written to a record the test holds
-// through a shared pointer. A test that ends with answers left calls clear()
-// (the fixtures' cleanup does), and an answer whose dialog never comes gives
-// up after its time-out and marks its record as not seen.
+// Sound by construction: the answers and their one timer belong to one
+// object of the application; the timer runs only while an answer waits. An
+// answer never outlives its test: one still waiting when its test function
+// (or data row) is over is dropped unused, as is one whose time-out passes.
+// The free functions below capture only values and write what they saw to a
+// record the test holds through a shared pointer. A Scope kept in the test
+// function answers through the same queue and takes its answers back when it
+// goes, so its answers may write into the test's own variables.
 namespace ModalAnswer {
 
 // What an answer saw of its dialog.
@@ -42,6 +50,7 @@ struct Seen
     QString informativeText;
     QString detailedText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons standardButtons;
     QStringList buttons; // the texts, mnemonic marks removed, in layout order
     QString defaultButton;
     QString pressed;
@@ -55,6 +64,8 @@ struct Seen
     QString inputText;
 };
 using SeenPtr = std::shared_ptr<Seen>;
+// A message box as a test reads it.
+using Message = Seen;
 
 inline QString plainText(QString text)
 {
@@ -65,7 +76,17 @@ inline QString plainText(QString text)
     return text;
 }
 
+constexpr int defaultTimeoutMs = 60000;
+
 namespace Detail {
+
+// The test function and data row running now.
+inline QString currentTest()
+{
+    const char *function = QTest::currentTestFunction();
+    const char *row = QTest::currentDataTag();
+    return QString::fromUtf8(function ? function : "") + QLatin1Char('/') + QString::fromUtf8(row ? row : "");
+}
 
 class Answerer : public QObject
 {
@@ -81,21 +102,56 @@ public:
         return *answerer;
     }
 
-    void add(Answer answer, SeenPtr seen, int timeoutMs)
+    // owner: the Scope that arranged it, or null.
+    void add(Answer answer, SeenPtr seen, int timeoutMs, const void *owner = nullptr)
     {
-        m_queue.push_back({ std::move(answer), std::move(seen), timeoutMs });
+        m_queue.push_back({ std::move(answer), std::move(seen), timeoutMs, owner, currentTest() });
         if (m_queue.size() == 1)
             m_waiting.restart();
         m_timer.start();
     }
 
+    // A standing answer: takes the message boxes no arranged answer takes.
+    void setStanding(const void *owner, Answer answer)
+    {
+        m_standing.erase(std::remove_if(m_standing.begin(), m_standing.end(),
+                                        [owner](const Standing &standing) { return standing.owner == owner; }),
+                         m_standing.end());
+        m_standing.push_back({ owner, std::move(answer) });
+        m_timer.start();
+    }
+
+    // Drops what owner arranged; its answers still waiting are marked timed out.
+    void removeOwned(const void *owner)
+    {
+        for (auto it = m_queue.begin(); it != m_queue.end();) {
+            if (it->owner == owner) {
+                it->seen->timedOut = true;
+                it = m_queue.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        m_standing.erase(std::remove_if(m_standing.begin(), m_standing.end(),
+                                        [owner](const Standing &standing) { return standing.owner == owner; }),
+                         m_standing.end());
+        m_waiting.restart();
+        stopWhenIdle();
+    }
+
     void clear()
     {
+        for (const Entry &entry : m_queue)
+            entry.seen->timedOut = true;
         m_queue.clear();
-        m_timer.stop();
+        stopWhenIdle();
     }
 
     bool idle() const { return m_queue.empty(); }
+    qsizetype pendingOf(const void *owner) const
+    {
+        return std::count_if(m_queue.begin(), m_queue.end(), [owner](const Entry &entry) { return entry.owner == owner; });
+    }
 
 private:
     struct Entry
@@ -103,6 +159,13 @@ private:
         Answer answer;
         SeenPtr seen;
         int timeoutMs;
+        const void *owner;
+        QString test;
+    };
+    struct Standing
+    {
+        const void *owner;
+        Answer answer;
     };
 
     explicit Answerer(QObject *parent)
@@ -112,9 +175,22 @@ private:
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
     }
 
+    void stopWhenIdle()
+    {
+        if (m_queue.empty() && m_standing.empty())
+            m_timer.stop();
+    }
+
     void poll()
     {
-        if (m_queue.empty()) {
+        // An answer of a test that is over is dropped, never given in the next.
+        const QString test = currentTest();
+        while (!m_queue.empty() && m_queue.front().test != test) {
+            m_queue.front().seen->timedOut = true;
+            m_queue.pop_front();
+            m_waiting.restart();
+        }
+        if (m_queue.empty() && m_standing.empty()) {
             m_timer.stop();
             return;
         }
@@ -122,23 +198,46 @@ private:
         // The dialog answered last may still be closing: the next answer is
         // for the next dialog.
         if (modal && modal != m_lastAnswered && modal->isVisible()) {
-            Entry entry = m_queue.front();
-            if (entry.answer(modal)) {
-                m_lastAnswered = modal;
+            if (!m_queue.empty()) {
+                // Off the queue before it acts: a dialog the action opens is
+                // for the next answer.
+                Entry entry = m_queue.front();
                 m_queue.pop_front();
-                m_waiting.restart();
-                return;
+                if (give(modal, entry.answer)) {
+                    m_waiting.restart();
+                    return;
+                }
+                m_queue.push_front(entry);
+            }
+            for (const Standing &standing : std::vector<Standing>(m_standing.begin(), m_standing.end())) {
+                if (give(modal, standing.answer))
+                    return;
             }
         }
-        if (m_waiting.elapsed() > m_queue.front().timeoutMs) {
+        if (!m_queue.empty() && m_waiting.elapsed() > m_queue.front().timeoutMs) {
             m_queue.front().seen->timedOut = true;
             m_queue.pop_front();
             m_waiting.restart();
         }
     }
 
+    bool give(QWidget *modal, const Answer &answer)
+    {
+        // A timer does not fire again while its own slot runs: restarted
+        // under a new id, it also answers a dialog the action opens from
+        // inside that dialog's loop.
+        m_timer.start();
+        QPointer<QWidget> previous = m_lastAnswered;
+        m_lastAnswered = modal;
+        if (answer(modal))
+            return true;
+        m_lastAnswered = previous;
+        return false;
+    }
+
     QTimer m_timer;
     std::deque<Entry> m_queue;
+    std::vector<Standing> m_standing;
     QElapsedTimer m_waiting;
     QPointer<QWidget> m_lastAnswered;
 };
@@ -151,7 +250,9 @@ inline void readMessageBox(QMessageBox *box, Seen &seen)
     seen.informativeText = box->informativeText();
     seen.detailedText = box->detailedText();
     seen.icon = box->icon();
+    seen.standardButtons = box->standardButtons();
     seen.windowModal = box->windowModality() == Qt::WindowModal;
+    seen.buttons.clear();
     for (QAbstractButton *button : box->buttons()) {
         // The "Show Details..." toggle is a button of the box too.
         if (box->buttonRole(button) != QMessageBox::InvalidRole)
@@ -170,9 +271,94 @@ inline QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
     return nullptr;
 }
 
-} // namespace Detail
+// Answers a box with a standard button, clicked as a person would: the
+// static boxes report the button clicked, not the dialog's result code. A
+// box without it is closed with it as its result.
+inline void pressStandard(QMessageBox *box, QMessageBox::StandardButton answer, Seen &seen)
+{
+    readMessageBox(box, seen);
+    if (QAbstractButton *button = box->button(answer)) {
+        seen.pressed = plainText(button->text());
+        button->click();
+    } else {
+        box->done(answer);
+    }
+}
 
-constexpr int defaultTimeoutMs = 60000;
+template<typename Dialog>
+Answerer::Answer answerFor(std::function<void(Dialog *, Seen &)> action, SeenPtr seen)
+{
+    return [action, seen](QWidget *widget) {
+        auto *dialog = qobject_cast<Dialog *>(widget);
+        if (!dialog)
+            return false;
+        seen->seen = true;
+        seen->title = dialog->windowTitle();
+        QPointer<Dialog> guard(dialog);
+        action(dialog, *seen);
+        // An action cut short by a failed check leaves it open: close it, so
+        // the test goes on to report the failure.
+        if (guard && guard->isVisible())
+            guard->reject();
+        return true;
+    };
+}
+
+inline std::function<void(QMessageBox *, Seen &)> pressing(const QString &buttonText)
+{
+    return [buttonText](QMessageBox *box, Seen &seen) {
+        readMessageBox(box, seen);
+        QAbstractButton *button = buttonText.isEmpty() ? static_cast<QAbstractButton *>(box->defaultButton())
+                                                       : buttonWithText(box, buttonText);
+        if (button) {
+            seen.pressed = plainText(button->text());
+            button->click();
+        }
+    };
+}
+
+inline std::function<void(QMessageBox *, Seen &)> pressingKey(Qt::Key key)
+{
+    return [key](QMessageBox *box, Seen &seen) {
+        readMessageBox(box, seen);
+        QPointer<QMessageBox> guard(box);
+        QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        if (guard && box->clickedButton())
+            seen.pressed = plainText(box->clickedButton()->text());
+    };
+}
+
+inline std::function<void(QFileDialog *, Seen &)> choosing(const QString &path)
+{
+    return [path](QFileDialog *chooser, Seen &seen) {
+        seen.nameFilters = chooser->nameFilters();
+        seen.directory = chooser->directory().absolutePath();
+        seen.proposedFile = chooser->selectedFiles().value(0);
+        if (path.isEmpty()) {
+            chooser->reject();
+            return;
+        }
+        chooser->selectFile(path);
+        QMetaObject::invokeMethod(chooser, "accept", Qt::DirectConnection);
+    };
+}
+
+inline std::function<void(QInputDialog *, Seen &)> filling(const QString &text, bool accept)
+{
+    return [text, accept](QInputDialog *input, Seen &seen) {
+        seen.label = input->labelText();
+        seen.inputText = input->textValue();
+        input->setTextValue(text);
+        if (accept)
+            input->accept();
+        else
+            input->reject();
+    };
+}
+
+} // namespace Detail
 
 // The next modal dialog of the type gets the action; afterwards, should the
 // action have left it open (a failed check inside it), it is rejected so the
@@ -180,20 +366,7 @@ constexpr int defaultTimeoutMs = 60000;
 template<typename Dialog> SeenPtr when(std::function<void(Dialog *, Seen &)> action, int timeoutMs = defaultTimeoutMs)
 {
     auto seen = std::make_shared<Seen>();
-    Detail::Answerer::instance().add(
-            [action, seen](QWidget *widget) {
-                auto *dialog = qobject_cast<Dialog *>(widget);
-                if (!dialog)
-                    return false;
-                seen->seen = true;
-                seen->title = dialog->windowTitle();
-                QPointer<Dialog> guard(dialog);
-                action(dialog, *seen);
-                if (guard && guard->isVisible())
-                    guard->reject();
-                return true;
-            },
-            seen, timeoutMs);
+    Detail::Answerer::instance().add(Detail::answerFor<Dialog>(std::move(action), seen), seen, timeoutMs);
     return seen;
 }
 
@@ -208,68 +381,27 @@ template<typename Dialog> SeenPtr when(std::function<void(Dialog *)> action, int
 // such a button is rejected and the record says what it offered.
 inline SeenPtr answerMessage(const QString &buttonText = QString(), int timeoutMs = defaultTimeoutMs)
 {
-    return when<QMessageBox>(std::function<void(QMessageBox *, Seen &)>([buttonText](QMessageBox *box, Seen &seen) {
-                                 Detail::readMessageBox(box, seen);
-                                 QAbstractButton *button = buttonText.isEmpty()
-                                         ? static_cast<QAbstractButton *>(box->defaultButton())
-                                         : Detail::buttonWithText(box, buttonText);
-                                 if (button) {
-                                     seen.pressed = plainText(button->text());
-                                     button->click();
-                                 }
-                             }),
-                             timeoutMs);
+    return when<QMessageBox>(Detail::pressing(buttonText), timeoutMs);
 }
 
 // Reads the next message box and sends it a key press, as a person at the
 // keyboard would (Enter picks the default button, Escape the cancel one).
 inline SeenPtr pressKeyOnMessage(Qt::Key key, int timeoutMs = defaultTimeoutMs)
 {
-    return when<QMessageBox>(std::function<void(QMessageBox *, Seen &)>([key](QMessageBox *box, Seen &seen) {
-                                 Detail::readMessageBox(box, seen);
-                                 QPointer<QMessageBox> guard(box);
-                                 QWidget *target = box->focusWidget() ? box->focusWidget() : box;
-                                 QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-                                 QApplication::sendEvent(target, &press);
-                                 if (guard && box->clickedButton())
-                                     seen.pressed = plainText(box->clickedButton()->text());
-                             }),
-                             timeoutMs);
+    return when<QMessageBox>(Detail::pressingKey(key), timeoutMs);
 }
 
 // Chooses the path in the next file chooser; an empty path cancels it.
 inline SeenPtr chooseFile(const QString &path, int timeoutMs = defaultTimeoutMs)
 {
-    return when<QFileDialog>(std::function<void(QFileDialog *, Seen &)>([path](QFileDialog *chooser, Seen &seen) {
-                                 seen.nameFilters = chooser->nameFilters();
-                                 seen.directory = chooser->directory().absolutePath();
-                                 const QStringList selected = chooser->selectedFiles();
-                                 seen.proposedFile = selected.value(0);
-                                 if (path.isEmpty()) {
-                                     chooser->reject();
-                                     return;
-                                 }
-                                 chooser->selectFile(path);
-                                 QMetaObject::invokeMethod(chooser, "accept", Qt::DirectConnection);
-                             }),
-                             timeoutMs);
+    return when<QFileDialog>(Detail::choosing(path), timeoutMs);
 }
 
 // Types the text into the next input box and accepts it; with accept false
 // the box is cancelled after the text was typed.
 inline SeenPtr fillInput(const QString &text, bool accept = true, int timeoutMs = defaultTimeoutMs)
 {
-    return when<QInputDialog>(
-            std::function<void(QInputDialog *, Seen &)>([text, accept](QInputDialog *input, Seen &seen) {
-                seen.label = input->labelText();
-                seen.inputText = input->textValue();
-                input->setTextValue(text);
-                if (accept)
-                    input->accept();
-                else
-                    input->reject();
-            }),
-            timeoutMs);
+    return when<QInputDialog>(Detail::filling(text, accept), timeoutMs);
 }
 
 // Drops the answers still waiting; for a test's cleanup.
@@ -283,5 +415,126 @@ inline bool allAnswered()
 {
     return Detail::Answerer::instance().idle();
 }
+
+// The same answers, arranged for as long as the Scope lives: keep it in the
+// test function, declared before the step that opens the dialogs. When it
+// goes, its answers not given go with it, so they may write into the test's
+// own variables. It can also answer every message box no other answer takes
+// (answerEveryMessage), keeping what each said.
+//
+//     ModalAnswer::Scope answers;
+//     ModalAnswer::Message message;
+//     answers.chooseFile(path);
+//     answers.readMessage(&message);
+//     importButton->click();
+//     QVERIFY(answers.allGiven());
+class Scope
+{
+public:
+    Scope() = default;
+    ~Scope()
+    {
+        const qsizetype left = pending();
+        Detail::Answerer::instance().removeOwned(this);
+        // Said, not failed: a test that arranged an answer for a dialog that
+        // may not come checks allGiven() itself where it matters.
+        if (left > 0)
+            qWarning("ModalAnswer::Scope: %d arranged answer(s) found no dialog", int(left));
+    }
+    Scope(const Scope &) = delete;
+    Scope &operator=(const Scope &) = delete;
+
+    template<typename Dialog>
+    SeenPtr when(std::function<void(Dialog *, Seen &)> action)
+    {
+        auto seen = std::make_shared<Seen>();
+        Detail::Answerer::instance().add(Detail::answerFor<Dialog>(std::move(action), seen), seen, INT_MAX, this);
+        return seen;
+    }
+    template<typename Dialog>
+    SeenPtr when(std::function<void(Dialog *)> action)
+    {
+        return when<Dialog>(std::function<void(Dialog *, Seen &)>([action](Dialog *dialog, Seen &) { action(dialog); }));
+    }
+
+    // Chooses path in the next file chooser (an empty path cancels it), and
+    // tells its caption and filters (joined by ";;").
+    SeenPtr chooseFile(const QString &path, QString *caption = nullptr, QString *filters = nullptr)
+    {
+        const auto choose = Detail::choosing(path);
+        return when<QFileDialog>(std::function<void(QFileDialog *, Seen &)>(
+                [choose, caption, filters](QFileDialog *chooser, Seen &seen) {
+                    if (caption)
+                        *caption = chooser->windowTitle();
+                    if (filters)
+                        *filters = chooser->nameFilters().join(QStringLiteral(";;"));
+                    choose(chooser, seen);
+                }));
+    }
+
+    // Reads the next message box into *message (when given) and answers it
+    // with the standard button.
+    SeenPtr readMessage(Message *message = nullptr, QMessageBox::StandardButton answer = QMessageBox::Ok)
+    {
+        return when<QMessageBox>(
+                std::function<void(QMessageBox *, Seen &)>([this, message, answer](QMessageBox *box, Seen &seen) {
+                    Detail::pressStandard(box, answer, seen);
+                    m_messages.append(seen);
+                    if (message)
+                        *message = seen;
+                }));
+    }
+
+    // Presses the button shown as text (mnemonics ignored), or the default
+    // button for an empty text, on the next message box. A box without it
+    // fails the test and is closed.
+    SeenPtr answerMessage(const QString &text = QString(), Message *message = nullptr)
+    {
+        const auto press = Detail::pressing(text);
+        return when<QMessageBox>(
+                std::function<void(QMessageBox *, Seen &)>([this, press, text, message](QMessageBox *box, Seen &seen) {
+                    press(box, seen);
+                    m_messages.append(seen);
+                    if (message)
+                        *message = seen;
+                    if (seen.pressed.isEmpty())
+                        QTest::qFail(qPrintable(QStringLiteral("The message box \"%1\" has no button \"%2\" (it has: %3)")
+                                                        .arg(seen.title, text, seen.buttons.join(QStringLiteral(", ")))),
+                                     __FILE__, __LINE__);
+                }));
+    }
+
+    SeenPtr pressKeyOnMessage(Qt::Key key) { return when<QMessageBox>(Detail::pressingKey(key)); }
+
+    // Types text into the next input dialog and accepts it (or cancels it
+    // once typed).
+    SeenPtr fillInput(const QString &text, bool accept = true) { return when<QInputDialog>(Detail::filling(text, accept)); }
+
+    // Until the Scope goes, every message box no arranged answer takes is
+    // read into messages() and answered with the standard button.
+    void answerEveryMessage(QMessageBox::StandardButton answer = QMessageBox::Ok)
+    {
+        Detail::Answerer::instance().setStanding(this, [this, answer](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box)
+                return false;
+            Seen seen;
+            Detail::pressStandard(box, answer, seen);
+            m_messages.append(seen);
+            return true;
+        });
+    }
+
+    // Every message box this Scope read, in the order they came.
+    const QList<Message> &messages() const { return m_messages; }
+    void clearMessages() { m_messages.clear(); }
+
+    // Answers arranged here and not given yet.
+    qsizetype pending() const { return Detail::Answerer::instance().pendingOf(this); }
+    bool allGiven() const { return pending() == 0; }
+
+private:
+    QList<Message> m_messages;
+};
 
 } // namespace ModalAnswer

@@ -142,25 +142,15 @@ private slots:
 
     void archiveLibraryFailureIsReportedAfterTheLoop()
     {
-        QString title;
-        QString text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QMessageBox::StandardButtons buttons;
-        QTimer::singleShot(0, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = box->standardButtons();
-            box->close();
-        });
+        ModalAnswer::Scope answers;
+        ModalAnswer::Message message;
+        answers.readMessage(&message);
         Tessary::reportViewerExitCode(Tessary::archiveLibraryMissingExitCode);
-        QCOMPARE(title, QStringLiteral("7z lib not found"));
-        QCOMPARE(text, QStringLiteral("unable to load 7z lib from ./utils"));
-        QCOMPARE(icon, QMessageBox::Critical);
-        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(answers.allGiven());
+        QCOMPARE(message.title, QStringLiteral("7z lib not found"));
+        QCOMPARE(message.text, QStringLiteral("unable to load 7z lib from ./utils"));
+        QCOMPARE(message.icon, QMessageBox::Critical);
+        QCOMPARE(message.standardButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
         // Any other code shows nothing and returns at once.
         Tessary::reportViewerExitCode(0);

@@ -91,12 +91,10 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 } // namespace ViewerFixtures
 
 #include "gui/dialogs/whatsnewdialog.h"
+#include "support/modalanswer.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QMessageBox>
 #include <QSettings>
-#include <QTimer>
 
 namespace ViewerFixtures {
 
@@ -113,40 +111,17 @@ inline void markReleaseNotesSeen()
 class MessageBoxWatcher
 {
 public:
-    struct Box
-    {
-        QString title;
-        QString text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-    };
+    using Box = ModalAnswer::Message;
 
-    MessageBoxWatcher()
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            m_boxes.append({ box->windowTitle(), box->text(), box->icon() });
-            // Clicked, as a person would: the static boxes report the
-            // button clicked, not the dialog's result code.
-            if (QAbstractButton *button = box->button(QMessageBox::StandardButton(m_answer)))
-                button->click();
-            else
-                box->done(m_answer);
-        });
-        m_timer.start();
-    }
+    MessageBoxWatcher() { m_answers.answerEveryMessage(QMessageBox::Ok); }
 
-    const QList<Box> &boxes() const { return m_boxes; }
-    void clear() { m_boxes.clear(); }
+    const QList<Box> &boxes() const { return m_answers.messages(); }
+    void clear() { m_answers.clearMessages(); }
     // The button every box is closed with from now on (Ok at first).
-    void answerWith(QMessageBox::StandardButton answer) { m_answer = answer; }
+    void answerWith(QMessageBox::StandardButton answer) { m_answers.answerEveryMessage(answer); }
 
 private:
-    QTimer m_timer;
-    int m_answer = QMessageBox::Ok;
-    QList<Box> m_boxes;
+    ModalAnswer::Scope m_answers;
 };
 
 } // namespace ViewerFixtures

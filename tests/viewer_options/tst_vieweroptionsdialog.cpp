@@ -5,6 +5,7 @@
 #include "gui/themes/themeeditordialog.h"
 #include "gui/themes/thememanager.h"
 #include "gui/themes/themerepository.h"
+#include "support/modalanswer.h"
 #include "util/translations.h"
 
 #include <QBoxLayout>
@@ -17,7 +18,6 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 
 using OptionsDialogTest::Fixture;
@@ -333,9 +333,8 @@ void TestViewerOptionsDialog::chooseThenCancel()
 {
     Fixture f;
     f.open({{"BACKGROUND_COLOR_10", QColor(Qt::red)}});
-    QTimer::singleShot(0, this, [] {
-        auto *chooser = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
-        QVERIFY(chooser);
+    ModalAnswer::Scope answers;
+    answers.when<QColorDialog>([](QColorDialog *chooser) {
         chooser->setCurrentColor(QColor(Qt::green));
         chooser->accept();
     });
@@ -347,9 +346,7 @@ void TestViewerOptionsDialog::chooseThenCancel()
     QCOMPARE(f.onDisk("BACKGROUND_COLOR_10").value<QColor>(), QColor(Qt::red));
 
     // A cancelled chooser changes nothing.
-    QTimer::singleShot(0, this, [] {
-        auto *chooser = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
-        QVERIFY(chooser);
+    answers.when<QColorDialog>([](QColorDialog *chooser) {
         chooser->setCurrentColor(QColor(Qt::blue));
         chooser->reject();
     });
@@ -361,9 +358,8 @@ void TestViewerOptionsDialog::chooseThenSave()
 {
     Fixture f;
     f.open();
-    QTimer::singleShot(0, this, [] {
-        auto *chooser = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
-        QVERIFY(chooser);
+    ModalAnswer::Scope answers;
+    answers.when<QColorDialog>([](QColorDialog *chooser) {
         chooser->setCurrentColor(QColor(Qt::green));
         chooser->accept();
     });
@@ -380,9 +376,8 @@ void TestViewerOptionsDialog::themeChangeRecoloursDefaultOnly()
     ThemeManager::instance().setTheme(themeWithBackground(darkDefault));
     QCOMPARE(f.swatchColor(), darkDefault);
 
-    QTimer::singleShot(0, this, [] {
-        auto *chooser = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
-        QVERIFY(chooser);
+    ModalAnswer::Scope answers;
+    answers.when<QColorDialog>([](QColorDialog *chooser) {
         chooser->setCurrentColor(QColor(Qt::yellow));
         chooser->accept();
     });
