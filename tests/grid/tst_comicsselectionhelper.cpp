@@ -6,6 +6,7 @@
 #include "models/comicmodel.h"
 
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -124,10 +125,14 @@ void TestComicsSelectionHelper::setModelStartsAnEmptySelection()
     QCOMPARE(helper.selectionRevision(), 1u);
     helper.selectIndex(2);
     QCOMPARE(helper.selectionRevision(), 2u);
-    QItemSelectionModel *first = helper.selectionModel();
+    // Watched, not compared by address: the allocator may give the new
+    // selection model the old one's place.
+    QPointer<QItemSelectionModel> first = helper.selectionModel();
+    QVERIFY(first);
 
     helper.setModel(&model);
-    QVERIFY(helper.selectionModel() != first);
+    QVERIFY(first.isNull());
+    QVERIFY(helper.selectionModel());
     QCOMPARE(helper.numItemsSelected(), 0);
     QCOMPARE(helper.selectionRevision(), 3u);
     // The old selection model went with the call: its signals no longer count.

@@ -47,6 +47,15 @@ signals:
     void libraryContentChanged(QUuid libraryId);
 };
 
+// The port a first start configures.
+constexpr quint16 defaultPort = 8080;
+
+bool defaultPortIsFree()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, defaultPort);
+}
+
 quint16 freePort()
 {
     QTcpServer server;
@@ -81,13 +90,14 @@ private slots:
         setListenerValue(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
     }
 
+    // Completing the settings must not hang on whether another program on
+    // the machine holds the default port: the test holds it itself, so the
+    // server always takes the busy path here.
     void firstStartCompletesTheSettings()
     {
-        bool defaultPortFree = false;
-        {
-            QTcpServer probe;
-            defaultPortFree = probe.listen(QHostAddress::LocalHost, 8080);
-        }
+        QTcpServer occupant;
+        const bool held = occupant.listen(QHostAddress::LocalHost, defaultPort);
+        Q_UNUSED(held) // when another program has it, it is just as busy
         TessaryHttpServer server;
         QCOMPARE(TessaryHttpServer::instance(), &server);
         QCOMPARE(server.portText(), QStringLiteral("-1"));
@@ -98,9 +108,8 @@ private slots:
         QCOMPARE(listenerValue("cleanupInterval").toInt(), 10000);
         QCOMPARE(listenerValue("maxThreads").toInt(), 1000);
         QCOMPARE(listenerValue("minThreads").toInt(), 50);
-        QCOMPARE(server.portText(), listenerValue("port").toString());
-        if (defaultPortFree)
-            QCOMPARE(server.portText(), QStringLiteral("8080"));
+        QCOMPARE(listenerValue("port").toInt(), int(defaultPort));
+        QVERIFY(server.portText() != QString::number(defaultPort));
         QVERIFY(!listenerValue("cachedPort").isValid());
         QVERIFY(!listenerValue("readTimeout").isValid());
         QSettings settings(TessaryHttpServer::settingsFilePath(), QSettings::IniFormat);
@@ -111,6 +120,23 @@ private slots:
         server.stop();
         QCOMPARE(server.portText(), QStringLiteral("-1"));
         server.stop(); // nothing runs: only logs
+    }
+
+    // The one case that needs the default port itself.
+    void firstStartServesOnTheDefaultPort()
+    {
+        if (!defaultPortIsFree())
+            QSKIP("Port 8080 is taken by another program on this machine: the first start cannot serve on it");
+        TessaryHttpServer server;
+        server.start();
+        QVERIFY(server.isListening());
+        if (server.portText() != QString::number(defaultPort)) {
+            server.stop();
+            if (!defaultPortIsFree())
+                QSKIP("Another program took port 8080 while the test started the server");
+        }
+        QCOMPARE(server.portText(), QString::number(defaultPort));
+        QCOMPARE(listenerValue("port").toInt(), int(defaultPort));
     }
 
     void presentValuesAreKept()

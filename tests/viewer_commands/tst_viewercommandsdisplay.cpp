@@ -7,7 +7,10 @@
 #include "support/displaytest.h"
 
 #include "commandsfixture.h"
+#include "viewer_render/renderfixtures.h"
 
+#include "comic/bookmarkstore.h"
+#include "comic/comic.h"
 #include "dialogs/bookmarksdialog.h"
 #include "gui/dialogs/helpaboutdialog.h"
 #include "gui/dialogs/whatsnewdialog.h"
@@ -19,9 +22,11 @@
 #include "widgets/tessaryslider.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -29,6 +34,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
 
 using Tessary::MainWindowViewer;
 
@@ -54,6 +60,22 @@ QPalette darkPalette()
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
     palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     return palette;
+}
+
+// The comic thread answers each page change with whether the new page is
+// bookmarked. A click on "Set bookmark" before that answer is in would be
+// undone by it, so the test waits for the thread to have passed the page
+// change and for everything it sent before to have arrived.
+bool waitForComicThread(Tessary::MainWindowViewer *window)
+{
+    Comic *comic = RenderTestAccess::comic(*window->pageView()->pageBuffer());
+    if (!comic)
+        return false;
+    auto back = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+            comic, [back] { QMetaObject::invokeMethod(qApp, [back] { *back = true; }, Qt::QueuedConnection); },
+            Qt::QueuedConnection);
+    return QTest::qWaitFor([back] { return *back; }, 10000);
 }
 
 void settle()
@@ -121,6 +143,9 @@ private slots:
         QFETCH(QString, theme);
         m_prefix = theme;
         CommandsFixture::forgetSettings();
+        // Reading positions and bookmarks too: each theme's row starts with
+        // the comic as the first row found it.
+        QFile::remove(BookmarkStore::filePath());
         applyTheme(qPrintable(theme));
         const QString comic = m_dir.filePath(QStringLiteral("Hero 001.cbz"));
 
@@ -144,8 +169,15 @@ private slots:
         QVERIFY(CommandsFixture::waitForPage(&window, 4));
         window.pageView()->goTo(1);
         QVERIFY(CommandsFixture::waitForPage(&window, 1));
-        window.actionById(QStringLiteral("SET_BOOKMARK_ACTION_T"))->trigger();
-        QVERIFY(window.actionById(QStringLiteral("SET_BOOKMARK_ACTION_T"))->isChecked());
+        QVERIFY(waitForComicThread(&window));
+        QAction *setBookmark = window.actionById(QStringLiteral("SET_BOOKMARK_ACTION_T"));
+        QVERIFY(setBookmark->isEnabled());
+        QVERIFY(!setBookmark->isChecked());
+        QSignalSpy stored(window.pageView()->pageBuffer(), &Render::bookmarksUpdated);
+        setBookmark->trigger();
+        QVERIFY(setBookmark->isChecked());
+        QVERIFY(stored.wait(10000));
+        QVERIFY(setBookmark->isChecked());
         window.actionById(QStringLiteral("DOUBLE_PAGE_ACTION_T"))->trigger();
         window.pageView()->setFocus();
         settle();

@@ -45,6 +45,8 @@ struct RenderTestAccess
         return true;
     }
     static QMutex &decodeMutex(Render &render) { return render.decodeMutex; }
+    // The comic the buffer reads from; it lives on a thread of its own.
+    static Comic *comic(const Render &render) { return render.activeComic; }
     static SpreadLayout &spreads(Render &render) { return render.spreads; }
     static QPair<int, int> displayed(Render &render) { return render.displayedRange(); }
 };
