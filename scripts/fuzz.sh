@@ -21,23 +21,8 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
 fi
 
 tessary_install_deps
-# clang and its libFuzzer runtime, needed here only.
-missing=()
-for pkg in clang libclang-rt-14-dev; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing missing packages: ${missing[*]}"
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
+tessary_build_fuzzers
 build="$TESSARY_ROOT/build/fuzz"
-CC=clang CXX=clang++ cmake -S "$TESSARY_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTESSARY_FUZZ=ON -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target tessary_fuzzers -j "$(tessary_jobs)"
 
 shared="${TESSARY_SHARED_DATA:-$TESSARY_ROOT/../shared/data}"
 # The real-world samples each target starts from, as find patterns under the

@@ -23,3 +23,12 @@ tessary_install_deps() {
 tessary_jobs() {
     if [ -n "${TESSARY_JOBS:-}" ]; then echo "$TESSARY_JOBS"; else nproc 2>/dev/null || echo 4; fi
 }
+
+# Configures and builds the libFuzzer targets of fuzz/ with clang in
+# build/fuzz (they are not run here: scripts/fuzz.sh runs them).
+tessary_build_fuzzers() {
+    local build="$TESSARY_ROOT/build/fuzz"
+    CC=clang CXX=clang++ cmake -S "$TESSARY_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTESSARY_FUZZ=ON -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCHMARKS=OFF >/dev/null
+    cmake --build "$build" --target tessary_fuzzers -j "$(tessary_jobs)"
+}

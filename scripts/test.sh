@@ -1,12 +1,33 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer in build/test, and runs every test.
+# UndefinedBehaviorSanitizer in build/test, builds the fuzz targets with clang
+# in build/fuzz (so they cannot break unseen; scripts/fuzz.sh runs them), and
+# runs every test.
+#
+#   scripts/test.sh [--plain] [ctest arguments...]
+#
+# --plain builds without sanitizers (RelWithDebInfo, in build-plain/) and runs
+# every test once: the build a newcomer makes, whose timing differs from the
+# sanitizer build's. CI runs the default.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+plain=0
+if [ "${1:-}" = "--plain" ]; then
+    plain=1
+    shift
+fi
 tessary_install_deps
 
-build="$TESSARY_ROOT/build/test"
-cmake -S "$TESSARY_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON >/dev/null
-cmake --build "$build" -j "$(tessary_jobs)"
+if [ $plain -eq 1 ]; then
+    build="$TESSARY_ROOT/build-plain"
+    cmake -S "$TESSARY_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_SANITIZE=OFF >/dev/null
+    cmake --build "$build" -j "$(tessary_jobs)"
+else
+    build="$TESSARY_ROOT/build/test"
+    cmake -S "$TESSARY_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON >/dev/null
+    cmake --build "$build" -j "$(tessary_jobs)"
+    tessary_build_fuzzers
+fi
 
 # Tests run offscreen. Those labelled "display" (ctest -L display) each get an
 # X server of their own (Xvfb with openbox, tests/support/run-with-display.sh);

@@ -293,7 +293,7 @@ void dropDanglingRows(const QSqlDatabase &db, QList<RowSalvage::LostRows> &lost)
             if (!remove.exec() || remove.numRowsAffected() == 0)
                 continue;
             auto entry = std::find_if(lost.begin(), lost.end(),
-                                      [&table](const RowSalvage::LostRows &rows) { return rows.table == table; });
+                                      [&tableName = table](const RowSalvage::LostRows &rows) { return rows.table == tableName; });
             if (entry == lost.end())
                 entry = lost.insert(lost.end(), RowSalvage::LostRows { table, 0, true });
             ++entry->count;
