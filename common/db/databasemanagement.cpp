@@ -1,5 +1,6 @@
 #include "db/databasemanagement.h"
 
+#include "db/databasebusytimeout.h"
 #include "db/databaseconnection.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
@@ -37,7 +38,7 @@ QSqlDatabase openDatabaseFile(const QString &path, const char *caller)
     QString errorText;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DatabaseBusyTimeout::currentMs()));
         db.setDatabaseName(path);
         if (db.open()) {
             QSqlQuery pragma(db);

@@ -5,6 +5,7 @@
 #include "comicchangesfixture.h"
 #include "modelsignallog.h"
 
+#include "db/databasebusytimeout.h"
 #include "models/comicitemaccessors.h"
 
 #include <QAbstractItemModelTester>
@@ -143,6 +144,9 @@ class TestComicModelChanges : public QObject, private ComicModelTest::FixtureLib
     Q_OBJECT
 
 private slots:
+    // The blocked writes fail the same way after 50 ms as after the
+    // programs' two seconds; waiting those out row by row only costs time.
+    void initTestCase() { DatabaseBusyTimeout::setForTesting(50); }
     void init();
     void cleanup();
     void operations_data();

@@ -3,6 +3,7 @@
 #include "logcapture.h"
 #include "modelsignallog.h"
 
+#include "db/databasebusytimeout.h"
 #include "models/foldermodel.h"
 
 #include <QAbstractItemModelTester>
@@ -43,6 +44,9 @@ class TestFolderModelChanges : public QObject
     Q_OBJECT
 
 private slots:
+    // The blocked writes fail the same way after 50 ms as after the
+    // programs' two seconds; waiting those out row by row only costs time.
+    void initTestCase() { DatabaseBusyTimeout::setForTesting(50); }
     void renameMovesToItsNamePosition_data();
     void renameMovesToItsNamePosition();
     void renameRewritesPathsBelow();

@@ -2,6 +2,7 @@
 #include "logcapture.h"
 #include "modelsignallog.h"
 
+#include "db/databasebusytimeout.h"
 #include "models/readinglistmodel.h"
 #include "util/librarypaths.h"
 
@@ -90,6 +91,9 @@ class TestReadingListModelChanges : public QObject
     Q_OBJECT
 
 private slots:
+    // The blocked writes fail the same way after 50 ms as after the
+    // programs' two seconds; waiting those out row by row only costs time.
+    void initTestCase() { DatabaseBusyTimeout::setForTesting(50); }
     void firstSmartListBringsSeparatorThree();
     void newListsAndFoldersAtTheirPlaces();
     void nestedListsAppendAndRenumber();
