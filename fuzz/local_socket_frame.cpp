@@ -11,7 +11,7 @@
 // records are read.
 #include "fuzzsupport.h"
 
-#include "server/localsocketprotocol.h"
+#include "protocol/localsocketprotocol.h"
 #include "server/tessaryclientconnectionworker.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "db/comicdb.h"
 #include "db/comicinfo.h"
 #include "db/recordstream.h"
-#include "server/localsocketprotocol.h"
+#include "protocol/localsocketprotocol.h"
 
 #include <QDataStream>
 #include <QIODevice>

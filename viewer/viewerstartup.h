@@ -2,7 +2,7 @@
 
 #include "gui/dialogs/archivelibrarymissing.h"
 #include "log/logger.h"
-#include "server/localsocketprotocol.h"
+#include "protocol/localsocketprotocol.h"
 
 #include <QString>
 #include <QStringList>

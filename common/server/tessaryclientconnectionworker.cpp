@@ -2,7 +2,7 @@
 
 #include "db/dbhelper.h"
 #include "log/logger.h"
-#include "server/localsocketprotocol.h"
+#include "protocol/localsocketprotocol.h"
 #include "server/viewercomicrequest.h"
 
 #include <QDeadlineTimer>

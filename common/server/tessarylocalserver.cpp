@@ -1,7 +1,7 @@
 #include "server/tessarylocalserver.h"
 
 #include "log/logger.h"
-#include "server/localsocketprotocol.h"
+#include "protocol/localsocketprotocol.h"
 #include "server/tessaryclientconnectionworker.h"
 
 #include <QFile>

@@ -11,7 +11,7 @@ class TessaryClientConnectionWorker;
 
 // The library program's local socket server: answers the viewer's requests
 // for a comic and its siblings and stores the reading state it sends back
-// (the format is in server/localsocketprotocol.h), and is the single-instance
+// (the format is in protocol/localsocketprotocol.h), and is the single-instance
 // guard of the library programs. Listens from construction on
 // Tessary::localServerName(), accessible to the user only. Each connection is
 // served by a TessaryClientConnectionWorker thread of its own.

@@ -2,10 +2,17 @@
 #  - the include dependencies between the folders of common/ have no cycle,
 #    and the HTTP handler areas (api, web) never include the server area;
 #  - the link dependencies between the tessary_* libraries have no cycle;
-#  - none of the viewer's libraries links Qt Sql, directly or through another.
-# Arguments (-D): SOURCE_DIR, the tree's root; LINKS_FILE, written at
-# configure time with LINKS_<target> (direct link libraries) for every
-# library and TESSARY_LIBRARY_TARGETS, TESSARY_VIEWER_LIBRARIES.
+#  - none of the viewer's libraries links Qt Sql, directly or through another;
+#  - no library includes a header of a library it does not link, directly or
+#    through another. Such an include builds only while the header happens to
+#    be all inline, and it is a dependency the link graph above cannot see.
+# Arguments (-D): SOURCE_DIR, the tree's root; LINKS_FILE, written when the
+# build is generated with, for every library of the programs' code,
+# LINKS_<target> (direct link libraries), DIR_<target>, SOURCES_<target> and
+# INCLUDES_<target> (its include path, as the compiler gets it), and the
+# lists TESSARY_LIBRARY_TARGETS (common/), TESSARY_ALL_LIBRARIES and
+# TESSARY_VIEWER_LIBRARIES; DEFINES_DIR, with <target>.txt holding each
+# library's compile definitions, one a line.
 cmake_minimum_required(VERSION 3.25)
 
 set(failures "")
@@ -40,8 +47,9 @@ foreach(folder ${folders})
         file(STRINGS ${file} includes REGEX "^#include \"[a-z_]+/")
         foreach(line ${includes})
             string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target "${line}")
-            # The logger and the utilities are the core's, reached by their own names.
-            if(target STREQUAL "log" OR target STREQUAL "util")
+            # The logger, the utilities and the local socket's frame format are
+            # the core's, reached by their own names.
+            if(target STREQUAL "log" OR target STREQUAL "util" OR target STREQUAL "protocol")
                 set(target core)
             endif()
             if(target IN_LIST folders AND NOT target STREQUAL folder AND NOT target IN_LIST EDGES_folder_${folder})
@@ -68,7 +76,7 @@ endforeach()
 
 # --- Libraries ---------------------------------------------------------------
 include(${LINKS_FILE})
-foreach(library ${TESSARY_LIBRARY_TARGETS})
+foreach(library ${TESSARY_ALL_LIBRARIES})
     set(EDGES_link_${library} ${LINKS_${library}})
 endforeach()
 foreach(library ${TESSARY_LIBRARY_TARGETS})
@@ -84,10 +92,164 @@ foreach(library ${TESSARY_VIEWER_LIBRARIES})
     endif()
 endforeach()
 
+# --- Includes against links ------------------------------------------------
+# A header belongs to the libraries that list it among their sources. A
+# quoted include is found as the compiler finds it: beside the including
+# file, then along the library's include path (its folders in this tree).
+set(sources_of "")
+foreach(library ${TESSARY_ALL_LIBRARIES})
+    set(files "")
+    foreach(source ${SOURCES_${library}})
+        if(NOT IS_ABSOLUTE "${source}")
+            set(source "${DIR_${library}}/${source}")
+        endif()
+        cmake_path(NORMAL_PATH source)
+        string(FIND "${source}" "${SOURCE_DIR}/" inTree)
+        if(source MATCHES "[.](h|cpp)$" AND inTree EQUAL 0 AND EXISTS "${source}")
+            list(APPEND files "${source}")
+            list(APPEND "OWNERS_${source}" ${library})
+        endif()
+    endforeach()
+    set(FILES_${library} ${files})
+    set(path "")
+    foreach(dir ${INCLUDES_${library}})
+        string(FIND "${dir}" "${SOURCE_DIR}/" inTree)
+        if(inTree EQUAL 0)
+            list(APPEND path "${dir}")
+        endif()
+    endforeach()
+    set(PATH_${library} ${path})
+endforeach()
+
+# Whether a condition of #if, #ifdef, #ifndef or #elif holds for a library
+# with these definitions: TRUE, FALSE, or UNKNOWN for anything but a test of
+# whether one macro is defined (either branch may be the one compiled).
+function(condition_value line definitions out)
+    set(value UNKNOWN)
+    if(line MATCHES "^#[ \t]*ifdef[ \t]+([A-Za-z0-9_]+)")
+        set(macro ${CMAKE_MATCH_1})
+        set(negate FALSE)
+    elseif(line MATCHES "^#[ \t]*ifndef[ \t]+([A-Za-z0-9_]+)")
+        set(macro ${CMAKE_MATCH_1})
+        set(negate TRUE)
+    elseif(line MATCHES "^#[ \t]*(el)?if[ \t]+defined[ \t]*[(]?[ \t]*([A-Za-z0-9_]+)[ \t]*[)]?[ \t]*$")
+        set(macro ${CMAKE_MATCH_2})
+        set(negate FALSE)
+    endif()
+    if(DEFINED macro)
+        set(value FALSE)
+        foreach(definition ${definitions})
+            string(REGEX REPLACE "=.*" "" name "${definition}")
+            if(name STREQUAL macro)
+                set(value TRUE)
+            endif()
+        endforeach()
+        if(negate)
+            if(value)
+                set(value FALSE)
+            else()
+                set(value TRUE)
+            endif()
+        endif()
+    endif()
+    set(${out} ${value} PARENT_SCOPE)
+endfunction()
+
+# The quoted includes of a file that a library compiles with these
+# definitions: those in a branch of a conditional that cannot hold for it
+# are left out.
+function(compiled_includes file definitions out)
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*(include[ \t]+\"|if|elif|else|endif)")
+    set(names "")
+    set(active TRUE)
+    set(parents "")
+    set(takens "")
+    foreach(line ${lines})
+        string(STRIP "${line}" line)
+        if(line MATCHES "^#[ \t]*include[ \t]+\"([^\"]+)\"")
+            if(active)
+                list(APPEND names "${CMAKE_MATCH_1}")
+            endif()
+        elseif(line MATCHES "^#[ \t]*if")
+            list(APPEND parents ${active})
+            condition_value("${line}" "${definitions}" value)
+            list(APPEND takens ${value})
+            if(value STREQUAL "FALSE")
+                set(active FALSE)
+            endif()
+        elseif(line MATCHES "^#[ \t]*elif")
+            list(GET parents -1 parent)
+            list(GET takens -1 taken)
+            condition_value("${line}" "${definitions}" value)
+            if(taken STREQUAL "TRUE" OR value STREQUAL "FALSE")
+                set(active FALSE)
+            else()
+                set(active ${parent})
+            endif()
+            if(taken STREQUAL "FALSE")
+                list(POP_BACK takens)
+                list(APPEND takens ${value})
+            endif()
+        elseif(line MATCHES "^#[ \t]*else")
+            list(GET parents -1 parent)
+            list(GET takens -1 taken)
+            if(taken STREQUAL "TRUE")
+                set(active FALSE)
+            else()
+                set(active ${parent})
+            endif()
+        elseif(line MATCHES "^#[ \t]*endif" AND parents)
+            list(POP_BACK parents active)
+            list(POP_BACK takens)
+        endif()
+    endforeach()
+    set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+set(includeCount 0)
+foreach(library ${TESSARY_ALL_LIBRARIES})
+    reachable(link ${library} linked)
+    file(STRINGS "${DEFINES_DIR}/${library}.txt" definitions)
+    foreach(file ${FILES_${library}})
+        compiled_includes("${file}" "${definitions}" names)
+        cmake_path(GET file PARENT_PATH beside)
+        foreach(name ${names})
+            set(header "")
+            foreach(dir "${beside}" ${PATH_${library}})
+                if(EXISTS "${dir}/${name}")
+                    set(header "${dir}/${name}")
+                    cmake_path(NORMAL_PATH header)
+                    break()
+                endif()
+            endforeach()
+            if(NOT header OR NOT DEFINED "OWNERS_${header}")
+                continue()
+            endif()
+            math(EXPR includeCount "${includeCount} + 1")
+            set(reached FALSE)
+            foreach(owner ${OWNERS_${header}})
+                if(owner STREQUAL library OR owner IN_LIST linked)
+                    set(reached TRUE)
+                    break()
+                endif()
+            endforeach()
+            if(NOT reached)
+                file(RELATIVE_PATH where ${SOURCE_DIR} "${file}")
+                file(RELATIVE_PATH what ${SOURCE_DIR} "${header}")
+                list(JOIN OWNERS_${header} " or " owners)
+                list(APPEND failures "${where} (${library}) includes ${what}, a header of ${owners}, which ${library} does not link")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
 if(failures)
     list(JOIN failures "\n  " text)
     message(FATAL_ERROR "Layering check failed:\n  ${text}")
 endif()
 list(LENGTH folders folderCount)
 list(LENGTH TESSARY_LIBRARY_TARGETS libraryCount)
-message(STATUS "Layering: ${folderCount} folders and ${libraryCount} libraries without cycles; the viewer's libraries link no Qt Sql")
+list(LENGTH TESSARY_ALL_LIBRARIES allCount)
+message(STATUS "Layering: ${folderCount} folders and ${libraryCount} libraries of common/ without cycles; the viewer's "
+               "libraries link no Qt Sql; ${includeCount} includes of the tree's headers in ${allCount} libraries, each "
+               "within what its library links")

@@ -5,7 +5,7 @@
 #include "oldlibrarydatabase.h"
 
 #include "lifecycle/librarymaintenancelock.h"
-#include "server/localsocketprotocol.h"
+#include "protocol/localsocketprotocol.h"
 #include "util/librarypaths.h"
 
 #include <QDir>

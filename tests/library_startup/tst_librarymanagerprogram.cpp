@@ -9,7 +9,7 @@
 #include "lifecycle/lifecyclefixtures.h"
 #include "db/comicdb.h"
 #include "library/tessarylibraries.h"
-#include "server/localsocketprotocol.h"
+#include "protocol/localsocketprotocol.h"
 #include "util/librarypaths.h"
 
 #include <QApplication>

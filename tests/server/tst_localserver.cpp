@@ -9,7 +9,7 @@
 #include "http/httptestclient.h"
 
 #include "db/recordmetatypes.h"
-#include "server/localsocketprotocol.h"
+#include "protocol/localsocketprotocol.h"
 #include "server/tessarylocalserver.h"
 
 #include <QElapsedTimer>

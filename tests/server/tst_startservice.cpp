@@ -5,7 +5,7 @@
 #include "testsupport.h"
 #include "http/httptestclient.h"
 
-#include "server/localsocketprotocol.h"
+#include "protocol/localsocketprotocol.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 // server never writes can be sent too. An empty reply answers nothing.
 
 #include "db/comicdb.h"
-#include "server/localsocketprotocol.h"
+#include "protocol/localsocketprotocol.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

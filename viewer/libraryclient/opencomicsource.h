@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/localsocketprotocol.h"
+#include "protocol/localsocketprotocol.h"
 
 #include <QMetaType>
 

@@ -1,7 +1,7 @@
 #include "libraryclient/tessarylocalclient.h"
 
 #include "log/logger.h"
-#include "server/localsocketprotocol.h"
+#include "protocol/localsocketprotocol.h"
 
 #include <QDataStream>
 #include <QLocalSocket>

@@ -11,7 +11,7 @@ class QLocalSocket;
 
 // The viewer's side of the library program's local socket: asks for a
 // comic's record, its siblings and its position among them, and sends the
-// reading state back (frames in server/localsocketprotocol.h).
+// reading state back (frames in protocol/localsocketprotocol.h).
 //
 // Every call blocks the calling thread until its exchange is over: it
 // connects the one socket anew, writes, reads and closes it again. Failures
