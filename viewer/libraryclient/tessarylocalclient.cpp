@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr int connectWaitMs = 1000;
-constexpr int writtenWaitMs = 2000;
-constexpr int firstDataWaitMs = 1000;
-constexpr int moreDataWaitMs = 100;
-constexpr int readIdleLimit = 20;
 constexpr int requestWriteIdleLimit = 200;
 constexpr int updateWriteIdleLimit = 100;
 
@@ -69,7 +64,13 @@ bool readComicInfoReply(const QByteArray &body, ComicDB *comic, QList<ComicDB> *
 } // namespace
 
 TessaryLocalClient::TessaryLocalClient(QObject *parent)
+    : TessaryLocalClient(Waits(), parent)
+{
+}
+
+TessaryLocalClient::TessaryLocalClient(const Waits &waits, QObject *parent)
     : QObject(parent)
+    , m_waits(waits)
     , m_socket(new QLocalSocket(this))
 {
 }
@@ -85,7 +86,7 @@ bool TessaryLocalClient::connectToLibrary()
 {
     m_socket->connectToServer(Tessary::localServerName(), QIODevice::ReadWrite);
     if (m_socket->state() == QLocalSocket::ConnectingState)
-        m_socket->waitForConnected(connectWaitMs);
+        m_socket->waitForConnected(m_waits.connectMs);
     return m_socket->isOpen() && m_socket->state() == QLocalSocket::ConnectedState;
 }
 
@@ -107,10 +108,8 @@ bool TessaryLocalClient::writeFrame(const QByteArray &frame, int idleLimit, qint
 
 bool TessaryLocalClient::readReplyBody(QByteArray *body)
 {
-    const Tessary::LocalFrameWaits waits { firstDataWaitMs, firstDataWaitMs, moreDataWaitMs, readIdleLimit,
-                                           readIdleLimit };
     qint32 length = -1;
-    switch (Tessary::readLocalFrame(m_socket, waits, body, &length)) {
+    switch (Tessary::readLocalFrame(m_socket, m_waits.reply, body, &length)) {
     case Tessary::LocalFrameRead::Complete:
         return true;
     case Tessary::LocalFrameRead::NoLength:
@@ -146,7 +145,7 @@ bool TessaryLocalClient::requestComicInfo(qulonglong libraryId, ComicDB &comic, 
         QLOG_ERROR() << "Requesting Comic Info : unable to send request";
         return false;
     }
-    m_socket->waitForBytesWritten(writtenWaitMs);
+    m_socket->waitForBytesWritten(m_waits.writtenMs);
 
     QByteArray body;
     const bool received = readReplyBody(&body);
@@ -181,7 +180,7 @@ bool TessaryLocalClient::sendReadingState(qulonglong libraryId, const ComicDB &c
     });
     qint64 written = 0;
     writeFrame(frame, updateWriteIdleLimit, &written);
-    m_socket->waitForBytesWritten(writtenWaitMs);
+    m_socket->waitForBytesWritten(m_waits.writtenMs);
     m_socket->close();
 
     emit finished();

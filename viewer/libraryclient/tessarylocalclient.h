@@ -21,7 +21,19 @@ class TessaryLocalClient : public QObject
     Q_OBJECT
 
 public:
+    // How long a call waits on the socket. The programs keep the defaults;
+    // tests of silent and cut-off replies shorten them.
+    struct Waits
+    {
+        int connectMs = 1000;
+        int writtenMs = 2000;
+        // Up to a second for the length and again for the body, then 20
+        // waits of 100 ms in a row that bring nothing.
+        Tessary::LocalFrameWaits reply { 1000, 1000, 100, 20, 20 };
+    };
+
     explicit TessaryLocalClient(QObject *parent = nullptr);
+    explicit TessaryLocalClient(const Waits &waits, QObject *parent = nullptr);
     ~TessaryLocalClient() override;
 
 public slots:
@@ -44,5 +56,6 @@ private:
     bool readReplyBody(QByteArray *body);
     bool sendReadingState(qulonglong libraryId, const ComicDB &comic, const qulonglong *nextComicId);
 
+    Waits m_waits;
     QLocalSocket *m_socket;
 };

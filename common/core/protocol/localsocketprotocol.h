@@ -130,7 +130,9 @@ LocalFrameRead readLocalFrame(Socket *socket, const LocalFrameWaits &waits, QByt
     if (*length < 0 || *length > maxLocalFrameSize)
         return LocalFrameRead::Refused;
 
-    if (waits.beforeBodyMs > 0)
+    // Only when nothing of the body is in yet: the wait is for new data, so
+    // a body that came with its length would cost the whole wait.
+    if (waits.beforeBodyMs > 0 && socket->bytesAvailable() == 0)
         socket->waitForReadyRead(waits.beforeBodyMs);
     stalled = 0;
     while (body->size() < *length) {
