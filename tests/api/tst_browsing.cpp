@@ -85,10 +85,10 @@ private slots:
     {
         Library library;
         const quint64 top = library.addFolder(1, QStringLiteral("Top"));
-        const quint64 part10 = library.addFolder(top, QStringLiteral("Part 10"));
-        const quint64 part2 = library.addFolder(top, QStringLiteral("part 2"));
-        const quint64 comic9 = library.addComicRow(top, QStringLiteral("Part 9.cbz"));
-        const quint64 comic1 = library.addComicRow(top, QStringLiteral("Part 1.cbz"));
+        const quint64 volume10 = library.addFolder(top, QStringLiteral("Volume 10"));
+        const quint64 volume2 = library.addFolder(top, QStringLiteral("volume 2"));
+        const quint64 comic9 = library.addComicRow(top, QStringLiteral("Volume 9.cbz"));
+        const quint64 comic1 = library.addComicRow(top, QStringLiteral("Volume 1.cbz"));
         const quint64 empty = library.addFolder(1, QStringLiteral("Empty"));
 
         Reply reply = callNew<FolderContentControllerV2>("GET", library.prefix() + "/folder/"
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.header("content-type"), QByteArray("application/json"));
         const QJsonArray array = reply.array();
-        QCOMPARE(idsOf(array), idTexts({ comic1, part2, comic9, part10 }));
+        QCOMPARE(idsOf(array), idTexts({ comic1, volume2, comic9, volume10 }));
         QCOMPARE(array.at(0).toObject().value(QStringLiteral("type")).toString(), QStringLiteral("comic"));
         QCOMPARE(array.at(1).toObject().value(QStringLiteral("type")).toString(), QStringLiteral("folder"));
         QCOMPARE(array.at(1).toObject().value(QStringLiteral("library_uuid")).toString(),

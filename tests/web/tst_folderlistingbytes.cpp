@@ -114,8 +114,8 @@ private slots:
         // Names that tie in natural order, and a folder between comics.
         library.addFolder(m_top, QStringLiteral("b folder"));
         library.addFolder(m_top, QStringLiteral("B folder"));
-        library.addFolder(m_top, QStringLiteral("Part 10"));
-        const quint64 deep = library.addFolder(m_top, QStringLiteral("part 2"));
+        library.addFolder(m_top, QStringLiteral("Volume 10"));
+        const quint64 deep = library.addFolder(m_top, QStringLiteral("volume 2"));
         const quint64 deeper = library.addFolder(deep, QStringLiteral("deeper"));
         m_deep = deep;
 
@@ -128,7 +128,7 @@ private slots:
             if (i % 5 == 0)
                 name = QStringLiteral("\u00c9t\u00e9 \"%1\" \\ \U0001F600.cbz").arg(i);
             else if (i % 7 == 3)
-                name = QStringLiteral("Part %1.cbz").arg(i);
+                name = QStringLiteral("Volume %1.cbz").arg(i);
             library.addComicRow(folder, name, [&](ComicInfo &info) {
                 if (i % 2 == 0)
                     info.title = awkwardText(i);
