@@ -150,7 +150,8 @@ public:
     bool idle() const { return m_queue.empty(); }
     qsizetype pendingOf(const void *owner) const
     {
-        return std::count_if(m_queue.begin(), m_queue.end(), [owner](const Entry &entry) { return entry.owner == owner; });
+        return std::count_if(m_queue.begin(), m_queue.end(),
+                             [owner](const Entry &entry) { return entry.owner == owner; });
     }
 
 private:
@@ -285,8 +286,7 @@ inline void pressStandard(QMessageBox *box, QMessageBox::StandardButton answer, 
     }
 }
 
-template<typename Dialog>
-Answerer::Answer answerFor(std::function<void(Dialog *, Seen &)> action, SeenPtr seen)
+template<typename Dialog> Answerer::Answer answerFor(std::function<void(Dialog *, Seen &)> action, SeenPtr seen)
 {
     return [action, seen](QWidget *widget) {
         auto *dialog = qobject_cast<Dialog *>(widget);
@@ -444,17 +444,16 @@ public:
     Scope(const Scope &) = delete;
     Scope &operator=(const Scope &) = delete;
 
-    template<typename Dialog>
-    SeenPtr when(std::function<void(Dialog *, Seen &)> action)
+    template<typename Dialog> SeenPtr when(std::function<void(Dialog *, Seen &)> action)
     {
         auto seen = std::make_shared<Seen>();
         Detail::Answerer::instance().add(Detail::answerFor<Dialog>(std::move(action), seen), seen, INT_MAX, this);
         return seen;
     }
-    template<typename Dialog>
-    SeenPtr when(std::function<void(Dialog *)> action)
+    template<typename Dialog> SeenPtr when(std::function<void(Dialog *)> action)
     {
-        return when<Dialog>(std::function<void(Dialog *, Seen &)>([action](Dialog *dialog, Seen &) { action(dialog); }));
+        return when<Dialog>(
+                std::function<void(Dialog *, Seen &)>([action](Dialog *dialog, Seen &) { action(dialog); }));
     }
 
     // Chooses path in the next file chooser (an empty path cancels it), and
@@ -491,24 +490,27 @@ public:
     SeenPtr answerMessage(const QString &text = QString(), Message *message = nullptr)
     {
         const auto press = Detail::pressing(text);
-        return when<QMessageBox>(
-                std::function<void(QMessageBox *, Seen &)>([this, press, text, message](QMessageBox *box, Seen &seen) {
-                    press(box, seen);
-                    m_messages.append(seen);
-                    if (message)
-                        *message = seen;
-                    if (seen.pressed.isEmpty())
-                        QTest::qFail(qPrintable(QStringLiteral("The message box \"%1\" has no button \"%2\" (it has: %3)")
-                                                        .arg(seen.title, text, seen.buttons.join(QStringLiteral(", ")))),
-                                     __FILE__, __LINE__);
-                }));
+        return when<QMessageBox>(std::function<void(QMessageBox *, Seen &)>([this, press, text,
+                                                                             message](QMessageBox *box, Seen &seen) {
+            press(box, seen);
+            m_messages.append(seen);
+            if (message)
+                *message = seen;
+            if (seen.pressed.isEmpty())
+                QTest::qFail(qPrintable(QStringLiteral("The message box \"%1\" has no button \"%2\" (it has: %3)")
+                                                .arg(seen.title, text, seen.buttons.join(QStringLiteral(", ")))),
+                             __FILE__, __LINE__);
+        }));
     }
 
     SeenPtr pressKeyOnMessage(Qt::Key key) { return when<QMessageBox>(Detail::pressingKey(key)); }
 
     // Types text into the next input dialog and accepts it (or cancels it
     // once typed).
-    SeenPtr fillInput(const QString &text, bool accept = true) { return when<QInputDialog>(Detail::filling(text, accept)); }
+    SeenPtr fillInput(const QString &text, bool accept = true)
+    {
+        return when<QInputDialog>(Detail::filling(text, accept));
+    }
 
     // Until the Scope goes, every message box no arranged answer takes is
     // read into messages() and answered with the standard button.
