@@ -6,7 +6,7 @@
 #
 #   scripts/test.sh [--plain] [ctest arguments...]
 #
-# --plain builds without sanitizers (RelWithDebInfo, in build-plain/) and runs
+# --plain builds without sanitizers (Release, in build-plain/) and runs
 # every test once: the build a newcomer makes, whose timing differs from the
 # sanitizer build's. CI runs the default.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -20,7 +20,7 @@ tessary_install_deps
 
 if [ $plain -eq 1 ]; then
     build="$TESSARY_ROOT/build-plain"
-    cmake -S "$TESSARY_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_SANITIZE=OFF >/dev/null
+    cmake -S "$TESSARY_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_SANITIZE=OFF >/dev/null
     cmake --build "$build" -j "$(tessary_jobs)"
 else
     build="$TESSARY_ROOT/build/test"
