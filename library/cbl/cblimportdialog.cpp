@@ -36,6 +36,29 @@ CblImportDialog::CblImportDialog(const QStringList &filePaths, const QString &li
     , m_paths(filePaths)
     , m_libraryPath(libraryPath)
 {
+    buildWidgets();
+    loadCurrentFile();
+}
+
+CblImportDialog::CblImportDialog(const QString &listName, const QList<CblListEntry> &entries,
+                                 const QString &libraryPath, QWidget *parent)
+    : QDialog(parent)
+    , m_rematch(true)
+    , m_listName(listName)
+    , m_listEntries(entries)
+    , m_libraryPath(libraryPath)
+{
+    buildWidgets();
+    setWindowTitle(tr("Match to library comics — %1").arg(m_listName));
+    m_nameRow->hide();
+    m_nameClash->hide();
+    m_skip->hide();
+    m_import->setText(tr("Apply"));
+    loadListEntries();
+}
+
+void CblImportDialog::buildWidgets()
+{
     m_model = new CblImportModel(this);
     m_filterModel = new CblImportFilterModel(this);
     m_filterModel->setSourceModel(m_model);
@@ -75,7 +98,12 @@ CblImportDialog::CblImportDialog(const QStringList &filePaths, const QString &li
 
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_skip, &QPushButton::clicked, this, &CblImportDialog::nextFileOrAccept);
-    connect(m_import, &QPushButton::clicked, this, &CblImportDialog::importCurrentFile);
+    connect(m_import, &QPushButton::clicked, this, [this] {
+        if (m_rematch)
+            applyChanges();
+        else
+            importCurrentFile();
+    });
     connect(m_findPage, &CblFindComicPage::backRequested, this, &CblImportDialog::showEntries);
     connect(m_findPage, &CblFindComicPage::previousProblemRequested, this, [this] { goToProblem(false); });
     connect(m_findPage, &CblFindComicPage::nextProblemRequested, this, [this] { goToProblem(true); });
@@ -88,8 +116,6 @@ CblImportDialog::CblImportDialog(const QStringList &filePaths, const QString &li
     });
     connect(m_model, &CblImportModel::dataChanged, this, &CblImportDialog::updateCounts);
     connect(m_model, &CblImportModel::dataChanged, this, &CblImportDialog::refreshOpenDetails);
-
-    loadCurrentFile();
 }
 
 QString CblImportDialog::currentFileName() const
@@ -109,10 +135,29 @@ void CblImportDialog::loadCurrentFile()
     m_count->hide();
     m_skip->setEnabled(false);
 
-    auto result = std::make_shared<CblImportFile>();
     const QString path = m_paths.value(m_current);
     const QString libraryPath = m_libraryPath;
-    QThread *thread = QThread::create([result, path, libraryPath] { *result = loadCblImportFile(path, libraryPath); });
+    startLoad([path, libraryPath] { return loadCblImportFile(path, libraryPath); });
+}
+
+void CblImportDialog::loadListEntries()
+{
+    m_loaded.reset();
+    m_findRow = -1;
+    m_status->setText(tr("Matching the entries of %1 with your library...").arg(m_listName));
+    m_pages->setCurrentIndex(0);
+    m_bottomBar->show();
+    m_import->setEnabled(false);
+    m_count->hide();
+    const QList<CblListEntry> entries = m_listEntries;
+    const QString libraryPath = m_libraryPath;
+    startLoad([entries, libraryPath] { return loadListImportFile(entries, libraryPath); });
+}
+
+void CblImportDialog::startLoad(const std::function<CblImportFile()> &job)
+{
+    auto result = std::make_shared<CblImportFile>();
+    QThread *thread = QThread::create([result, job] { *result = job(); });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     // Queued to the GUI thread through the dialog; closing the dialog during a
     // load drops this connection, and the thread ends and deletes itself.
@@ -151,8 +196,10 @@ void CblImportDialog::showLoadedFile(const CblImportFile &file)
     m_filter->clear();
     m_filters->button(4)->click();
     updateCounts();
-    m_name->setText(cblListName(m_loaded->readingList, m_loaded->path));
-    updateNameClash();
+    if (!m_rematch) {
+        m_name->setText(cblListName(m_loaded->readingList, m_loaded->path));
+        updateNameClash();
+    }
     showEntries();
     m_import->setEnabled(true);
     m_count->show();
@@ -169,6 +216,8 @@ void CblImportDialog::showStatus(const QString &text)
 
 void CblImportDialog::updateTitle()
 {
+    if (m_rematch)
+        return;
     if (m_paths.size() == 1)
         setWindowTitle(tr("Import reading lists — %1").arg(currentFileName()));
     else
@@ -193,7 +242,7 @@ void CblImportDialog::updateCounts()
 void CblImportDialog::updateNameClash()
 {
     const QString name = m_name->text().trimmed();
-    const bool clash = m_loaded
+    const bool clash = !m_rematch && m_loaded
             && std::any_of(m_loaded->listNames.begin(), m_loaded->listNames.end(),
                            [&](const QString &existing) { return existing.compare(name, Qt::CaseInsensitive) == 0; });
     m_nameClash->setVisible(clash);

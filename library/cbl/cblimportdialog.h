@@ -1,12 +1,14 @@
 #pragma once
 
 #include "cbl/cblimportfile.h"
+#include "cbl/cbllistentry.h"
 #include "db/tableid.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,11 +34,21 @@ class CblImportDialog : public QDialog
 public:
     // The paths (at least one) of the files to import; the library's root folder.
     CblImportDialog(const QStringList &filePaths, const QString &libraryPath, QWidget *parent = nullptr);
+    // Matches the entries of an existing reading list or label again; "Apply"
+    // writes what changed.
+    CblImportDialog(const QString &listName, const QList<CblListEntry> &entries, const QString &libraryPath,
+                    QWidget *parent = nullptr);
 
 signals:
     void readingListImported(ReadingListId id, const QString &name);
+    // The entries of the list changed; once, just before the dialog accepts.
+    void listEntriesChanged();
 
 private:
+    void buildWidgets();
+    void loadListEntries();
+    void startLoad(const std::function<CblImportFile()> &job);
+    void applyChanges();
     QWidget *createEntriesPage();
     void loadCurrentFile();
     void showLoadedFile(const CblImportFile &file);
@@ -59,6 +71,9 @@ private:
     bool hasNextFile() const { return m_current + 1 < m_paths.size(); }
     QString currentFileName() const;
 
+    bool m_rematch = false;
+    QString m_listName;
+    QList<CblListEntry> m_listEntries;
     QStringList m_paths;
     int m_current = 0;
     QString m_libraryPath;
@@ -72,6 +87,7 @@ private:
     QLabel *m_status = nullptr;
     QWidget *m_entriesPage = nullptr;
     CblFindComicPage *m_findPage = nullptr;
+    QWidget *m_nameRow = nullptr;
     QLineEdit *m_name = nullptr;
     QLabel *m_nameClash = nullptr;
     QButtonGroup *m_filters = nullptr;

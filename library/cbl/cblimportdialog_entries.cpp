@@ -29,14 +29,16 @@ QWidget *CblImportDialog::createEntriesPage()
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto *nameRow = new QHBoxLayout;
-    auto *nameLabel = new QLabel(tr("&Name:"), page);
-    m_name = new QLineEdit(page);
+    m_nameRow = new QWidget(page);
+    auto *nameRow = new QHBoxLayout(m_nameRow);
+    nameRow->setContentsMargins(0, 0, 0, 0);
+    auto *nameLabel = new QLabel(tr("&Name:"), m_nameRow);
+    m_name = new QLineEdit(m_nameRow);
     m_name->setAccessibleName(tr("Name"));
     nameLabel->setBuddy(m_name);
     nameRow->addWidget(nameLabel);
     nameRow->addWidget(m_name, 1);
-    layout->addLayout(nameRow);
+    layout->addWidget(m_nameRow);
     m_nameClash = new QLabel(tr("A reading list with this name already exists. Import creates another one."), page);
     m_nameClash->setAccessibleName(tr("Name already used"));
     m_nameClash->hide();
@@ -245,7 +247,8 @@ void CblImportDialog::showEntryMenu(const QPoint &position)
     QAction *original
             = menu.addAction(tr("Use the original match"), this, [this, rows] { m_model->useOriginalMatch(rows); });
     original->setEnabled(anyChanged);
-    QAction *missing = menu.addAction(tr("Import as missing"), this, [this, rows] { m_model->importAsMissing(rows); });
+    QAction *missing = menu.addAction(m_rematch ? tr("Make missing") : tr("Import as missing"), this,
+                                      [this, rows] { m_model->importAsMissing(rows); });
     missing->setEnabled(anyToMiss);
     menu.exec(m_view->viewport()->mapToGlobal(position));
 }

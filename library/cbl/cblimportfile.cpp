@@ -23,6 +23,53 @@ std::optional<QStringList> readTopLevelListNames(QSqlDatabase &db)
     return names;
 }
 
+CblImportFile loadListImportFile(const QList<CblListEntry> &entries, const QString &libraryPath)
+{
+    CblImportFile file;
+    QString connectionName;
+    {
+        QSqlDatabase db = DataBaseManagement::loadDatabase(libraryDataFolderPath(libraryPath));
+        connectionName = db.connectionName();
+        std::optional<QList<CblLibraryComic>> comics;
+        std::optional<QList<CblFolderRow>> folders;
+        if (db.isOpen()) {
+            comics = loadCblLibraryComics(db);
+            folders = loadCblFolders(db);
+        }
+        if (comics && folders) {
+            file.folders = std::move(*folders);
+            QList<CblLibraryComic> withFiles;
+            for (CblLibraryComic &comic : *comics) {
+                if (comic.hasFile)
+                    withFiles.append(std::move(comic));
+            }
+            auto matcher = std::make_shared<const CblMatcher>(std::move(withFiles), QList<CblLibraryPlaceholder>());
+            file.entries.reserve(entries.size());
+            for (const CblListEntry &record : entries) {
+                CblImportEntry entry;
+                entry.book = record.book;
+                entry.existingLink = record.link;
+                const auto *linked = std::get_if<CblLibraryComic>(&record.link);
+                if (linked && linked->hasFile) {
+                    entry.result.match = record.link;
+                    entry.result.candidates = { record.link };
+                } else {
+                    entry.result = matcher->match(record.book);
+                }
+                entry.chosen = entry.result.match;
+                file.entries.append(std::move(entry));
+            }
+            file.matcher = std::move(matcher);
+        } else {
+            file.libraryUnreadable = true;
+        }
+        db.close();
+    }
+    if (!connectionName.isEmpty())
+        QSqlDatabase::removeDatabase(connectionName);
+    return file;
+}
+
 CblImportFile loadCblImportFile(const QString &filePath, const QString &libraryPath)
 {
     CblImportFile file;

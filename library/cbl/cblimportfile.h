@@ -2,6 +2,7 @@
 
 #include "cbl/cblfolderrow.h"
 #include "cbl/cblimportentry.h"
+#include "cbl/cbllistentry.h"
 #include "cbl/cblmatcher.h"
 #include "cbl/cblreaderror.h"
 
@@ -30,6 +31,10 @@ struct CblImportFile
 // loads comics, placeholders, list names and folders, and matches every book.
 // Touches the disk and the database; any thread.
 CblImportFile loadCblImportFile(const QString &filePath, const QString &libraryPath);
+// The job of matching an existing list again: the entries' books against the
+// library's comics that have a file; an entry whose comic has a file keeps it
+// as its match. Touches the database; any thread.
+CblImportFile loadListImportFile(const QList<CblListEntry> &entries, const QString &libraryPath);
 // The names of the reading lists without a parent; none when the statement
 // fails (logged "Unable to load the reading list names:").
 std::optional<QStringList> readTopLevelListNames(QSqlDatabase &db);
