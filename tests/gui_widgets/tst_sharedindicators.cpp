@@ -213,6 +213,24 @@ void TestSharedIndicators::busyWidget()
     QCOMPARE(indicator->geometry(), QRect(20, 20, 30, 30));
     QCOMPARE(indicator->color(), QColor(Qt::white));
     QCOMPARE(indicator->indicatorStyle(), BusyIndicator::StyleArc);
+
+    // A set colour reaches the arc that is drawn.
+    const QColor red(200, 30, 40);
+    widget.setColor(red);
+    QCOMPARE(widget.color(), red);
+    QCOMPARE(indicator->color(), red);
+    const QImage frame = widget.grab().toImage();
+    bool sawArc = false;
+    for (int y = 0; y < frame.height() && !sawArc; ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QColor pixel = frame.pixelColor(x, y);
+            if (pixel.red() > 150 && pixel.green() < 90 && pixel.blue() < 100) {
+                sawArc = true;
+                break;
+            }
+        }
+    }
+    QVERIFY2(sawArc, "no pixel of the set colour in the grabbed frame");
 }
 
 void TestSharedIndicators::separatorAction()

@@ -120,11 +120,22 @@ QPixmap BusyIndicator::renderPixmap(int edge) const
     return pixmap;
 }
 
-TessaryBusyWidget::TessaryBusyWidget(QWidget *parent) : QWidget(parent)
+TessaryBusyWidget::TessaryBusyWidget(QWidget *parent) : QWidget(parent), m_indicator(new BusyIndicator(this, 30))
 {
     setFixedSize(70, 70);
-    auto *indicator = new BusyIndicator(this, 30);
-    indicator->setIndicatorStyle(BusyIndicator::StyleArc);
-    indicator->setColor(Qt::white);
-    indicator->setGeometry(20, 20, 30, 30);
+    m_indicator->setIndicatorStyle(BusyIndicator::StyleArc);
+    m_indicator->setColor(Qt::white);
+    m_indicator->setGeometry(20, 20, 30, 30);
+}
+
+void TessaryBusyWidget::setColor(const QColor &color)
+{
+    m_indicator->setColor(color);
+    m_indicator->update();
+    update();
+}
+
+QColor TessaryBusyWidget::color() const
+{
+    return m_indicator->color();
 }

@@ -47,12 +47,19 @@ private:
     int m_size;
 };
 
-// A fixed 70 x 70 holder with a white 30-pixel arc indicator in its middle,
-// shown over a panel while it waits.
+// A fixed 70 x 70 holder with a 30-pixel arc indicator in its middle, shown
+// over a panel while it waits. The arc is white until a colour is set: a
+// light window sets a dark one, or the arc cannot be seen.
 class TessaryBusyWidget : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit TessaryBusyWidget(QWidget *parent);
+
+    void setColor(const QColor &color);
+    QColor color() const;
+
+private:
+    BusyIndicator *m_indicator;
 };
