@@ -4,6 +4,7 @@
 #include "organize_files/organizefilesdialog.h"
 
 #include "organize_files/namingpattern.h"
+#include "organize_files/pathcase.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -302,19 +303,24 @@ void OrganizeFilesDialog::rebuildPreview()
     QFont statusFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     statusFont.setPointSizeF(m_previewTree->font().pointSizeF());
 
-    QList<const OrganizeFiles::PlannedMove *> shown;
-    shown.reserve(m_plan.size());
+    // Sorted by the target without regard to case; the folded keys are made
+    // once, so the sort itself compares plain strings.
+    QList<QPair<QString, const OrganizeFiles::PlannedMove *>> sorted;
+    sorted.reserve(m_plan.size());
     const bool showUnchanged = m_showUnchangedCheck->isChecked();
     for (const OrganizeFiles::PlannedMove &move : std::as_const(m_plan)) {
         if (move.status == OrganizeFiles::PlannedMove::Removed)
             continue;
         if (move.status == OrganizeFiles::PlannedMove::AlreadyThere && !showUnchanged)
             continue;
-        shown.append(&move);
+        sorted.append({ OrganizeFiles::lowerCasePath(move.targetPath), &move });
     }
-    std::stable_sort(shown.begin(), shown.end(), [](const auto *a, const auto *b) {
-        return a->targetPath.compare(b->targetPath, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<const OrganizeFiles::PlannedMove *> shown;
+    shown.reserve(sorted.size());
+    for (const auto &entry : std::as_const(sorted))
+        shown.append(entry.second);
 
     const QString base = currentBase();
     const QString libraryPrefix = m_libraryPath.endsWith(QLatin1Char('/')) ? m_libraryPath : m_libraryPath + QLatin1Char('/');

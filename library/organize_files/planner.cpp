@@ -1,6 +1,7 @@
 #include "organize_files/planner.h"
 
 #include "organize_files/namingpattern.h"
+#include "organize_files/pathcase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,20 +35,9 @@ QString nameOf(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-// The lower-cased form that every conflict check compares. QString::toLower
-// walks Unicode's tables for every character; paths are mostly ASCII, and
-// lowering those by hand keeps a rebuild close to the cost of rendering.
 QString lowered(const QString &text)
 {
-    QString out(text.size(), Qt::Uninitialized);
-    QChar *to = out.data();
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80)
-            return text.toLower();
-        *to++ = QChar(u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u);
-    }
-    return out;
+    return lowerCasePath(text);
 }
 
 QString joined(const QString &folder, const QString &name)
