@@ -417,7 +417,9 @@ public:
     // False when a path could not be looked up or removed (each logged).
     static bool removeEmptyFolderPaths(const QStringList &paths, const QSqlDatabase &db,
                                        QList<QVariantMap> *deletedRows = nullptr);
-    static void removeEmptyFolderRows(const QList<quint64> &folderIds, const QSqlDatabase &db);
+    // Deletes the folders of these ids that hold no comic and no folder.
+    // False when a delete failed (each logged; the others are still tried).
+    static bool removeEmptyFolderRows(const QList<quint64> &folderIds, const QSqlDatabase &db);
     // Puts saved rows back, parents first; rows whose id exists stay as they
     // are. A row naming a column the folder table does not have is refused.
     // True when every row was inserted.

@@ -267,8 +267,9 @@ bool DBHelper::removeEmptyFolderPaths(const QStringList &paths, const QSqlDataba
     return allDone;
 }
 
-void DBHelper::removeEmptyFolderRows(const QList<quint64> &folderIds, const QSqlDatabase &db)
+bool DBHelper::removeEmptyFolderRows(const QList<quint64> &folderIds, const QSqlDatabase &db)
 {
+    bool allDone = true;
     QSqlQuery query(db);
     query.prepare(QStringLiteral("DELETE FROM folder WHERE id = :id AND id <> 1 AND NOT EXISTS (SELECT 1 FROM comic "
                                  "WHERE comic.parentId = folder.id) AND NOT EXISTS (SELECT 1 FROM folder AS child WHERE "
@@ -278,8 +279,10 @@ void DBHelper::removeEmptyFolderRows(const QList<quint64> &folderIds, const QSql
         if (!query.exec()) {
             QLOG_ERROR().noquote() << "removeEmptyFolderRows: delete failed for folder" << folderId
                                    << query.lastError().text();
+            allDone = false;
         }
     }
+    return allDone;
 }
 
 bool DBHelper::restoreFolderRows(const QList<QVariantMap> &rows, const QSqlDatabase &db)

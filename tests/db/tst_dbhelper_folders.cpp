@@ -262,7 +262,8 @@ void TestDBHelperFolders::emptyFoldersAreRemovedAndRestored()
 
     const quint64 withComic = addFolderAt(library, 1, QStringLiteral("/Full"));
     addComicAt(library, withComic, QStringLiteral("/Full/a.cbz"), 1);
-    DBHelper::removeEmptyFolderRows({ withComic, a, b, 1 }, library.db());
+    // Folders that are not empty are kept without a failure.
+    QVERIFY(DBHelper::removeEmptyFolderRows({ withComic, a, b, 1 }, library.db()));
     QVERIFY(DBHelper::loadFolder(withComic, library.db()));
     QVERIFY(DBHelper::loadFolder(a, library.db()));
     QVERIFY(!DBHelper::loadFolder(b, library.db()));
