@@ -38,11 +38,11 @@ void MoveWorker::process()
 {
     RunRecorder recorder(m_libraryPath);
     if (!recorder.begin(m_base)) {
-        recordError = recorder.errorString();
+        m_recordError = recorder.errorString();
         emit finished();
         return;
     }
-    recordPath = recorder.recordPath();
+    m_recordPath = recorder.recordPath();
 
     const QList<OrderedMove> steps = orderMoves(m_moves);
     const int total = int(steps.size());
@@ -68,7 +68,7 @@ void MoveWorker::process()
 
         bool folderReady = QDir().mkpath(folder) && QFileInfo(folder).isDir();
         if (!folderReady) {
-            failures.append({ move.sourcePath,
+            m_failures.append({ move.sourcePath,
                               QCoreApplication::translate("OrganizeFiles",
                                                           "The destination folder could not be created.") });
         } else {
@@ -80,7 +80,7 @@ void MoveWorker::process()
                 recorder.recordCreatedDir(made);
             }
             if (recorder.failed()) {
-                recordStoppedError = recorder.errorString();
+                m_recordStoppedError = recorder.errorString();
                 break;
             }
             QString error;
@@ -89,13 +89,13 @@ void MoveWorker::process()
                 if (step.viaTemporaryName)
                     parked.append({ move.comicId, move.sourcePath, move.targetPath, destination });
                 else
-                    moved.append(move);
+                    m_moved.append(move);
             } else {
-                failures.append({ move.sourcePath, error });
+                m_failures.append({ move.sourcePath, error });
             }
         }
         if (recorder.failed()) {
-            recordStoppedError = recorder.errorString();
+            m_recordStoppedError = recorder.errorString();
             break;
         }
         ++done;
@@ -106,24 +106,24 @@ void MoveWorker::process()
         QString error;
         if (moveFile(park.temporary, park.target, &error)) {
             recorder.recordMove(park.comicId, park.temporary, park.target);
-            moved.append({ park.comicId, park.source, park.target });
+            m_moved.append({ park.comicId, park.source, park.target });
             continue;
         }
         QString backError;
         if (moveFile(park.temporary, park.source, &backError)) {
-            failures.append({ park.source, error });
+            m_failures.append({ park.source, error });
         } else {
-            failures.append({ park.source, QCoreApplication::translate("OrganizeFiles", "%1 (the file was left at %2)")
+            m_failures.append({ park.source, QCoreApplication::translate("OrganizeFiles", "%1 (the file was left at %2)")
                                                    .arg(error, QDir::toNativeSeparators(park.temporary)) });
         }
     }
 
     if (m_organize) {
         QStringList sourceFolders;
-        for (const FileMove &move : std::as_const(moved))
+        for (const FileMove &move : std::as_const(m_moved))
             sourceFolders.append(QFileInfo(move.sourcePath).path());
-        removedDirs = removeEmptySourceFolders(sourceFolders, m_base);
-        for (const QString &folder : std::as_const(removedDirs))
+        m_removedDirs = removeEmptySourceFolders(sourceFolders, m_base);
+        for (const QString &folder : std::as_const(m_removedDirs))
             recorder.recordRemovedDir(folder);
     }
     // Folders made for moves that then failed go again, unrecorded.
@@ -132,9 +132,9 @@ void MoveWorker::process()
     recorder.finish();
     pruneRunRecords(m_libraryPath);
 
-    if (m_updateLibrary && !moved.isEmpty()) {
+    if (m_updateLibrary && !m_moved.isEmpty()) {
         emit updatingLibrary();
-        libraryUpdated = m_updateLibrary(moved, removedDirs, recordPath, &libraryError);
+        m_libraryUpdated = m_updateLibrary(m_moved, m_removedDirs, m_recordPath, &m_libraryError);
     }
     emit finished();
 }

@@ -25,15 +25,17 @@ public:
     MoveWorker(const QString &libraryPath, const QString &base, const QList<FileMove> &moves, bool organize,
                UpdateLibrary updateLibrary);
 
-    QList<FileMove> moved; // in the order they arrived, parked files last
-    QList<FileFailure> failures;
-    QStringList removedDirs;
-    QString recordPath;
-    QString recordError; // the record could not be started: nothing moved
-    QString recordStoppedError; // the record failed during the run: it stopped
-    bool libraryUpdated = true;
-    QString libraryError;
-
+    // In the order they arrived, parked files last.
+    const QList<FileMove> &moved() const { return m_moved; }
+    const QList<FileFailure> &failures() const { return m_failures; }
+    const QStringList &removedDirs() const { return m_removedDirs; }
+    QString recordPath() const { return m_recordPath; }
+    // The record could not be started: nothing moved.
+    QString recordError() const { return m_recordError; }
+    // The record failed during the run: it stopped there.
+    QString recordStoppedError() const { return m_recordStoppedError; }
+    bool libraryUpdated() const { return m_libraryUpdated; }
+    QString libraryError() const { return m_libraryError; }
     int moveCount() const { return int(m_moves.size()); }
 
 public slots:
@@ -50,6 +52,15 @@ private:
     QList<FileMove> m_moves;
     bool m_organize;
     UpdateLibrary m_updateLibrary;
+
+    QList<FileMove> m_moved;
+    QList<FileFailure> m_failures;
+    QStringList m_removedDirs;
+    QString m_recordPath;
+    QString m_recordError;
+    QString m_recordStoppedError;
+    bool m_libraryUpdated = true;
+    QString m_libraryError;
 };
 
 } // namespace OrganizeFiles

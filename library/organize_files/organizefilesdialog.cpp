@@ -2,7 +2,9 @@
 
 #include "gui/widgets/busyindicator.h"
 #include "organize_files/namingpattern.h"
+#include "organize_files/moveworker.h"
 #include "organize_files/planworker.h"
+#include "organize_files/undoworker.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -44,7 +46,7 @@ OrganizeFilesDialog::OrganizeFilesDialog(const OrganizeFiles::Request &request, 
     , m_settings(settings)
 {
     OrganizeFiles::registerMetaTypes();
-    askPresetName = [this]() -> std::optional<QString> {
+    m_askPresetName = [this]() -> std::optional<QString> {
         bool accepted = false;
         const QString name =
                 QInputDialog::getText(this, tr("Save preset"), tr("Preset name:"), QLineEdit::Normal, QString(), &accepted);
@@ -88,6 +90,8 @@ OrganizeFilesDialog::~OrganizeFilesDialog()
         thread->wait();
     }
     delete m_planWorker;
+    delete m_moveWorker;
+    delete m_undoWorker;
 }
 
 void OrganizeFilesDialog::startPlanWorker()
@@ -179,6 +183,7 @@ QWidget *OrganizeFilesDialog::buildFormPage()
     m_cancelButton = new QPushButton(tr("Cancel"));
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     connect(m_cancelButton, &QPushButton::clicked, this, &OrganizeFilesDialog::reject);
+    connect(m_startButton, &QPushButton::clicked, this, &OrganizeFilesDialog::startMove);
     bottomRow->addWidget(m_summaryLabel);
     bottomRow->addStretch();
     bottomRow->addWidget(m_startButton);
@@ -245,6 +250,8 @@ QWidget *OrganizeFilesDialog::buildResultPage()
     m_finishButton->setObjectName(QStringLiteral("finishButton"));
     m_finishButton->setDefault(true);
     connect(m_finishButton, &QPushButton::clicked, this, &OrganizeFilesDialog::accept);
+    connect(m_copyFailuresButton, &QPushButton::clicked, this, &OrganizeFilesDialog::copyFailures);
+    connect(m_undoButton, &QPushButton::clicked, this, &OrganizeFilesDialog::undo);
     row->addWidget(m_copyFailuresButton);
     row->addStretch();
     row->addWidget(m_undoButton);
@@ -376,9 +383,9 @@ void OrganizeFilesDialog::rebuildPresetMenu()
 
 void OrganizeFilesDialog::saveCurrentPatternAsPreset()
 {
-    if (!m_settings || !askPresetName)
+    if (!m_settings || !m_askPresetName)
         return;
-    const std::optional<QString> answer = askPresetName();
+    const std::optional<QString> answer = m_askPresetName();
     if (!answer)
         return;
     const QString name = answer->trimmed();

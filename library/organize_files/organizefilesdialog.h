@@ -32,7 +32,9 @@ class QWidget;
 class TessaryBusyWidget;
 
 namespace OrganizeFiles {
+class MoveWorker;
 class PlanWorker;
+class UndoWorker;
 }
 
 // The organizer's window: the format of the new names or paths, the preview
@@ -56,13 +58,16 @@ public:
     OrganizeFilesDialog(const OrganizeFiles::Request &request, QSettings *settings, QWidget *parent);
     ~OrganizeFilesDialog() override;
 
-    // Set by the coordinator before exec().
-    UpdateLibraryFunction updateLibrary;
-    UndoFunction undoRun;
+    // Set by the coordinator before exec(). Undo is offered only with undoRun.
+    void setUpdateLibrary(UpdateLibraryFunction updateLibrary) { m_updateLibrary = std::move(updateLibrary); }
+    void setUndoRun(UndoFunction undoRun) { m_undoRun = std::move(undoRun); }
     // Read by the coordinator after exec(): the files or the database changed.
-    bool libraryChanged = false;
-    // Asks for a preset name; empty when cancelled. Tests answer it.
-    std::function<std::optional<QString>()> askPresetName;
+    bool libraryChanged() const { return m_libraryChanged; }
+    // Asks for a preset name; no value when cancelled. Tests answer it.
+    void setPresetNameQuestion(std::function<std::optional<QString>()> question)
+    {
+        m_askPresetName = std::move(question);
+    }
 
     QString currentBase() const;
     const QList<OrganizeFiles::PlannedMove> &plan() const { return m_plan; }
@@ -91,10 +96,24 @@ public slots:
     void resetOverrides();
     void updateSelectionState();
 
+    void startMove();
+    void moveProgress(int done, int total, const QString &currentFile);
+    void showUpdatingLibrary();
+    void moveFinished();
+    void undo();
+    void undoProgress(int done, int total, const QString &currentFile);
+    void undoFinished();
+    void copyFailures();
+
+    void reject() override;
     void done(int result) override;
+
+    bool isMoving() const { return m_moving; }
+    bool isUndoing() const { return m_undoing; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     bool isOrganize() const { return m_mode == OrganizeFiles::OrganizeMode; }
@@ -124,6 +143,17 @@ private:
     void collectFileItems(QTreeWidgetItem *item, QList<QTreeWidgetItem *> &items) const;
     QString itemPath(const QTreeWidgetItem *item) const;
     bool folderExists(const QString &absolutePath);
+
+    QList<OrganizeFiles::FileMove> collectMoves() const;
+    void showFailures(const QList<OrganizeFiles::FileFailure> &failures);
+    void showResults(const QList<OrganizeFiles::FileMove> &moves, const QList<OrganizeFiles::FileFailure> &failures,
+                     bool undoForm);
+    QString displayPath(const QString &path) const;
+    void fitResultColumns();
+
+    UpdateLibraryFunction m_updateLibrary;
+    UndoFunction m_undoRun;
+    std::function<std::optional<QString>()> m_askPresetName;
 
     OrganizeFiles::Mode m_mode;
     QString m_libraryPath;
@@ -164,6 +194,10 @@ private:
     QTimer *m_buildTimer = nullptr;
     QThread *m_planThread = nullptr;
     OrganizeFiles::PlanWorker *m_planWorker = nullptr;
+    QThread *m_moveThread = nullptr;
+    OrganizeFiles::MoveWorker *m_moveWorker = nullptr;
+    QThread *m_undoThread = nullptr;
+    OrganizeFiles::UndoWorker *m_undoWorker = nullptr;
 
     OrganizeFiles::Overrides m_overrides;
     QList<OrganizeFiles::PlannedMove> m_plan;
@@ -177,6 +211,7 @@ private:
     int m_newFolderCount = 0;
     qulonglong m_generation = 0;
     bool m_populating = false;
+    bool m_libraryChanged = false;
     bool m_patternValid = true;
     bool m_moving = false;
     bool m_undoing = false;

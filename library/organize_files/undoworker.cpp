@@ -7,8 +7,8 @@ UndoWorker::UndoWorker(Undo undo) : m_undo(std::move(undo)) { }
 void UndoWorker::process()
 {
     if (m_undo) {
-        succeeded = m_undo(
-                &failures, &error,
+        m_succeeded = m_undo(
+                &m_failures, &m_error,
                 [this](int done, int total, const QString &currentFile) { emit progress(done, total, currentFile); },
                 [this] { emit updatingLibrary(); });
     }

@@ -21,9 +21,9 @@ public:
 
     explicit UndoWorker(Undo undo);
 
-    bool succeeded = false;
-    QList<FileFailure> failures;
-    QString error;
+    bool succeeded() const { return m_succeeded; }
+    const QList<FileFailure> &failures() const { return m_failures; }
+    QString error() const { return m_error; }
 
 public slots:
     void process();
@@ -35,6 +35,9 @@ signals:
 
 private:
     Undo m_undo;
+    bool m_succeeded = false;
+    QList<FileFailure> m_failures;
+    QString m_error;
 };
 
 } // namespace OrganizeFiles

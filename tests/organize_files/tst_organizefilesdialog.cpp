@@ -1,9 +1,15 @@
 #include "gui/widgets/busyindicator.h"
+#include "organize_files/filemoves.h"
 #include "organize_files/organizefilesdialog.h"
+#include "organize_files/runrecord.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QListWidget>
+#include <QSemaphore>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -92,6 +98,12 @@ private slots:
     void baseFolder();
     void busyArcIsVisible();
     void screenshots();
+    void startWhileAPlanIsPending();
+    void nothingToMoveNeverStarts();
+    void failuresAreReported();
+    void renamesAndTheirUndo();
+    void noClosingWhileFilesMove();
+    void failedUndoCanBeRetried();
 
 private:
     ComicEntry comic(const QString &relative, const QString &series, const QString &number = QString(),
@@ -260,7 +272,7 @@ void TestOrganizeFilesDialog::presetsInTheSettings()
     auto dialog = open(request(OrganizeMode, { comic("a.cbz", "Saga") }), m_settings.get());
     auto *edit = child<QLineEdit>(*dialog, "patternEdit");
     QString answer;
-    dialog->askPresetName = [&answer]() -> std::optional<QString> { return answer; };
+    dialog->setPresetNameQuestion([&answer]() -> std::optional<QString> { return answer; });
     auto stored = [this] {
         QStringList presets;
         const int size = m_settings->beginReadArray("ORGANIZE_FILES_PATH_PRESETS");
@@ -316,10 +328,10 @@ void TestOrganizeFilesDialog::presetsWithoutSettings()
 {
     auto dialog = open(request(RenameMode, { comic("a.cbz", "Saga") }), nullptr);
     bool asked = false;
-    dialog->askPresetName = [&asked]() -> std::optional<QString> {
+    dialog->setPresetNameQuestion([&asked]() -> std::optional<QString> {
         asked = true;
         return QStringLiteral("Mine");
-    };
+    });
     const QStringList texts = actionTexts(dialog->presetMenu());
     QCOMPARE(texts.first(), QStringLiteral("Series #Number - Title"));
     QVERIFY(!texts.contains("Remove preset"));
@@ -611,6 +623,222 @@ void TestOrganizeFilesDialog::screenshots()
         QVERIFY(dialog->grab().save(artefactPath(name)));
         dialog->reject();
     }
+}
+
+
+namespace {
+
+// An undo that moves the files of the record back and touches no database.
+OrganizeFilesDialog::UndoFunction undoByRecord(const QString &root, int *calls = nullptr, int failFirst = 0)
+{
+    return [root, calls, failFirst](const QString &recordPath, QList<FileFailure> *failures, QString *error,
+                                    const OrganizeFilesDialog::ProgressCallback &progress,
+                                    const std::function<void()> &updating) {
+        const int call = calls ? ++*calls : 1;
+        if (call <= failFirst) {
+            failures->append(FileFailure { root + "/stuck.cbz", "busy" });
+            *error = "1 file(s) could not be moved back";
+            return false;
+        }
+        RunRecord record;
+        if (!readRunRecord(root, recordPath, &record)) {
+            *error = "the record of the last organize run could not be read";
+            return false;
+        }
+        for (qsizetype i = record.moves.size() - 1; i >= 0; --i) {
+            progress(int(record.moves.size() - i), int(record.moves.size()), record.moves.at(i).sourcePath);
+            QString moveError;
+            if (!moveFile(root + record.moves.at(i).targetPath, root + record.moves.at(i).sourcePath, &moveError))
+                failures->append(FileFailure { root + record.moves.at(i).targetPath, moveError });
+        }
+        updating();
+        return failures->isEmpty();
+    };
+}
+
+QStringList resultRows(QTreeWidget *tree)
+{
+    QStringList rows;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = tree->topLevelItem(i);
+        rows.append(item->text(0) + "|" + item->text(1) + "|" + item->text(2));
+    }
+    return rows;
+}
+
+} // namespace
+
+void TestOrganizeFilesDialog::startWhileAPlanIsPending()
+{
+    auto dialog = open(request(RenameMode, { comic("a.cbz", "Saga", "1") }), m_settings.get());
+    QVERIFY(waitForPlan(*dialog));
+    child<QLineEdit>(*dialog, "patternEdit")->setText("{series} new");
+    QVERIFY(dialog->isPlanOutdated());
+    dialog->startMove();
+    QCOMPARE(dialog->findChild<QStackedWidget *>("pages")->currentIndex(), 1);
+    QVERIFY(!dialog->isMoving());
+    QVERIFY(QFile::exists(m_root + "/a.cbz"));
+}
+
+void TestOrganizeFilesDialog::nothingToMoveNeverStarts()
+{
+    Request asked = request(RenameMode, { comic("Saga.cbz", "Saga"), comic("gone.cbz", "Saga 2", "", "", false),
+                                          comic("b.cbz", "Paper") });
+    m_settings->setValue("ORGANIZE_FILES_FILENAME_PATTERN", "{series}");
+    auto dialog = open(asked, m_settings.get());
+    QVERIFY(waitForPlan(*dialog));
+    // b.cbz moves until it is removed from the list.
+    QTreeWidget *tree = child<QTreeWidget>(*dialog, "previewTree");
+    const QList<QTreeWidgetItem *> paper = tree->findItems("Paper.cbz", Qt::MatchExactly);
+    QCOMPARE(paper.size(), 1);
+    paper.first()->setSelected(true);
+    dialog->removeSelectedItems();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isPlanOutdated(), 20000);
+    QVERIFY(!child<QPushButton>(*dialog, "startButton")->isEnabled());
+    dialog->startMove();
+    QVERIFY(!dialog->isMoving());
+    QCOMPARE(dialog->findChild<QStackedWidget *>("pages")->currentIndex(), 1);
+    QVERIFY(!QFileInfo::exists(organizeFolderPath(m_root)));
+}
+
+void TestOrganizeFilesDialog::failuresAreReported()
+{
+    const QList<ComicEntry> comics { comic("a.cbz", "Saga", "1"), comic("b.cbz", "Saga", "2"), comic("c.cbz", "Paper") };
+    m_settings->setValue("ORGANIZE_FILES_PATH_PATTERN", "{series}/{series}< #{number:000}>");
+    auto dialog = open(request(OrganizeMode, comics), m_settings.get());
+    QVERIFY(waitForPlan(*dialog));
+    // Taken after the plan was made: the planner does not list a folder twice.
+    touch(m_root + "/Saga/Saga #001.cbz");
+    touch(m_root + "/Saga/Saga #002.cbz");
+    dialog->setUndoRun(undoByRecord(m_root));
+    child<QPushButton>(*dialog, "startButton")->click();
+    QVERIFY(dialog->isMoving());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isMoving(), 20000);
+    QCOMPARE(dialog->findChild<QStackedWidget *>("pages")->currentIndex(), 3);
+    const QString report = child<QLabel>(*dialog, "resultLabel")->text();
+    QVERIFY2(report.contains("1 file(s) moved into " + QDir::toNativeSeparators(m_root) + "."), qPrintable(report));
+    QVERIFY2(report.contains("2 file(s) could not be moved."), qPrintable(report));
+    auto *tree = child<QTreeWidget>(*dialog, "resultTree");
+    const QStringList rows = resultRows(tree);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0), QStringLiteral("Paper/Paper.cbz|c.cbz|Moved"));
+    const QString exists = QString::fromLocal8Bit(strerror(EEXIST));
+    QCOMPARE(rows.at(1), QDir::toNativeSeparators("Saga/Saga #001.cbz") + "|a.cbz|Failed: " + exists);
+    QCOMPARE(rows.at(2), QDir::toNativeSeparators("Saga/Saga #002.cbz") + "|b.cbz|Failed: " + exists);
+    const QColor red = tree->palette().color(QPalette::Base).lightness() > 127 ? QColor(192, 57, 43) : QColor(255, 123, 114);
+    for (int column = 0; column < 3; ++column)
+        QCOMPARE(tree->topLevelItem(2)->foreground(column).color(), red);
+    QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Final location"));
+    auto *copy = child<QPushButton>(*dialog, "copyFailuresButton");
+    QVERIFY(!copy->isHidden());
+    copy->click();
+    QCOMPARE(QApplication::clipboard()->text(),
+             QDir::toNativeSeparators(m_root + "/a.cbz") + QString::fromUtf8(" \u2014 ") + exists + "\n"
+                     + QDir::toNativeSeparators(m_root + "/b.cbz") + QString::fromUtf8(" \u2014 ") + exists);
+    QVERIFY(child<QPushButton>(*dialog, "undoButton")->isEnabled());
+    // No database update was given: the files changed, so the views reload.
+    QVERIFY(dialog->libraryChanged());
+    QVERIFY(dialog->grab().save(artefactPath("organize-dialog-result-with-failures")));
+}
+
+void TestOrganizeFilesDialog::renamesAndTheirUndo()
+{
+    const QList<ComicEntry> comics { comic("x/c.cbz", "Saga", "3"), comic("x/a.cbz", "Saga", "1"),
+                                     comic("x/b.cbz", "Saga", "2") };
+    m_settings->setValue("ORGANIZE_FILES_FILENAME_PATTERN", "{series} {number}");
+    auto dialog = open(request(RenameMode, comics, "x"), m_settings.get());
+    QVERIFY(waitForPlan(*dialog));
+    int updates = 0;
+    dialog->setUpdateLibrary([&updates](const QList<FileMove> &moved, const QStringList &, const QString &, QString *) {
+        updates += int(moved.size());
+        return true;
+    });
+    dialog->setUndoRun(undoByRecord(m_root));
+    child<QPushButton>(*dialog, "startButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isMoving(), 20000);
+    QCOMPARE(updates, 3);
+    QCOMPARE(child<QLabel>(*dialog, "resultLabel")->text(), QStringLiteral("3 file(s) renamed."));
+    auto *tree = child<QTreeWidget>(*dialog, "resultTree");
+    QCOMPARE(resultRows(tree), QStringList({ "Saga 1.cbz|a.cbz|Renamed", "Saga 2.cbz|b.cbz|Renamed", "Saga 3.cbz|c.cbz|Renamed" }));
+    QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Final name"));
+    auto *undo = child<QPushButton>(*dialog, "undoButton");
+    QVERIFY(undo->isEnabled());
+    QVERIFY(dialog->libraryChanged());
+    QVERIFY(child<QPushButton>(*dialog, "copyFailuresButton")->isHidden());
+
+    undo->click();
+    QVERIFY(dialog->isUndoing());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isUndoing(), 20000);
+    QCOMPARE(child<QLabel>(*dialog, "resultLabel")->text(), QStringLiteral("Everything was moved back."));
+    QCOMPARE(resultRows(tree), QStringList({ "a.cbz|Saga 1.cbz|Restored", "b.cbz|Saga 2.cbz|Restored", "c.cbz|Saga 3.cbz|Restored" }));
+    QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Restored name"));
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(QFile::exists(m_root + "/x/a.cbz"));
+    child<QPushButton>(*dialog, "finishButton")->click();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+}
+
+void TestOrganizeFilesDialog::noClosingWhileFilesMove()
+{
+    auto dialog = open(request(RenameMode, { comic("a.cbz", "Saga", "1") }), m_settings.get());
+    QVERIFY(waitForPlan(*dialog));
+    QSemaphore entered;
+    QSemaphore release;
+    dialog->setUpdateLibrary([&](const QList<FileMove> &, const QStringList &, const QString &, QString *) {
+        entered.release();
+        release.acquire();
+        return true;
+    });
+    child<QPushButton>(*dialog, "startButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(entered.available() == 1, 20000);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    dialog->reject();
+    QCloseEvent close;
+    QApplication::sendEvent(dialog.get(), &close);
+    QVERIFY(!close.isAccepted());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->isMoving());
+    release.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isMoving(), 20000);
+    QVERIFY(dialog->isVisible());
+    dialog->reject();
+    QVERIFY(!dialog->isVisible());
+}
+
+void TestOrganizeFilesDialog::failedUndoCanBeRetried()
+{
+    auto dialog = open(request(RenameMode, { comic("a.cbz", "Saga", "1") }), m_settings.get());
+    QVERIFY(waitForPlan(*dialog));
+    // A database update that fails: the files stay moved and undo is offered.
+    dialog->setUpdateLibrary([](const QList<FileMove> &, const QStringList &, const QString &, QString *error) {
+        *error = "database is locked";
+        return false;
+    });
+    int calls = 0;
+    dialog->setUndoRun(undoByRecord(m_root, &calls, 1));
+    child<QPushButton>(*dialog, "startButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isMoving(), 20000);
+    const QString report = child<QLabel>(*dialog, "resultLabel")->text();
+    QVERIFY2(report.contains("The library database could not be updated: database is locked"), qPrintable(report));
+    QVERIFY(report.contains("Use Undo to move the files back, or update the library to make it match the files."));
+    QVERIFY(!dialog->libraryChanged());
+    auto *undo = child<QPushButton>(*dialog, "undoButton");
+    QVERIFY(undo->isEnabled());
+
+    undo->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isUndoing(), 20000);
+    QCOMPARE(child<QLabel>(*dialog, "resultLabel")->text(),
+             QStringLiteral("The undo did not finish: 1 file(s) could not be moved back"));
+    QVERIFY(dialog->libraryChanged()); // the views are refreshed even so
+    QVERIFY(undo->isEnabled());
+    QVERIFY(!child<QPushButton>(*dialog, "copyFailuresButton")->isHidden());
+    QCOMPARE(child<QListWidget>(*dialog, "failureList")->count(), 1);
+
+    undo->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isUndoing(), 20000);
+    QCOMPARE(child<QLabel>(*dialog, "resultLabel")->text(), QStringLiteral("Everything was moved back."));
+    QVERIFY(QFile::exists(m_root + "/a.cbz"));
+    QVERIFY(!undo->isEnabled());
 }
 
 QTEST_MAIN(TestOrganizeFilesDialog)

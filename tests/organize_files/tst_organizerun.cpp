@@ -114,8 +114,7 @@ private slots:
 
 private:
     QString lib() const { return m_root; }
-    QString recordOf(const MoveWorker &worker) const { return worker.recordPath; }
-    std::unique_ptr<QTemporaryDir> m_dir;
+        std::unique_ptr<QTemporaryDir> m_dir;
     QString m_root;
 };
 
@@ -237,7 +236,7 @@ void TestOrganizeRun::recordPruning()
     QStringList kept = QDir(organizeFolderPath(m_root)).entryList({ "*.jsonl" }, QDir::Files, QDir::Name);
     QCOMPARE(kept.size(), 10);
     QCOMPARE(kept.first(), QStringLiteral("1000000000002.jsonl"));
-    QVERIFY(kept.contains(QFileInfo(worker.recordPath).fileName()));
+    QVERIFY(kept.contains(QFileInfo(worker.recordPath()).fileName()));
 }
 
 void TestOrganizeRun::recordThatCannotStart()
@@ -249,10 +248,10 @@ void TestOrganizeRun::recordThatCannotStart()
     QSignalSpy finished(&worker, &MoveWorker::finished);
     worker.process();
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(worker.recordError,
+    QCOMPARE(worker.recordError(),
              QStringLiteral("%1 could not be created").arg(QDir::toNativeSeparators(organizeFolderPath(m_root))));
-    QVERIFY(worker.recordPath.isEmpty());
-    QVERIFY(worker.moved.isEmpty());
+    QVERIFY(worker.recordPath().isEmpty());
+    QVERIFY(worker.moved().isEmpty());
     QVERIFY(QFile::exists(m_root + "/a.cbz"));
     QVERIFY(!QFile::exists(m_root + "/b.cbz"));
 }
@@ -349,10 +348,10 @@ void TestOrganizeRun::workerSwap()
     QCOMPARE(read(m_root + "/a.cbz"), QByteArray("B"));
     QCOMPARE(read(m_root + "/b.cbz"), QByteArray("A"));
     QCOMPARE(tree(m_root), QStringList({ "a.cbz", "b.cbz" }));
-    QVERIFY(worker.failures.isEmpty());
-    QCOMPARE(worker.moved.size(), 2);
-    QCOMPARE(worker.moved.last().sourcePath, m_root + "/a.cbz"); // the parked one arrives last
-    QCOMPARE(types(worker.recordPath), QStringList({ "header", "move", "move", "move", "footer" }));
+    QVERIFY(worker.failures().isEmpty());
+    QCOMPARE(worker.moved().size(), 2);
+    QCOMPARE(worker.moved().last().sourcePath, m_root + "/a.cbz"); // the parked one arrives last
+    QCOMPARE(types(worker.recordPath()), QStringList({ "header", "move", "move", "move", "footer" }));
     QCOMPARE(progress.size(), 2);
     QCOMPARE(progress.last().at(0).toInt(), 2);
     QCOMPARE(progress.last().at(1).toInt(), 2);
@@ -371,19 +370,19 @@ void TestOrganizeRun::workerFolders()
     MoveWorker worker(m_root, m_root, moves, true, {});
     QSignalSpy progress(&worker, &MoveWorker::progress);
     worker.process();
-    QCOMPARE(worker.failures.size(), 2);
-    QCOMPARE(worker.failures.at(0).path, m_root + "/a.cbz");
-    QCOMPARE(worker.failures.at(0).reason, QStringLiteral("The destination folder could not be created."));
-    QCOMPARE(worker.failures.at(1).path, m_root + "/gone.cbz");
-    QCOMPARE(worker.moved.size(), 1);
+    QCOMPARE(worker.failures().size(), 2);
+    QCOMPARE(worker.failures().at(0).path, m_root + "/a.cbz");
+    QCOMPARE(worker.failures().at(0).reason, QStringLiteral("The destination folder could not be created."));
+    QCOMPARE(worker.failures().at(1).path, m_root + "/gone.cbz");
+    QCOMPARE(worker.moved().size(), 1);
     QCOMPARE(progress.size(), 3); // the run went on after each failure
     QVERIFY(QFile::exists(m_root + "/New/Deep/b.cbz"));
     QVERIFY(!QFileInfo::exists(m_root + "/Made"));
-    const QStringList recorded = lines(worker.recordPath);
+    const QStringList recorded = lines(worker.recordPath());
     QVERIFY(recorded.contains("{\"path\":\"/New/Deep\",\"type\":\"createdDir\"}"));
     QVERIFY(!recorded.contains("{\"path\":\"/New\",\"type\":\"createdDir\"}")); // it was there
     QVERIFY(recorded.contains("{\"path\":\"/Made\",\"type\":\"createdDir\"}"));
-    QCOMPARE(types(worker.recordPath).count("removedDir"), 0); // removed again, not recorded
+    QCOMPARE(types(worker.recordPath()).count("removedDir"), 0); // removed again, not recorded
 }
 
 void TestOrganizeRun::workerEmptiedFolders_data()
@@ -412,19 +411,19 @@ void TestOrganizeRun::workerEmptiedFolders()
                                   { 2, base + "/x/b.cbz", base + "/Other/b.cbz" } };
     MoveWorker worker(m_root, base, moves, organize, {});
     worker.process();
-    QCOMPARE(worker.moved.size(), 1);
-    QCOMPARE(worker.failures.size(), 1);
+    QCOMPARE(worker.moved().size(), 1);
+    QCOMPARE(worker.failures().size(), 1);
     QStringList removedRelative;
-    for (const QString &folder : worker.removedDirs)
+    for (const QString &folder : worker.removedDirs())
         removedRelative.append(QDir(m_root).relativeFilePath(folder));
     // base/x holds b.cbz, whose move failed: only x/y can go in that case.
     if (organize && !hiddenFile)
         removed = QStringList { "base/x/y" };
     QCOMPARE(removedRelative, removed);
     QVERIFY(QFileInfo::exists(base)); // never the base
-    int removedLines = int(types(worker.recordPath).count("removedDir"));
+    int removedLines = int(types(worker.recordPath()).count("removedDir"));
     QCOMPARE(removedLines, removed.size());
-    QCOMPARE(types(worker.recordPath).last(), QStringLiteral("footer"));
+    QCOMPARE(types(worker.recordPath()).last(), QStringLiteral("footer"));
 }
 
 void TestOrganizeRun::workerWithoutMoves()
@@ -440,9 +439,9 @@ void TestOrganizeRun::workerWithoutMoves()
     QSignalSpy updating(&worker, &MoveWorker::updatingLibrary);
     worker.process();
     QVERIFY(!called);
-    QVERIFY(worker.libraryUpdated);
+    QVERIFY(worker.libraryUpdated());
     QCOMPARE(updating.size(), 0);
-    QCOMPARE(types(worker.recordPath), QStringList({ "header", "footer" }));
+    QCOMPARE(types(worker.recordPath()), QStringList({ "header", "footer" }));
     QCOMPARE(read(m_root + "/b.cbz"), QByteArray("taken"));
 
     // With a move, the update gets what moved and its record.
@@ -457,8 +456,8 @@ void TestOrganizeRun::workerWithoutMoves()
     second.process();
     QCOMPARE(given.size(), 1);
     QCOMPARE(given.at(0).comicId, 4);
-    QVERIFY(!second.libraryUpdated);
-    QCOMPARE(second.libraryError, QStringLiteral("locked"));
+    QVERIFY(!second.libraryUpdated());
+    QCOMPARE(second.libraryError(), QStringLiteral("locked"));
 }
 
 void TestOrganizeRun::workerRecordStops()
@@ -482,14 +481,14 @@ void TestOrganizeRun::workerRecordStops()
     MoveWorker worker(m_root, m_root, moves, true, {});
     QSignalSpy progress(&worker, &MoveWorker::progress);
     worker.process();
-    QVERIFY2(!worker.recordStoppedError.isEmpty() || !worker.recordError.isEmpty(), "the record never failed");
+    QVERIFY2(!worker.recordStoppedError().isEmpty() || !worker.recordError().isEmpty(), "the record never failed");
     QVERIFY(progress.size() < moves.size());
-    if (worker.recordError.isEmpty()) {
+    if (worker.recordError().isEmpty()) {
         // Every file that moved is accounted for; nothing moved after the failure.
-        QVERIFY(worker.moved.size() <= progress.size() + 1);
-        QVERIFY(worker.moved.size() < moves.size());
+        QVERIFY(worker.moved().size() <= progress.size() + 1);
+        QVERIFY(worker.moved().size() < moves.size());
     } else {
-        QVERIFY(worker.moved.isEmpty());
+        QVERIFY(worker.moved().isEmpty());
     }
 }
 
@@ -510,9 +509,9 @@ void TestOrganizeRun::undoWorker()
     QCOMPARE(progress.size(), 1);
     QCOMPARE(updating.size(), 1);
     QCOMPARE(finished.size(), 1);
-    QVERIFY(!worker.succeeded);
-    QCOMPARE(worker.failures.size(), 1);
-    QCOMPARE(worker.error, QStringLiteral("1 file(s) could not be moved back"));
+    QVERIFY(!worker.succeeded());
+    QCOMPARE(worker.failures().size(), 1);
+    QCOMPARE(worker.error(), QStringLiteral("1 file(s) could not be moved back"));
 }
 
 QTEST_GUILESS_MAIN(TestOrganizeRun)
