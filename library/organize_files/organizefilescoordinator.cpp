@@ -1,5 +1,6 @@
 #include "organize_files/organizefilescoordinator.h"
 
+#include "coordinators/librarymaintenanceaccess.h"
 #include "db/dbhelper.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "models/comicmodel.h"
@@ -26,9 +27,8 @@ OrganizeFilesCoordinator::OrganizeFilesCoordinator(QSettings *settings, QWidget 
     , m_libraryContext(std::move(libraryContext))
 {
     m_runDialog = [](OrganizeFilesDialog &dialog, const OrganizeFiles::Request &) { dialog.exec(); };
-    m_showInformation = [this](const QString &title, const QString &text) {
-        QMessageBox::information(m_parentWidget, title, text);
-    };
+    m_acquireLock = [](LibraryMaintenanceLock &lock, const QString &libraryPath, QWidget *parentWidget,
+                       const QString &title) { return acquireWithPrompt(lock, libraryPath, parentWidget, title); };
 }
 
 void OrganizeFilesCoordinator::renameCurrentFolder()
@@ -96,7 +96,7 @@ void OrganizeFilesCoordinator::organizeFolderInMode(OrganizeFiles::Mode mode, co
                                         [&comics](const QList<ComicDB> &folderComics) { comics.append(folderComics); });
     QApplication::restoreOverrideCursor();
     if (comics.isEmpty()) {
-        m_showInformation(tr("Organize files"), tr("This folder does not contain any comics."));
+        QMessageBox::information(m_parentWidget, tr("Organize files"), tr("This folder does not contain any comics."));
         return;
     }
     organizeComics(mode, comics, root, QDir::cleanPath(root + folderPath));

@@ -48,13 +48,10 @@ public:
                              std::function<LibraryContext()> libraryContext);
 
     using RunDialog = std::function<void(OrganizeFilesDialog &, const OrganizeFiles::Request &)>;
-    using ShowInformation = std::function<void(const QString &title, const QString &text)>;
     // How the lock is taken: the maintenance prompt unless a test says otherwise.
     void setAcquireLock(AcquireLock acquire) { m_acquireLock = std::move(acquire); }
     // Runs the dialog modally; a test answers it instead.
     void setRunDialog(RunDialog run) { m_runDialog = std::move(run); }
-    // Shows an information box; a test reads it instead.
-    void setShowInformation(ShowInformation show) { m_showInformation = std::move(show); }
 
     static QList<OrganizeFiles::ComicEntry> comicEntries(const QList<ComicDB> &comics, const QString &libraryPath);
 
@@ -100,5 +97,4 @@ private:
     std::function<LibraryContext()> m_libraryContext;
     AcquireLock m_acquireLock;
     RunDialog m_runDialog;
-    ShowInformation m_showInformation;
 };

@@ -1,4 +1,5 @@
 #include "../library/maintenancefixtures.h"
+#include "../support/modalanswer.h"
 #include "db/dbhelper.h"
 #include "library/librarylistsource.h"
 #include "library/tessarylibraries.h"
@@ -14,6 +15,7 @@
 #include "organize_files/runrecord.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonDocument>
@@ -74,6 +76,8 @@ private slots:
     void coordinatorFolders();
     void coordinatorSelections();
     void coordinatorBusyLock();
+    void coordinatorRunReloadsOnce();
+    void cleanup() { ModalAnswer::clear(); }
 
 private:
     QString lib() const { return m_root; }
@@ -324,9 +328,6 @@ std::unique_ptr<OrganizeFilesCoordinator> TestOrganizeDatabase::coordinator(Comi
     auto made = std::make_unique<OrganizeFilesCoordinator>(
             nullptr, nullptr, comics, folders, [selected] { return selected; }, [current] { return current; },
             [libraryId, root] { return OrganizeFilesCoordinator::LibraryContext { libraryId, root }; });
-    made->setAcquireLock([](LibraryMaintenanceLock &lock, const QString &, QWidget *, const QString &) {
-        return lock.tryLock(false);
-    });
     return made;
 }
 
@@ -342,9 +343,7 @@ void TestOrganizeDatabase::coordinatorFolders()
     QVERIFY(in.isValid());
     auto organizer = coordinator(nullptr, &folders, {}, in);
     QList<Request> requests;
-    QStringList shown;
     organizer->setRunDialog([&requests](OrganizeFilesDialog &, const Request &request) { requests.append(request); });
-    organizer->setShowInformation([&shown](const QString &title, const QString &text) { shown.append(title + ": " + text); });
     QSignalSpy changed(organizer.get(), &OrganizeFilesCoordinator::libraryContentChanged);
 
     // "/in/deep" holds its comic below a folder with comics of its own; the
@@ -386,9 +385,12 @@ void TestOrganizeDatabase::coordinatorFolders()
             empty = folders.index(row, 0);
     }
     QVERIFY(empty.isValid());
+    const auto box = ModalAnswer::answerMessage();
     organizer->organizeFolder(empty);
     QCOMPARE(requests.size(), 2);
-    QCOMPARE(shown, QStringList { "Organize files: This folder does not contain any comics." });
+    QVERIFY(box->seen);
+    QCOMPARE(box->title, QStringLiteral("Organize files"));
+    QCOMPARE(box->text, QStringLiteral("This folder does not contain any comics."));
 }
 
 void TestOrganizeDatabase::coordinatorSelections()
@@ -441,10 +443,13 @@ void TestOrganizeDatabase::coordinatorBusyLock()
     FolderModel folders;
     folders.setupModelData(libraryDataFolderPath(m_root));
     auto organizer = coordinator(nullptr, &folders, {}, folders.index(0, 0));
-    organizer->setShowInformation([](const QString &, const QString &text) { QFAIL(qPrintable(text)); });
     bool opened = false;
     organizer->setRunDialog([&opened](OrganizeFilesDialog &, const Request &) { opened = true; });
+    // The maintenance prompt says the library is busy; Cancel.
+    const auto box = ModalAnswer::pressKeyOnMessage(Qt::Key_Escape);
     organizer->organizeCurrentFolder();
+    QVERIFY(box->seen);
+    QCOMPARE(box->title, QStringLiteral("Organize files"));
     QVERIFY(!opened);
 
     // Once free, the lock is held while the dialog is open and released after.
@@ -460,6 +465,37 @@ void TestOrganizeDatabase::coordinatorBusyLock()
     QVERIFY(heldDuring);
     LibraryMaintenanceLock after(m_root);
     QVERIFY(after.tryLock(false));
+}
+
+void TestOrganizeDatabase::coordinatorRunReloadsOnce()
+{
+    FolderModel folders;
+    folders.setupModelData(libraryDataFolderPath(m_root));
+    QModelIndex in;
+    for (int row = 0; row < folders.rowCount(); ++row) {
+        if (folders.getFolder(folders.index(row, 0)).path == "/in")
+            in = folders.index(row, 0);
+    }
+    auto organizer = coordinator(nullptr, &folders, {}, in);
+    QSignalSpy changed(organizer.get(), &OrganizeFilesCoordinator::libraryContentChanged);
+    int changedWhileOpen = -1;
+    organizer->setRunDialog([&](OrganizeFilesDialog &dialog, const Request &) {
+        dialog.show();
+        auto *start = dialog.findChild<QPushButton *>("startButton");
+        if (!QTest::qWaitFor([start] { return start->isEnabled(); }, 20000))
+            return;
+        start->click();
+        if (!QTest::qWaitFor([&dialog] { return !dialog.isMoving(); }, 20000))
+            return;
+        changedWhileOpen = int(changed.size());
+        dialog.findChild<QPushButton *>("finishButton")->click();
+    });
+    organizer->renameFolder(in);
+    QCOMPARE(changedWhileOpen, 0);
+    QCOMPARE(changed.size(), 1);
+    // The database followed the renames.
+    QCOMPARE(sqlRows("SELECT path FROM comic ORDER BY id"),
+             QStringList({ "/in/Batman #001 - Year One.cbz", "/in/Batman #002 - Two.cbz", "/in/deep/Saga #001 - Dawn.cbz" }));
 }
 
 QTEST_MAIN(TestOrganizeDatabase)
