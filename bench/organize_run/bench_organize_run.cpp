@@ -52,8 +52,8 @@ double shellLoop(const QString &folder, bool forth)
 {
     const QString from = forth ? QStringLiteral("c") : QStringLiteral("d");
     const QString to = forth ? QStringLiteral("d") : QStringLiteral("c");
-    const QString script = QStringLiteral("cd '%1' && for f in %2*.cbz; do mv \"$f\" \"%3${f#%2}\"; done")
-                                   .arg(folder, from, to);
+    const QString script
+            = QStringLiteral("cd '%1' && for f in %2*.cbz; do mv \"$f\" \"%3${f#%2}\"; done").arg(folder, from, to);
     return Bench::timedMs([&] {
         QProcess shell;
         shell.start(QStringLiteral("sh"), { QStringLiteral("-c"), script });

@@ -156,7 +156,8 @@ bool moveFile(const QString &source, const QString &target, QString *error)
         QString backError;
         if (!renameFile(temporary, source, &backError)) {
             // The report must say where the file is now.
-            *error = QCoreApplication::translate("OrganizeFiles", "%1 (the file was left at %2)").arg(*error, QDir::toNativeSeparators(temporary));
+            *error = QCoreApplication::translate("OrganizeFiles", "%1 (the file was left at %2)")
+                             .arg(*error, QDir::toNativeSeparators(temporary));
         }
         return false;
     }
@@ -232,8 +233,8 @@ QList<OrderedMove> orderMoves(const QList<FileMove> &moves)
 QStringList removeEmptySourceFolders(const QStringList &folders, const QString &base)
 {
     const QString cleanedBase = QDir::cleanPath(base);
-    const QString lowerPrefix = lowerCasePath(cleanedBase.endsWith(QLatin1Char('/')) ? cleanedBase
-                                                                                      : cleanedBase + QLatin1Char('/'));
+    const QString lowerPrefix
+            = lowerCasePath(cleanedBase.endsWith(QLatin1Char('/')) ? cleanedBase : cleanedBase + QLatin1Char('/'));
     QStringList removed;
     for (QString folder : deepestFirst(folders)) {
         while (lowerCasePath(folder).startsWith(lowerPrefix) && isEmptyFolder(folder) && QDir().rmdir(folder)) {

@@ -50,8 +50,8 @@ void MoveWorker::process()
     QStringList createdFolders;
     QSet<QString> created;
     QList<ParkedMove> parked;
-    const QString lowerBasePrefix =
-            lowerCasePath(m_base.endsWith(QLatin1Char('/')) ? m_base : m_base + QLatin1Char('/'));
+    const QString lowerBasePrefix
+            = lowerCasePath(m_base.endsWith(QLatin1Char('/')) ? m_base : m_base + QLatin1Char('/'));
     const QDir baseDir(m_base);
 
     for (const OrderedMove &step : steps) {
@@ -61,16 +61,16 @@ void MoveWorker::process()
 
         // The folders this step makes, outer ones first, below the base only.
         QStringList missing;
-        for (QString at = folder; !at.isEmpty() && !QFileInfo::exists(at)
-             && lowerCasePath(at).startsWith(lowerBasePrefix);
+        for (QString at = folder;
+             !at.isEmpty() && !QFileInfo::exists(at) && lowerCasePath(at).startsWith(lowerBasePrefix);
              at = QFileInfo(at).path())
             missing.prepend(at);
 
         bool folderReady = QDir().mkpath(folder) && QFileInfo(folder).isDir();
         if (!folderReady) {
-            m_failures.append({ move.sourcePath,
-                              QCoreApplication::translate("OrganizeFiles",
-                                                          "The destination folder could not be created.") });
+            m_failures.append(
+                    { move.sourcePath,
+                      QCoreApplication::translate("OrganizeFiles", "The destination folder could not be created.") });
         } else {
             for (const QString &made : std::as_const(missing)) {
                 if (created.contains(made))
@@ -113,8 +113,9 @@ void MoveWorker::process()
         if (moveFile(park.temporary, park.source, &backError)) {
             m_failures.append({ park.source, error });
         } else {
-            m_failures.append({ park.source, QCoreApplication::translate("OrganizeFiles", "%1 (the file was left at %2)")
-                                                   .arg(error, QDir::toNativeSeparators(park.temporary)) });
+            m_failures.append({ park.source,
+                                QCoreApplication::translate("OrganizeFiles", "%1 (the file was left at %2)")
+                                        .arg(error, QDir::toNativeSeparators(park.temporary)) });
         }
     }
 

@@ -12,7 +12,8 @@ const QSet<QString> &reservedDeviceNames()
 {
     // Function-local statics are built once, thread-safely; read-only after.
     static const QSet<QString> names = [] {
-        QSet<QString> set { QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"), QStringLiteral("NUL") };
+        QSet<QString> set { QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                            QStringLiteral("NUL") };
         for (int i = 1; i <= 9; ++i) {
             set.insert(QStringLiteral("COM%1").arg(i));
             set.insert(QStringLiteral("LPT%1").arg(i));
@@ -53,8 +54,8 @@ bool isNumberField(const QString &name)
 
 bool isFieldName(const QString &name)
 {
-    static const char *const names[] = { "publisher", "imprint", "series", "volume", "number", "count", "title",
-                                         "year", "month", "storyArc", "arcNumber", "writer", "filename" };
+    static const char *const names[] = { "publisher", "imprint", "series",   "volume",    "number", "count",   "title",
+                                         "year",      "month",   "storyArc", "arcNumber", "writer", "filename" };
     for (const char *candidate : names) {
         if (name == QLatin1String(candidate))
             return true;
@@ -148,8 +149,8 @@ QString renderField(const QString &name, const QString &spec, const ComicEntry &
 
 // A piece of pattern text without optional parts. hasField and allEmpty tell
 // an optional part whether it is to vanish.
-QString renderSegment(QStringView text, const ComicEntry &entry, bool optional, QStringList *missing,
-                      bool *hasField, bool *allEmpty)
+QString renderSegment(QStringView text, const ComicEntry &entry, bool optional, QStringList *missing, bool *hasField,
+                      bool *allEmpty)
 {
     QString out;
     out.reserve(text.size() + 32);
@@ -201,8 +202,8 @@ QString renderText(const QString &pattern, const ComicEntry &entry, QStringList 
         }
         hasField = false;
         allEmpty = true;
-        const QString optionalText =
-                renderSegment(view.mid(open + 1, close - open - 1), entry, true, nullptr, &hasField, &allEmpty);
+        const QString optionalText
+                = renderSegment(view.mid(open + 1, close - open - 1), entry, true, nullptr, &hasField, &allEmpty);
         if (!(hasField && allEmpty))
             out += optionalText;
         pos = close + 1;
@@ -214,10 +215,10 @@ QString renderText(const QString &pattern, const ComicEntry &entry, QStringList 
 
 QStringList fieldNames()
 {
-    return { QStringLiteral("publisher"), QStringLiteral("imprint"), QStringLiteral("series"),
-             QStringLiteral("volume"), QStringLiteral("number"), QStringLiteral("count"),
-             QStringLiteral("title"), QStringLiteral("year"), QStringLiteral("month"),
-             QStringLiteral("storyArc"), QStringLiteral("arcNumber"), QStringLiteral("writer"),
+    return { QStringLiteral("publisher"), QStringLiteral("imprint"),   QStringLiteral("series"),
+             QStringLiteral("volume"),    QStringLiteral("number"),    QStringLiteral("count"),
+             QStringLiteral("title"),     QStringLiteral("year"),      QStringLiteral("month"),
+             QStringLiteral("storyArc"),  QStringLiteral("arcNumber"), QStringLiteral("writer"),
              QStringLiteral("filename") };
 }
 
@@ -344,18 +345,23 @@ QList<QPair<QString, QString>> builtInPresets(bool pathPresets)
               QStringLiteral("{publisher}/{series}/{series}< #{number:000}>< - {title}>") },
             { QCoreApplication::translate("OrganizeFiles", "Publisher / Imprint / Series / Series #Number - Title"),
               QStringLiteral("{publisher}/<{imprint}/>{series}/{series}< #{number:000}>< - {title}>") },
-            { QCoreApplication::translate("OrganizeFiles", "Series / Series #Number"), QStringLiteral("{series}/{series}< #{number:000}>") },
+            { QCoreApplication::translate("OrganizeFiles", "Series / Series #Number"),
+              QStringLiteral("{series}/{series}< #{number:000}>") },
             { QCoreApplication::translate("OrganizeFiles", "Publisher / Series / Series #Number (Year)"),
               QStringLiteral("{publisher}/{series}/{series}< #{number:000}>< ({year})>") },
-            { QCoreApplication::translate("OrganizeFiles", "Series / original file name"), QStringLiteral("{series}/{filename}") },
+            { QCoreApplication::translate("OrganizeFiles", "Series / original file name"),
+              QStringLiteral("{series}/{filename}") },
         };
     }
     return {
-        { QCoreApplication::translate("OrganizeFiles", "Series #Number - Title"), QStringLiteral("{series}< #{number:000}>< - {title}>") },
+        { QCoreApplication::translate("OrganizeFiles", "Series #Number - Title"),
+          QStringLiteral("{series}< #{number:000}>< - {title}>") },
         { QCoreApplication::translate("OrganizeFiles", "Series #Number"), QStringLiteral("{series}< #{number:000}>") },
-        { QCoreApplication::translate("OrganizeFiles", "Series #Number (of Count)"), QStringLiteral("{series}< #{number:000}>< (of {count})>") },
+        { QCoreApplication::translate("OrganizeFiles", "Series #Number (of Count)"),
+          QStringLiteral("{series}< #{number:000}>< (of {count})>") },
         { QCoreApplication::translate("OrganizeFiles", "Number - Title"), QStringLiteral("{number:000}< - {title}>") },
-        { QCoreApplication::translate("OrganizeFiles", "Series #Number (Year)"), QStringLiteral("{series}< #{number:000}>< ({year})>") },
+        { QCoreApplication::translate("OrganizeFiles", "Series #Number (Year)"),
+          QStringLiteral("{series}< #{number:000}>< ({year})>") },
     };
 }
 

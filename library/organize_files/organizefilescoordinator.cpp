@@ -106,8 +106,8 @@ void OrganizeFilesCoordinator::organizeSelectedInMode(OrganizeFiles::Mode mode)
 {
     if (!m_comicsModel || !m_selectedComics || !m_libraryContext)
         return;
-    const QModelIndexList supported =
-            m_comicsModel->indexesSupportingAction(m_selectedComics(), ComicModel::ManageFiles);
+    const QModelIndexList supported
+            = m_comicsModel->indexesSupportingAction(m_selectedComics(), ComicModel::ManageFiles);
     const QList<ComicDB> comics = m_comicsModel->getComics(supported);
     if (comics.isEmpty())
         return;
@@ -138,11 +138,11 @@ void OrganizeFilesCoordinator::organizeComics(OrganizeFiles::Mode mode, const QL
 
     OrganizeFilesDialog dialog(request, m_settings, m_parentWidget);
     dialog.setUpdateLibrary([root](const QList<OrganizeFiles::FileMove> &moves, const QStringList &removedFolders,
-                                  const QString &recordPath, QString *error) {
+                                   const QString &recordPath, QString *error) {
         return applyMovesToDatabase(moves, removedFolders, root, recordPath, {}, {}, error);
     });
     dialog.setUndoRun([root](const QString &recordPath, QList<OrganizeFiles::FileFailure> *failures, QString *error,
-                            const ProgressCallback &progress, const std::function<void()> &updating) {
+                             const ProgressCallback &progress, const std::function<void()> &updating) {
         return undoLastRun(root, recordPath, failures, error, progress, updating);
     });
     m_runDialog(dialog, request);

@@ -4,9 +4,9 @@
 
 #include "organize_files/organizefilescoordinator.h"
 
-#include "log/logger.h"
 #include "db/databasemanagement.h"
 #include "db/dbhelper.h"
+#include "log/logger.h"
 #include "organize_files/filemoves.h"
 #include "organize_files/runrecord.h"
 #include "organize_files/runrecorder.h"
@@ -60,8 +60,7 @@ void rollBack(QSqlDatabase &db)
 
 bool OrganizeFilesCoordinator::applyMovesToDatabase(const QList<OrganizeFiles::FileMove> &moves,
                                                     const QStringList &removedFolders, const QString &libraryPath,
-                                                    const QString &recordPath,
-                                                    const QList<QVariantMap> &rowsToRestore,
+                                                    const QString &recordPath, const QList<QVariantMap> &rowsToRestore,
                                                     const QList<qint64> &idsToRemove, QString *error)
 {
     const QString root = QDir::cleanPath(libraryPath);
@@ -74,7 +73,8 @@ bool OrganizeFilesCoordinator::applyMovesToDatabase(const QList<OrganizeFiles::F
         return false;
     }
     if (!db.transaction()) {
-        *error = QCoreApplication::translate("OrganizeFilesCoordinator", "the library database could not be locked for writing");
+        *error = QCoreApplication::translate("OrganizeFilesCoordinator",
+                                             "the library database could not be locked for writing");
         closeDatabase(db);
         return false;
     }
@@ -108,8 +108,9 @@ bool OrganizeFilesCoordinator::applyMovesToDatabase(const QList<OrganizeFiles::F
         toRemove.append(quint64(id));
     // Any of these failing would leave folder rows that do not match the
     // disk; the update is then rolled back, as a comic that failed is.
-    if (!DBHelper::removeEmptyFolderPaths(removedPaths, db, &deletedRows) || !DBHelper::removeEmptyFolderRows(toRemove, db)
-        || !DBHelper::syncFolderAddedFromContents(createdIds, db) || !DBHelper::updateChildrenInfo(db)) {
+    if (!DBHelper::removeEmptyFolderPaths(removedPaths, db, &deletedRows)
+        || !DBHelper::removeEmptyFolderRows(toRemove, db) || !DBHelper::syncFolderAddedFromContents(createdIds, db)
+        || !DBHelper::updateChildrenInfo(db)) {
         *error = QCoreApplication::translate("OrganizeFilesCoordinator", "a folder entry could not be updated");
         rollBack(db);
         return false;
@@ -117,7 +118,8 @@ bool OrganizeFilesCoordinator::applyMovesToDatabase(const QList<OrganizeFiles::F
     const QList<QString> coverKeys = DBHelper::removeUnusedPlaceholders(db).value_or(QList<QString>());
 
     if (!db.commit()) {
-        *error = QCoreApplication::translate("OrganizeFilesCoordinator", "the library database could not be saved: %1").arg(db.lastError().text());
+        *error = QCoreApplication::translate("OrganizeFilesCoordinator", "the library database could not be saved: %1")
+                         .arg(db.lastError().text());
         rollBack(db);
         return false;
     }
@@ -127,8 +129,8 @@ bool OrganizeFilesCoordinator::applyMovesToDatabase(const QList<OrganizeFiles::F
     if (!recordPath.isEmpty() && (!deletedRows.isEmpty() || !createdIds.isEmpty())) {
         OrganizeFiles::RunRecorder recorder(root);
         if (!recorder.reopen(recordPath)) {
-            QLOG_ERROR() << "organize: could not reopen the journal" << recordPath << "to record the folder rows:"
-                         << recorder.errorString();
+            QLOG_ERROR() << "organize: could not reopen the journal" << recordPath
+                         << "to record the folder rows:" << recorder.errorString();
         } else {
             for (const QVariantMap &row : std::as_const(deletedRows))
                 recorder.recordRemovedFolder(row);
@@ -147,7 +149,8 @@ bool OrganizeFilesCoordinator::undoLastRun(const QString &libraryPath, const QSt
     const QString root = QDir::cleanPath(libraryPath);
     OrganizeFiles::RunRecord record;
     if (!OrganizeFiles::readRunRecord(root, recordPath, &record)) {
-        *error = QCoreApplication::translate("OrganizeFilesCoordinator", "the record of the last organize run could not be read");
+        *error = QCoreApplication::translate("OrganizeFilesCoordinator",
+                                             "the record of the last organize run could not be read");
         return false;
     }
 
@@ -162,7 +165,8 @@ bool OrganizeFilesCoordinator::undoLastRun(const QString &libraryPath, const QSt
         if (current.isEmpty() || former.isEmpty()) {
             // Nothing is moved outside the library because of a record.
             failures->append({ QDir::cleanPath(root + QLatin1Char('/') + move.targetPath),
-                               QCoreApplication::translate("OrganizeFilesCoordinator", "the record names a place outside the library") });
+                               QCoreApplication::translate("OrganizeFilesCoordinator",
+                                                           "the record names a place outside the library") });
             continue;
         }
         if (progress)
@@ -170,7 +174,10 @@ bool OrganizeFilesCoordinator::undoLastRun(const QString &libraryPath, const QSt
         if (QFileInfo::exists(current) || !QFileInfo::exists(former)) {
             const QString folder = QFileInfo(former).path();
             if (!QDir().mkpath(folder)) {
-                failures->append({ current, QCoreApplication::translate("OrganizeFilesCoordinator", "the folder %1 could not be created").arg(QDir::toNativeSeparators(folder)) });
+                failures->append(
+                        { current,
+                          QCoreApplication::translate("OrganizeFilesCoordinator", "the folder %1 could not be created")
+                                  .arg(QDir::toNativeSeparators(folder)) });
                 continue;
             }
             QString moveError;

@@ -1,19 +1,19 @@
 #include "organize_files/organizefilesdialog.h"
 
 #include "gui/widgets/busyindicator.h"
-#include "organize_files/namingpattern.h"
 #include "organize_files/moveworker.h"
+#include "organize_files/namingpattern.h"
 #include "organize_files/planworker.h"
 #include "organize_files/undoworker.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,8 +48,8 @@ OrganizeFilesDialog::OrganizeFilesDialog(const OrganizeFiles::Request &request, 
     OrganizeFiles::registerMetaTypes();
     m_askPresetName = [this]() -> std::optional<QString> {
         bool accepted = false;
-        const QString name =
-                QInputDialog::getText(this, tr("Save preset"), tr("Preset name:"), QLineEdit::Normal, QString(), &accepted);
+        const QString name = QInputDialog::getText(this, tr("Save preset"), tr("Preset name:"), QLineEdit::Normal,
+                                                   QString(), &accepted);
         if (!accepted)
             return std::nullopt;
         return name;
@@ -304,7 +304,8 @@ void OrganizeFilesDialog::wrapSelectionInOptionalGroup()
 
 QString OrganizeFilesDialog::presetsKey() const
 {
-    return isOrganize() ? QStringLiteral("ORGANIZE_FILES_PATH_PRESETS") : QStringLiteral("ORGANIZE_FILES_FILENAME_PRESETS");
+    return isOrganize() ? QStringLiteral("ORGANIZE_FILES_PATH_PRESETS")
+                        : QStringLiteral("ORGANIZE_FILES_FILENAME_PRESETS");
 }
 
 QList<QPair<QString, QString>> OrganizeFilesDialog::loadPresets() const
@@ -364,7 +365,8 @@ void OrganizeFilesDialog::rebuildPresetMenu()
             const QString name = preset.first;
             // Queued: the menu that holds the action is rebuilt by it.
             remove->addAction(name, this, [this, name] {
-                QMetaObject::invokeMethod(this, [this, name] { removePreset(name); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                        this, [this, name] { removePreset(name); }, Qt::QueuedConnection);
             });
         }
         m_presetMenu->addSeparator();
@@ -402,8 +404,7 @@ void OrganizeFilesDialog::patternEdited()
 {
     const QString text = m_patternEdit->text();
     const QStringList problems = OrganizeFiles::patternErrors(text);
-    const bool filenameProblem =
-            !isOrganize() && (text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\')));
+    const bool filenameProblem = !isOrganize() && (text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\')));
     m_planOutdated = true;
     m_startButton->setEnabled(false);
     if (!problems.isEmpty() || filenameProblem) {
@@ -471,7 +472,8 @@ void OrganizeFilesDialog::showFormatHelp()
             tr("A part written between the signs < and > disappears completely when every field inside it is empty. "
                "Use it for punctuation that belongs to a field, such as brackets or a leading number sign. Text at "
                "the start or the end of a name is trimmed without it."),
-            tr("{series} ({year})     with no year gives %1").arg(quoted(QStringLiteral("Series ()"))) + QLatin1Char('\n')
+            tr("{series} ({year})     with no year gives %1").arg(quoted(QStringLiteral("Series ()")))
+                    + QLatin1Char('\n')
                     + tr("{series}< ({year})>   with no year gives %1").arg(quoted(QStringLiteral("Series"))));
     section(tr("Numbers"),
             tr("Write a colon and some zeros to pad the issue number. This keeps the issues in order in a file "

@@ -35,7 +35,7 @@ namespace OrganizeFiles {
 class MoveWorker;
 class PlanWorker;
 class UndoWorker;
-}
+} // namespace OrganizeFiles
 
 // The organizer's window: the format of the new names or paths, the preview
 // of the plan kept current as the format changes, and the controls that

@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QSettings>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -152,8 +152,9 @@ QWidget *OrganizeFilesDialog::buildBaseRow()
         m_baseSwitch->hide();
         m_libraryRootButton->setChecked(true);
     } else {
-        const bool root = m_settings ? m_settings->value(QStringLiteral("ORGANIZE_FILES_RELATIVE_TO_ROOT"), true).toBool()
-                                     : true;
+        const bool root = m_settings
+                ? m_settings->value(QStringLiteral("ORGANIZE_FILES_RELATIVE_TO_ROOT"), true).toBool()
+                : true;
         (root ? m_libraryRootButton : m_selectedFolderButton)->setChecked(true);
     }
     connect(m_libraryRootButton, &QPushButton::toggled, this, [this] {
@@ -315,15 +316,15 @@ void OrganizeFilesDialog::rebuildPreview()
             continue;
         sorted.append({ OrganizeFiles::lowerCasePath(move.targetPath), &move });
     }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<const OrganizeFiles::PlannedMove *> shown;
     shown.reserve(sorted.size());
     for (const auto &entry : std::as_const(sorted))
         shown.append(entry.second);
 
     const QString base = currentBase();
-    const QString libraryPrefix = m_libraryPath.endsWith(QLatin1Char('/')) ? m_libraryPath : m_libraryPath + QLatin1Char('/');
+    const QString libraryPrefix
+            = m_libraryPath.endsWith(QLatin1Char('/')) ? m_libraryPath : m_libraryPath + QLatin1Char('/');
     auto setStatus = [&](QTreeWidgetItem *item, const QString &text, const QColor &colour) {
         item->setText(2, text);
         item->setForeground(2, colour);
@@ -369,10 +370,10 @@ void OrganizeFilesDialog::rebuildPreview()
         file->setText(0, name);
         file->setData(0, sourceRole, move->sourcePath);
         file->setData(0, extensionRole, dot < 0 ? QString() : name.mid(dot));
-        const QString from = isOrganize() ? (move->sourcePath.startsWith(libraryPrefix)
-                                                     ? move->sourcePath.mid(libraryPrefix.size())
-                                                     : QDir(m_libraryPath).relativeFilePath(move->sourcePath))
-                                          : QFileInfo(move->sourcePath).fileName();
+        const QString from = isOrganize()
+                ? (move->sourcePath.startsWith(libraryPrefix) ? move->sourcePath.mid(libraryPrefix.size())
+                                                              : QDir(m_libraryPath).relativeFilePath(move->sourcePath))
+                : QFileInfo(move->sourcePath).fileName();
         file->setText(1, from);
         file->setForeground(1, colours.dim);
         file->setToolTip(1, nativePath(move->sourcePath));

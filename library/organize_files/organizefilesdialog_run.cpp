@@ -166,19 +166,23 @@ void OrganizeFilesDialog::showResults(const QList<OrganizeFiles::FileMove> &move
 {
     m_resultTree->clear();
     if (isOrganize()) {
-        m_resultTree->setHeaderLabels(undoForm ? QStringList { tr("Restored location"), tr("Moved back from"), tr("Status") }
-                                               : QStringList { tr("Final location"), tr("Previous location"), tr("Status") });
+        m_resultTree->setHeaderLabels(
+                undoForm ? QStringList { tr("Restored location"), tr("Moved back from"), tr("Status") }
+                         : QStringList { tr("Final location"), tr("Previous location"), tr("Status") });
     } else {
-        m_resultTree->setHeaderLabels(undoForm ? QStringList { tr("Restored name"), tr("Moved back from"), tr("Status") }
-                                               : QStringList { tr("Final name"), tr("Previous name"), tr("Status") });
+        m_resultTree->setHeaderLabels(undoForm
+                                              ? QStringList { tr("Restored name"), tr("Moved back from"), tr("Status") }
+                                              : QStringList { tr("Final name"), tr("Previous name"), tr("Status") });
     }
     QHash<QString, QString> failed;
     for (const OrganizeFiles::FileFailure &failure : failures)
         failed.insert(QDir::cleanPath(failure.path), failure.reason);
 
     // Run form: new place = target; undo form: the file went back to the source.
-    auto newPlace = [undoForm](const OrganizeFiles::FileMove &move) { return undoForm ? move.sourcePath : move.targetPath; };
-    auto oldPlace = [undoForm](const OrganizeFiles::FileMove &move) { return undoForm ? move.targetPath : move.sourcePath; };
+    auto newPlace
+            = [undoForm](const OrganizeFiles::FileMove &move) { return undoForm ? move.sourcePath : move.targetPath; };
+    auto oldPlace
+            = [undoForm](const OrganizeFiles::FileMove &move) { return undoForm ? move.targetPath : move.sourcePath; };
     QList<OrganizeFiles::FileMove> sorted = moves;
     std::stable_sort(sorted.begin(), sorted.end(), [&](const auto &a, const auto &b) {
         return newPlace(a).compare(newPlace(b), Qt::CaseInsensitive) < 0;

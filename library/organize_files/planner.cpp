@@ -47,7 +47,9 @@ QString joined(const QString &folder, const QString &name)
 
 } // namespace
 
-Planner::Planner(const QList<ComicEntry> &comics, const QString &base, Mode mode) : m_comics(comics), m_mode(mode)
+Planner::Planner(const QList<ComicEntry> &comics, const QString &base, Mode mode)
+    : m_comics(comics)
+    , m_mode(mode)
 {
     setBase(base);
     m_sources.reserve(comics.size());
@@ -220,8 +222,8 @@ QList<PlannedMove> Planner::build(const QString &pattern, const Overrides &overr
 
         if (candidate != row.absoluteTarget) {
             row.move.status = PlannedMove::NameInUse;
-            row.move.message =
-                    QCoreApplication::translate("OrganizeFiles", "Renamed, %1 is already in use").arg(fileName);
+            row.move.message
+                    = QCoreApplication::translate("OrganizeFiles", "Renamed, %1 is already in use").arg(fileName);
         } else if (!row.missing.isEmpty()) {
             row.move.status = PlannedMove::MissingMetadata;
             row.move.message = QCoreApplication::translate("OrganizeFiles", "Missing metadata: %1")

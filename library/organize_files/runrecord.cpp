@@ -36,7 +36,8 @@ bool readRunRecord(const QString &libraryPath, const QString &recordFile, RunRec
         const QString type = object.value(QStringLiteral("type")).toString();
         if (type == QLatin1String("header")) {
             record->startedAt = qint64(object.value(QStringLiteral("startedAt")).toDouble());
-            record->basePath = QDir::cleanPath(root + QLatin1Char('/') + object.value(QStringLiteral("base")).toString());
+            record->basePath
+                    = QDir::cleanPath(root + QLatin1Char('/') + object.value(QStringLiteral("base")).toString());
         } else if (type == QLatin1String("move")) {
             FileMove move;
             move.comicId = qint64(quint64(object.value(QStringLiteral("comicId")).toDouble()));

@@ -8,7 +8,10 @@
 
 namespace OrganizeFiles {
 
-RunRecorder::RunRecorder(const QString &libraryPath) : m_libraryPath(QDir::cleanPath(libraryPath)) { }
+RunRecorder::RunRecorder(const QString &libraryPath)
+    : m_libraryPath(QDir::cleanPath(libraryPath))
+{
+}
 
 QString RunRecorder::libraryPath(const QString &absolute) const
 {

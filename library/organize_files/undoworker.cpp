@@ -2,7 +2,10 @@
 
 namespace OrganizeFiles {
 
-UndoWorker::UndoWorker(Undo undo) : m_undo(std::move(undo)) { }
+UndoWorker::UndoWorker(Undo undo)
+    : m_undo(std::move(undo))
+{
+}
 
 void UndoWorker::process()
 {

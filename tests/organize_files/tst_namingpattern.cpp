@@ -61,25 +61,26 @@ void TestNamingPattern::render_data()
     const QString tree = "{publisher}/<{imprint}/>{series}/{series}< #{number:000}>< - {title}>";
     QTest::newRow("full") << standard << QStringList() << "Batman #007 - Year One.cbz" << QStringList();
     QTest::newRow("no number") << standard << QStringList { "number=" } << "Batman - Year One.cbz" << QStringList();
-    QTest::newRow("no number, no title")
-            << standard << QStringList { "number=", "title=" } << "Batman.cbz" << QStringList();
+    QTest::newRow("no number, no title") << standard << QStringList { "number=", "title=" } << "Batman.cbz"
+                                         << QStringList();
     QTest::newRow("sign stays") << "{series} #{number:000}" << QStringList { "number=" } << "Batman #.cbz"
                                 << QStringList();
     QTest::newRow("unknown series") << "{series}" << QStringList { "series=" } << "Unknown Series.cbz"
                                     << QStringList { "series" };
-    QTest::newRow("fallback order")
-            << "{publisher}/{series}/{series}" << QStringList { "series=" }
-            << "Unknown Publisher/Unknown Series/Unknown Series.cbz" << QStringList { "publisher", "series", "series" };
-    QTest::newRow("title from series") << "{title}" << QStringList { "title=" } << "Batman.cbz" << QStringList { "title" };
-    QTest::newRow("title without series") << "{title}" << QStringList { "title=", "series=" } << "Unknown Series.cbz"
-                                          << QStringList { "title" };
+    QTest::newRow("fallback order") << "{publisher}/{series}/{series}" << QStringList { "series=" }
+                                    << "Unknown Publisher/Unknown Series/Unknown Series.cbz"
+                                    << QStringList { "publisher", "series", "series" };
+    QTest::newRow("title from series") << "{title}" << QStringList { "title=" } << "Batman.cbz"
+                                       << QStringList { "title" };
+    QTest::newRow("title without series")
+            << "{title}" << QStringList { "title=", "series=" } << "Unknown Series.cbz" << QStringList { "title" };
     QTest::newRow("optional field vanishes") << "{series}<{volume}>" << QStringList() << "Batman.cbz" << QStringList();
-    QTest::newRow("optional text vanishes") << "{series}<Vol. {volume}>" << QStringList() << "Batman.cbz"
-                                            << QStringList();
-    QTest::newRow("optional without field") << "{series} <(digital)>" << QStringList() << "Batman (digital).cbz"
-                                            << QStringList();
-    QTest::newRow("imprint collapses") << tree << QStringList { "publisher=DC" } << "DC/Batman/Batman #007 - Year One.cbz"
-                                       << QStringList();
+    QTest::newRow("optional text vanishes")
+            << "{series}<Vol. {volume}>" << QStringList() << "Batman.cbz" << QStringList();
+    QTest::newRow("optional without field")
+            << "{series} <(digital)>" << QStringList() << "Batman (digital).cbz" << QStringList();
+    QTest::newRow("imprint collapses") << tree << QStringList { "publisher=DC" }
+                                       << "DC/Batman/Batman #007 - Year One.cbz" << QStringList();
     QTest::newRow("imprint kept") << tree << QStringList { "publisher=DC", "imprint=Black Label" }
                                   << "DC/Black Label/Batman/Batman #007 - Year One.cbz" << QStringList();
     QTest::newRow("5.5") << "{number:000}" << QStringList { "number=5.5" } << "005.5.cbz" << QStringList();
@@ -97,12 +98,12 @@ void TestNamingPattern::render_data()
     QTest::newRow("lone closing sign") << "a>b" << QStringList() << "a_b.cbz" << QStringList();
     QTest::newRow("empty pattern") << "" << QStringList() << "orig.cbz" << QStringList();
     QTest::newRow("backslash") << "a\\b" << QStringList() << "a/b.cbz" << QStringList();
-    QTest::newRow("empty last piece") << "{publisher}/{series}/" << QStringList()
-                                      << "Unknown Publisher/Batman/orig.cbz" << QStringList { "publisher" };
+    QTest::newRow("empty last piece") << "{publisher}/{series}/" << QStringList() << "Unknown Publisher/Batman/orig.cbz"
+                                      << QStringList { "publisher" };
     QTest::newRow("unknown comic") << "{series}/" << QStringList { "baseName=...", "title=--" }
                                    << "Batman/Unknown Comic.cbz" << QStringList();
-    QTest::newRow("title when the base name is empty") << "{series}/" << QStringList { "baseName=..." }
-                                                       << "Batman/Year One.cbz" << QStringList();
+    QTest::newRow("title when the base name is empty")
+            << "{series}/" << QStringList { "baseName=..." } << "Batman/Year One.cbz" << QStringList();
     QTest::newRow("colon in a title") << "{title}" << QStringList { "title=Batman: Year One" }
                                       << "Batman - Year One.cbz" << QStringList();
     QTest::newRow("no suffix") << "{series}" << QStringList { "suffix=" } << "Batman" << QStringList();
@@ -126,22 +127,38 @@ void TestNamingPattern::sanitize_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("reserved");
-    QTest::newRow("colon") << "Batman: Year One" << "Batman - Year One" << false;
-    QTest::newRow("question marks") << "Who? What?" << "Who_ What" << false;
-    QTest::newRow("tab") << "Year\tOne" << "Year_One" << false;
-    QTest::newRow("dots only") << "..." << "" << false;
-    QTest::newRow("dots and blanks") << " . . " << "" << false;
-    QTest::newRow("signs only") << "-_.-" << "" << false;
-    QTest::newRow("hyphens around") << "-Foo-" << "Foo" << false;
-    QTest::newRow("trailing dot") << "Foo." << "Foo" << false;
-    QTest::newRow("forbidden") << "a<b>c\"d|e*f" << "a_b_c_d_e_f" << false;
-    QTest::newRow("white space") << "  a   b  " << "a b" << false;
-    QTest::newRow("con") << "con" << "con_" << true;
-    QTest::newRow("Con") << "Con" << "Con_" << true;
-    QTest::newRow("con.old") << "con.old" << "con.old_" << true;
-    QTest::newRow("LPT9") << "LPT9" << "LPT9_" << true;
-    QTest::newRow("console") << "console" << "console" << false;
-    QTest::newRow("COM10") << "COM10" << "COM10" << false;
+    QTest::newRow("colon") << "Batman: Year One"
+                           << "Batman - Year One" << false;
+    QTest::newRow("question marks") << "Who? What?"
+                                    << "Who_ What" << false;
+    QTest::newRow("tab") << "Year\tOne"
+                         << "Year_One" << false;
+    QTest::newRow("dots only") << "..."
+                               << "" << false;
+    QTest::newRow("dots and blanks") << " . . "
+                                     << "" << false;
+    QTest::newRow("signs only") << "-_.-"
+                                << "" << false;
+    QTest::newRow("hyphens around") << "-Foo-"
+                                    << "Foo" << false;
+    QTest::newRow("trailing dot") << "Foo."
+                                  << "Foo" << false;
+    QTest::newRow("forbidden") << "a<b>c\"d|e*f"
+                               << "a_b_c_d_e_f" << false;
+    QTest::newRow("white space") << "  a   b  "
+                                 << "a b" << false;
+    QTest::newRow("con") << "con"
+                         << "con_" << true;
+    QTest::newRow("Con") << "Con"
+                         << "Con_" << true;
+    QTest::newRow("con.old") << "con.old"
+                             << "con.old_" << true;
+    QTest::newRow("LPT9") << "LPT9"
+                          << "LPT9_" << true;
+    QTest::newRow("console") << "console"
+                             << "console" << false;
+    QTest::newRow("COM10") << "COM10"
+                           << "COM10" << false;
 }
 
 void TestNamingPattern::sanitize()
@@ -181,13 +198,27 @@ void TestNamingPattern::datesOfEntries_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("month");
     QTest::addColumn<QString>("year");
-    QTest::newRow("day/month/year") << "1/3/1963" << "03" << "1963";
-    QTest::newRow("leading zeros of a year") << "1/1/0099" << "01" << "99";
-    QTest::newRow("month 13") << "1/13/2000" << "" << "2000";
-    QTest::newRow("year 0") << "1/5/0" << "05" << "";
-    QTest::newRow("year alone") << "2000" << "" << "";
-    QTest::newRow("two parts") << "3/2000" << "" << "";
-    QTest::newRow("four parts") << "1/2/3/4" << "" << "";
+    QTest::newRow("day/month/year") << "1/3/1963"
+                                    << "03"
+                                    << "1963";
+    QTest::newRow("leading zeros of a year") << "1/1/0099"
+                                             << "01"
+                                             << "99";
+    QTest::newRow("month 13") << "1/13/2000"
+                              << ""
+                              << "2000";
+    QTest::newRow("year 0") << "1/5/0"
+                            << "05"
+                            << "";
+    QTest::newRow("year alone") << "2000"
+                                << ""
+                                << "";
+    QTest::newRow("two parts") << "3/2000"
+                               << ""
+                               << "";
+    QTest::newRow("four parts") << "1/2/3/4"
+                                << ""
+                                << "";
 }
 
 void TestNamingPattern::datesOfEntries()

@@ -15,11 +15,11 @@
 #include "organize_files/runrecord.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -114,12 +114,13 @@ void TestOrganizeDatabase::init()
     QVERIFY(writeCbz(m_root + "/in/deep/c.cbz", 1, 3, QSize(60, 90), comicInfoXml("Dawn", "1", "Saga")));
     QVERIFY(createLibrary(m_root));
     // The metadata as an editor or a scraper would have stored it.
-    for (const char *update : { "UPDATE comic_info SET series = 'Batman', number = 1, title = 'Year One', publisher = 'DC' "
-                                "WHERE id = (SELECT comicInfoId FROM comic WHERE fileName = 'a.cbz')",
-                                "UPDATE comic_info SET series = 'Batman', number = 2, title = 'Two', publisher = 'DC' "
-                                "WHERE id = (SELECT comicInfoId FROM comic WHERE fileName = 'b.cbz')",
-                                "UPDATE comic_info SET series = 'Saga', number = 1, title = 'Dawn' "
-                                "WHERE id = (SELECT comicInfoId FROM comic WHERE fileName = 'c.cbz')" })
+    for (const char *update :
+         { "UPDATE comic_info SET series = 'Batman', number = 1, title = 'Year One', publisher = 'DC' "
+           "WHERE id = (SELECT comicInfoId FROM comic WHERE fileName = 'a.cbz')",
+           "UPDATE comic_info SET series = 'Batman', number = 2, title = 'Two', publisher = 'DC' "
+           "WHERE id = (SELECT comicInfoId FROM comic WHERE fileName = 'b.cbz')",
+           "UPDATE comic_info SET series = 'Saga', number = 1, title = 'Dawn' "
+           "WHERE id = (SELECT comicInfoId FROM comic WHERE fileName = 'c.cbz')" })
         QCOMPARE(sqlRows(QString::fromLatin1(update)), QStringList());
     TessaryLibraries libraries;
     libraries.load();
@@ -143,7 +144,7 @@ QList<ComicDB> TestOrganizeDatabase::libraryComics() const
 }
 
 QString TestOrganizeDatabase::runOrganize(const QString &pattern, MoveWorker **keep,
-                                         const std::function<void()> &beforeRun)
+                                          const std::function<void()> &beforeRun)
 {
     const QList<ComicEntry> entries = OrganizeFilesCoordinator::comicEntries(libraryComics(), m_root);
     Planner planner(entries, m_root, OrganizeMode);
@@ -175,8 +176,9 @@ void TestOrganizeDatabase::organizeKeepsTheDatabaseInStep()
     MoveWorker *worker = nullptr;
     const QString record = runOrganize(defaultPattern(true), &worker);
     QVERIFY2(worker->libraryUpdated(), qPrintable(worker->libraryError()));
-    QCOMPARE(filesBelow(m_root), QStringList({ "DC/Batman/Batman #001 - Year One.cbz", "DC/Batman/Batman #002 - Two.cbz",
-                                               "Unknown Publisher/Saga/Saga #001 - Dawn.cbz" }));
+    QCOMPARE(filesBelow(m_root),
+             QStringList({ "DC/Batman/Batman #001 - Year One.cbz", "DC/Batman/Batman #002 - Two.cbz",
+                           "Unknown Publisher/Saga/Saga #001 - Dawn.cbz" }));
     QCOMPARE(sqlRows("SELECT path FROM comic ORDER BY id"),
              QStringList({ "/DC/Batman/Batman #001 - Year One.cbz", "/DC/Batman/Batman #002 - Two.cbz",
                            "/Unknown Publisher/Saga/Saga #001 - Dawn.cbz" }));
@@ -185,11 +187,13 @@ void TestOrganizeDatabase::organizeKeepsTheDatabaseInStep()
     // New folder rows hang from their parents, with the parent's kind and an added time.
     QCOMPARE(sqlRows("SELECT f.path || '<' || p.path FROM folder f JOIN folder p ON f.parentId = p.id WHERE f.id <> 1 "
                      "ORDER BY f.path"),
-             QStringList({ "/DC</", "/DC/Batman</DC", "/Unknown Publisher</", "/Unknown Publisher/Saga</Unknown Publisher" }));
+             QStringList({ "/DC</", "/DC/Batman</DC", "/Unknown Publisher</",
+                           "/Unknown Publisher/Saga</Unknown Publisher" }));
     QCOMPARE(sqlRows("SELECT COUNT(*) FROM folder f JOIN folder p ON f.parentId = p.id WHERE f.id <> 1 AND "
                      "(f.type IS NOT p.type OR f.added IS NULL OR f.added = 0)"),
              QStringList { "0" });
-    QCOMPARE(sqlRows("SELECT c.parentId = f.id FROM comic c JOIN folder f ON f.path = '/DC/Batman' ORDER BY c.id LIMIT 1"),
+    QCOMPARE(sqlRows("SELECT c.parentId = f.id FROM comic c JOIN folder f ON f.path = '/DC/Batman' ORDER BY c.id LIMIT "
+                     "1"),
              QStringList { "1" });
     // "/in" and "/in/deep" emptied: their rows are gone and recorded.
     QCOMPARE(sqlRows("SELECT COUNT(*) FROM folder WHERE path LIKE '/in%'"), QStringList { "0" });
@@ -251,7 +255,8 @@ void TestOrganizeDatabase::lockedDatabase()
 
         // The lock is taken once the comics are read and planned.
         MoveWorker *worker = nullptr;
-        const QString record = runOrganize("{series}/{number}", &worker, [&] { locked = lock.exec("BEGIN EXCLUSIVE"); });
+        const QString record
+                = runOrganize("{series}/{number}", &worker, [&] { locked = lock.exec("BEGIN EXCLUSIVE"); });
         QVERIFY(locked);
         QVERIFY2(!worker->libraryUpdated(), qPrintable(QString::number(worker->moved().size())));
         QVERIFY(!worker->libraryError().isEmpty());
@@ -280,9 +285,10 @@ void TestOrganizeDatabase::tamperedRecords()
     QVERIFY(QDir().mkpath(folder));
     // A ".." path: nothing outside the library moves.
     const QString escape = folder + "/1.jsonl";
-    QVERIFY(writeFile(escape, "{\"base\":\"/\",\"startedAt\":1,\"type\":\"header\",\"version\":1}\n"
-                              "{\"comicId\":1,\"from\":\"/in/a.cbz\",\"to\":\"/../outside.cbz\",\"type\":\"move\"}\n"
-                              "{\"path\":\"/../\",\"type\":\"createdDir\"}\n"));
+    QVERIFY(writeFile(escape,
+                      "{\"base\":\"/\",\"startedAt\":1,\"type\":\"header\",\"version\":1}\n"
+                      "{\"comicId\":1,\"from\":\"/in/a.cbz\",\"to\":\"/../outside.cbz\",\"type\":\"move\"}\n"
+                      "{\"path\":\"/../\",\"type\":\"createdDir\"}\n"));
     QList<FileFailure> failures;
     QString error;
     QVERIFY(!OrganizeFilesCoordinator::undoLastRun(m_root, escape, &failures, &error, {}, {}));
@@ -295,9 +301,10 @@ void TestOrganizeDatabase::tamperedRecords()
 
     // A crafted folder row: no SQL taken from the file runs.
     const QString crafted = folder + "/2.jsonl";
-    QVERIFY(writeFile(crafted, "{\"base\":\"/\",\"startedAt\":1,\"type\":\"header\",\"version\":1}\n"
-                               "{\"row\":{\"id\":90,\"name\":\"x\",\"parentId\":1,\"path\":\"/x\","
-                               "\"path) VALUES (1); DROP TABLE comic; --\":1},\"type\":\"removedFolder\"}\n"));
+    QVERIFY(writeFile(crafted,
+                      "{\"base\":\"/\",\"startedAt\":1,\"type\":\"header\",\"version\":1}\n"
+                      "{\"row\":{\"id\":90,\"name\":\"x\",\"parentId\":1,\"path\":\"/x\","
+                      "\"path) VALUES (1); DROP TABLE comic; --\":1},\"type\":\"removedFolder\"}\n"));
     failures.clear();
     QVERIFY(!OrganizeFilesCoordinator::undoLastRun(m_root, crafted, &failures, &error, {}, {}));
     QCOMPARE(error, QStringLiteral("a folder entry could not be restored"));
@@ -327,7 +334,9 @@ std::unique_ptr<OrganizeFilesCoordinator> TestOrganizeDatabase::coordinator(Comi
     const QString root = m_root;
     auto made = std::make_unique<OrganizeFilesCoordinator>(
             nullptr, nullptr, comics, folders, [selected] { return selected; }, [current] { return current; },
-            [libraryId, root] { return OrganizeFilesCoordinator::LibraryContext { libraryId, root }; });
+            [libraryId, root] {
+                return OrganizeFilesCoordinator::LibraryContext { libraryId, root };
+            });
     return made;
 }
 
@@ -420,14 +429,16 @@ void TestOrganizeDatabase::coordinatorSelections()
     {
         // Only placeholders selected: nothing happens.
         auto organizer = coordinator(&comics, nullptr, placeholders, {});
-        organizer->setRunDialog([&requests](OrganizeFilesDialog &, const Request &request) { requests.append(request); });
+        organizer->setRunDialog(
+                [&requests](OrganizeFilesDialog &, const Request &request) { requests.append(request); });
         organizer->organizeSelectedComics();
         QCOMPARE(requests.size(), 0);
     }
     {
         // Selected comics without a current folder: an empty folder path.
         auto organizer = coordinator(&comics, nullptr, real + placeholders, {});
-        organizer->setRunDialog([&requests](OrganizeFilesDialog &, const Request &request) { requests.append(request); });
+        organizer->setRunDialog(
+                [&requests](OrganizeFilesDialog &, const Request &request) { requests.append(request); });
         organizer->renameSelectedComics();
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.at(0).comics.size(), 2);
@@ -495,7 +506,8 @@ void TestOrganizeDatabase::coordinatorRunReloadsOnce()
     QCOMPARE(changed.size(), 1);
     // The database followed the renames.
     QCOMPARE(sqlRows("SELECT path FROM comic ORDER BY id"),
-             QStringList({ "/in/Batman #001 - Year One.cbz", "/in/Batman #002 - Two.cbz", "/in/deep/Saga #001 - Dawn.cbz" }));
+             QStringList({ "/in/Batman #001 - Year One.cbz", "/in/Batman #002 - Two.cbz",
+                           "/in/deep/Saga #001 - Dawn.cbz" }));
 }
 
 QTEST_MAIN(TestOrganizeDatabase)

@@ -6,18 +6,18 @@
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QListWidget>
-#include <QSemaphore>
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -113,8 +113,7 @@ private:
     bool waitForPlan(OrganizeFilesDialog &dialog);
     QStringList treeRows(QTreeWidget *tree) const;
 
-    template<typename T>
-    static T *child(OrganizeFilesDialog &dialog, const char *name)
+    template<typename T> static T *child(OrganizeFilesDialog &dialog, const char *name)
     {
         return dialog.findChild<T *>(QLatin1String(name));
     }
@@ -175,9 +174,12 @@ std::unique_ptr<OrganizeFilesDialog> TestOrganizeFilesDialog::open(const Request
 
 bool TestOrganizeFilesDialog::waitForPlan(OrganizeFilesDialog &dialog)
 {
-    return QTest::qWaitFor([&dialog] {
-        return !dialog.isPlanOutdated() && dialog.findChild<QStackedWidget *>(QStringLiteral("pages"))->currentIndex() == 1;
-    }, 20000);
+    return QTest::qWaitFor(
+            [&dialog] {
+                return !dialog.isPlanOutdated()
+                        && dialog.findChild<QStackedWidget *>(QStringLiteral("pages"))->currentIndex() == 1;
+            },
+            20000);
 }
 
 // "depth|column 0|column 1|column 2", depth-first.
@@ -202,10 +204,13 @@ void TestOrganizeFilesDialog::formatCheck_data()
     const QString slash = "A filename format cannot contain \"/\". Use Organize files to move comics into folders.";
     QTest::newRow("slash in rename mode") << 0 << "{series}/{number}" << slash;
     QTest::newRow("backslash in rename mode") << 0 << "{series}\\{number}" << slash;
-    QTest::newRow("two problems") << 1 << "{Series}/{title:000}" << "This format cannot be used: {Series} {title:000}";
+    QTest::newRow("two problems") << 1 << "{Series}/{title:000}"
+                                  << "This format cannot be used: {Series} {title:000}";
     QTest::newRow("slash wins") << 0 << "{Series}/x" << slash;
-    QTest::newRow("valid rename") << 0 << "{series} #{number:000}" << "";
-    QTest::newRow("valid organize") << 1 << "{series}/{number}" << "";
+    QTest::newRow("valid rename") << 0 << "{series} #{number:000}"
+                                  << "";
+    QTest::newRow("valid organize") << 1 << "{series}/{number}"
+                                    << "";
 }
 
 void TestOrganizeFilesDialog::formatCheck()
@@ -404,16 +409,17 @@ void TestOrganizeFilesDialog::previewStatuses()
     QVERIFY(waitForPlan(*dialog));
     auto *tree = child<QTreeWidget>(*dialog, "previewTree");
     // "Image/Saga" and "Saga" exist below the base; "Unknown Series" does not.
-    QCOMPARE(treeRows(tree), QStringList({
-                                     "0|gone.cbz|gone.cbz|x file not found",
-                                     "0|Image||",
-                                     "1|Saga||",
-                                     "2|Saga #001.cbz|a.cbz|",
-                                     "0|Saga||",
-                                     "1|Saga #002 (1).cbz|b.cbz|! name in use",
-                                     "0|Unknown Series||new folder",
-                                     "1|Unknown Series #003.cbz|c.cbz|? no metadata",
-                             }));
+    QCOMPARE(treeRows(tree),
+             QStringList({
+                     "0|gone.cbz|gone.cbz|x file not found",
+                     "0|Image||",
+                     "1|Saga||",
+                     "2|Saga #001.cbz|a.cbz|",
+                     "0|Saga||",
+                     "1|Saga #002 (1).cbz|b.cbz|! name in use",
+                     "0|Unknown Series||new folder",
+                     "1|Unknown Series #003.cbz|c.cbz|? no metadata",
+             }));
     const QColor amber = light ? QColor(178, 107, 0) : QColor(224, 160, 48);
     const QColor red = light ? QColor(192, 57, 43) : QColor(224, 108, 90);
     QTreeWidgetItem *missing = tree->topLevelItem(0);
@@ -469,8 +475,10 @@ void TestOrganizeFilesDialog::previewSummaries()
         m_settings->setValue("ORGANIZE_FILES_FILENAME_PATTERN", "{series}");
         child<QLineEdit>(*dialog, "patternEdit")->setText("{series}");
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isPlanOutdated(), 20000);
-        QCOMPARE(child<QLabel>(*dialog, "summaryLabel")->text(), QString::fromUtf8("0 will be renamed \u00b7 1 unchanged"));
-        QCOMPARE(child<QLabel>(*dialog, "explanationLabel")->text(), QStringLiteral("Nothing would be renamed with this format."));
+        QCOMPARE(child<QLabel>(*dialog, "summaryLabel")->text(),
+                 QString::fromUtf8("0 will be renamed \u00b7 1 unchanged"));
+        QCOMPARE(child<QLabel>(*dialog, "explanationLabel")->text(),
+                 QStringLiteral("Nothing would be renamed with this format."));
         QCOMPARE(child<QTreeWidget>(*dialog, "previewTree")->topLevelItemCount(), 0);
         QVERIFY(!child<QPushButton>(*dialog, "startButton")->isEnabled());
         // No "Move into" row, no new folder marks, the library as the base.
@@ -478,7 +486,8 @@ void TestOrganizeFilesDialog::previewSummaries()
         QCOMPARE(dialog->currentBase(), m_root);
         child<QLineEdit>(*dialog, "patternEdit")->setText("{series} new");
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isPlanOutdated(), 20000);
-        QCOMPARE(treeRows(child<QTreeWidget>(*dialog, "previewTree")), QStringList({ "0|x||", "1|Saga new.cbz|Saga.cbz|" }));
+        QCOMPARE(treeRows(child<QTreeWidget>(*dialog, "previewTree")),
+                 QStringList({ "0|x||", "1|Saga new.cbz|Saga.cbz|" }));
         QCOMPARE(child<QLabel>(*dialog, "explanationLabel")->text(),
                  QStringLiteral("1 file(s) will be renamed. The folders do not change. You can undo it afterwards."));
     }
@@ -550,7 +559,8 @@ void TestOrganizeFilesDialog::manualEdits()
     tree->topLevelItem(1)->setText(0, "Saga Deluxe");
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->isPlanOutdated(), 20000);
     QCOMPARE(dialog->overrides().size(), 3);
-    QCOMPARE(dialog->overrides().value(m_root + "/Saga/Saga #003.cbz").path, QStringLiteral("Saga Deluxe/Saga #003.cbz"));
+    QCOMPARE(dialog->overrides().value(m_root + "/Saga/Saga #003.cbz").path,
+             QStringLiteral("Saga Deluxe/Saga #003.cbz"));
     QCOMPARE(manual->text(), QStringLiteral("3 manual change(s) kept"));
 
     // Removing a folder node removes every comic under it.
@@ -625,7 +635,6 @@ void TestOrganizeFilesDialog::screenshots()
     }
 }
 
-
 namespace {
 
 // An undo that moves the files of the record back and touches no database.
@@ -682,8 +691,9 @@ void TestOrganizeFilesDialog::startWhileAPlanIsPending()
 
 void TestOrganizeFilesDialog::nothingToMoveNeverStarts()
 {
-    Request asked = request(RenameMode, { comic("Saga.cbz", "Saga"), comic("gone.cbz", "Saga 2", "", "", false),
-                                          comic("b.cbz", "Paper") });
+    Request asked = request(
+            RenameMode,
+            { comic("Saga.cbz", "Saga"), comic("gone.cbz", "Saga 2", "", "", false), comic("b.cbz", "Paper") });
     m_settings->setValue("ORGANIZE_FILES_FILENAME_PATTERN", "{series}");
     auto dialog = open(asked, m_settings.get());
     QVERIFY(waitForPlan(*dialog));
@@ -703,7 +713,8 @@ void TestOrganizeFilesDialog::nothingToMoveNeverStarts()
 
 void TestOrganizeFilesDialog::failuresAreReported()
 {
-    const QList<ComicEntry> comics { comic("a.cbz", "Saga", "1"), comic("b.cbz", "Saga", "2"), comic("c.cbz", "Paper") };
+    const QList<ComicEntry> comics { comic("a.cbz", "Saga", "1"), comic("b.cbz", "Saga", "2"),
+                                     comic("c.cbz", "Paper") };
     m_settings->setValue("ORGANIZE_FILES_PATH_PATTERN", "{series}/{series}< #{number:000}>");
     auto dialog = open(request(OrganizeMode, comics), m_settings.get());
     QVERIFY(waitForPlan(*dialog));
@@ -725,7 +736,8 @@ void TestOrganizeFilesDialog::failuresAreReported()
     const QString exists = QString::fromLocal8Bit(strerror(EEXIST));
     QCOMPARE(rows.at(1), QDir::toNativeSeparators("Saga/Saga #001.cbz") + "|a.cbz|Failed: " + exists);
     QCOMPARE(rows.at(2), QDir::toNativeSeparators("Saga/Saga #002.cbz") + "|b.cbz|Failed: " + exists);
-    const QColor red = tree->palette().color(QPalette::Base).lightness() > 127 ? QColor(192, 57, 43) : QColor(255, 123, 114);
+    const QColor red
+            = tree->palette().color(QPalette::Base).lightness() > 127 ? QColor(192, 57, 43) : QColor(255, 123, 114);
     for (int column = 0; column < 3; ++column)
         QCOMPARE(tree->topLevelItem(2)->foreground(column).color(), red);
     QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Final location"));
@@ -759,7 +771,8 @@ void TestOrganizeFilesDialog::renamesAndTheirUndo()
     QCOMPARE(updates, 3);
     QCOMPARE(child<QLabel>(*dialog, "resultLabel")->text(), QStringLiteral("3 file(s) renamed."));
     auto *tree = child<QTreeWidget>(*dialog, "resultTree");
-    QCOMPARE(resultRows(tree), QStringList({ "Saga 1.cbz|a.cbz|Renamed", "Saga 2.cbz|b.cbz|Renamed", "Saga 3.cbz|c.cbz|Renamed" }));
+    QCOMPARE(resultRows(tree),
+             QStringList({ "Saga 1.cbz|a.cbz|Renamed", "Saga 2.cbz|b.cbz|Renamed", "Saga 3.cbz|c.cbz|Renamed" }));
     QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Final name"));
     auto *undo = child<QPushButton>(*dialog, "undoButton");
     QVERIFY(undo->isEnabled());
@@ -770,7 +783,8 @@ void TestOrganizeFilesDialog::renamesAndTheirUndo()
     QVERIFY(dialog->isUndoing());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->isUndoing(), 20000);
     QCOMPARE(child<QLabel>(*dialog, "resultLabel")->text(), QStringLiteral("Everything was moved back."));
-    QCOMPARE(resultRows(tree), QStringList({ "a.cbz|Saga 1.cbz|Restored", "b.cbz|Saga 2.cbz|Restored", "c.cbz|Saga 3.cbz|Restored" }));
+    QCOMPARE(resultRows(tree),
+             QStringList({ "a.cbz|Saga 1.cbz|Restored", "b.cbz|Saga 2.cbz|Restored", "c.cbz|Saga 3.cbz|Restored" }));
     QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Restored name"));
     QVERIFY(!undo->isEnabled());
     QVERIFY(QFile::exists(m_root + "/x/a.cbz"));

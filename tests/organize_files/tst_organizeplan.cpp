@@ -71,12 +71,13 @@ void TestOrganizePlan::plan_data()
     QTest::addColumn<QStringList>("expected");
 
     const QString wanted = "Renamed, %1 is already in use";
-    QTest::newRow("three alike")
-            << 1 << "{series}/{series} #{number:000}"
-            << QStringList { "a.cbz;series=X;number=1", "b.cbz;series=X;number=1", "c.cbz;series=X;number=1" }
-            << QStringList() << QStringList()
-            << QStringList { "0|X/X #001.cbz|0|", "2|X/X #001 (1).cbz|0|" + wanted.arg("X #001.cbz"),
-                             "2|X/X #001 (2).cbz|0|" + wanted.arg("X #001.cbz") };
+    QTest::newRow("three alike") << 1 << "{series}/{series} #{number:000}"
+                                 << QStringList { "a.cbz;series=X;number=1", "b.cbz;series=X;number=1",
+                                                  "c.cbz;series=X;number=1" }
+                                 << QStringList() << QStringList()
+                                 << QStringList { "0|X/X #001.cbz|0|",
+                                                  "2|X/X #001 (1).cbz|0|" + wanted.arg("X #001.cbz"),
+                                                  "2|X/X #001 (2).cbz|0|" + wanted.arg("X #001.cbz") };
     QTest::newRow("other case on disk") << 0 << "{series}" << QStringList { "sub/a.cbz;series=x" }
                                         << QStringList { "sub/X.CBZ" } << QStringList()
                                         << QStringList { "2|sub/x (1).cbz|0|" + wanted.arg("x.cbz") };
@@ -88,19 +89,20 @@ void TestOrganizePlan::plan_data()
     QTest::newRow("already there and a change of case")
             << 0 << "{series}" << QStringList { "Batman.cbz;series=Batman", "robin.cbz;series=Robin" } << QStringList()
             << QStringList() << QStringList { "1|Batman.cbz|0|", "0|Robin.cbz|0|" };
-    QTest::newRow("existing folder case") << 1 << "{publisher}/{series}" << QStringList { "a.cbz;publisher=marvel;series=Thor" }
-                                          << QStringList { "Marvel/other.cbz" } << QStringList()
-                                          << QStringList { "0|Marvel/Thor.cbz|0|" };
+    QTest::newRow("existing folder case")
+            << 1 << "{publisher}/{series}" << QStringList { "a.cbz;publisher=marvel;series=Thor" }
+            << QStringList { "Marvel/other.cbz" } << QStringList() << QStringList { "0|Marvel/Thor.cbz|0|" };
     QTest::newRow("deeper existing folders")
-            << 1 << "{publisher}/{series}/{series}" << QStringList { "Marvel/thor/Thor.cbz;publisher=MARVEL;series=Thor" }
-            << QStringList() << QStringList() << QStringList { "1|Marvel/thor/Thor.cbz|0|" };
+            << 1 << "{publisher}/{series}/{series}"
+            << QStringList { "Marvel/thor/Thor.cbz;publisher=MARVEL;series=Thor" } << QStringList() << QStringList()
+            << QStringList { "1|Marvel/thor/Thor.cbz|0|" };
     QTest::newRow("missing metadata")
             << 1 << "{series}/{series}< #{number:000}>" << QStringList { "a.cbz;number=1" } << QStringList()
             << QStringList()
             << QStringList { "3|Unknown Series/Unknown Series #001.cbz|0|Missing metadata: series, series" };
     QTest::newRow("rename keeps the folder, a typed path is used as it is")
-            << 0 << "{publisher}/{series}" << QStringList { "sub/a.cbz;series=S", "sub/b.cbz;series=T" } << QStringList()
-            << QStringList { "sub/b.cbz;=other/typed.cbz" }
+            << 0 << "{publisher}/{series}" << QStringList { "sub/a.cbz;series=S", "sub/b.cbz;series=T" }
+            << QStringList() << QStringList { "sub/b.cbz;=other/typed.cbz" }
             << QStringList { "3|sub/S.cbz|0|Missing metadata: publisher", "0|other/typed.cbz|1|" };
     QTest::newRow("file missing with an override")
             << 0 << "{series}" << QStringList { "gone.cbz;series=S;!missing" } << QStringList()
@@ -111,9 +113,9 @@ void TestOrganizePlan::plan_data()
     QTest::newRow("a removed comic keeps its place")
             << 0 << "{series}" << QStringList { "a.cbz;series=b", "b.cbz;series=c" } << QStringList()
             << QStringList { "b.cbz;removed" } << QStringList { "2|b (1).cbz|0|" + wanted.arg("b.cbz"), "5|c.cbz|0|" };
-    QTest::newRow("hidden files take no name") << 0 << "{series}" << QStringList { "a.cbz;series=.hidden" }
-                                               << QStringList { ".hidden.cbz" } << QStringList()
-                                               << QStringList { "0|hidden.cbz|0|" };
+    QTest::newRow("hidden files take no name")
+            << 0 << "{series}" << QStringList { "a.cbz;series=.hidden" } << QStringList { ".hidden.cbz" }
+            << QStringList() << QStringList { "0|hidden.cbz|0|" };
     QTest::newRow("empty list") << 1 << "{series}" << QStringList() << QStringList() << QStringList() << QStringList();
 }
 
@@ -151,7 +153,11 @@ void TestOrganizePlan::plan()
         const PlannedMove &move = plan.at(i);
         QCOMPARE(move.comicId, qint64(i + 1));
         QCOMPARE(move.sourcePath, entries.at(i).path);
-        rows.append(QStringLiteral("%1|%2|%3|%4").arg(move.status).arg(move.targetPath).arg(int(move.edited)).arg(move.message));
+        rows.append(QStringLiteral("%1|%2|%3|%4")
+                            .arg(move.status)
+                            .arg(move.targetPath)
+                            .arg(int(move.edited))
+                            .arg(move.message));
     }
     QCOMPARE(rows, expected);
 }
@@ -204,9 +210,8 @@ void TestOrganizePlan::workerOnItsThread()
     QSignalSpy built(worker, &PlanWorker::built);
     Overrides overrides;
     overrides[root + "/b.cbz"].removed = true;
-    QMetaObject::invokeMethod(worker, "build", Qt::QueuedConnection, Q_ARG(QString, "{series}"),
-                              Q_ARG(QString, root), Q_ARG(OrganizeFiles::Overrides, overrides),
-                              Q_ARG(qulonglong, 9ULL));
+    QMetaObject::invokeMethod(worker, "build", Qt::QueuedConnection, Q_ARG(QString, "{series}"), Q_ARG(QString, root),
+                              Q_ARG(OrganizeFiles::Overrides, overrides), Q_ARG(qulonglong, 9ULL));
     QVERIFY(built.wait(20000));
     const auto plan = built.at(0).at(0).value<QList<PlannedMove>>();
     QCOMPARE(plan.size(), 2);

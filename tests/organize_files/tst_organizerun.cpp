@@ -73,7 +73,8 @@ struct TmpfsMount
 {
     QString path;
     QString reason;
-    TmpfsMount(const QString &at, const char *options) : path(at)
+    TmpfsMount(const QString &at, const char *options)
+        : path(at)
     {
         QDir().mkpath(at);
         if (::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, options) != 0)
@@ -114,7 +115,7 @@ private slots:
 
 private:
     QString lib() const { return m_root; }
-        std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
     QString m_root;
 };
 
@@ -143,7 +144,8 @@ void TestOrganizeRun::recordRoundTrip()
     QVERIFY(written.at(0).startsWith("{\"base\":\"/sub\",\"startedAt\":"));
     QVERIFY(written.at(0).endsWith(",\"type\":\"header\",\"version\":1}"));
     QCOMPARE(written.at(1), QStringLiteral("{\"path\":\"/sub/New\",\"type\":\"createdDir\"}"));
-    QCOMPARE(written.at(2), QStringLiteral("{\"comicId\":7,\"from\":\"/sub/a.cbz\",\"to\":\"/sub/New/a.cbz\",\"type\":\"move\"}"));
+    QCOMPARE(written.at(2),
+             QStringLiteral("{\"comicId\":7,\"from\":\"/sub/a.cbz\",\"to\":\"/sub/New/a.cbz\",\"type\":\"move\"}"));
     QCOMPARE(written.at(3), QStringLiteral("{\"path\":\"/sub/Old\",\"type\":\"removedDir\"}"));
     QVERIFY(written.at(4).startsWith("{\"complete\":true,\"finishedAt\":"));
 
@@ -177,21 +179,21 @@ void TestOrganizeRun::recordReading_data()
     QTest::addColumn<QStringList>("removedDirs");
     const QByteArray header = "{\"base\":\"/\",\"startedAt\":100,\"type\":\"header\",\"version\":1}\n";
     const QByteArray move = "{\"comicId\":3,\"from\":\"/a.cbz\",\"to\":\"/b.cbz\",\"type\":\"move\"}\n";
-    QTest::newRow("nothing moved") << header + "{\"complete\":true,\"finishedAt\":101,\"type\":\"footer\"}\n" << 0
-                                   << true << QStringList();
+    QTest::newRow("nothing moved") << header + "{\"complete\":true,\"finishedAt\":101,\"type\":\"footer\"}\n"
+                                   << 0 << true << QStringList();
     QTest::newRow("removed folders after the moves")
-            << header + move + "{\"path\":\"/old\",\"type\":\"removedDir\"}\n{\"complete\":true,\"type\":\"footer\"}\n" << 1
-            << true << QStringList { "/old" };
+            << header + move + "{\"path\":\"/old\",\"type\":\"removedDir\"}\n{\"complete\":true,\"type\":\"footer\"}\n"
+            << 1 << true << QStringList { "/old" };
     QTest::newRow("floating-point comic id")
-            << header + "{\"comicId\":3.0,\"from\":\"/a.cbz\",\"to\":\"/b.cbz\",\"type\":\"move\"}\n" << 1 << false
-            << QStringList();
+            << header + "{\"comicId\":3.0,\"from\":\"/a.cbz\",\"to\":\"/b.cbz\",\"type\":\"move\"}\n"
+            << 1 << false << QStringList();
     QTest::newRow("unknown types, empty lines and garbage")
-            << header + "\n{\"type\":\"later\"}\nnot json at all\n{\"type\":\n" + move + "\n" << 1 << false
-            << QStringList();
+            << header + "\n{\"type\":\"later\"}\nnot json at all\n{\"type\":\n" + move + "\n"
+            << 1 << false << QStringList();
     QTest::newRow("no footer") << header + move << 1 << false << QStringList();
     QTest::newRow("two footers, the second counts")
-            << header + move + "{\"complete\":true,\"type\":\"footer\"}\n{\"complete\":false,\"type\":\"footer\"}\n" << 1
-            << false << QStringList();
+            << header + move + "{\"complete\":true,\"type\":\"footer\"}\n{\"complete\":false,\"type\":\"footer\"}\n"
+            << 1 << false << QStringList();
     QTest::newRow("a footer without its flag") << header + "{\"type\":\"footer\"}\n" << 0 << false << QStringList();
     QByteArray crlf = header + move + "{\"complete\":true,\"type\":\"footer\"}\n";
     crlf.replace("\n", "\r\n");
@@ -229,7 +231,8 @@ void TestOrganizeRun::recordPruning()
 {
     // Eleven older records: a run leaves its own and the nine newest others.
     for (int i = 0; i < 11; ++i)
-        QVERIFY(write(organizeFolderPath(m_root) + QStringLiteral("/10000000000%1.jsonl").arg(i, 2, 10, QLatin1Char('0'))));
+        QVERIFY(write(organizeFolderPath(m_root)
+                      + QStringLiteral("/10000000000%1.jsonl").arg(i, 2, 10, QLatin1Char('0'))));
     QVERIFY(write(m_root + "/a.cbz"));
     MoveWorker worker(m_root, m_root, { { 1, m_root + "/a.cbz", m_root + "/b.cbz" } }, false, {});
     worker.process();
@@ -263,13 +266,18 @@ void TestOrganizeRun::moveFileCases_data()
     QTest::addColumn<QStringList>("before"); // "name=content"
     QTest::addColumn<bool>("moved");
     QTest::addColumn<QStringList>("after");
-    QTest::newRow("equal paths") << "a.cbz" << "a.cbz" << QStringList { "a.cbz=A" } << true << QStringList { "a.cbz=A" };
-    QTest::newRow("plain rename") << "a.cbz" << "b.cbz" << QStringList { "a.cbz=A" } << true << QStringList { "b.cbz=A" };
-    QTest::newRow("case only") << "batman.cbz" << "Batman.cbz" << QStringList { "batman.cbz=A" } << true
+    QTest::newRow("equal paths") << "a.cbz"
+                                 << "a.cbz" << QStringList { "a.cbz=A" } << true << QStringList { "a.cbz=A" };
+    QTest::newRow("plain rename") << "a.cbz"
+                                  << "b.cbz" << QStringList { "a.cbz=A" } << true << QStringList { "b.cbz=A" };
+    QTest::newRow("case only") << "batman.cbz"
+                               << "Batman.cbz" << QStringList { "batman.cbz=A" } << true
                                << QStringList { "Batman.cbz=A" };
-    QTest::newRow("existing target kept") << "a.cbz" << "b.cbz" << QStringList { "a.cbz=A", "b.cbz=B" } << false
-                                          << QStringList { "a.cbz=A", "b.cbz=B" };
-    QTest::newRow("missing source") << "a.cbz" << "b.cbz" << QStringList() << false << QStringList();
+    QTest::newRow("existing target kept")
+            << "a.cbz"
+            << "b.cbz" << QStringList { "a.cbz=A", "b.cbz=B" } << false << QStringList { "a.cbz=A", "b.cbz=B" };
+    QTest::newRow("missing source") << "a.cbz"
+                                    << "b.cbz" << QStringList() << false << QStringList();
 }
 
 void TestOrganizeRun::moveFileCases()
@@ -341,7 +349,8 @@ void TestOrganizeRun::workerSwap()
 {
     QVERIFY(write(m_root + "/a.cbz", "A"));
     QVERIFY(write(m_root + "/b.cbz", "B"));
-    MoveWorker worker(m_root, m_root, { { 1, m_root + "/a.cbz", m_root + "/b.cbz" }, { 2, m_root + "/b.cbz", m_root + "/a.cbz" } },
+    MoveWorker worker(m_root, m_root,
+                      { { 1, m_root + "/a.cbz", m_root + "/b.cbz" }, { 2, m_root + "/b.cbz", m_root + "/a.cbz" } },
                       false, {});
     QSignalSpy progress(&worker, &MoveWorker::progress);
     worker.process();
