@@ -2,6 +2,7 @@
 
 #include "comics_views/comicinfoobject.h"
 #include "comics_views/tessarycomicsselectionhelper.h"
+#include "comics_views/localonlynetworkaccessmanagerfactory.h"
 #include "library/comicfilesmanager.h"
 #include "log/logger.h"
 #include "models/comicitemaccessors.h"
@@ -16,13 +17,25 @@
 #include <QQmlEngine>
 #include <QQuickView>
 
+// Q_INIT_RESOURCE declares a global function and cannot stand in a namespace.
+static void initSceneResources()
+{
+    // The scenes are compiled into a static library, whose resources the
+    // linker drops unless something refers to them.
+    Q_INIT_RESOURCE(qml_scenes);
+}
+
 ComicsView::ComicsView(QWidget *parent)
     : QWidget(parent)
 {
+    initSceneResources();
     qmlRegisterType<ComicModel>("com.tessary.ComicModel", 1, 0, "ComicModel");
     qmlRegisterType<ComicInfoObject>("com.tessary.ComicInfo", 1, 0, "ComicInfo");
 
     sceneView = new QQuickView();
+    // Before any scene loads: no scene may reach beyond files and resources.
+    static LocalOnlyNetworkAccessManagerFactory localOnly;
+    sceneView->engine()->setNetworkAccessManagerFactory(&localOnly);
     sceneView->setResizeMode(QQuickView::SizeRootObjectToView);
     connect(sceneView, &QQuickView::statusChanged, this, [this](QQuickView::Status status) {
         if (status == QQuickView::Error)

@@ -101,7 +101,7 @@ class TestGridComicsView : public QObject
 private slots:
     void initTestCase() { useBuiltinTheme(); }
     void init();
-    void withoutSceneTheViewStaysUp();
+    void sceneAndContext();
     void coverGeometry_data();
     void coverGeometry();
     void background_data();
@@ -135,10 +135,13 @@ void TestGridComicsView::init()
     gridSettings().remove(QString());
 }
 
-void TestGridComicsView::withoutSceneTheViewStaysUp()
+void TestGridComicsView::sceneAndContext()
 {
     SceneGridView view;
-    QVERIFY(!view.scene()->rootObject());
+    // The real scene, with the items the view looks up.
+    QVERIFY(view.scene()->rootObject());
+    for (const char *name : { "grid", "topScrollView", "infoContainer" })
+        QVERIFY2(view.item(name), name);
     // The fixed context of the scene.
     QCOMPARE(view.context("fontSpacing").toDouble(), 0.5);
     QCOMPARE(view.context("fontFamily").toString(), QApplication::font().family());
@@ -160,7 +163,10 @@ void TestGridComicsView::withoutSceneTheViewStaysUp()
     QCOMPARE(opened.size(), 0);
     QVERIFY(!view.isCurrentComicBannerVisible());
     view.setModel(nullptr);
-    QCOMPARE(view.currentViewState(), ContentViewState());
+    // Nothing but the header's top margin to stand on.
+    const ContentViewState state = view.currentViewState();
+    QCOMPARE(state.scrollAnchor.kind, ContentViewAnchor::Header);
+    QCOMPARE(state.currentItem.kind, ContentViewAnchor::None);
     view.applyPendingViewState();
     view.setShowMarks(false);
     QCOMPARE(view.context("show_marks").toBool(), false);
@@ -711,8 +717,8 @@ void TestGridComicsView::saveLayout()
         view.showInfoAction()->setChecked(true);
         view.saveLayout();
         QCOMPARE(gridSettings().value("COMICS_GRID_SHOW_INFO").toBool(), true);
-        // Without a scene there is no panel to measure.
-        QCOMPARE(gridSettings().value("COMICS_GRID_INFO_WIDTH").toInt(), 0);
+        // The panel's width as the scene laid it out at first.
+        QCOMPARE(gridSettings().value("COMICS_GRID_INFO_WIDTH").toInt(), 350);
         QVERIFY(!gridSettings().contains("COMICS_GRID_COVER_SIZES"));
         QCOMPARE(view.context("showInfo").toBool(), true);
     }

@@ -116,8 +116,10 @@ void TestInfoComicsView::initTestCase()
 void TestInfoComicsView::construction()
 {
     SceneInfoView view;
-    // The scene of the view is not there yet: the view stays up without it.
-    QVERIFY(!view.scene()->rootObject());
+    // The real scene, with the items the view looks up after setModel.
+    QVERIFY(view.scene()->rootObject());
+    QVERIFY(view.item("flow"));
+    QVERIFY(view.item("list"));
     QVERIFY(view.context("backgroundImage").isValid());
     QCOMPARE(view.context("backgroundImage").toUrl(), QUrl());
     auto *placeholder = qobject_cast<ComicModel *>(sceneObject(view, "comicsList"));
@@ -238,7 +240,7 @@ void TestInfoComicsView::setCurrentIndexWritesTheList_data()
 {
     QTest::addColumn<bool>("withScene");
     QTest::newRow("stand-in scene") << true;
-    QTest::newRow("no scene") << false;
+    QTest::newRow("real scene") << false;
 }
 
 void TestInfoComicsView::setCurrentIndexWritesTheList()
@@ -255,13 +257,9 @@ void TestInfoComicsView::setCurrentIndexWritesTheList()
     view.setCurrentIndex(fixture.comics.index(3, 0));
     QCOMPARE(selectedRows(view), QList<int> { 3 });
     QCOMPARE(view.currentIndex().row(), 3);
-    if (withScene) {
-        QCOMPARE(view.item("list")->property("currentIndex").toInt(), 3);
-        // The list reported the cover: the panel shows the row.
-        QCOMPARE(view.context("comic_info_index").toInt(), 3);
-    } else {
-        QCOMPARE(view.context("comic_info_index").toInt(), 0);
-    }
+    QCOMPARE(view.item("list")->property("currentIndex").toInt(), 3);
+    // The list reported the cover: the panel shows the row.
+    QCOMPARE(view.context("comic_info_index").toInt(), 3);
 
     // The scene's own setter: only that row.
     view.selectIndex(0);
