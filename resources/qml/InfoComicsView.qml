@@ -40,12 +40,26 @@ Rectangle {
             anchors.left: parent.left
             source: infoIndicator
         }
-        Image {
-            objectName: "infoShadow"
+        // The theme draws this shadow upright (its band on the right, the
+        // fade to the left); turned a quarter, it lies along the panel's top
+        // edge with the fade rising into the flow.
+        Item {
+            id: shadowStrip
             x: indicator.width
             width: parent.width - indicator.width
-            source: infoShadow
-            fillMode: Image.TileHorizontally
+            height: 12
+            clip: true
+            Image {
+                objectName: "infoShadow"
+                width: 12
+                height: shadowStrip.width
+                source: infoShadow
+                fillMode: Image.TileVertically
+                transform: [
+                    Rotation { angle: 90 },
+                    Translate { x: shadowStrip.width }
+                ]
+            }
         }
     }
 
