@@ -146,95 +146,99 @@ Item {
                 }
             }
 
-            // The synopsis, faded at the edges where more text lies beyond.
-            Item {
-                id: synopsisBox
-                readonly property string synopsis: header.text("synopsis")
-                visible: synopsis !== ""
-                width: Math.min(960, parent.width - 30)
-                height: Math.max(0, readButton.y - 8 - y - 6)
+        }
 
-                Flickable {
-                    id: synopsisFlickable
-                    objectName: "bannerSynopsis"
-                    anchors.fill: parent
-                    anchors.topMargin: 6
-                    clip: true
-                    contentWidth: width
-                    contentHeight: synopsisText.height
-                    boundsBehavior: Flickable.StopAtBounds
-                    flickableDirection: Flickable.VerticalFlick
 
-                    readonly property real position: visibleArea.yPosition
-                    readonly property real size: visibleArea.heightRatio
-                    readonly property bool fadeTop: position > 0.001
-                    readonly property bool fadeBottom: size < 0.999 && position + size < 0.999
+        // The synopsis, faded at the edges where more text lies beyond.
+        Item {
+            id: synopsisBox
+            readonly property string synopsis: header.text("synopsis")
+            visible: synopsis !== ""
+            x: details.x
+            y: details.y + facts.y + facts.height + details.spacing
+            width: Math.min(960, details.width - 30)
+            height: Math.max(0, readButton.y - 8 - y - 6)
 
-                    Text {
-                        id: synopsisText
-                        objectName: "bannerSynopsisText"
-                        width: synopsisFlickable.width - 12
-                        textFormat: Text.RichText
-                        text: synopsisBox.visible ? "<html><head><style>a { color: " + themeLinkColorStr
-                                                    + "; text-decoration: none; }</style></head><body>"
-                                                    + synopsisBox.synopsis + "</body></html>" : ""
-                        color: infoTextColor
-                        font.family: "Arial"
-                        font.pixelSize: 14
-                        wrapMode: Text.WordWrap
-                        onLinkActivated: (link) => Qt.openUrlExternally(link)
-                    }
+            Flickable {
+                id: synopsisFlickable
+                objectName: "bannerSynopsis"
+                anchors.fill: parent
+                anchors.topMargin: 6
+                clip: true
+                contentWidth: width
+                contentHeight: synopsisText.height
+                boundsBehavior: Flickable.StopAtBounds
+                flickableDirection: Flickable.VerticalFlick
 
-                    layer.enabled: fadeTop || fadeBottom
-                    layer.effect: ThresholdMask {
-                        maskSource: fadeMask
-                        threshold: 0.5
-                        spread: 1.0
-                    }
+                readonly property real position: visibleArea.yPosition
+                readonly property real size: visibleArea.heightRatio
+                readonly property bool fadeTop: position > 0.001
+                readonly property bool fadeBottom: size < 0.999 && position + size < 0.999
 
-                    ScrollBar.vertical: ScrollBar {
-                        // Outside the faded layer, so the fade never dims it.
-                        parent: synopsisBox
-                        x: synopsisBox.width - width
-                        y: 6
-                        height: synopsisBox.height - 6
-                        visible: synopsisFlickable.contentHeight > synopsisFlickable.height
-                    }
+                Text {
+                    id: synopsisText
+                    objectName: "bannerSynopsisText"
+                    width: synopsisFlickable.width - 12
+                    textFormat: Text.RichText
+                    text: synopsisBox.visible ? "<html><head><style>a { color: " + themeLinkColorStr
+                                                + "; text-decoration: none; }</style></head><body>"
+                                                + synopsisBox.synopsis + "</body></html>" : ""
+                    color: infoTextColor
+                    font.family: "Arial"
+                    font.pixelSize: 14
+                    wrapMode: Text.WordWrap
+                    onLinkActivated: (link) => Qt.openUrlExternally(link)
                 }
 
-                Item {
-                    id: fadeMask
-                    width: synopsisFlickable.width
-                    height: synopsisFlickable.height
-                    visible: false
-                    layer.enabled: true
-                    readonly property real fade: Math.min(24, height * 0.45)
-                    property color topColor: synopsisFlickable.fadeTop ? "transparent" : "white"
-                    property color bottomColor: synopsisFlickable.fadeBottom ? "transparent" : "white"
-                    Behavior on topColor { ColorAnimation { duration: 120 } }
-                    Behavior on bottomColor { ColorAnimation { duration: 120 } }
-                    Rectangle {
-                        width: parent.width
-                        height: parent.fade
-                        gradient: Gradient {
-                            GradientStop { position: 0.0; color: fadeMask.topColor }
-                            GradientStop { position: 1.0; color: "white" }
-                        }
+                layer.enabled: fadeTop || fadeBottom
+                layer.effect: ThresholdMask {
+                    maskSource: fadeMask
+                    threshold: 0.5
+                    spread: 1.0
+                }
+
+                ScrollBar.vertical: ScrollBar {
+                    // Outside the faded layer, so the fade never dims it.
+                    parent: synopsisBox
+                    x: synopsisBox.width - width
+                    y: 6
+                    height: synopsisBox.height - 6
+                    visible: synopsisFlickable.contentHeight > synopsisFlickable.height
+                }
+            }
+
+            Item {
+                id: fadeMask
+                width: synopsisFlickable.width
+                height: synopsisFlickable.height
+                visible: false
+                layer.enabled: true
+                readonly property real fade: Math.min(24, height * 0.45)
+                property color topColor: synopsisFlickable.fadeTop ? "transparent" : "white"
+                property color bottomColor: synopsisFlickable.fadeBottom ? "transparent" : "white"
+                Behavior on topColor { ColorAnimation { duration: 120 } }
+                Behavior on bottomColor { ColorAnimation { duration: 120 } }
+                Rectangle {
+                    width: parent.width
+                    height: parent.fade
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: fadeMask.topColor }
+                        GradientStop { position: 1.0; color: "white" }
                     }
-                    Rectangle {
-                        y: parent.fade
-                        width: parent.width
-                        height: Math.max(0, parent.height - 2 * parent.fade)
-                        color: "white"
-                    }
-                    Rectangle {
-                        y: parent.height - parent.fade
-                        width: parent.width
-                        height: parent.fade
-                        gradient: Gradient {
-                            GradientStop { position: 0.0; color: "white" }
-                            GradientStop { position: 1.0; color: fadeMask.bottomColor }
-                        }
+                }
+                Rectangle {
+                    y: parent.fade
+                    width: parent.width
+                    height: Math.max(0, parent.height - 2 * parent.fade)
+                    color: "white"
+                }
+                Rectangle {
+                    y: parent.height - parent.fade
+                    width: parent.width
+                    height: parent.fade
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: "white" }
+                        GradientStop { position: 1.0; color: fadeMask.bottomColor }
                     }
                 }
             }

@@ -242,9 +242,11 @@ SplitView {
                 // Clicks on empty space, also below the last row.
                 MouseArea {
                     objectName: "emptySpace"
+                    // Behind the cards, where the viewport is.
+                    parent: grid.contentItem
                     z: -1
-                    x: grid.contentX
-                    y: grid.contentY
+                    x: -grid.contentItem.x
+                    y: -grid.contentItem.y
                     width: grid.width
                     height: grid.height
                     acceptedButtons: Qt.LeftButton

@@ -102,6 +102,11 @@ inline void decorate(DBHelperTest::Library &library, const ComicChangesTest::Fix
                   { MetadataField::ComicVineID, QStringLiteral("123456") } });
 
     const qint64 longAgo = QDateTime::currentSecsSinceEpoch() - 400 * 86400;
+    // The folder of the comics shows the first one's cover.
+    library.exec(QStringLiteral("UPDATE folder SET firstChildHash = '%1', added = %2, updated = %2 WHERE id = %3")
+                         .arg(DBHelperTest::hashFor(1))
+                         .arg(longAgo)
+                         .arg(f.folder));
     const QStringList hashes { DBHelperTest::hashFor(1), DBHelperTest::hashFor(3), DBHelperTest::hashFor(4) };
     for (int i = 0; i < subFolders.size(); ++i) {
         // "A" was added long ago but updated now: it carries the new dot.
