@@ -4,6 +4,7 @@
 
 #include "gridviewfixture.h"
 
+#include "library_comics_views/gldriver.h"
 #include "support/displaytest.h"
 
 #include <QAction>
@@ -35,6 +36,8 @@ private slots:
     {
         // The stand-in scene needs no GPU; the real one is drawn the same way.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // The real scene, loaded first, has Qt Quick probe OpenGL once.
+        keepGlDriverLoaded();
         useBuiltinTheme();
     }
 

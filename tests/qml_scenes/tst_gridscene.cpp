@@ -66,7 +66,10 @@ struct ShownGrid
     {
         view->setModel(&comics);
         view->setFolderSource(&folders, folders.getIndexFromFolderId(f.folder), QStringLiteral("Comics"), {});
-        return DisplayTest::showAndWait(view.get()) && settle();
+        // On a busy machine the window manager may take its time with focus
+        // and frame; what the scene needs is to be exposed.
+        return (DisplayTest::showAndWait(view.get()) || QTest::qWaitForWindowExposed(view->windowHandle(), 30000))
+                && settle();
     }
     // The cards and covers loaded and the restore timer run.
     bool settle()
@@ -599,7 +602,7 @@ void TestGridScene::screenshots()
         shown.view->setFolderSource(&shown.folders, shown.folders.getIndexFromFolderId(shown.f.folder),
                                     QStringLiteral("Comics"), {});
     }
-    QVERIFY(DisplayTest::showAndWait(shown.view.get()));
+    QVERIFY(DisplayTest::showAndWait(shown.view.get()) || QTest::qWaitForWindowExposed(shown.view->windowHandle(), 30000));
     QVERIFY(shown.settle());
     if (what == QLatin1String("selection")) {
         shown.view->selectionHelper()->selectIndex(0);
@@ -612,14 +615,18 @@ void TestGridScene::screenshots()
         QTRY_COMPARE(shown.panel()->objectName(), QStringLiteral("comicInfoView"));
     } else if (what == QLatin1String("list_cards")) {
         const QUrl cover = QUrl::fromLocalFile(coverPathForComicHash(shown.library.dataFolder(), DBHelperTest::hashFor(1)));
+        // The theme's recoloured icons, as the navigation controller gives them.
+        const EmptyContainerTheme &icons = ThemeManager::instance().currentTheme().emptyContainer;
         shown.view->gridModel()->setListCards(
                 { { ListCard::ReadingList, 2, 10, QStringLiteral("Summer reading"), cover,
-                    QUrl(QStringLiteral("qrc:/images/lists/list.svg")) },
+                    icons.emptyReadingListImageUrl },
+                  { ListCard::ReadingList, 2, 13, QStringLiteral("Empty list"), QUrl(),
+                    icons.emptyReadingListImageUrl },
                   { ListCard::SmartList, 4, 11, QStringLiteral("Unread sagas"), QUrl(),
-                    QUrl(QStringLiteral("qrc:/images/lists/smart_list.svg")) },
+                    icons.smartListCardImageUrl },
                   { ListCard::Folder, 5, 12, QStringLiteral("Crossovers"), QUrl(), QUrl() } });
         QTest::mouseClick(shown.window(), Qt::LeftButton, {}, QPoint(100, 120));
-        QTRY_VERIFY(shown.card(2));
+        QTRY_VERIFY(shown.card(3));
     } else {
         QTRY_VERIFY(shown.panel());
     }

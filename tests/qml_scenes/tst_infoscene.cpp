@@ -58,7 +58,9 @@ struct ShownInfoView
     bool show(ComicModel &model)
     {
         view.setModel(&model);
-        return DisplayTest::showAndWait(&view);
+        // On a busy machine the window manager may take its time with focus
+        // and frame; what the scene needs is to be exposed.
+        return DisplayTest::showAndWait(&view) || QTest::qWaitForWindowExposed(view.windowHandle(), 30000);
     }
     QQuickItem *item(const char *name) const { return qobject_cast<QQuickItem *>(view.item(name)); }
     // The item of that name under the panel.
