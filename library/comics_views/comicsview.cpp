@@ -1,8 +1,8 @@
 #include "comics_views/comicsview.h"
 
 #include "comics_views/comicinfoobject.h"
-#include "comics_views/tessarycomicsselectionhelper.h"
 #include "comics_views/localonlynetworkaccessmanagerfactory.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "library/comicfilesmanager.h"
 #include "log/logger.h"
 #include "models/comicitemaccessors.h"

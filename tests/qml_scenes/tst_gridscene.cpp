@@ -8,7 +8,7 @@
 #include "grid/gridviewfixture.h"
 #include "scenefixture.h"
 
-#include "grid/tessarycomicsselectionhelper.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "gui/themetestsupport.h"
 #include "library_comics_views/gldriver.h"
 #include "support/displaytest.h"
