@@ -33,28 +33,30 @@ QByteArray pageBytes(int k)
     return pngBytes(QSize(400, 400 + k), QColor::fromHsv((k * 37) % 360, 200, 220));
 }
 
-// Records what the loader was asked for and what it handed back, as the
-// frames see them.
+// Records what the loader was asked for, as it is asked (a page that fails
+// to decode may be done before the frame that asked for it ends), and what
+// it handed back, as the frames see them.
 class RecordingFlow : public TessaryPageFlow3D
 {
 public:
     QList<int> requests;
     QMap<int, QImage> results;
 
+    RecordingFlow()
+    {
+        QObject::connect(imageLoader(), &ImageLoaderByteArray3D::requested, this, [this](int page) { requests << page; },
+                         Qt::DirectConnection);
+    }
+
     void updateImageData() override
     {
         ImageLoaderByteArray3D *thread = imageLoader();
-        int before = -1;
         {
             QMutexLocker locker(&thread->mutex);
             if (!thread->working && thread->index >= 0 && !thread->result.isNull())
                 results.insert(thread->index, thread->result);
-            before = thread->working ? -2 : thread->index;
         }
         TessaryPageFlow3D::updateImageData();
-        QMutexLocker locker(&thread->mutex);
-        if (thread->working && before != -2)
-            requests << thread->index;
     }
 };
 
@@ -168,7 +170,7 @@ private slots:
         QCOMPARE(flow.requests.first(), 10);
 
         flow.showNext();
-        // The move animates before the retry; a loaded machine takes its time.
+        // The retry itself, however many frames the move takes.
         QTRY_VERIFY_WITH_TIMEOUT(flow.requests.count(10) == 2, 30000);
         settle(flow);
         QVERIFY(!PageFlowInspector::loaded(flow).at(10));

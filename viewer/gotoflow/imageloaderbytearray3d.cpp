@@ -45,20 +45,23 @@ void ImageLoaderByteArray3D::cancelLocked()
 
 void ImageLoaderByteArray3D::request(int page, const QByteArray &bytes, Performance level)
 {
-    QMutexLocker locker(&mutex);
-    if (stopRequested)
-        return;
-    index = page;
-    rawData = bytes;
-    performance = level;
-    result = QImage();
-    working = true;
-    if (isRunning()) {
-        wakeRequested = true;
-        condition.wakeOne();
-    } else {
-        start(QThread::InheritPriority);
+    {
+        QMutexLocker locker(&mutex);
+        if (stopRequested)
+            return;
+        index = page;
+        rawData = bytes;
+        performance = level;
+        result = QImage();
+        working = true;
+        if (isRunning()) {
+            wakeRequested = true;
+            condition.wakeOne();
+        } else {
+            start(QThread::InheritPriority);
+        }
     }
+    emit requested(page);
 }
 
 void ImageLoaderByteArray3D::stop()

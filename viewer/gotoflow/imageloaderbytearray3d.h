@@ -51,6 +51,8 @@ public:
     bool stopRequested = false;
 
 signals:
+    // On the requesting thread, as the request is handed over.
+    void requested(int index);
     void imageDecoded();
 
 protected:
