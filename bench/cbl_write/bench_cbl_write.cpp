@@ -3,12 +3,20 @@
 // written file back with readCblFile in the same run. Target: writing takes
 // at most 2x the read of the same file (the stored-source check, one small
 // parse per stored Book, must not make the export a second full read).
+// Then, on a generated library of 4,000 comics, applies a re-match of 2,000
+// entries, each given another comic, in one transaction, beside
+// importCblReadingList of a 2,000-entry list (target: at most 4x).
 //
 //   bench_cbl_write [books]     (default 10000)
 
 #include "benchtiming.h"
+#include "cbl/cblimport.h"
+#include "cbl/cbllistentries.h"
 #include "cbl/cblreader.h"
 #include "cbl/cblwriters.h"
+#include "db/databasemanagement.h"
+
+#include <QSqlQuery>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -100,5 +108,90 @@ int main(int argc, char **argv)
     report(QStringLiteral("XML"), xmlItems, xmlPath, [&] { return writeCblXml(QStringLiteral("Bench"), xmlItems); });
     report(QStringLiteral("JSON"), jsonItems, jsonPath,
            [&] { return writeCblJson(QStringLiteral("Bench"), jsonItems, QStringLiteral("uuid")); });
+
+    // The re-match beside the import.
+    const QString dataFolder = dir.filePath(QStringLiteral("library/.tessarylibrary"));
+    QDir().mkpath(dataFolder);
+    {
+        QSqlDatabase created = DataBaseManagement::createDatabase(dataFolder + QStringLiteral("/library.tdb"));
+        const QString name = created.connectionName();
+        created = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    QSqlDatabase db = DataBaseManagement::loadDatabase(dataFolder);
+    QList<quint64> comicIds;
+    QList<EntryMatch> forward;
+    QList<EntryMatch> back;
+    QList<std::optional<CblCandidate>> choices;
+    CblReadingList importList;
+    {
+        db.transaction();
+        QSqlQuery info(db);
+        info.prepare("INSERT INTO comic_info (hash, series, number) VALUES (:hash, 'Saga', :number)");
+        QSqlQuery comic(db);
+        comic.prepare("INSERT INTO comic (parentId, comicInfoId, fileName, path) VALUES (1, :info, :name, :path)");
+        for (int n = 0; n < 4000; ++n) {
+            info.bindValue(":hash", QStringLiteral("%1").arg(n, 40, 16, QLatin1Char('0')) + QString::number(1000 + n));
+            info.bindValue(":number", QString::number(n));
+            info.exec();
+            comicIds.append(info.lastInsertId().toULongLong());
+            comic.bindValue(":info", info.lastInsertId());
+            comic.bindValue(":name", QStringLiteral("c%1.cbz").arg(n));
+            comic.bindValue(":path", QStringLiteral("/c%1.cbz").arg(n));
+            comic.exec();
+        }
+        QSqlQuery list(db);
+        list.exec("INSERT INTO reading_list (name) VALUES ('Matched again')");
+        const quint64 listId = list.lastInsertId().toULongLong();
+        QSqlQuery entry(db);
+        entry.prepare(
+                "INSERT INTO reading_list_entry (reading_list_id, ordering, comic_info_id) VALUES (:list, :ordering, "
+                ":comic)");
+        for (int n = 0; n < 2000; ++n) {
+            entry.bindValue(":list", listId);
+            entry.bindValue(":ordering", n);
+            entry.bindValue(":comic", comicIds.at(n));
+            entry.exec();
+            const ListItemId item { ListItemId::readingListEntry, entry.lastInsertId().toULongLong() };
+            forward.append({ item, comicIds.at(2000 + n) });
+            back.append({ item, comicIds.at(n) });
+            CblLibraryComic chosen;
+            chosen.id = comicIds.at(n);
+            chosen.hasFile = true;
+            choices.append(CblCandidate(chosen));
+            CblBook book;
+            book.series = QStringLiteral("Saga");
+            book.number = QString::number(n);
+            importList.books.append(book);
+        }
+        db.commit();
+    }
+    bool forwardNext = true;
+    bool applied = true;
+    const auto [importMs, applyMs] = Bench::alternatingMediansMs(
+            7,
+            [&] {
+                applied = importCblReadingList(QStringLiteral("Imported"), importList, choices, db).has_value()
+                        && applied;
+            },
+            [&] {
+                MissingComicLinkFiles files;
+                db.transaction();
+                const bool done = applyListEntryMatches(forwardNext ? forward : back, dataFolder, db, files);
+                applied = done && db.commit() && applied;
+                forwardNext = !forwardNext;
+            });
+    out() << QStringLiteral(
+                     "import of a 2,000-entry list: %1 ms; re-match of 2,000 entries, each given a comic: %2 ms = "
+                     "%3x the import (target: at most 4x)%4")
+                     .arg(importMs, 0, 'f', 1)
+                     .arg(applyMs, 0, 'f', 1)
+                     .arg(applyMs / importMs, 0, 'f', 2)
+                     .arg(applied ? QString() : QStringLiteral(", FAILED"))
+          << Qt::endl;
+    const QString name = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
     return 0;
 }
