@@ -1,0 +1,136 @@
+// A multi-edit save of series, publisher and genre over 1,000 comics (target:
+// at most twice the reference), the reference being 1,000 UPDATEs of the same
+// columns in one transaction through QSqlQuery; then the time of setComics
+// over the same records. Run offscreen; the figures are printed.
+
+#include "benchlibrary.h"
+#include "benchtiming.h"
+
+#include "db/databasemanagement.h"
+#include "db/dbhelper.h"
+#include "gui/widgets/tessaryfieldedit.h"
+#include "properties_dialog/propertiesdialog.h"
+#include "util/librarypaths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace Bench;
+
+namespace {
+
+constexpr int comicCount = 1000;
+constexpr int runs = 5;
+
+template<typename Function> void withDb(const QString &dataFolder, Function function)
+{
+    QSqlDatabase db = DataBaseManagement::loadDatabase(dataFolder);
+    const QString name = db.connectionName();
+    function(db);
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString libraryPath = dir.filePath(QStringLiteral("library"));
+    const QString dataFolder = libraryDataFolderPath(libraryPath);
+    QDir().mkpath(dataFolder);
+
+    quint64 folderId = 0;
+    {
+        QSqlDatabase db = DataBaseManagement::createDatabase(libraryDbFilePath(libraryPath));
+        const QString name = db.connectionName();
+        if (db.isOpen()) {
+            db.transaction();
+            folderId = generateBigFolder(db, comicCount, [](int n) {
+                GeneratedComic comic;
+                comic.fileName = QStringLiteral("comic%1.cbz").arg(n);
+                return comic;
+            });
+            db.commit();
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    if (folderId == 0) {
+        out() << "could not generate the library" << Qt::endl;
+        return 1;
+    }
+
+    QList<ComicRecord> records;
+    QList<quint64> infoIds;
+    withDb(dataFolder, [&](QSqlDatabase &db) {
+        for (const ComicItem &item : DBHelper::getFolderItems(folderId, db)) {
+            if (const ComicDB *comic = item.comicRecord()) {
+                records.append(ComicRecordCase::Comic { *comic });
+                infoIds.append(comic->info.id);
+            }
+        }
+    });
+    out() << records.size() << " comics" << Qt::endl;
+
+    int round = 0;
+    const double reference = medianMs(runs, [&] {
+        ++round;
+        withDb(dataFolder, [&](QSqlDatabase &db) {
+            db.transaction();
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("UPDATE comic_info SET series = :series, publisher = :publisher, genere = "
+                                         ":genere, edited = 1 WHERE id = :id"));
+            for (quint64 id : std::as_const(infoIds)) {
+                query.bindValue(QStringLiteral(":series"), QStringLiteral("Series %1").arg(round));
+                query.bindValue(QStringLiteral(":publisher"), QStringLiteral("Publisher %1").arg(round));
+                query.bindValue(QStringLiteral(":genere"), QStringLiteral("Genre %1").arg(round));
+                query.bindValue(QStringLiteral(":id"), static_cast<qint64>(id));
+                query.exec();
+            }
+            db.commit();
+        });
+    });
+
+    PropertiesDialog dialog;
+    dialog.setLibraryPath(libraryPath);
+    dialog.setDatabasePath(dataFolder);
+    QList<double> loads;
+    QList<double> saves;
+    for (int run = 0; run <= runs; ++run) {
+        ++round;
+        loads.append(timedMs([&] { dialog.setComics(records); }));
+        for (const char *field : { "seriesEdit", "publisherEdit", "genreEdit" }) {
+            auto *edit = dialog.findChild<TessaryFieldEdit *>(QLatin1String(field));
+            edit->setText(QStringLiteral("%1 %2").arg(QLatin1String(field)).arg(round));
+            edit->setModified(true);
+        }
+        dialog.show();
+        saves.append(timedMs([&] { dialog.findChild<QPushButton *>(QStringLiteral("saveButton"))->click(); }));
+    }
+    // The first run warms the caches.
+    loads.removeFirst();
+    saves.removeFirst();
+    const double save = median(saves);
+    const QString check = [&] {
+        QString value;
+        withDb(dataFolder, [&](QSqlDatabase &db) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT count(*) FROM comic_info WHERE genere = 'genreEdit %1'").arg(round));
+            if (query.next())
+                value = query.value(0).toString();
+        });
+        return value;
+    }();
+
+    out() << "reference, 1,000 UPDATEs in one transaction: " << reference << " ms" << Qt::endl;
+    out() << "multi-edit save of three fields over 1,000 comics: " << save << " ms (" << save / reference
+          << "x the reference, target <= 2x); rows written in the last run: " << check << Qt::endl;
+    out() << "setComics over 1,000 records (compare pass): " << median(loads) << " ms" << Qt::endl;
+    return 0;
+}
