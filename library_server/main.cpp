@@ -20,7 +20,9 @@ int main(int argc, char *argv[])
     Tessary::prepareProgramProcess();
     QCoreApplication app(argc, argv);
     // The library manager's name: both programs share its settings and log.
-    Tessary::prepareProgramNames(QStringLiteral("TessaryLibrary"));
+    // The plug-in folder only once a command runs: asking for the help, the
+    // version or the system information leaves the home folder as it was.
+    Tessary::prepareProgramNames(QStringLiteral("TessaryLibrary"), Tessary::PluginFolder::Later);
 
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSARY_VERSION "." TESSARY_BUILD_NUMBER));
 
@@ -56,6 +58,9 @@ int main(int argc, char *argv[])
             out << line << Qt::endl;
         return 0;
     }
+
+    if (!parser.isSet(QStringLiteral("help")))
+        Tessary::createUserImagePluginFolder();
 
     QSettings settings(settingsFilePath, QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("libraryConfig"));

@@ -1,20 +1,30 @@
-// The server under many clients at once, on the loopback interface: how long
-// a real client waits for "GET /v2/version" while
-//   1. a burst of 1000 keep-alive clients request as fast as they can, and
-//   2. 1000 slow-header clients each send a header line every 4 s;
-// then the request threads and resident size once the load is gone. The
-// real client comes from an address of its own (127.0.0.9), as it would; the
-// slow clients are spread over four addresses (250 each, under the cap per
-// address) so that all of them are taken. Each phase is bounded in time.
+// The server under many clients at once, on the loopback interface, serving
+// a data route: the content of a 100-comic folder of a generated library
+// (100,000 comics in 1,100 folders by default).
+//   1. 10 keep-alive clients, then 1000 (from 8 source addresses), each
+//      making 20 requests as fast as it is answered: throughput of each,
+//      latency percentiles of the 1000 and the requests not answered within
+//      10 s. Targets: p99 at most 1 s, no time-outs, the throughput at 1000
+//      connections at least 0.8 of that at 10.
+//   2. a burst of keep-alive clients for a while, beside a real client that
+//      asks the same route from an address of its own (127.0.0.9);
+//   3. 1000 slow-header clients each sending a header line every 4 s, beside
+//      the real client;
+// then the request threads and resident size once the load is gone. Each
+// phase is bounded in time and count.
 //
-// Usage: bench_connections [connections 1000] [seconds per phase 10]
+// Usage: bench_connections [connections 1000] [seconds per phase 10] [comics 100000]
 
+#include "benchseriestree.h"
 #include "benchsupport.h"
 
 #include "http/httpconnectionhandlerpool.h"
 #include "http/httplistener.h"
 #include "http/tessaryhttpserver.h"
 #include "http/tessaryhttpsessionstore.h"
+#include "library/librarylistsource.h"
+#include "library/tessarylibraries.h"
+#include "util/librarypaths.h"
 #include "log/logger.h"
 #include "log/qtmessagetolog.h"
 #include "server/requestmapper.h"
@@ -26,7 +36,9 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <QDir>
 
 #include <algorithm>
 #include <atomic>
@@ -54,7 +66,13 @@ using Bench::idle;
 
 namespace {
 
-const char request[] = "GET /v2/version HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Request-Id: bench-burst\r\n\r\n";
+// The data route every client asks, set once the library exists.
+std::string request;
+
+std::string requestFor(const std::string &target, const std::string &requestId)
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Request-Id: " + requestId + "\r\n\r\n";
+}
 
 int threadCount()
 {
@@ -84,18 +102,24 @@ int connectFrom(const char *source, quint16 port, bool blocking)
     return fd;
 }
 
-// Whether buffer holds a whole reply (the version reply has a length).
+// Whether buffer holds a whole reply, with a length or chunked.
 bool wholeReply(const std::string &buffer, int *status)
 {
     const size_t end = buffer.find("\r\n\r\n");
     if (end == std::string::npos)
         return false;
-    size_t length = 0;
-    const size_t at = buffer.find("Content-Length: ");
-    if (at != std::string::npos && at < end)
-        length = std::strtoul(buffer.c_str() + at + 16, nullptr, 10);
-    if (buffer.size() < end + 4 + length)
-        return false;
+    const size_t chunked = buffer.find("Transfer-Encoding: chunked");
+    if (chunked != std::string::npos && chunked < end) {
+        if (buffer.size() < 5 || buffer.compare(buffer.size() - 5, 5, "0\r\n\r\n") != 0)
+            return false;
+    } else {
+        size_t length = 0;
+        const size_t at = buffer.find("Content-Length: ");
+        if (at != std::string::npos && at < end)
+            length = std::strtoul(buffer.c_str() + at + 16, nullptr, 10);
+        if (buffer.size() < end + 4 + length)
+            return false;
+    }
     *status = std::atoi(buffer.c_str() + 9);
     return true;
 }
@@ -118,7 +142,7 @@ struct RealClient
                 ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
                 std::string buffer;
                 int status = 0;
-                if (::send(fd, request, sizeof(request) - 1, MSG_NOSIGNAL) > 0) {
+                if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) > 0) {
                     char chunk[4096];
                     while (!wholeReply(buffer, &status)) {
                         const ssize_t got = ::recv(fd, chunk, sizeof(chunk), 0);
@@ -191,7 +215,7 @@ struct Crowd
                 if (peer.fd < 0 || fds[i].revents == 0)
                     continue;
                 if (!peer.waiting) {
-                    if (::send(peer.fd, request, sizeof(request) - 1, MSG_NOSIGNAL) > 0) {
+                    if (::send(peer.fd, request.data(), request.size(), MSG_NOSIGNAL) > 0) {
                         peer.waiting = true;
                         peer.sent.start();
                     } else {
@@ -279,6 +303,117 @@ struct Crowd
     }
 };
 
+// Clients that each make a fixed number of keep-alive requests, one at a
+// time, as fast as they are answered; a request not answered within the
+// time-out counts as timed out and ends its client.
+struct Rounds
+{
+    static constexpr qint64 timeoutMs = 10000;
+
+    std::vector<double> latenciesMs;
+    long timedOut = 0;
+    long failed = 0; // refused, closed or not 200
+    double wallSeconds = 0;
+
+    void run(int clients, int requestsEach, quint16 port, const char *const *sources, int sourceCount)
+    {
+        struct Client
+        {
+            int fd = -1;
+            std::string request;
+            std::string buffer;
+            QElapsedTimer sent;
+            int done = 0;
+            bool waiting = false;
+        };
+        std::vector<Client> all(size_t(clients));
+        for (int i = 0; i < clients; ++i) {
+            all[size_t(i)].fd = connectFrom(sources[i % sourceCount], port, false);
+            all[size_t(i)].request = requestFor(::request.substr(4, ::request.find(' ', 4) - 4), "bench-" + std::to_string(i));
+            if (all[size_t(i)].fd < 0)
+                ++failed;
+        }
+        latenciesMs.reserve(size_t(clients) * size_t(requestsEach));
+        QElapsedTimer wall;
+        wall.start();
+        std::vector<pollfd> fds(all.size());
+        auto end = [&](Client &client) {
+            ::close(client.fd);
+            client.fd = -1;
+        };
+        for (;;) {
+            size_t active = 0;
+            for (size_t i = 0; i < all.size(); ++i) {
+                Client &client = all[i];
+                if (client.fd >= 0 && client.waiting && client.sent.elapsed() > timeoutMs) {
+                    ++timedOut;
+                    end(client);
+                }
+                fds[i] = { client.fd, short(client.fd < 0 ? 0 : (client.waiting ? POLLIN : POLLOUT)), 0 };
+                if (client.fd >= 0)
+                    ++active;
+            }
+            if (active == 0)
+                break;
+            if (::poll(fds.data(), nfds_t(fds.size()), 100) <= 0)
+                continue;
+            for (size_t i = 0; i < all.size(); ++i) {
+                Client &client = all[i];
+                if (client.fd < 0 || fds[i].revents == 0)
+                    continue;
+                if (!client.waiting) {
+                    if (::send(client.fd, client.request.data(), client.request.size(), MSG_NOSIGNAL) > 0) {
+                        client.waiting = true;
+                        client.sent.start();
+                    } else {
+                        ++failed;
+                        end(client);
+                    }
+                    continue;
+                }
+                char chunk[16384];
+                const ssize_t got = ::recv(client.fd, chunk, sizeof(chunk), 0);
+                if (got <= 0) {
+                    ++failed;
+                    end(client);
+                    continue;
+                }
+                client.buffer.append(chunk, size_t(got));
+                int status = 0;
+                if (!wholeReply(client.buffer, &status))
+                    continue;
+                client.buffer.clear();
+                client.waiting = false;
+                if (status != 200) {
+                    ++failed;
+                    end(client);
+                    continue;
+                }
+                latenciesMs.push_back(double(client.sent.nsecsElapsed()) / 1e6);
+                if (++client.done == requestsEach)
+                    end(client);
+            }
+        }
+        wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+        std::sort(latenciesMs.begin(), latenciesMs.end());
+    }
+
+    double at(double fraction) const
+    {
+        return latenciesMs.empty() ? 0.0 : latenciesMs[size_t(fraction * double(latenciesMs.size() - 1))];
+    }
+    double throughput() const { return wallSeconds > 0 ? double(latenciesMs.size()) / wallSeconds : 0.0; }
+
+    void print(int clients, int requestsEach, int sourceCount) const
+    {
+        std::printf("  %4d keep-alive clients x %d requests from %d addresses: %zu answered in %.2f s (%.0f/s), "
+                    "p50 %.1f ms, p99 %.1f ms, max %.1f ms, %ld timed out (no answer in %lld s), %ld failed\n",
+                    clients, requestsEach, sourceCount, latenciesMs.size(), wallSeconds, throughput(), at(0.5), at(0.99),
+                    latenciesMs.empty() ? 0.0 : latenciesMs.back(), timedOut, static_cast<long long>(timeoutMs / 1000),
+                    failed);
+    }
+};
+
 // Runs the clients on threads of their own for seconds while this thread
 // turns the event loop the listener lives on.
 void runPhase(int seconds, const std::vector<std::function<void(const std::atomic<bool> &)>> &clients)
@@ -320,6 +455,36 @@ int main(int argc, char *argv[])
         std::printf("(descriptor limit %llu is low for %d connections)\n",
                     static_cast<unsigned long long>(limit.rlim_cur), connections);
 
+    const int comics = argc > 3 ? qMax(1000, QByteArray(argv[3]).toInt()) : 100000;
+
+    // The library: 100 series of 10 folders (the series folder and 9
+    // volumes) of 100 comics each, so 1,000 folders of 100 comics for the
+    // default 100,000.
+    QCoreApplication::setApplicationName(QStringLiteral("TessaryLibrary"));
+    const QString libraryPath = home.path() + QStringLiteral("/library");
+    QDir().mkpath(libraryDataFolderPath(libraryPath));
+    Bench::SeriesTree tree;
+    tree.topFolders = qMax(1, comics / 1000);
+    tree.subfolders = 9;
+    tree.comicsPerFolder = 100;
+    tree.comicsInTopFolders = true;
+    std::fprintf(stderr, "generating %d comics...\n", tree.topFolders * 1000);
+    if (!Bench::generateSeriesTree(libraryDataFolderPath(libraryPath), tree)) {
+        std::fprintf(stderr, "cannot generate the library\n");
+        return 1;
+    }
+    TessaryLibraries libraries;
+    libraries.addLibrary(QStringLiteral("Bench"), libraryPath);
+    if (!libraries.save()) {
+        std::fprintf(stderr, "cannot save the list of libraries\n");
+        return 1;
+    }
+    installLibraryListForDatabaseAccess();
+    const QString target = QStringLiteral("/v2/library/%1/folder/%2/content")
+                                   .arg(libraries.getId(QStringLiteral("Bench")))
+                                   .arg(2 + 10 * (tree.topFolders / 2) + 5); // a volume of a middle series
+    request = requestFor(target.toStdString(), "bench-burst");
+
     QSettings settings(TessaryHttpServer::settingsFilePath(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("listener/host"), QStringLiteral("127.0.0.1"));
     settings.sync();
@@ -339,8 +504,41 @@ int main(int argc, char *argv[])
                 settings.value(QStringLiteral("listener/maxThreads")).toInt(),
                 readTimeoutMs,
                 HttpConnectionHandlerPool::ioThreadCount(), HttpConnectionHandlerPool::maxConnectionsPerPeer);
+    std::printf("%d request threads at most; route %s (%d comics in the library, %d cores)\n",
+                HttpConnectionHandlerPool::requestThreadCount(settings.value(QStringLiteral("listener/maxThreads")).toInt()),
+                qPrintable(target), tree.topFolders * 1000, QThread::idealThreadCount());
     std::printf("before: %d threads, resident %lld KiB\n", threadCount(), static_cast<long long>(statusKiB("VmRSS:")));
     std::fflush(stdout);
+
+    // Fixed rounds: 10 clients, then 1000 (or as many as asked) from 8
+    // addresses, 20 requests each. The listener turns on this thread, so the
+    // clients run on another one.
+    {
+        static const char *const eight[] = { "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5",
+                                             "127.0.0.6", "127.0.0.7", "127.0.0.8", "127.0.0.10" };
+        const auto round = [&](int clients) {
+            Rounds rounds;
+            std::atomic<bool> finished { false };
+            std::thread driver([&] {
+                rounds.run(clients, 20, port, eight, 8);
+                finished.store(true);
+            });
+            while (!finished.load())
+                idle(50);
+            driver.join();
+            return rounds;
+        };
+        std::printf("fixed rounds of the data route:\n");
+        const Rounds few = round(10);
+        few.print(10, 20, 8);
+        const Rounds many = round(connections);
+        many.print(connections, 20, 8);
+        std::printf("  p99 at %d clients %.1f ms (target at most 1000 ms), %ld timed out (target 0); throughput at %d "
+                    "connections %.2f x that at 10 (target at least 0.8)\n",
+                    connections, many.at(0.99), many.timedOut, connections,
+                    few.throughput() > 0 ? many.throughput() / few.throughput() : 0.0);
+        std::fflush(stdout);
+    }
 
     // Burst: keep-alive clients over four addresses.
     static const char *const addresses[] = { "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5" };

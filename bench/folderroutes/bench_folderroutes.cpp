@@ -1,11 +1,13 @@
 // Prints, for a generated library of 20,000 comics, the time of
 // - the content of a folder that holds 10,000 comics (v2 and v3), and
 // - the info of a folder whose 100 subfolders hold 10,000 comics (v2 and v3),
-// each the median of several warm runs through the route's controller, beside
-// the SELECT the route runs (for the content and v3 info routes, the columns
-// their objects show; for v2 info, every column of comic and comic_info)
-// read by the sqlite3 program with JSON output ("sqlite3 -json"), started
-// once per run like a request. Target: at most 2 x the sqlite3 program.
+// and the info of the root (all 20,000), each the median of several warm runs
+// through the route's controller, beside the SELECT that gives the same
+// fields (for the content and v3 info routes, the columns their objects
+// show; for v2 info, the five fields of its lines over the recursive folder
+// query) read by the sqlite3 program with JSON output ("sqlite3 -json"),
+// started once per run like a request. Target: at most 2 x the sqlite3
+// program.
 //
 //   bench_folderroutes [runs]
 
@@ -191,9 +193,13 @@ int main(int argc, char **argv)
     const QString subtree = QStringLiteral(
             "WITH RECURSIVE subtree(id) AS (SELECT 3 UNION SELECT f.id FROM folder f INNER JOIN subtree s ON f.parentId = "
             "s.id WHERE f.id <> 1) ");
-    const QString comicsBelow = subtree
-            + QStringLiteral("SELECT c.*, ci.* FROM subtree s INNER JOIN comic c ON c.parentId = s.id INNER JOIN "
-                             "comic_info ci ON (c.comicInfoId = ci.id)");
+    const QString linesBelow = QStringLiteral(
+            "SELECT c.id, c.path, ci.read, ci.hash FROM subtree s INNER JOIN comic c ON c.parentId = s.id INNER JOIN "
+            "comic_info ci ON (c.comicInfoId = ci.id)");
+    const QString comicsBelow = subtree + linesBelow;
+    const QString comicsBelowRoot = QStringLiteral(
+            "WITH RECURSIVE subtree(id) AS (SELECT 1 UNION SELECT f.id FROM folder f INNER JOIN subtree s ON f.parentId = "
+            "s.id WHERE f.id <> 1) ") + linesBelow;
     const QString summariesBelow = subtree
             + forParent(DBHelper::comicSummariesStatement(true), QStringLiteral("s.id"))
                       .replace(QStringLiteral(" FROM comic c "), QStringLiteral(" FROM subtree s INNER JOIN comic c ON c.parentId = s.id "))
@@ -224,6 +230,13 @@ int main(int argc, char **argv)
                 return timeRoute(handler, prefix + "/folder/3/info", bytes);
             },
             [&](qint64 *bytes) { return timeSqlite(databaseFile, comicsBelow, bytes); }, runs);
+    report(
+            "v2 info, the root (20,000 comics)",
+            [&](qint64 *bytes) {
+                FolderInfoControllerV2 handler;
+                return timeRoute(handler, prefix + "/folder/1/info", bytes);
+            },
+            [&](qint64 *bytes) { return timeSqlite(databaseFile, comicsBelowRoot, bytes); }, runs);
     report(
             "v3 info, 10,000-comic subtree",
             [&](qint64 *bytes) {

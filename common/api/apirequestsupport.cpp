@@ -2,6 +2,7 @@
 
 #include "http/httprequest.h"
 #include "http/routepattern.h"
+#include "library/librarylistcache.h"
 
 ApiPath::ApiPath(const HttpRequest &request)
     : m_text(routingPath(request))
@@ -11,9 +12,7 @@ ApiPath::ApiPath(const HttpRequest &request)
 
 std::optional<LibraryEntry> libraryEntryById(int libraryId)
 {
-    TessaryLibraries libraries;
-    libraries.load();
-    for (const LibraryEntry &entry : libraries.sortedLibraries()) {
+    for (const LibraryEntry &entry : LibraryListCache::libraries()) {
         if (entry.id == libraryId)
             return entry;
     }

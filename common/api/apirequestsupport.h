@@ -41,7 +41,8 @@ private:
     QStringList m_elements;
 };
 
-// The library of that id in the list as stored now (reads the settings file).
+// The library of that id in the list as stored now (LibraryListCache: a stat
+// of the settings file, a read when it changed).
 std::optional<LibraryEntry> libraryEntryById(int libraryId);
-// Its UUID, the null UUID when no library has the id (reads the settings file).
+// Its UUID, the null UUID when no library has the id (as above).
 QUuid libraryUuidById(int libraryId);

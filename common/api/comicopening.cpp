@@ -24,9 +24,8 @@ std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, Http
     }
 
     OpenedComic opened;
-    opened.libraryName = DBHelper::getLibraryName(int(libraryId));
-    TessaryLibraries libraries;
-    libraries.load();
+    const std::optional<LibraryEntry> library = libraryEntryById(int(libraryId));
+    opened.libraryName = library ? library->name : QString();
     const std::optional<ComicDB> record = DBHelper::getComicInfo(int(libraryId), comicId);
     if (!record) {
         response.setStatus(404, "Not Found");
@@ -37,7 +36,7 @@ std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, Http
 
     // A library that is not in the list has no folder: its record's path
     // alone would name a file from the file system's root.
-    const QString libraryPath = libraries.getPath(int(libraryId));
+    const QString libraryPath = library ? library->path : QString();
     std::shared_ptr<Comic> comic;
     if (!libraryPath.isEmpty())
         comic = openComicOnOwnThread(libraryPath + record->path);

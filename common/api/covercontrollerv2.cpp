@@ -8,10 +8,8 @@ void CoverControllerV2::service(HttpRequest &request, HttpResponse &response)
 {
     response.setHeader("Content-Type", "image/jpeg");
     const ApiPath path(request);
-    const QString libraryName = DBHelper::getLibraryName(path.intAt(3));
-    TessaryLibraries libraries;
-    libraries.load();
-    const QString libraryPath = libraryName.isEmpty() ? QString() : libraries.getPath(libraryName);
+    const std::optional<LibraryEntry> library = libraryEntryById(path.intAt(3));
+    const QString libraryPath = library ? library->path : QString();
     const QString relativePath = path.text().section(QLatin1Char('/'), 5);
     if (!serveCoverFile(request, response, libraryPath, relativePath))
         replyNotFound(response);

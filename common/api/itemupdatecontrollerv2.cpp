@@ -2,7 +2,7 @@
 
 #include "api/apirequestsupport.h"
 #include "api/itemupdate.h"
-#include "db/databasemanagement.h"
+#include "db/libraryconnection.h"
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
 #include "util/librarypaths.h"
@@ -36,11 +36,10 @@ UpdateResult updateItem(const HttpRequest &request, QUuid *libraryUuid)
         return UpdateResult::error(503, "Service Unavailable", QStringLiteral("database_unavailable"));
     *libraryUuid = library->uuid;
 
-    QString connection;
     UpdateResult result;
     {
-        QSqlDatabase db = DataBaseManagement::loadDatabase(libraryDataFolderPath(library->path));
-        connection = db.connectionName();
+        LibraryConnection connection(library->path);
+        QSqlDatabase &db = connection.db();
         if (!db.isOpen())
             result = UpdateResult::error(503, "Service Unavailable", QStringLiteral("database_unavailable"));
         else if (kind == QLatin1String("comic"))
@@ -48,8 +47,6 @@ UpdateResult updateItem(const HttpRequest &request, QUuid *libraryUuid)
         else
             result = updateFolder(db, libraryId, library->uuid, itemId, document.object());
     }
-    if (!connection.isEmpty())
-        QSqlDatabase::removeDatabase(connection);
     return result;
 }
 

@@ -3,7 +3,7 @@
 #include "api/apirequestsupport.h"
 #include "api/itemjson.h"
 #include "db/columnlists.h"
-#include "db/databasemanagement.h"
+#include "db/libraryconnection.h"
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
 #include "log/logger.h"
@@ -19,11 +19,13 @@ namespace {
 
 constexpr int comicLimit = 500;
 
-QString queryTextOf(const QByteArray &body)
+// None when the body is no JSON object: the request is malformed, which a
+// query the search language rejects is not.
+std::optional<QString> queryTextOf(const QByteArray &body)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
-        return QString();
+        return std::nullopt;
     return document.object().value(QStringLiteral("query")).toString();
 }
 
@@ -59,26 +61,25 @@ void appendComics(QJsonArray &array, const QSqlDatabase &db, const QString &text
 
 void SearchController::service(HttpRequest &request, HttpResponse &response)
 {
+    const std::optional<QString> query = queryTextOf(request.getBody());
+    if (!query) {
+        replyBadRequest(response);
+        return;
+    }
+    const QString &text = *query;
     response.setHeader("Content-Type", "application/json");
     const ApiPath path(request);
     const int libraryId = path.intAt(3);
-    const QString text = queryTextOf(request.getBody());
     response.setStatus(200, "OK");
 
     QJsonArray array;
     const std::optional<LibraryEntry> library = libraryEntryById(libraryId);
     if (library && !library->path.isEmpty()) {
-        QString connection;
-        {
-            const QSqlDatabase db = DataBaseManagement::loadDatabase(libraryDataFolderPath(library->path));
-            connection = db.connectionName();
-            if (db.isOpen()) {
-                appendFolders(array, db, text, libraryId, library->uuid);
-                appendComics(array, db, text, libraryId, library->uuid);
-            }
+        const LibraryConnection connection(library->path);
+        if (connection.isOpen()) {
+            appendFolders(array, connection.db(), text, libraryId, library->uuid);
+            appendComics(array, connection.db(), text, libraryId, library->uuid);
         }
-        if (!connection.isEmpty())
-            QSqlDatabase::removeDatabase(connection);
     }
     writeJson(response, array, false);
 }

@@ -1,5 +1,6 @@
 #include "comic/pageimage.h"
 
+#include "util/decodepixelbudget.h"
 #include "util/jpeghandlers.h"
 
 #include <QBuffer>
@@ -45,13 +46,33 @@ public:
 
     void setScaledSize(const QSize &size)
     {
+        m_scaledSize = size;
         if (m_jpeg)
             m_jpeg->setOption(QImageIOHandler::ScaledSize, size);
         else
             m_reader.setScaledSize(size);
     }
 
-    QImage read()
+    // Decodes within the process's decode budget (DecodePixelBudget), for
+    // the pixels the reader will hold: the scaled size where it scales
+    // while decoding, else the whole image. A reader that cannot scale while
+    // decoding and is given reduceTo brings the image down to it before its
+    // share of the budget goes back, so the whole image never outlives the
+    // share.
+    QImage read(const QSize &reduceTo = QSize())
+    {
+        const QSize decoded = m_scaledSize.isValid() && scalesWhileDecoding() ? m_scaledSize : m_size;
+        DecodePixelBudget::Share share
+                = DecodePixelBudget::process().take(decoded.isValid() ? qint64(decoded.width()) * decoded.height() : 0);
+        QImage image = readNow();
+        if (reduceTo.isValid() && !image.isNull()
+            && (image.width() > reduceTo.width() || image.height() > reduceTo.height()))
+            image = image.scaled(reduceTo, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return image;
+    }
+
+private:
+    QImage readNow()
     {
         if (!m_jpeg)
             return m_reader.read();
@@ -61,13 +82,19 @@ public:
         return image;
     }
 
-private:
     QByteArray m_bytes;
     QBuffer m_buffer;
     std::unique_ptr<QImageIOHandler> m_jpeg;
     QImageReader m_reader;
     QSize m_size;
+    QSize m_scaledSize;
 };
+
+// Above this many pixels a page that the reader decodes whole is brought
+// down inside its decode, as a JPEG is while decoding: at that size the
+// whole image is the memory that matters. Smaller ones keep the single
+// smooth scale of the caller, which looks better than two in a row.
+constexpr qint64 reduceInsideDecodeAbove = qint64(1) << 24;
 
 } // namespace
 
@@ -111,17 +138,21 @@ QImage decodePageImageAtLeast(const QByteArray &bytes, const std::function<QSize
     if (!sensible)
         return QImage();
     const QSize minimum = size.isValid() ? minimumFor(size) : QSize();
-    if (minimum.isValid() && decoder.scalesWhileDecoding()) {
+    QSize reduceTo;
+    if (minimum.isValid()) {
         int factor = 1;
         while (factor < 8 && size.width() / (factor * 2) >= minimum.width()
                && size.height() / (factor * 2) >= minimum.height())
             factor *= 2;
         // The reader picks its factor from whole quotients, so the sizes
         // asked for are the quotients rounded down.
-        if (factor > 1)
-            decoder.setScaledSize(QSize(size.width() / factor, size.height() / factor));
+        const QSize reduced(size.width() / factor, size.height() / factor);
+        if (factor > 1 && decoder.scalesWhileDecoding())
+            decoder.setScaledSize(reduced);
+        else if (factor > 1 && qint64(size.width()) * size.height() > reduceInsideDecodeAbove)
+            reduceTo = reduced;
     }
-    QImage image = decoder.read();
+    QImage image = decoder.read(reduceTo);
     if (originalSize && !size.isValid() && !image.isNull())
         *originalSize = image.size();
     return image;

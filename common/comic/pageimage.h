@@ -6,7 +6,9 @@
 
 #include <functional>
 
-// Decoding the images of comic pages. An image whose header claims more
+// Decoding the images of comic pages. Every decode takes its pixels from
+// the process's decode budget first (DecodePixelBudget) and may wait there
+// for other decodes to end. An image whose header claims more
 // pixels than a page can sensibly have is refused before a pixel is decoded:
 // a few kilobytes of forged header would otherwise take gigabytes (the
 // programs lift the toolkit's allocation limit, since real pages can be
@@ -30,8 +32,10 @@ QImage decodePageImage(const QByteArray &bytes, const QSize &bound = QSize());
 
 // The page decoded at a size no smaller than minimum in either direction,
 // reduced by the largest factor of 2, 4 or 8 that allows (JPEG decodes at
-// such a factor directly), for a final smooth scale by the caller. The size
-// the header claims goes to originalSize. Null when refused or undecodable.
+// such a factor directly), for a final smooth scale by the caller. A page of
+// another format larger than 2^24 pixels is decoded whole and brought to
+// that size inside the decode. The size the header claims goes to
+// originalSize. Null when refused or undecodable.
 QImage decodePageImageAtLeast(const QByteArray &bytes, const QSize &minimum, QSize *originalSize = nullptr);
 
 // The same, with the minimum worked out from the size the header claims, so

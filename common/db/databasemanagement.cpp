@@ -28,13 +28,12 @@ namespace {
 // before SQLite initialises, that is before the first connection opens.
 [[maybe_unused]] const bool sqliteMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
-QSqlDatabase openDatabaseFile(const QString &path, const char *caller)
+QSqlDatabase openDatabaseFile(const QString &path, const char *caller, const QString &connectionName)
 {
     // Opening would create an empty database in place of a missing one.
     if (!QFileInfo::exists(path))
         return QSqlDatabase();
 
-    const QString connectionName = databaseConnectionName(path);
     QString errorText;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
@@ -59,7 +58,13 @@ QSqlDatabase openDatabaseFile(const QString &path, const char *caller)
 
 QSqlDatabase DataBaseManagement::loadDatabase(const QString &libraryDataFolder)
 {
-    QSqlDatabase db = openDatabaseFile(QDir::cleanPath(dataFolderDbFilePath(libraryDataFolder)), "loadDatabase");
+    return loadDatabaseNamed(libraryDataFolder, databaseConnectionName(QDir::cleanPath(dataFolderDbFilePath(libraryDataFolder))));
+}
+
+QSqlDatabase DataBaseManagement::loadDatabaseNamed(const QString &libraryDataFolder, const QString &connectionName)
+{
+    QSqlDatabase db = openDatabaseFile(QDir::cleanPath(dataFolderDbFilePath(libraryDataFolder)), "loadDatabase",
+                                       connectionName);
     // The connection is usable without them, only slower on large libraries.
     if (db.isOpen() && !ensureParentIndexes(db))
         QLOG_DEBUG().noquote() << QStringLiteral("loadDatabase: the parent indexes could not be added to")
@@ -69,5 +74,6 @@ QSqlDatabase DataBaseManagement::loadDatabase(const QString &libraryDataFolder)
 
 QSqlDatabase DataBaseManagement::loadDatabaseFromFile(const QString &databaseFile)
 {
-    return openDatabaseFile(QDir::cleanPath(databaseFile), "loadDatabaseFromFile");
+    const QString path = QDir::cleanPath(databaseFile);
+    return openDatabaseFile(path, "loadDatabaseFromFile", databaseConnectionName(path));
 }

@@ -31,6 +31,9 @@ public:
     // and no empty database is ever created) or cannot be opened. Adds the
     // parent indexes when they are missing (see createParentIndexes).
     static QSqlDatabase loadDatabase(const QString &libraryDataFolder);
+    // The same under a connection name the caller chose (one a thread keeps
+    // beside the usual one, LibraryConnectionCache).
+    static QSqlDatabase loadDatabaseNamed(const QString &libraryDataFolder, const QString &connectionName);
     // The same for an explicit database file (a backup, an export, a copy).
     static QSqlDatabase loadDatabaseFromFile(const QString &databaseFile);
 

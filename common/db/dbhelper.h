@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/comiclistentry.h"
 #include "db/comicdb.h"
 #include "db/comicinfo.h"
 #include "db/comicitem.h"
@@ -186,6 +187,9 @@ public:
     // comics (none for a folder without any) as they are read.
     static void forEachComicsOfFolderTree(int libraryId, qulonglong folderId,
                                           const std::function<void(const QList<ComicDB> &)> &consume);
+    // The same walk reading only what the v2 list lines show.
+    static void forEachComicListEntryOfFolderTree(int libraryId, qulonglong folderId,
+                                                  const std::function<void(const QList<ComicListEntry> &)> &consume);
     // Issue-number order; the viewer's siblings of a comic.
     static QList<ComicDB> getFolderComicsFromLibraryAsComics(int libraryId, qulonglong folderId);
     static std::optional<ComicDB> getComicInfo(int libraryId, qulonglong comicId);

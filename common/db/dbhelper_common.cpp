@@ -181,44 +181,4 @@ std::optional<LibraryLocation> findLibrary(int libraryId)
     return std::nullopt;
 }
 
-LibraryConnection::LibraryConnection(const QString &libraryPath) : m_libraryPath(libraryPath)
-{
-    if (libraryPath.isEmpty())
-        return;
-    const QString dataFolder = libraryDataFolderPath(libraryPath);
-    const QString connectionName = databaseConnectionName(QDir::cleanPath(dataFolderDbFilePath(dataFolder)));
-    if (QSqlDatabase::contains(connectionName)) {
-        m_db = QSqlDatabase::database(connectionName);
-        return;
-    }
-    m_db = DataBaseManagement::loadDatabase(dataFolder);
-    m_owned = m_db.isValid();
-    if (!m_owned)
-        DatabaseFailureLog::reportNotOpened(QDir::cleanPath(dataFolderDbFilePath(dataFolder)));
-}
-
-LibraryConnection LibraryConnection::forLibraryId(int libraryId)
-{
-    const std::optional<LibraryLocation> library = findLibrary(libraryId);
-    if (!library)
-        return LibraryConnection();
-    return LibraryConnection(library->path);
-}
-
-LibraryConnection::LibraryConnection(LibraryConnection &&other) noexcept
-    : m_db(std::move(other.m_db)), m_libraryPath(std::move(other.m_libraryPath)), m_owned(other.m_owned)
-{
-    other.m_db = QSqlDatabase();
-    other.m_owned = false;
-}
-
-LibraryConnection::~LibraryConnection()
-{
-    if (!m_owned)
-        return;
-    const QString connectionName = m_db.connectionName();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(connectionName);
-}
-
 } // namespace DBHelperPrivate

@@ -37,18 +37,18 @@ QList<ComicDB> DBHelper::getFolderComicsFromLibrary(int libraryId, qulonglong fo
     return getComicsFromParentAsItems(folderId, library.db(), false);
 }
 
-void DBHelper::forEachComicsOfFolderTree(int libraryId, qulonglong folderId,
-                                         const std::function<void(const QList<ComicDB> &)> &consume)
-{
-    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
-    if (!library.isOpen())
-        return;
+namespace {
 
+// Visits the folder and every folder beneath it, depth first, each folder's
+// subfolders in row order, every folder once even where a damaged database
+// links folders in a loop.
+void walkFolderTree(QSqlDatabase &db, quint64 folderId, const std::function<void(quint64)> &visit)
+{
     // The folders of the subtree and their parents in one statement; UNION
     // ends a loop of parent links.
     QHash<quint64, QList<quint64>> children;
     {
-        QSqlQuery tree(library.db());
+        QSqlQuery tree(db);
         tree.setForwardOnly(true);
         tree.prepare(QStringLiteral("WITH RECURSIVE subtree(id) AS (SELECT :id UNION SELECT f.id FROM folder f "
                                     "INNER JOIN subtree s ON f.parentId = s.id WHERE f.id <> 1) "
@@ -64,13 +64,6 @@ void DBHelper::forEachComicsOfFolderTree(int libraryId, qulonglong folderId,
         }
     }
 
-    static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
-            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = "
-                             ":parentId");
-    QSqlQuery comics(library.db());
-    comics.setForwardOnly(true);
-    comics.prepare(statement);
-
     QSet<quint64> visited;
     QList<quint64> pending { folderId };
     while (!pending.isEmpty()) {
@@ -78,6 +71,28 @@ void DBHelper::forEachComicsOfFolderTree(int libraryId, qulonglong folderId,
         if (visited.contains(id))
             continue;
         visited.insert(id);
+        visit(id);
+        const QList<quint64> below = children.value(id);
+        for (auto it = below.crbegin(); it != below.crend(); ++it)
+            pending.append(*it);
+    }
+}
+
+} // namespace
+
+void DBHelper::forEachComicsOfFolderTree(int libraryId, qulonglong folderId,
+                                         const std::function<void(const QList<ComicDB> &)> &consume)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return;
+    static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
+            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = "
+                             ":parentId");
+    QSqlQuery comics(library.db());
+    comics.setForwardOnly(true);
+    comics.prepare(statement);
+    walkFolderTree(library.db(), folderId, [&](quint64 id) {
         comics.bindValue(QStringLiteral(":parentId"), sqlId(id));
         QList<ComicDB> found;
         if (comics.exec())
@@ -85,10 +100,31 @@ void DBHelper::forEachComicsOfFolderTree(int libraryId, qulonglong folderId,
         // No read stays open while the caller writes to a slow client.
         comics.finish();
         consume(found);
-        const QList<quint64> below = children.value(id);
-        for (auto it = below.crbegin(); it != below.crend(); ++it)
-            pending.append(*it);
-    }
+    });
+}
+
+void DBHelper::forEachComicListEntryOfFolderTree(int libraryId, qulonglong folderId,
+                                                 const std::function<void(const QList<ComicListEntry> &)> &consume)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return;
+    QSqlQuery comics(library.db());
+    comics.setForwardOnly(true);
+    comics.prepare(QStringLiteral("SELECT c.id, c.path, ci.read, ci.hash FROM comic c INNER JOIN comic_info ci ON "
+                                  "(c.comicInfoId = ci.id) WHERE c.parentId = :parentId"));
+    walkFolderTree(library.db(), folderId, [&](quint64 id) {
+        comics.bindValue(QStringLiteral(":parentId"), sqlId(id));
+        QList<ComicListEntry> found;
+        if (comics.exec()) {
+            while (comics.next()) {
+                found.append({ comics.value(0).toULongLong(), comics.value(1).toString(), comics.value(2).toBool(),
+                               comics.value(3).toString() });
+            }
+        }
+        comics.finish();
+        consume(found);
+    });
 }
 
 QList<ComicDB> DBHelper::getFolderComicsFromLibraryAsComics(int libraryId, qulonglong folderId)

@@ -3,6 +3,7 @@
 // Shared by the dbhelper_*.cpp files only.
 
 #include "db/dbhelper.h"
+#include "db/libraryconnection.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -89,34 +90,7 @@ QList<QString> coverKeysNoLongerUsed(const QList<QString> &keys, const QSqlDatab
 // library has it (an empty path names no library either).
 std::optional<LibraryLocation> findLibrary(int libraryId);
 
-// The connection to a library's database for the length of one call on this
-// thread. When this thread already holds a connection to the same file it is
-// used and left in place, since opening again would replace it under its
-// owner; otherwise the connection opened here is removed on destruction.
-// Queries made on it must be gone before this object is destroyed.
-class LibraryConnection
-{
-public:
-    explicit LibraryConnection(const QString &libraryPath);
-    // Opens nothing for an id that names no library.
-    static LibraryConnection forLibraryId(int libraryId);
-    ~LibraryConnection();
-
-    LibraryConnection(LibraryConnection &&other) noexcept;
-    LibraryConnection(const LibraryConnection &) = delete;
-    LibraryConnection &operator=(const LibraryConnection &) = delete;
-    LibraryConnection &operator=(LibraryConnection &&) = delete;
-
-    bool isOpen() const { return m_db.isValid() && m_db.isOpen(); }
-    QSqlDatabase &db() { return m_db; }
-    const QString &libraryPath() const { return m_libraryPath; }
-
-private:
-    LibraryConnection() = default;
-
-    QSqlDatabase m_db;
-    QString m_libraryPath;
-    bool m_owned = false;
-};
+// Declared in db/libraryconnection.h; named here as the helpers always did.
+using ::LibraryConnection;
 
 } // namespace DBHelperPrivate

@@ -1,6 +1,7 @@
 #include "http/httpconnectionhandlerpool.h"
 
 #include "http/httpconnectionhandler.h"
+#include "http/httprequesthandler.h"
 #include "http/httprequestparser.h"
 #include "http/httpworkerpool.h"
 #include "log/logger.h"
@@ -41,6 +42,15 @@ int HttpConnectionHandlerPool::ioThreadCount()
     return qBound(1, QThread::idealThreadCount(), 4);
 }
 
+int HttpConnectionHandlerPool::requestThreadCount(int maxThreads)
+{
+    // Requests are short and mostly use the processor (the database, a
+    // cover read), so more threads than a small multiple of the cores only
+    // queue on the same locks; a request that waits (a comic opening, an
+    // update handed to the coordinator) leaves the others the rest.
+    return qBound(1, maxThreads, qMax(4, 2 * QThread::idealThreadCount()));
+}
+
 HttpConnectionHandlerPool::HttpConnectionHandlerPool(const HttpListenerSettings &settings, HttpRequestHandler *requestHandler,
                                                      const std::optional<QSslConfiguration> &sslConfiguration, QObject *parent)
     : QObject(parent)
@@ -48,7 +58,10 @@ HttpConnectionHandlerPool::HttpConnectionHandlerPool(const HttpListenerSettings 
     , m_requestHandler(requestHandler)
     , m_sslConfiguration(sslConfiguration)
     , m_budget(qMax(bodyBudget, qMin(settings.maxRequestSize, HttpRequestParser::largestBody) + settings.maxMultiPartSize))
-    , m_workers(new HttpWorkerPool(settings.minThreads, settings.maxThreads, settings.cleanupInterval, this))
+    , m_workers(new HttpWorkerPool(
+              qMin(settings.minThreads, requestThreadCount(settings.maxThreads)), requestThreadCount(settings.maxThreads),
+              settings.cleanupInterval, this, [requestHandler] { requestHandler->requestThreadStarted(); },
+              [requestHandler] { requestHandler->requestThreadFinished(); }))
     , m_maxConnections(raiseDescriptorLimit())
 {
     for (int i = 0; i < ioThreadCount(); ++i) {

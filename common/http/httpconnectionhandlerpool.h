@@ -20,8 +20,9 @@ class QThread;
 // The connections of one listener and the threads that serve them. A few I/O
 // threads (ioThreadCount, one event loop each) read and write all
 // connections, many to a loop; request handlers run on a bounded worker pool
-// ("minThreads" kept, at most "maxThreads" at once, idle ones beyond the
-// minimum ended after "cleanupInterval"), so a slow or idle client holds no
+// ("minThreads" kept, at most "maxThreads" at once but never more than
+// requestThreadCount(), idle ones beyond the minimum ended after
+// "cleanupInterval"), so a slow or idle client holds no
 // thread. A peer address has at most maxConnectionsPerPeer connections at
 // once and the listener at most what the process may open; request bodies
 // share one budget. Lives on the listener's thread.
@@ -49,6 +50,9 @@ public:
     // Request-handler threads, idle ones included.
     int handlerCount() const;
     static int ioThreadCount();
+    // The request-handler threads that serve at once: "maxThreads", held to a
+    // small multiple of the cores.
+    static int requestThreadCount(int maxThreads);
 
 private:
     void connectionEnded(quint64 id, const QHostAddress &peer);

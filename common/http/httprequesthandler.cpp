@@ -16,3 +16,11 @@ void HttpRequestHandler::service(HttpRequest &request, HttpResponse &response)
     response.setStatus(501, "not implemented");
     response.write("501 not implemented", true);
 }
+
+void HttpRequestHandler::requestThreadStarted()
+{
+}
+
+void HttpRequestHandler::requestThreadFinished()
+{
+}

@@ -19,4 +19,11 @@ public:
     // Answers one request. A reply the handler leaves open is finished by
     // the kit when service() returns. The default answers 501.
     virtual void service(HttpRequest &request, HttpResponse &response);
+
+    // Called on each request-handler thread of the kit once before its first
+    // request and once after its last, as the thread ends: a handler that
+    // keeps things per thread (database connections) sets them up and lets
+    // them go here. The defaults do nothing.
+    virtual void requestThreadStarted();
+    virtual void requestThreadFinished();
 };

@@ -163,6 +163,28 @@ HttpRequestParser::State HttpRequestParser::feed(QByteArray &buffer)
 bool HttpRequestParser::checkHeader()
 {
     const auto &message = d->parser->get();
+    // A method nobody implements is not ours to route (RFC 9110, 9.1); Beast
+    // knows many more (WebDAV and others), which are not implemented either.
+    switch (message.method()) {
+    case http::verb::get:
+    case http::verb::head:
+    case http::verb::post:
+    case http::verb::put:
+    case http::verb::delete_:
+    case http::verb::options:
+    case http::verb::trace:
+    case http::verb::connect:
+    case http::verb::patch:
+        break;
+    default:
+        fail(501);
+        return false;
+    }
+    // An HTTP/1.1 request names its host exactly once (RFC 9112, 3.2).
+    if (message.version() >= 11 && message.count(http::field::host) != 1) {
+        fail(400);
+        return false;
+    }
     const auto encoding = message.find(http::field::transfer_encoding);
     if (encoding != message.end()) {
         // Beast takes a coding list that does not end in "chunked" as no body

@@ -25,11 +25,14 @@ struct HttpWorkerPool::Worker
     QElapsedTimer idleSince;
 };
 
-HttpWorkerPool::HttpWorkerPool(int minThreads, int maxThreads, int cleanupIntervalMs, QObject *parent)
+HttpWorkerPool::HttpWorkerPool(int minThreads, int maxThreads, int cleanupIntervalMs, QObject *parent,
+                               std::function<void()> threadStarted, std::function<void()> threadFinished)
     : QObject(parent)
     , m_minThreads(qMax(0, minThreads))
     , m_maxThreads(qMax(1, maxThreads))
     , m_cleanupIntervalMs(qMax(1, cleanupIntervalMs))
+    , m_threadStarted(std::move(threadStarted))
+    , m_threadFinished(std::move(threadFinished))
     , m_cleanupTimer(new QTimer(this))
 {
     connect(m_cleanupTimer, &QTimer::timeout, this, &HttpWorkerPool::cleanup);
@@ -82,6 +85,11 @@ void HttpWorkerPool::run(std::function<void()> job)
             chosen->thread->setObjectName(QStringLiteral("HttpRequestHandler"));
             chosen->context = new QObject;
             chosen->context->moveToThread(chosen->thread);
+            // Direct: both signals are sent from the pool's thread itself.
+            if (m_threadStarted)
+                connect(chosen->thread, &QThread::started, chosen->context, m_threadStarted, Qt::DirectConnection);
+            if (m_threadFinished)
+                connect(chosen->thread, &QThread::finished, chosen->context, m_threadFinished, Qt::DirectConnection);
             chosen->thread->start();
             m_workers.append(chosen);
         }

@@ -24,7 +24,10 @@ class HttpWorkerPool : public QObject
     Q_OBJECT
 
 public:
-    HttpWorkerPool(int minThreads, int maxThreads, int cleanupIntervalMs, QObject *parent = nullptr);
+    // threadStarted and threadFinished, when given, run on each thread of
+    // the pool, before its first job and after its last.
+    HttpWorkerPool(int minThreads, int maxThreads, int cleanupIntervalMs, QObject *parent = nullptr,
+                   std::function<void()> threadStarted = {}, std::function<void()> threadFinished = {});
     // Runs no new job and waits up to stopWaitMs for every running one.
     ~HttpWorkerPool() override;
 
@@ -42,6 +45,8 @@ private:
     const int m_minThreads;
     const int m_maxThreads;
     const int m_cleanupIntervalMs;
+    const std::function<void()> m_threadStarted;
+    const std::function<void()> m_threadFinished;
     mutable QMutex m_mutex;
     QList<Worker *> m_workers;
     std::deque<std::function<void()>> m_waiting;

@@ -1,22 +1,19 @@
 #include "library/librarylistsource.h"
 
 #include "db/dbhelper.h"
-#include "library/tessarylibraries.h"
+#include "library/librarylistcache.h"
 
 namespace {
 
-// A fresh read of the settings on each call, in list order, on the calling thread.
+// The list as stored now, in list order (a stat of the settings file, a read
+// when it changed).
 QList<LibraryLocation> readLibraryList()
 {
-    TessaryLibraries libraries;
-    libraries.load();
+    const QList<LibraryEntry> libraries = LibraryListCache::libraries();
     QList<LibraryLocation> list;
-    const QStringList names = libraries.getNames();
-    list.reserve(names.size());
-    for (const QString &name : names) {
-        const int id = libraries.getId(name);
-        list.append({id, name, libraries.getPath(id), libraries.getUuid(name)});
-    }
+    list.reserve(libraries.size());
+    for (const LibraryEntry &library : libraries)
+        list.append({ library.id, library.name, library.path, library.uuid });
     return list;
 }
 

@@ -205,8 +205,13 @@ void TessaryLibraries::load()
     QByteArray value;
     {
         const QSettings settings(settingsFilePath(), QSettings::IniFormat);
-        if (!settings.contains(librariesKey))
+        if (!settings.contains(librariesKey)) {
+            // A file that is no longer an INI file may still hold the list,
+            // unreadably: it counts as damaged, not as an empty list.
+            if (settings.status() == QSettings::FormatError)
+                m_loadedDamaged = true;
             return;
+        }
         value = settings.value(librariesKey).toByteArray();
     }
     m_loadedDamaged = false;

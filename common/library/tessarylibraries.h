@@ -61,6 +61,8 @@ public:
     void remove(const QString &name);
     void rename(const QString &oldName, const QString &newName);
 
+    // The entries in stored order.
+    const QList<LibraryEntry> &entries() const { return m_libraries; }
     // The entries in the natural order of their names (case-insensitive,
     // digit-aware).
     QList<LibraryEntry> sortedLibraries() const;
@@ -78,7 +80,9 @@ public slots:
     // Does not save.
     void addLibrary(const QString &name, const QString &path);
     // Reads the list from the settings file, migrating the older stored form.
-    // A missing value leaves the list as it is; a damaged one empties it.
+    // A missing value leaves the list as it is; a damaged one empties it. A
+    // settings file that is not INI any more counts as damaged (and leaves
+    // the list as it is).
     void load();
     // Writes the list to the settings file; false when the file cannot be
     // written. When the value load() found could not be read, a copy of the

@@ -6,7 +6,8 @@
 #include "http/staticfilecontroller.h"
 #include "http/tessaryhttpserver.h"
 #include "http/tessaryhttpsessionstore.h"
-#include "library/tessarylibraries.h"
+#include "db/libraryconnectioncache.h"
+#include "library/librarylistcache.h"
 #include "log/logger.h"
 #include "http/httpreplies.h"
 #include "api/librarychangereport.h"
@@ -116,9 +117,7 @@ quint64 RouteValues::id(int group) const
 
 bool isKnownLibraryId(int libraryId)
 {
-    TessaryLibraries libraries;
-    libraries.load();
-    return !libraries.getPath(libraryId).isEmpty();
+    return LibraryListCache::byId(libraryId).has_value();
 }
 
 RequestMapper::RequestMapper(QObject *parent)
@@ -139,6 +138,16 @@ RequestMapper::RequestMapper(const RequestRoutes::RouteSet &routes, QObject *par
 }
 
 RequestMapper::~RequestMapper() = default;
+
+void RequestMapper::requestThreadStarted()
+{
+    LibraryConnectionCache::beginOnThisThread();
+}
+
+void RequestMapper::requestThreadFinished()
+{
+    LibraryConnectionCache::endOnThisThread();
+}
 
 void RequestMapper::service(HttpRequest &request, HttpResponse &response)
 {

@@ -31,8 +31,8 @@ struct RouteSet;
 }
 class LibrariesUpdateCoordinator;
 
-// Whether the list of libraries (read from the settings file now) has a
-// library with this id. Reads the disk.
+// Whether the list of libraries (LibraryListCache: read again when the
+// settings file changed) has a library with this id.
 bool isKnownLibraryId(int libraryId);
 
 // The one request handler the HTTP listener knows. Paths under "/v2" and
@@ -59,6 +59,10 @@ public:
     ~RequestMapper() override;
 
     void service(HttpRequest &request, HttpResponse &response) override;
+    // Each request thread keeps its connections to the libraries
+    // (LibraryConnectionCache) from its first request to its end.
+    void requestThreadStarted() override;
+    void requestThreadFinished() override;
 
 signals:
     void comicUpdated(qulonglong libraryId, qulonglong comicId);

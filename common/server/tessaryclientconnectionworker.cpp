@@ -70,7 +70,15 @@ void TessaryClientConnectionWorker::run()
 
 bool TessaryClientConnectionWorker::readFrame(QByteArray *body)
 {
-    const Tessary::LocalFrameWaits waits { firstDataWaitMs, 0, moreDataWaitMs, sizeStallLimit, bodyStallLimit };
+    // A program that only checks whether a library program runs connects
+    // and closes again without a word: that is no failed request.
+    m_socket->waitForReadyRead(firstDataWaitMs);
+    if (m_socket->bytesAvailable() == 0 && m_socket->state() != QLocalSocket::ConnectedState) {
+        QLOG_DEBUG() << "Local connection: closed without a request";
+        return false;
+    }
+    // The first wait is the one above.
+    const Tessary::LocalFrameWaits waits { 0, 0, moreDataWaitMs, sizeStallLimit, bodyStallLimit };
     qint32 length = -1;
     switch (Tessary::readLocalFrame(m_socket, waits, body, &length)) {
     case Tessary::LocalFrameRead::Complete:

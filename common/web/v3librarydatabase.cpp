@@ -1,9 +1,6 @@
 #include "web/v3librarydatabase.h"
 
 #include "api/apirequestsupport.h"
-#include "db/databasefailurelog.h"
-#include "db/databasemanagement.h"
-#include "util/librarypaths.h"
 
 V3LibraryDatabase::V3LibraryDatabase(int libraryId)
     : m_libraryId(libraryId)
@@ -11,9 +8,8 @@ V3LibraryDatabase::V3LibraryDatabase(int libraryId)
     if (const std::optional<LibraryEntry> entry = libraryEntryById(libraryId)) {
         m_uuid = entry->uuid;
         m_path = entry->path;
-        m_db = DataBaseManagement::loadDatabase(libraryDataFolderPath(m_path));
-        if (!m_db.isValid())
-            DatabaseFailureLog::reportNotOpened(libraryDbFilePath(m_path));
+        if (!m_path.isEmpty())
+            m_connection.emplace(m_path);
     }
 }
 
@@ -24,9 +20,5 @@ V3LibraryDatabase::~V3LibraryDatabase()
 
 void V3LibraryDatabase::close()
 {
-    if (!m_db.isValid())
-        return;
-    const QString name = m_db.connectionName();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
+    m_connection.reset();
 }

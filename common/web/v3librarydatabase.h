@@ -1,15 +1,19 @@
 #pragma once
 
+#include "db/libraryconnection.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QUuid>
 
-// The library a v3 request names, looked up afresh in the list of libraries,
-// with a connection to its database for the handler's thread. close() (or
-// the destructor) removes the connection; handlers close it before they
-// write the reply. A library missing from the list, or a database that
-// cannot be opened, leaves a connection that is not open: its queries fail.
-// Reads the settings file and opens the database.
+#include <optional>
+
+// The library a v3 request names, looked up in the list of libraries, with a
+// connection to its database for the handler's thread (LibraryConnection: the
+// one the request thread keeps, or one opened for the request). close() (or
+// the destructor) lets it go; handlers close it before they write the reply.
+// A library missing from the list, or a database that cannot be opened,
+// leaves a connection that is not open: its queries fail. Opens the database.
 class V3LibraryDatabase
 {
 public:
@@ -22,12 +26,13 @@ public:
     QUuid uuid() const { return m_uuid; }
     // The library's root folder; empty when the id is not in the list.
     QString path() const { return m_path; }
-    const QSqlDatabase &db() const { return m_db; }
+    const QSqlDatabase &db() const { return m_connection ? m_connection->db() : m_none; }
     void close();
 
 private:
     int m_libraryId;
     QUuid m_uuid;
     QString m_path;
-    QSqlDatabase m_db;
+    std::optional<LibraryConnection> m_connection;
+    QSqlDatabase m_none;
 };

@@ -104,6 +104,8 @@ private slots:
     void setPort_data();
     void setPort();
     void migratesTheOlderList();
+    void informationLeavesTheHomeAlone_data();
+    void informationLeavesTheHomeAlone();
 
 private:
     QTemporaryDir m_dir;
@@ -685,6 +687,37 @@ void TestLibraryServer::migratesTheOlderList()
     QSettings settings(settingsFile(), QSettings::IniFormat);
     QVERIFY(settings.value(QStringLiteral("LIBRARIES")).toByteArray() != value);
     QCOMPARE(runServer({ QStringLiteral("list-libraries") }).out, run.out);
+}
+
+void TestLibraryServer::informationLeavesTheHomeAlone_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--help") << QStringList { QStringLiteral("--help") };
+    QTest::newRow("--version") << QStringList { QStringLiteral("--version") };
+    QTest::newRow("--system-info") << QStringList { QStringLiteral("--system-info") };
+    QTest::newRow("a command's --help") << QStringList { QStringLiteral("list-libraries"), QStringLiteral("--help") };
+}
+
+// Asking the program about itself writes nothing under the home folder.
+void TestLibraryServer::informationLeavesTheHomeAlone()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TESSARY_SERVER_BINARY), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(!process.readAllStandardOutput().isEmpty());
+    const QStringList left = QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestLibraryServer)

@@ -4,6 +4,7 @@
 // single-instance probe. The client runs on a thread of its own while the
 // server's event loop turns here.
 
+#include "logcapture.h"
 #include "testsupport.h"
 #include "db/tst_dbhelper_fixture.h"
 #include "http/httptestclient.h"
@@ -397,6 +398,23 @@ private slots:
                 && client.socket.bytesAvailable() == 0;
         }));
         QVERIFY(askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_first)).ok);
+    }
+
+    // A program that only checks whether a library program runs connects
+    // and closes without a word: no failed request in the log.
+    void aProbeThatSaysNothingIsNoError()
+    {
+        LogCapture log(Tessary::LogLevel::Debug);
+        QVERIFY(onClientThread([&] {
+            LocalClient client;
+            if (!client.connect())
+                return false;
+            client.socket.disconnectFromServer();
+            return true;
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(!log.linesContaining(QStringLiteral("closed without a request")).isEmpty(), 10000);
+        QVERIFY2(log.linesContaining(QStringLiteral("ERROR")).isEmpty(),
+                 qPrintable(log.linesContaining(QStringLiteral("ERROR")).join(QLatin1Char('\n'))));
     }
 
     void otherRequestTypesGetNoReply()

@@ -24,14 +24,20 @@ void prepareProgramProcess()
         qputenv("QT_D3D_NO_FLIP", "1");
 }
 
-void prepareProgramNames(const QString &applicationName)
+void prepareProgramNames(const QString &applicationName, PluginFolder pluginFolder)
 {
     QCoreApplication::setApplicationName(applicationName);
     QCoreApplication::setOrganizationName(QStringLiteral("Tessary"));
 
-    QDir().mkpath(userImagePluginFolderPath());
+    if (pluginFolder == PluginFolder::Create)
+        createUserImagePluginFolder();
     QCoreApplication::addLibraryPath(
             QFileInfo(QDir(sharedDataFolderPath()).filePath(QStringLiteral("plugins"))).absoluteFilePath());
+}
+
+void createUserImagePluginFolder()
+{
+    QDir().mkpath(userImagePluginFolderPath());
 }
 
 bool requestedLogLevel(const QCommandLineParser &parser, const QString &option, std::optional<LogLevel> *level)

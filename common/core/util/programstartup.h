@@ -18,9 +18,12 @@ namespace Tessary {
 void prepareProgramProcess();
 
 // Once the application object exists: the application's name under the
-// organisation "Tessary", the user's image plug-in folder made and the
+// organisation "Tessary", the user's image plug-in folder made (unless
+// told not to yet: createUserImagePluginFolder() then makes it) and the
 // shared "plugins" folder added to the library paths.
-void prepareProgramNames(const QString &applicationName);
+enum class PluginFolder { Create, Later };
+void prepareProgramNames(const QString &applicationName, PluginFolder pluginFolder = PluginFolder::Create);
+void createUserImagePluginFolder();
 
 // The level the option asks for: nullopt when it was not given. False when
 // its value is not one of the five words (exact case); callers show their
