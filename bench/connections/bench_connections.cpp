@@ -326,7 +326,7 @@ struct Rounds
             int done = 0;
             bool waiting = false;
         };
-        std::vector<Client> all(size_t(clients));
+        std::vector<Client> all(static_cast<size_t>(clients));
         for (int i = 0; i < clients; ++i) {
             all[size_t(i)].fd = connectFrom(sources[i % sourceCount], port, false);
             all[size_t(i)].request = requestFor(::request.substr(4, ::request.find(' ', 4) - 4), "bench-" + std::to_string(i));

@@ -8,7 +8,10 @@
 // files. The server's resident size is printed before the load, after it, and
 // once its idle request threads have ended. Memory: then clients keep
 // opening comics (each open read to its last page) and the resident size is
-// printed after 100 and after all opens; it has to stay flat.
+// printed after 100 and after all opens; it has to stay flat. Covers: a
+// 28 KiB cover through the v2 cover route beside nginx serving the same
+// file, at 32 and 256 connections. Targets: pages at least 0.7 of nginx,
+// covers at least 0.5.
 //
 // Usage: bench_pages [comics 8] [pages 40] [page KiB 380] [seconds 5]
 //                    [opens 300]
@@ -338,6 +341,19 @@ int main(int argc, char *argv[])
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection);
     }
+    // One cover, in the covers folder and as a plain file.
+    constexpr int coverBytes = 28 * 1024;
+    {
+        const QByteArray cover = noise(999999, coverBytes);
+        QDir().mkpath(libraryCoversFolderPath(libraryPath));
+        QDir().mkpath(staticRoot + QStringLiteral("/cover"));
+        for (const QString &path : { libraryCoversFolderPath(libraryPath) + QStringLiteral("/bench.jpg"),
+                                     staticRoot + QStringLiteral("/cover/bench.jpg") }) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(cover) != cover.size())
+                return 1;
+        }
+    }
     TessaryLibraries libraries;
     libraries.load();
     libraries.addLibrary(QStringLiteral("Bench"), libraryPath);
@@ -468,7 +484,28 @@ int main(int argc, char *argv[])
             std::printf("%-12s %6d %12.0f %10.1f %22s %8lld\n", "nginx", load, reference.requestsPerSecond,
                         reference.requestsPerSecond * options.pageKiB / 1024.0, reference.latency.constData(),
                         static_cast<long long>(reference.errors));
-            std::printf("tessary / nginx at %d connections: %.2f (target >= 0.5)\n", load,
+            std::printf("pages, tessary / nginx at %d connections: %.2f (target >= 0.7)\n", load,
+                        reference.requestsPerSecond > 0 ? ours.requestsPerSecond / reference.requestsPerSecond : 0.0);
+            std::fflush(stdout);
+        }
+        for (const int load : { 32, 256 }) {
+            const WrkFigures ours = runWrk(wrk, scriptPath, port, load, options.seconds,
+                                           { QString::fromLatin1("/v2/library/" + libraryId + "/cover/bench.jpg"),
+                                             QString::number(options.pages), comicList.join(QLatin1Char(',')),
+                                             QStringLiteral("bench-client-") });
+            std::printf("%-12s %6d %12.0f %10.1f %22s %8lld\n", "tessary cover", load, ours.requestsPerSecond,
+                        ours.requestsPerSecond * coverBytes / 1048576.0, ours.latency.constData(),
+                        static_cast<long long>(ours.errors));
+            std::fflush(stdout);
+            if (nginxPort == 0)
+                continue;
+            const WrkFigures reference = runWrk(wrk, scriptPath, nginxPort, load, options.seconds,
+                                                { QStringLiteral("/cover/bench.jpg"), QString::number(options.pages),
+                                                  comicList.join(QLatin1Char(',')), QString() });
+            std::printf("%-12s %6d %12.0f %10.1f %22s %8lld\n", "nginx cover", load, reference.requestsPerSecond,
+                        reference.requestsPerSecond * coverBytes / 1048576.0, reference.latency.constData(),
+                        static_cast<long long>(reference.errors));
+            std::printf("covers, tessary / nginx at %d connections: %.2f (target >= 0.5)\n", load,
                         reference.requestsPerSecond > 0 ? ours.requestsPerSecond / reference.requestsPerSecond : 0.0);
             std::fflush(stdout);
         }
