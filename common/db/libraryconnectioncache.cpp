@@ -51,25 +51,37 @@ struct KeptConnection
     FileIdentity identity;
 };
 
-struct ThreadConnections
+// The connections one thread keeps, by database file.
+class ThreadConnections
 {
-    QHash<QString, KeptConnection> byDatabaseFile;
-    QList<LibraryLocation> libraries; // the list the kept connections belong to
-    int opens = 0;
+public:
+    ~ThreadConnections() { dropAll(); }
+
+    const KeptConnection *find(const QString &databaseFile) const
+    {
+        const auto found = m_byDatabaseFile.constFind(databaseFile);
+        return found == m_byDatabaseFile.cend() ? nullptr : &*found;
+    }
+
+    void keep(const QString &databaseFile, const KeptConnection &connection)
+    {
+        m_byDatabaseFile.insert(databaseFile, connection);
+        ++m_opens;
+    }
 
     void drop(const QString &databaseFile)
     {
-        const auto found = byDatabaseFile.constFind(databaseFile);
-        if (found == byDatabaseFile.cend())
+        const auto found = m_byDatabaseFile.constFind(databaseFile);
+        if (found == m_byDatabaseFile.cend())
             return;
         const QString name = found->db.connectionName();
-        byDatabaseFile.erase(found);
+        m_byDatabaseFile.erase(found);
         QSqlDatabase::removeDatabase(name);
     }
 
     void dropAll()
     {
-        const QList<QString> files = byDatabaseFile.keys();
+        const QList<QString> files = m_byDatabaseFile.keys();
         for (const QString &file : files)
             drop(file);
     }
@@ -78,13 +90,19 @@ struct ThreadConnections
     // trusted to belong to what the list now names.
     void follow(const QList<LibraryLocation> &current)
     {
-        if (sameLists(current, libraries))
+        if (sameLists(current, m_libraries))
             return;
         dropAll();
-        libraries = current;
+        m_libraries = current;
     }
 
-    ~ThreadConnections() { dropAll(); }
+    int opens() const { return m_opens; }
+    int kept() const { return int(m_byDatabaseFile.size()); }
+
+private:
+    QHash<QString, KeptConnection> m_byDatabaseFile;
+    QList<LibraryLocation> m_libraries; // the list the kept connections belong to
+    int m_opens = 0;
 };
 
 thread_local std::unique_ptr<ThreadConnections> threadConnections;
@@ -131,8 +149,7 @@ QSqlDatabase LibraryConnectionCache::connection(const QString &libraryPath)
     const QString dataFolder = libraryDataFolderPath(libraryPath);
     const QString databaseFile = QDir::cleanPath(dataFolderDbFilePath(dataFolder));
     const std::optional<FileIdentity> identity = identityOf(databaseFile);
-    const auto found = kept->byDatabaseFile.constFind(databaseFile);
-    if (found != kept->byDatabaseFile.cend()) {
+    if (const KeptConnection *found = kept->find(databaseFile)) {
         if (identity && *identity == found->identity && found->db.isOpen())
             return found->db;
         kept->drop(databaseFile);
@@ -144,10 +161,9 @@ QSqlDatabase LibraryConnectionCache::connection(const QString &libraryPath)
     QSqlDatabase db = DataBaseManagement::loadDatabaseNamed(dataFolder, name);
     if (!db.isOpen())
         return QSqlDatabase();
-    ++kept->opens;
     // The identity seen before opening: a file swapped in meanwhile is
     // noticed on the next request rather than kept for good.
-    kept->byDatabaseFile.insert(databaseFile, KeptConnection { db, *identity });
+    kept->keep(databaseFile, KeptConnection { db, *identity });
     return db;
 }
 
@@ -159,10 +175,10 @@ void LibraryConnectionCache::followLibraryList()
 
 int LibraryConnectionCache::opensOnThisThread()
 {
-    return threadConnections ? threadConnections->opens : 0;
+    return threadConnections ? threadConnections->opens() : 0;
 }
 
 int LibraryConnectionCache::keptOnThisThread()
 {
-    return threadConnections ? int(threadConnections->byDatabaseFile.size()) : 0;
+    return threadConnections ? threadConnections->kept() : 0;
 }

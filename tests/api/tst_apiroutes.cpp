@@ -226,7 +226,10 @@ private slots:
                 + (origin.isEmpty() ? QByteArray() : "Origin: " + origin + "\r\n");
         const auto request = [&](const QByteArray &requestMethod, const QByteArray &target, const QByteArray &more,
                                  const QByteArray &body) {
-            QByteArray bytes = requestMethod + ' ' + target + " HTTP/1.1\r\n" + headers + more;
+            // HTTP/1.1 without Host is refused by the kit itself (400); only an
+            // HTTP/1.0 request reaches the origin check without one.
+            QByteArray bytes = requestMethod + ' ' + target + (host.isEmpty() ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n")
+                    + headers + more;
             bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
             return send(bytes);
         };

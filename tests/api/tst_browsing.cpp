@@ -266,9 +266,8 @@ private slots:
     void searchTextsThatDoNotParse_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("no body") << QByteArray();
-        QTest::newRow("not json") << QByteArray("query=starfall");
-        QTest::newRow("array") << QByteArray("[\"starfall\"]");
+        // A body that is no JSON object is a malformed request (400): the
+        // server's small answers (tests/server/tst_smallanswers.cpp).
         QTest::newRow("no query key") << QByteArray("{\"text\":\"starfall\"}");
         QTest::newRow("unbalanced") << searchBody(QStringLiteral("(title:a or"));
         QTest::newRow("deep nesting") << searchBody(QString(5000, QLatin1Char('(')) + QStringLiteral("a")
