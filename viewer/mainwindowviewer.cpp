@@ -1,5 +1,7 @@
 #include "mainwindowviewer.h"
 
+#include "accessibility/childvisibilitywatcher.h"
+#include "accessibility/vieweraccessibility.h"
 #include "configuration.h"
 #include "gui/dialogs/helpaboutdialog.h"
 #include "gui/dialogs/whatsnewdialog.h"
@@ -67,6 +69,9 @@ bool onSomeScreen(const QRect &rect)
 MainWindowViewer::MainWindowViewer(const QString &versionFileUrl)
     : QMainWindow(nullptr)
 {
+    // A closed popup (the zoom slider) leaves the accessibility tree.
+    installViewerAccessibility();
+    new ChildVisibilityWatcher(this);
     registerViewerMetaTypes();
     loadConfiguration();
     setupUI();

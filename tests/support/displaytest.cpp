@@ -136,6 +136,18 @@ QList<AccessibleNode> accessibleTree(const QString &title, QString *error)
     return nodes;
 }
 
+QStringList accessibleWindowNames(QString *error)
+{
+    const QString script = QStringLiteral(TESSARY_DISPLAYTEST_DIR "/atspi-windows.py");
+    const ToolRun run = runTool(debianPython(), { script, QString::number(QCoreApplication::applicationPid()) }, 60000);
+    if (!run.finished || run.exitCode != 0) {
+        if (error)
+            *error = QString::fromUtf8(run.err).trimmed();
+        return {};
+    }
+    return QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QString artefactDir()
 {
     const QString dir = QStringLiteral(TESSARY_TEST_ARTEFACT_DIR "/") +

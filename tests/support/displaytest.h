@@ -37,6 +37,10 @@ struct AccessibleNode
 // `error` set, when it cannot be read.
 QList<AccessibleNode> accessibleTree(const QString &title, QString *error = nullptr);
 
+// The names of this process's windows as an assistive tool lists them over
+// AT-SPI (python3-pyatspi). Empty, with `error` set, when they cannot be read.
+QStringList accessibleWindowNames(QString *error = nullptr);
+
 // Where the test's artefacts go: <build>/artefacts/<test program name>.
 QString artefactDir();
 

@@ -246,7 +246,11 @@ private slots:
         FakeLibraryServer server({ reply });
         LogCapture log(Tessary::LogLevel::Error);
         QVERIFY(!ask(2, 5, {}, shortWaits()).ok);
-        QCOMPARE(log.linesContaining(QStringLiteral("Requesting Comic Info : unable to read data (60,100)")).size(), 1);
+        const QStringList lines = log.linesContaining(QStringLiteral("Requesting Comic Info : unable to read data (60,100)"));
+        QCOMPARE(lines.size(), 1);
+        // Plain text like every other line: no quotes around the message.
+        QVERIFY2(lines.first().endsWith(QStringLiteral(" Requesting Comic Info : unable to read data (60,100)")),
+                 qPrintable(lines.first()));
     }
 
     // Replies that do not hold what they announce fail with an error line,

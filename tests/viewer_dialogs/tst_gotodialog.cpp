@@ -57,6 +57,60 @@ private slots:
         }
     }
 
+    // A number that names no page says so and the range, and keeps what was
+    // typed; a page of the comic goes there.
+    void saysTheRange_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("emitted"); // -1: nothing, dialog stays open
+        QTest::addColumn<QString>("said");
+
+        QTest::newRow("0") << QStringLiteral("0") << -1
+                           << QStringLiteral("There is no page 0: enter a page from 1 to 11.");
+        QTest::newRow("12 of 11") << QStringLiteral("12") << -1
+                                  << QStringLiteral("There is no page 12: enter a page from 1 to 11.");
+        QTest::newRow("11 of 11") << QStringLiteral("11") << 10 << QStringLiteral("Pages 1 to 11");
+    }
+
+    void saysTheRange()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, emitted);
+        QFETCH(QString, said);
+
+        GoToDialog dialog;
+        dialog.setNumPages(11);
+        dialog.open();
+        QCOMPARE(dialog.rangeText(), QStringLiteral("Pages 1 to 11"));
+        QTest::keyClicks(dialog.pageField(), typed);
+        QSignalSpy spy(&dialog, &GoToDialog::goToPage);
+        QTest::mouseClick(dialog.goToButton(), Qt::LeftButton);
+        QCOMPARE(dialog.rangeText(), said);
+        if (emitted < 0) {
+            QCOMPARE(spy.count(), 0);
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.pageField()->text(), typed);
+            // Mending the number takes the complaint away.
+            QTest::keyClick(dialog.pageField(), Qt::Key_Backspace);
+            QCOMPARE(dialog.rangeText(), QStringLiteral("Pages 1 to 11"));
+        } else {
+            QCOMPARE(spy.count(), 1);
+            QCOMPARE(spy.at(0).at(0).toUInt(), uint(emitted));
+            QVERIFY(!dialog.isVisible());
+        }
+    }
+
+    void noRangeBeforeThePageCount()
+    {
+        GoToDialog dialog;
+        dialog.open();
+        QVERIFY(dialog.rangeText().isEmpty());
+        QTest::keyClicks(dialog.pageField(), QStringLiteral("0"));
+        QTest::mouseClick(dialog.goToButton(), Qt::LeftButton);
+        QVERIFY(dialog.rangeText().isEmpty());
+        QVERIFY(dialog.isVisible());
+    }
+
     void pageCountLabelAndTitle()
     {
         GoToDialog dialog;

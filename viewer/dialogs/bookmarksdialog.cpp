@@ -6,12 +6,14 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // The images live in this static library; without this the linker may drop
@@ -163,4 +165,17 @@ void BookmarksDialog::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_M)
         hide();
     event->accept();
+}
+
+void BookmarksDialog::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // A closed dialog keeps its native window, and assistive tools go on
+    // listing it among the program's windows: it is given back once the
+    // dialog is hidden, and made anew when it is shown again. A hide that
+    // comes with the parent window (minimised) keeps it.
+    QTimer::singleShot(0, this, [this] {
+        if (isHidden() && windowHandle())
+            destroy();
+    });
 }

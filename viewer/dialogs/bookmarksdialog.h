@@ -36,6 +36,7 @@ public slots:
     void setBookmarks(const Bookmarks &bookmarks);
 
 protected:
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *obj, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

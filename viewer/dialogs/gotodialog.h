@@ -20,6 +20,9 @@ public:
     QPushButton *goToButton() const { return accept; }
     QPushButton *cancelButton() const { return cancel; }
     QString totalPagesText() const;
+    // The line under the field: the pages there are, or why the number
+    // typed names none; empty while the page count is not known.
+    QString rangeText() const;
 
 signals:
     void goToPage(uint page);
@@ -29,8 +32,15 @@ public slots:
     void setNumPages(uint numPages);
     void open() override;
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    bool pageCountKnown() const;
+    void showRange();
+
     QLabel *numPagesLabel = nullptr;
+    QLabel *rangeLabel = nullptr;
     QLabel *textLabel = nullptr;
     QLineEdit *pageEdit = nullptr;
     QIntValidator *validator = nullptr;

@@ -119,7 +119,7 @@ bool TessaryLocalClient::readReplyBody(QByteArray *body)
         QLOG_ERROR() << "Requesting Comic Info : refused a reply of" << length << "bytes";
         break;
     case Tessary::LocalFrameRead::Incomplete:
-        QLOG_ERROR() << QStringLiteral("Requesting Comic Info : unable to read data (%1,%2)")
+        QLOG_ERROR().noquote() << QStringLiteral("Requesting Comic Info : unable to read data (%1,%2)")
                                 .arg(body->size())
                                 .arg(length);
         break;
@@ -185,7 +185,7 @@ bool TessaryLocalClient::sendReadingState(qulonglong libraryId, const ComicDB &c
 
     emit finished();
     if (written < frame.size()) {
-        QLOG_ERROR() << QStringLiteral("Sending Comic Info : unable to write data (%1,%2)").arg(written).arg(frame.size());
+        QLOG_ERROR().noquote() << QStringLiteral("Sending Comic Info : unable to write data (%1,%2)").arg(written).arg(frame.size());
         return false;
     }
     return true;

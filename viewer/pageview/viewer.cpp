@@ -1,5 +1,7 @@
 #include "pageview/viewer.h"
 
+#include "accessibility/childvisibilitywatcher.h"
+#include "accessibility/vieweraccessibility.h"
 #include "configuration.h"
 #include "continuouspageprovider.h"
 #include "continuouspagewidget.h"
@@ -31,6 +33,10 @@ constexpr int liveZoomRestMs = 250;
 Viewer::Viewer(QWidget *parent)
     : QScrollArea(parent)
 {
+    // What floats over the page (messages, notices, the translator) is the
+    // view's own child, which a scroll area's accessible side would not list.
+    Tessary::installViewerAccessibility();
+    new ChildVisibilityWatcher(this);
     setAccessibleName(tr("Comic page view"));
 
     liveZoomTimer = new QTimer(this);
@@ -48,7 +54,8 @@ Viewer::Viewer(QWidget *parent)
     content->hide();
 
     messageLabel = new QLabel(tr("Press 'O' to open a comic."), this);
-    messageLabel->setAccessibleName(tr("Message"));
+    // A reader's tool reads the message itself.
+    messageLabel->setAccessibleName(messageLabel->text());
     messageLabel->setFont(QFont(QStringLiteral("courier new"), 12));
     messageLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     messageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -111,6 +118,7 @@ void Viewer::createConnections()
     connect(render, qOverload<unsigned int>(&Render::numPages), this, &Viewer::comicLoaded);
     connect(render, &Render::bookmarksUpdated, this, &Viewer::setBookmarks);
     connect(render, &Render::pageChanged, this, &Viewer::updateInformation);
+    connect(render, &Render::pageChanged, this, &Viewer::forgetEndNoticesOnPageChange);
     connect(render, &Render::isLast, this, &Viewer::showIsLastMessage);
     connect(render, &Render::isCover, this, &Viewer::showIsCoverMessage);
     connect(render, &Render::currentPageReady, this, &Viewer::updatePage);
@@ -159,6 +167,7 @@ void Viewer::prepareForOpening()
         syncRenderToContinuousPage();
         render->save();
     }
+    forgetEndNotices();
     clearContinuousComic();
     verticalScrollBar()->setSliderPosition(verticalScrollBar()->minimum());
     if (settings() && settings()->value(QStringLiteral("SHOW_INFO"), false).toBool() && !information)
@@ -188,6 +197,7 @@ void Viewer::open(const QString &pathFile, const ComicDB &comic)
 void Viewer::showMessage(const QString &text)
 {
     messageLabel->setText(text);
+    messageLabel->setAccessibleName(text);
     setActiveContent(messageLabel);
     setFocus(Qt::OtherFocusReason);
 }

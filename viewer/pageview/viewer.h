@@ -231,6 +231,8 @@ private:
     void applyBackgroundColor();
     void relayBookmark(bool bookmarked);
     void createOverlays();
+    void forgetEndNotices();
+    void forgetEndNoticesOnPageChange();
     void showZoomIndicator();
     void hideZoomIndicator();
     void flashZoom();
@@ -297,9 +299,12 @@ private:
     QLabel *zoomIndicator = nullptr;
     QTimer *zoomIndicatorTimer = nullptr;
     // A second try past the last page (before the first) opens the next
-    // (previous) comic; any move back in between starts over.
+    // (previous) comic. Opening a comic and any page change but a turn the
+    // same way start over, so the warning is never skipped.
     bool shouldOpenNext = false;
     bool shouldOpenPrevious = false;
+    enum class PageTurn { None, Forward, Backward };
+    PageTurn pageTurn = PageTurn::None;
     // Parented to the window, so it may go first when the window closes.
     QPointer<BookmarksDialog> bookmarksDlg;
 

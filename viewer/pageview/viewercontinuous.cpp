@@ -176,6 +176,7 @@ void Viewer::followContinuousScrollBar(int value)
     if (page < 0 || page == continuousCurrentPage)
         return;
     setContinuousCurrentPage(page);
+    forgetEndNotices();
     updateInformation();
     emit pageAvailable(true);
     if (const Bookmarks *bookmarks = render->getBookmarks())

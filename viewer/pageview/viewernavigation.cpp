@@ -27,8 +27,10 @@ void Viewer::next()
     if (!hasComic())
         return;
     direction = 1;
+    pageTurn = PageTurn::Forward;
     takeContinuousPageFromStrip();
     render->nextPage();
+    pageTurn = PageTurn::None;
     updateInformation();
     shouldOpenPrevious = false;
 }
@@ -38,8 +40,10 @@ void Viewer::prev()
     if (!hasComic())
         return;
     direction = -1;
+    pageTurn = PageTurn::Backward;
     takeContinuousPageFromStrip();
     render->previousPage();
+    pageTurn = PageTurn::None;
     updateInformation();
     shouldOpenNext = false;
 }

@@ -51,6 +51,7 @@ void Viewer::createOverlays()
 void Viewer::showZoomIndicator()
 {
     zoomIndicator->setText(QStringLiteral("<span style=\"color:white; font-size:12px;\">%1%</span>").arg(zoom));
+    zoomIndicator->setAccessibleName(tr("Zoom %1%").arg(zoom));
     zoomIndicator->move(width() - zoomIndicator->width() - zoomIndicatorMargin,
                         height() - zoomIndicator->height() - zoomIndicatorMargin);
     zoomIndicator->raise();
@@ -149,4 +150,20 @@ void Viewer::showIsCoverMessage()
     notificationsLabelWidget->flash();
     shouldOpenPrevious = true;
     shouldOpenNext = false;
+}
+
+void Viewer::forgetEndNotices()
+{
+    shouldOpenNext = false;
+    shouldOpenPrevious = false;
+}
+
+void Viewer::forgetEndNoticesOnPageChange()
+{
+    // The notice guards against moving on by accident: a page reached any
+    // other way than by turning towards that end asks again.
+    if (pageTurn != PageTurn::Forward)
+        shouldOpenNext = false;
+    if (pageTurn != PageTurn::Backward)
+        shouldOpenPrevious = false;
 }
