@@ -22,24 +22,24 @@ struct RenderTestAccess
     static const PageRender *thread(const Render &render, int page)
     {
         const int slot = render.slotOfPage(page);
-        return slot < 0 ? nullptr : render.slotThreads[slot];
+        return slot < 0 ? nullptr : render.window[std::size_t(slot)].decode.get();
     }
     static bool decoded(const Render &render, int page)
     {
         const int slot = render.slotOfPage(page);
-        return slot >= 0 && !render.slotImages[slot]->isNull();
+        return slot >= 0 && !render.window[std::size_t(slot)].image.isNull();
     }
     static int decodedCount(const Render &render)
     {
         int count = 0;
-        for (const QImage *image : render.slotImages)
-            count += image->isNull() ? 0 : 1;
+        for (const auto &slot : render.window)
+            count += slot.image.isNull() ? 0 : 1;
         return count;
     }
     static bool allDecodesFinished(const Render &render)
     {
-        for (const PageRender *thread : render.slotThreads) {
-            if (thread && !thread->isFinished())
+        for (const auto &slot : render.window) {
+            if (slot.decode && !slot.decode->isFinished())
                 return false;
         }
         return true;

@@ -285,8 +285,8 @@ private slots:
         ScriptedComic *comic = scripted(render);
         comic->openWith({ encoded(page) }, 0);
         settle(render);
-        const std::unique_ptr<QPixmap> pixmap(render.getCurrentPage());
-        const QImage image = pixmap->toImage();
+        const QPixmap pixmap = render.getCurrentPage();
+        const QImage image = pixmap.toImage();
         QCOMPARE(image.size(), size);
         QCOMPARE(QColor(image.pixel(redAt)), QColor(Qt::red));
         QCOMPARE(QColor(image.pixel(blueAt)), QColor(Qt::blue));
@@ -352,13 +352,12 @@ private slots:
         QSignalSpy ready(&render, &Render::currentPageReady);
         render.load(path, 0);
         QTRY_VERIFY_WITH_TIMEOUT(ready.count() > 0, 20000);
-        const std::unique_ptr<QPixmap> pixmap(render.getCurrentPage());
-        QVERIFY(pixmap);
-        QVERIFY(pixmap->isNull());
+        const QPixmap pixmap = render.getCurrentPage();
+        QVERIFY(pixmap.isNull());
         render.nextPage();
         QTRY_VERIFY_WITH_TIMEOUT(ready.count() > 1, 20000);
-        const std::unique_ptr<QPixmap> second(render.getCurrentPage());
-        QCOMPARE(second->size(), QSize(20, 30));
+        const QPixmap second = render.getCurrentPage();
+        QCOMPARE(second.size(), QSize(20, 30));
     }
 
     // A current page that never comes is shown as unavailable, not as
@@ -388,8 +387,8 @@ private slots:
             comic->finish();
         settle(render);
         QCOMPARE(ready.count(), 1);
-        const std::unique_ptr<QPixmap> pixmap(render.getCurrentPage());
-        QVERIFY(pixmap->isNull());
+        const QPixmap pixmap = render.getCurrentPage();
+        QVERIFY(pixmap.isNull());
         // Coming back to it later says the same at once.
         render.nextPage();
         settle(render);
@@ -428,8 +427,8 @@ private slots:
         render.updateFilters(30, 120, 100);
         QList<QColor> shown;
         connect(&render, &Render::currentPageReady, this, [&render, &shown] {
-            const std::unique_ptr<QPixmap> pixmap(render.getCurrentPage());
-            shown.append(pixmap->isNull() ? QColor() : QColor(pixmap->toImage().pixel(1, 1)));
+            const QPixmap pixmap = render.getCurrentPage();
+            shown.append(pixmap.isNull() ? QColor() : QColor(pixmap.toImage().pixel(1, 1)));
         });
         render.load(slow, 0);
         QTRY_VERIFY_WITH_TIMEOUT(RenderTestAccess::thread(render, 0), 20000);

@@ -82,8 +82,8 @@ private slots:
                     if (const QImage *image = render.bufferedImage(page))
                         QCOMPARE(redAt(image), page);
                 }
-                std::unique_ptr<QPixmap>(render.getCurrentPage());
-                std::unique_ptr<QPixmap>(render.getCurrentDoublePage());
+                render.getCurrentPage();
+                render.getCurrentDoublePage();
                 render.getCurrentPagesInformation();
                 if (random.bounded(3) == 0)
                     QCoreApplication::processEvents();

@@ -20,7 +20,7 @@ namespace {
 QString describe(SpreadLayout &layout)
 {
     QStringList spreads;
-    for (int page = 0; page < layout.pageCount;) {
+    for (int page = 0; page < layout.pageCount();) {
         const QPair<int, int> spread = layout.spreadOf(page);
         spreads.append(spread.first == spread.second ? QString::number(spread.first)
                                                      : QStringLiteral("%1-%2").arg(spread.first).arg(spread.second));
@@ -30,12 +30,15 @@ QString describe(SpreadLayout &layout)
 }
 
 // P portrait, W wide, ? unknown.
-QList<int> kindsOf(const QString &shapes)
+QList<PageState> pagesOf(const QString &shapes)
 {
-    QList<int> kinds;
-    for (const QChar shape : shapes)
-        kinds.append(shape == QLatin1Char('W') ? Wide : shape == QLatin1Char('P') ? Single : Unknown);
-    return kinds;
+    QList<PageState> pages;
+    for (const QChar shape : shapes) {
+        PageState page;
+        page.kind = shape == QLatin1Char('W') ? Wide : shape == QLatin1Char('P') ? Single : Unknown;
+        pages.append(page);
+    }
+    return pages;
 }
 
 QByteArray pageOfShape(QChar shape, int index)
@@ -122,10 +125,9 @@ private slots:
         QFETCH(bool, coverAlone);
         QFETCH(int, anchor);
         QFETCH(QString, expected);
-        SpreadLayout layout;
-        layout.pageCount = int(shapes.size());
+        const QList<PageState> pages = pagesOf(shapes);
+        SpreadLayout layout(pages);
         layout.coverIsSinglePage = coverAlone;
-        layout.pageKinds = kindsOf(shapes);
         layout.anchorPage = anchor;
         QCOMPARE(describe(layout), expected);
     }
@@ -321,9 +323,9 @@ private slots:
         settle(render);
         QCOMPARE(ready.count(), 1);
         QVERIFY(!render.currentPageIsDoublePage());
-        QVERIFY(!render.getCurrentDoublePage());
-        const std::unique_ptr<QPixmap> page(render.getCurrentPage());
-        QCOMPARE(qRed(page->toImage().pixel(1, 1)), 1);
+        QVERIFY(render.getCurrentDoublePage().isNull());
+        const QPixmap page = render.getCurrentPage();
+        QCOMPARE(qRed(page.toImage().pixel(1, 1)), 1);
     }
 
     void failedCurrentPageShowsTheNext()
@@ -334,8 +336,8 @@ private slots:
         comic->fail(1);
         settle(render);
         QCOMPARE(ready.count(), 1);
-        const std::unique_ptr<QPixmap> page(render.getCurrentPage());
-        QCOMPARE(qRed(page->toImage().pixel(1, 1)), 2);
+        const QPixmap page = render.getCurrentPage();
+        QCOMPARE(qRed(page.toImage().pixel(1, 1)), 2);
         QCOMPARE(render.getCurrentPagesInformation(), QStringLiteral("3/6"));
     }
 
@@ -385,20 +387,20 @@ private slots:
         QVERIFY(render.currentPageIsDoublePage());
         qreal seamRatio = -1;
         Qt::Orientation seamOrientation = Qt::Orientation(0);
-        const std::unique_ptr<QPixmap> pixmap(manga ? render.getCurrentDoubleMangaPage(&seamRatio, &seamOrientation)
-                                                    : render.getCurrentDoublePage(&seamRatio, &seamOrientation));
-        QVERIFY(pixmap);
-        QCOMPARE(pixmap->size(), canvas);
+        const QPixmap pixmap = manga ? render.getCurrentDoubleMangaPage(&seamRatio, &seamOrientation)
+                                     : render.getCurrentDoublePage(&seamRatio, &seamOrientation);
+        QVERIFY(!pixmap.isNull());
+        QCOMPARE(pixmap.size(), canvas);
         QCOMPARE(seamRatio, seam);
         QCOMPARE(int(seamOrientation), orientation);
-        const QImage image = pixmap->toImage();
+        const QImage image = pixmap.toImage();
         QCOMPARE(QColor(image.pixel(currentAt.center())), QColor(Qt::red));
         QCOMPARE(QColor(image.pixel(currentAt.topLeft() + QPoint(1, 1))), QColor(Qt::red));
         QCOMPARE(QColor(image.pixel(nextAt.center())), QColor(Qt::blue));
         QCOMPARE(QColor(image.pixel(nextAt.bottomRight() - QPoint(1, 1))), QColor(Qt::blue));
         // The overloads without out-values give the same picture.
-        const std::unique_ptr<QPixmap> plain(manga ? render.getCurrentDoubleMangaPage() : render.getCurrentDoublePage());
-        QCOMPARE(plain->toImage(), image);
+        const QPixmap plain = manga ? render.getCurrentDoubleMangaPage() : render.getCurrentDoublePage();
+        QCOMPARE(plain.toImage(), image);
         QCOMPARE(render.getCurrentPagesInformation(), manga ? QStringLiteral("2-1/2") : QStringLiteral("1-2/2"));
     }
 };

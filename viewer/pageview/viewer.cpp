@@ -9,8 +9,8 @@
 #include "dialogs/bookmarksdialog.h"
 #include "dialogs/gotodialog.h"
 #include "gotoflow/gotoflowwidget.h"
-#include "pageview/magnifyingglass.h"
 #include "pageview/comicpagelabel.h"
+#include "pageview/pagemagnifier.h"
 #include "pageview/pagefitting.h"
 #include "render.h"
 
@@ -67,7 +67,7 @@ Viewer::Viewer(QWidget *parent)
     setFrameStyle(QFrame::NoFrame);
     setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     createContinuousStrip();
-    createMagnifyingGlass();
+    magnifier = new PageMagnifier(this);
     setMouseTracking(true);
     setCursor(Qt::OpenHandCursor);
 
@@ -102,7 +102,6 @@ Viewer::~Viewer()
     if (widget() != continuousWidget)
         delete continuousWidget;
     delete bookmarksDlg.data();
-    delete currentPage;
 }
 
 void Viewer::createConnections()
@@ -146,7 +145,7 @@ QString Viewer::messageText() const
 
 bool Viewer::isShowingPage() const
 {
-    return widget() == content && currentPage && !currentPage->isNull();
+    return widget() == content && !currentPage.isNull();
 }
 
 QLabel *Viewer::pageLabel() const
@@ -204,7 +203,7 @@ void Viewer::showMessage(const QString &text)
 
 void Viewer::setLoadingMessage()
 {
-    hideMagnifyingGlassUntilNextPage();
+    magnifier->hideUntilNextPage();
     emit pageAvailable(false);
     if (continuous)
         return;
@@ -213,7 +212,7 @@ void Viewer::setLoadingMessage()
 
 void Viewer::setPageUnavailableMessage()
 {
-    hideMagnifyingGlassUntilNextPage();
+    magnifier->hideUntilNextPage();
     emit pageAvailable(false);
     showMessage(tr("Page not available!"));
 }
@@ -280,26 +279,23 @@ void Viewer::updatePage()
         return;
     setActiveContent(content);
 
-    QPixmap *previous = currentPage;
-    QPixmap *page = nullptr;
     bool composed = false;
     if (doublePage) {
-        page = doubleMangaPage ? render->getCurrentDoubleMangaPage(&seamRatio, &seamOrientation)
-                               : render->getCurrentDoublePage(&seamRatio, &seamOrientation);
-        composed = page != nullptr;
+        currentPage = doubleMangaPage ? render->getCurrentDoubleMangaPage(&seamRatio, &seamOrientation)
+                                      : render->getCurrentDoublePage(&seamRatio, &seamOrientation);
+        composed = !currentPage.isNull();
     }
-    if (!page)
-        page = render->getCurrentPage();
+    if (!composed)
+        currentPage = render->getCurrentPage();
     composedDoublePage = composed;
-    currentPage = page;
     currentPagePages.clear();
-    if (page && !page->isNull()) {
+    if (!currentPage.isNull()) {
         currentPagePages << render->getIndex();
         if (composed)
             currentPagePages << render->getIndex() + 1;
     }
 
-    content->setPixmap(page ? *page : QPixmap());
+    content->setPixmap(currentPage);
     updateContentSize();
     updateVerticalScrollBar();
     if (pendingHorizontalEdge != 0) {
@@ -311,34 +307,33 @@ void Viewer::updatePage()
         goToFlow->setFocus(Qt::OtherFocusReason);
     else
         setFocus(Qt::OtherFocusReason);
-    delete previous;
 
-    if (!page || page->isNull()) {
+    if (currentPage.isNull()) {
         setPageUnavailableMessage();
     } else {
         emit pageAvailable(true);
     }
     emit backgroundChanges();
-    restoreMagnifyingGlassAfterPage();
+    magnifier->showAgainAfterPage();
 }
 
 void Viewer::updateContentSize()
 {
     endLiveZoomWithoutRecompute();
-    if (!currentPage || currentPage->isNull()) {
+    if (currentPage.isNull()) {
         content->update();
         return;
     }
 
     const bool enlarge = settings() ? settings()->value(QStringLiteral("ENLARGE_IMAGES"), true).toBool() : true;
     const int fitMode = settings() ? Configuration::instance().getFitMode() : 4;
-    const QSize labelSize = Tessary::fittedPageSize(currentPage->size(), size(), fitMode, enlarge, zoom);
+    const QSize labelSize = Tessary::fittedPageSize(currentPage.size(), size(), fitMode, enlarge, zoom);
     content->resize(labelSize);
 
     const qreal ratio = devicePixelRatioF();
     const int method = settings() ? Configuration::instance().getScalingMethod() : 2;
     QPixmap shown =
-            Tessary::scalePageForDisplay(*currentPage, Tessary::devicePixelSize(labelSize, ratio), method);
+            Tessary::scalePageForDisplay(currentPage, Tessary::devicePixelSize(labelSize, ratio), method);
     shown.setDevicePixelRatio(ratio);
     content->setPixmap(shown);
 
@@ -375,26 +370,26 @@ void Viewer::resizeEvent(QResizeEvent *event)
 
 void Viewer::endLiveZoomWithoutRecompute()
 {
-    if (!liveZoomPending)
+    if (!liveZoom.pending)
         return;
     liveZoomTimer->stop();
-    content->setScaledContents(liveZoomScaledContents);
-    liveZoomPending = false;
+    content->setScaledContents(liveZoom.labelScaledContents);
+    liveZoom.pending = false;
 }
 
 void Viewer::rememberZoomAnchor()
 {
-    zoomAnchorViewportPoint = viewport()->mapFromGlobal(QCursor::pos());
+    liveZoom.anchorViewportPoint = viewport()->mapFromGlobal(QCursor::pos());
     // Only a shown page label lies in the viewport (the strip keeps its own
     // reading position when zoomed).
     if (widget() != content || content->pixmap().isNull() || content->width() <= 0 || content->height() <= 0) {
-        zoomAnchorRelativeX = 0.5;
-        zoomAnchorRelativeY = 0.5;
+        liveZoom.anchorRelativeX = 0.5;
+        liveZoom.anchorRelativeY = 0.5;
         return;
     }
-    const QPoint onLabel = content->mapFrom(viewport(), zoomAnchorViewportPoint);
-    zoomAnchorRelativeX = qBound(0.0, double(onLabel.x()) / content->width(), 1.0);
-    zoomAnchorRelativeY = qBound(0.0, double(onLabel.y()) / content->height(), 1.0);
+    const QPoint onLabel = content->mapFrom(viewport(), liveZoom.anchorViewportPoint);
+    liveZoom.anchorRelativeX = qBound(0.0, double(onLabel.x()) / content->width(), 1.0);
+    liveZoom.anchorRelativeY = qBound(0.0, double(onLabel.y()) / content->height(), 1.0);
 }
 
 bool Viewer::applyZoom(int percent)
@@ -405,17 +400,14 @@ bool Viewer::applyZoom(int percent)
     const int previousZoom = zoom;
     zoom = clamped;
     if (!continuous) {
-        if (!liveZoomPending) {
-            liveZoomScaledContents = content->hasScaledContents();
-            liveZoomLabelSize = content->size();
-            liveZoomStartPercent = previousZoom;
+        if (!liveZoom.pending) {
+            liveZoom.labelScaledContents = content->hasScaledContents();
+            liveZoom.labelSize = content->size();
+            liveZoom.startPercent = previousZoom;
             content->setScaledContents(true);
-            liveZoomPending = true;
+            liveZoom.pending = true;
         }
-        const auto side = [&](int saved) {
-            return qMax(1, qRound(double(saved) * zoom / liveZoomStartPercent));
-        };
-        content->resize(side(liveZoomLabelSize.width()), side(liveZoomLabelSize.height()));
+        content->resize(liveZoom.labelSizeAt(zoom));
         keepZoomAnchor();
         liveZoomTimer->start();
     } else {
@@ -430,10 +422,10 @@ bool Viewer::applyZoom(int percent)
 
 void Viewer::keepZoomAnchor()
 {
-    const int px = qRound(zoomAnchorRelativeX * content->width());
-    const int py = qRound(zoomAnchorRelativeY * content->height());
-    const int vx = zoomAnchorViewportPoint.x();
-    const int vy = zoomAnchorViewportPoint.y();
+    const int px = qRound(liveZoom.anchorRelativeX * content->width());
+    const int py = qRound(liveZoom.anchorRelativeY * content->height());
+    const int vx = liveZoom.anchorViewportPoint.x();
+    const int vy = liveZoom.anchorViewportPoint.y();
     const int dw = (viewport()->width() - content->width()) / 2;
     const int dh = (viewport()->height() - content->height()) / 2;
     horizontalScrollBar()->setValue(qMax(dw, 0) + px - vx);
@@ -442,11 +434,11 @@ void Viewer::keepZoomAnchor()
 
 void Viewer::finishLiveZoom()
 {
-    if (!liveZoomPending)
+    if (!liveZoom.pending)
         return;
     liveZoomTimer->stop();
-    content->setScaledContents(liveZoomScaledContents);
-    liveZoomPending = false;
+    content->setScaledContents(liveZoom.labelScaledContents);
+    liveZoom.pending = false;
     updateContentSize();
     keepZoomAnchor();
 }

@@ -3,12 +3,13 @@
 #include "db/comicdb.h"
 #include "gui/flow/scrollmanagement.h"
 #include "gui/themes/themable.h"
+#include "pageview/livezoom.h"
+#include "pageview/pageviewinput.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
-#include <QPointF>
+#include <QPixmap>
 #include <QPoint>
 #include <QPointer>
 #include <QScrollArea>
@@ -26,6 +27,7 @@ class QSettings;
 class QTimer;
 class GoToFlowWidget;
 class MagnifyingGlass;
+class PageMagnifier;
 class BookmarksDialog;
 class GoToDialog;
 class NotificationsLabelWidget;
@@ -43,7 +45,7 @@ class ComicPageLabel;
 // signals into what the reader sees: the waiting and error messages, the
 // page, the error boxes. Every slot that touches the comic does nothing
 // while no comic is loaded. GUI thread only.
-class Viewer : public QScrollArea, public ScrollManagement, protected Themable
+class Viewer : public QScrollArea, public ScrollManagement, protected Themable, private PageViewInput::View
 {
     Q_OBJECT
 
@@ -71,7 +73,7 @@ public:
     QLabel *pageLabel() const;
     // The shown page at full resolution (a composed double page when two are
     // shown), null while none is; the page label holds its scaled copy.
-    const QPixmap *currentPagePixmap() const { return currentPage; }
+    const QPixmap *currentPagePixmap() const { return currentPage.isNull() ? nullptr : &currentPage; }
     // The pages that pixmap holds. They lag behind visiblePageIndices() while
     // a spread waits for its second page: the previous pages stay on screen.
     QList<int> currentPixmapPages() const { return currentPagePages; }
@@ -90,10 +92,10 @@ public:
     // What the information label shows for the current page now.
     QString informationText();
     GoToFlowWidget *goToFlowWidget() const { return goToFlow; }
-    MagnifyingGlass *magnifyingGlass() const { return mglass; }
+    MagnifyingGlass *magnifyingGlass() const;
     QTimer *cursorHideTimer() const { return hideCursorTimer; }
     QPropertyAnimation *goToFlowSlideAnimation() const { return goToFlowAnimation; }
-    bool isWheelAtEdge() const { return wheelEdge; }
+    bool isWheelAtEdge() const { return input.isWheelAtEdge(); }
 
     // Scrolls as the scroll area does for the key (its single or page step).
     void scrollByKey(int key);
@@ -253,19 +255,30 @@ private:
     // Animates to verticalScrollTarget; at the end already reached, turns the
     // page (or, in the continuous strip, opens the neighbouring comic).
     void scrollVerticallyOrTurn(bool forward);
-    bool wheelTurnAllowed() const;
-    bool wheelTurnAtEdge(QWheelEvent *event, bool forward);
-    void wheelScrollByAngle(QWheelEvent *event);
-    void wheelScrollByPixels(QWheelEvent *event);
+
+    // What the input tells the view (PageViewInput::View).
+    bool acceptsInput() const override;
+    bool showsStrip() const override;
+    bool readsRightToLeft() const override;
+    int viewWidth() const override;
+    QScrollBar *verticalBar() const override;
+    QScrollBar *horizontalBar() const override;
+    bool wheelTurns(QWheelEvent *event, bool forward) override;
+    void turn(bool forward) override;
+    void turnTowards(bool toLeft) override;
+    void scrollWheel(bool horizontal, int delta) override;
+    void stopScrolling(bool verticalOnly) override;
+    void scrollTo(int x, int y) override;
+    bool zoomBy(int steps) override;
+    void beginPinch() override;
+    void pinchTo(double scaleFactor) override;
+    void endPinch() override;
+    void showDragging(bool dragging) override;
     QPoint goToFlowPosition() const;
     void setGoToFlowOnCurrentPage();
 
     // Magnifying glass (viewermagnifier.cpp).
-    void createMagnifyingGlass();
     void connectMagnifyingGlass();
-    void applyMagnifyingGlassConfig(QSettings *settings);
-    void hideMagnifyingGlassUntilNextPage();
-    void restoreMagnifyingGlassAfterPage();
     QColor magnifierBackground() const;
     QImage continuousMagnifierImage(const QPoint &centre, int sampleWidth, int sampleHeight) const;
 
@@ -317,7 +330,7 @@ private:
     Qt::Orientation seamOrientation = Qt::Vertical;
     int zoom = 100;
     int direction = 1;
-    QPixmap *currentPage = nullptr;
+    QPixmap currentPage;
     QList<int> currentPagePages;
 
     ContinuousViewModel *continuousModel = nullptr;
@@ -332,13 +345,7 @@ private:
     // echo is ignored.
     bool applyingContinuousState = false;
 
-    // The live zoom stretches the shown pixmap at once and recomputes it at
-    // its final size when the zoom has rested for a moment.
-    bool liveZoomPending = false;
-    bool liveZoomScaledContents = false;
-    QSize liveZoomLabelSize { -1, -1 };
-    int liveZoomStartPercent = 100;
-    QPoint zoomAnchorViewportPoint;
+    LiveZoom liveZoom;
 
     GoToFlowWidget *goToFlow = nullptr;
     QPropertyAnimation *goToFlowAnimation = nullptr;
@@ -349,21 +356,10 @@ private:
     QMetaObject::Connection translatorHideConnection;
     int translatorXPos = -10000;
 
-    MagnifyingGlass *mglass = nullptr;
-    bool magnifyingGlassShown = false;
-    bool restoreMagnifyingGlass = false;
-    bool edgeEasing = true;
+    PageMagnifier *magnifier = nullptr;
+    PageViewInput input { this };
 
-    bool dragging = false;
-    QPointF pressPosition;
-    QPointF lastDragPosition;
-    // Set when the wheel reached the page's top or bottom without turning;
-    // the next accepted movement there turns the page.
-    bool wheelEdge = false;
-    int wheelZoomAccumulator = 0;
-    QElapsedTimer wheelZoomTimer;
     int verticalScrollTarget = 0;
-    int pinchStartZoom = 100;
     // A zig-zag turn shows the new page from this side (1 the horizontal
     // maximum, -1 its minimum) also when the page is shown after the turn.
     int pendingHorizontalEdge = 0;
@@ -371,6 +367,4 @@ private:
     QPropertyAnimation *horizontalScroller = nullptr;
     QParallelAnimationGroup *scrollGroup = nullptr;
     QTimer *hideCursorTimer = nullptr;
-    double zoomAnchorRelativeX = 0.5;
-    double zoomAnchorRelativeY = 0.5;
 };

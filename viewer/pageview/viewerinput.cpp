@@ -1,8 +1,6 @@
-// The page view's input: the wheel (scrolling, turning the page at an edge,
-// Ctrl+wheel zoom), trackpad pixel deltas, pinch zoom, dragging the page, the
-// mouse modes and the back and forward buttons, the scroll slots of the main
-// window's actions, the idle cursor, and the go-to flow and translator that
-// slide in and out.
+// The page view's input: what it does when its input helper (PageViewInput)
+// says turn, scroll or zoom; the scroll slots of the main window's actions;
+// the idle cursor; and the go-to flow and translator that slide in and out.
 
 #include "pageview/viewer.h"
 
@@ -11,14 +9,13 @@
 #include "continuousviewmodel.h"
 #include "gotoflow/gotoflowtoolbar.h"
 #include "gotoflow/gotoflowwidget.h"
-#include "pageview/magnifyingglass.h"
+#include "pageview/pagemagnifier.h"
 #include "pageview/pagefitting.h"
 #include "render.h"
 
 #include <QGestureEvent>
 #include <QKeyEvent>
 #include <QParallelAnimationGroup>
-#include <QPinchGesture>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSettings>
@@ -35,10 +32,7 @@ namespace {
 constexpr int scrollAnimationMs = 250;
 constexpr int hideCursorMs = 2500;
 constexpr int slideAnimationMs = 150;
-constexpr int wheelZoomUnit = 120;
-constexpr qint64 wheelZoomWindowMs = 400;
 constexpr int zoomIndicatorHideMs = 500;
-constexpr int dragTurnLimit = 25;
 constexpr int hoverBand = 15;
 constexpr int neverPlaced = -10000;
 
@@ -289,152 +283,133 @@ void Viewer::scrollByKey(int key)
     emit backgroundChanges();
 }
 
-// Wheel
+// Wheel, drag and pinch: the input helper decides, the view acts.
 
 void Viewer::wheelEvent(QWheelEvent *event)
 {
-    if (!hasComic())
-        return;
-    if (event->modifiers() == Qt::ControlModifier && event->angleDelta().y() != 0) {
-        stopScrollAnimations();
-        wheelEdge = false;
-        if (!wheelZoomTimer.isValid() || wheelZoomTimer.elapsed() > wheelZoomWindowMs)
-            wheelZoomAccumulator = 0;
-        wheelZoomTimer.restart();
-        wheelZoomAccumulator += event->angleDelta().y();
-        const int steps = wheelZoomAccumulator / wheelZoomUnit;
-        wheelZoomAccumulator %= wheelZoomUnit;
-        if (steps != 0) {
-            rememberZoomAnchor();
-            if (applyZoom(zoom + steps * Tessary::zoomStepPercent))
-                zoomIndicatorTimer->start(zoomIndicatorHideMs);
-        }
-        event->accept();
-        return;
-    }
-    wheelZoomAccumulator = 0;
-    if (event->pixelDelta().isNull())
-        wheelScrollByAngle(event);
-    else
-        wheelScrollByPixels(event);
+    input.wheel(event);
 }
-
-bool Viewer::wheelTurnAllowed() const
-{
-    const QScrollBar *bar = verticalScrollBar();
-    const bool singleStep = settings() && Configuration::instance().getUseSingleScrollStepToTurnPage();
-    return wheelEdge || singleStep || bar->minimum() == bar->maximum();
-}
-
-// Turns the page at an edge when the wheel detector agrees; false when the
-// edge flag was set instead (the caller scrolls or stops).
-bool Viewer::wheelTurnAtEdge(QWheelEvent *event, bool forward)
-{
-    if (!wheelTurnAllowed()) {
-        wheelEdge = true;
-        return false;
-    }
-    const Movement movement = wheelMovement(event);
-    if (movement == (forward ? Forward : Backward)) {
-        forward ? next() : prev();
-        verticalScroller->stop();
-        event->accept();
-        wheelEdge = false;
-    }
-    return true;
-}
-
-void Viewer::wheelScrollByAngle(QWheelEvent *event)
-{
-    const QPoint delta = event->angleDelta();
-    QScrollBar *bar = verticalScrollBar();
-    if (delta.x() != 0) {
-        animateWheelScroll(horizontalScroller, horizontalScrollBar(), delta.x());
-        return;
-    }
-    if (continuous) {
-        animateWheelScroll(verticalScroller, bar, delta.y());
-        return;
-    }
-    const bool noTurning = settings() && Configuration::instance().getDoNotTurnPageOnScroll();
-    if (delta.y() < 0 && bar->value() == bar->maximum() && !noTurning) {
-        if (wheelTurnAtEdge(event, true))
-            return;
-    } else if (delta.y() > 0 && bar->value() == bar->minimum() && !noTurning) {
-        if (wheelTurnAtEdge(event, false))
-            return;
-    }
-    animateWheelScroll(verticalScroller, bar, delta.y());
-}
-
-void Viewer::wheelScrollByPixels(QWheelEvent *event)
-{
-    const QPoint delta = event->pixelDelta();
-    stopScrollAnimations();
-    QScrollBar *bar = verticalScrollBar();
-    if (delta.x() != 0)
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
-    if (delta.y() != 0)
-        bar->setValue(bar->value() - delta.y());
-    if (continuous)
-        return;
-    const bool noTurning = settings() && Configuration::instance().getDoNotTurnPageOnScroll();
-    if (delta.y() < 0) {
-        if (bar->value() != bar->maximum() || noTurning)
-            return;
-        wheelTurnAtEdge(event, true);
-    } else if (delta.y() > 0) {
-        if (bar->value() != bar->minimum() || noTurning)
-            return;
-        wheelTurnAtEdge(event, false);
-    }
-}
-
-// Pinch
 
 bool Viewer::event(QEvent *event)
 {
     if (event->type() != QEvent::Gesture)
         return QScrollArea::event(event);
-    auto *gestureEvent = static_cast<QGestureEvent *>(event);
-    if (auto *pinch = static_cast<QPinchGesture *>(gestureEvent->gesture(Qt::PinchGesture))) {
-        if (hasComic()) {
-            switch (pinch->state()) {
-            case Qt::GestureStarted:
-                zoomIndicatorTimer->stop();
-                pinchStartZoom = zoom;
-                rememberZoomAnchor();
-                break;
-            case Qt::GestureUpdated:
-                applyZoom(std::clamp(int(std::lround(pinchStartZoom * pinch->totalScaleFactor())),
-                                     Tessary::minimumZoomPercent, Tessary::maximumZoomPercent));
-                break;
-            case Qt::GestureFinished:
-            case Qt::GestureCanceled:
-                finishLiveZoom();
-                hideZoomIndicator();
-                break;
-            default:
-                break;
-            }
-        }
-        gestureEvent->accept(pinch);
-    }
+    input.gesture(static_cast<QGestureEvent *>(event));
     event->accept();
     return true;
+}
+
+bool Viewer::acceptsInput() const
+{
+    return hasComic();
+}
+
+bool Viewer::showsStrip() const
+{
+    return continuous;
+}
+
+bool Viewer::readsRightToLeft() const
+{
+    return doubleMangaPage;
+}
+
+int Viewer::viewWidth() const
+{
+    return width();
+}
+
+QScrollBar *Viewer::verticalBar() const
+{
+    return verticalScrollBar();
+}
+
+QScrollBar *Viewer::horizontalBar() const
+{
+    return horizontalScrollBar();
+}
+
+bool Viewer::wheelTurns(QWheelEvent *event, bool forward)
+{
+    return wheelMovement(event) == (forward ? Forward : Backward);
+}
+
+void Viewer::turn(bool forward)
+{
+    if (forward)
+        next();
+    else
+        prev();
+}
+
+void Viewer::turnTowards(bool toLeft)
+{
+    if (toLeft)
+        left();
+    else
+        right();
+}
+
+void Viewer::scrollWheel(bool horizontal, int delta)
+{
+    if (horizontal)
+        animateWheelScroll(horizontalScroller, horizontalScrollBar(), delta);
+    else
+        animateWheelScroll(verticalScroller, verticalScrollBar(), delta);
+}
+
+void Viewer::stopScrolling(bool verticalOnly)
+{
+    if (verticalOnly)
+        verticalScroller->stop();
+    else
+        stopScrollAnimations();
+}
+
+void Viewer::scrollTo(int x, int y)
+{
+    verticalScrollBar()->setSliderPosition(y);
+    horizontalScrollBar()->setSliderPosition(x);
+}
+
+bool Viewer::zoomBy(int steps)
+{
+    rememberZoomAnchor();
+    if (!applyZoom(zoom + steps * Tessary::zoomStepPercent))
+        return false;
+    zoomIndicatorTimer->start(zoomIndicatorHideMs);
+    return true;
+}
+
+void Viewer::beginPinch()
+{
+    zoomIndicatorTimer->stop();
+    liveZoom.pinchStartPercent = zoom;
+    rememberZoomAnchor();
+}
+
+void Viewer::pinchTo(double scaleFactor)
+{
+    applyZoom(std::clamp(int(std::lround(liveZoom.pinchStartPercent * scaleFactor)), Tessary::minimumZoomPercent,
+                         Tessary::maximumZoomPercent));
+}
+
+void Viewer::endPinch()
+{
+    finishLiveZoom();
+    hideZoomIndicator();
+}
+
+void Viewer::showDragging(bool dragging)
+{
+    setCursor(dragging ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
 }
 
 // Mouse
 
 void Viewer::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    dragging = true;
-    pressPosition = event->position();
-    lastDragPosition = event->position();
-    setCursor(Qt::ClosedHandCursor);
-    event->accept();
+    input.press(event);
 }
 
 void Viewer::mouseMoveEvent(QMouseEvent *event)
@@ -442,8 +417,7 @@ void Viewer::mouseMoveEvent(QMouseEvent *event)
     showCursor();
     hideCursorTimer->start(hideCursorMs);
     const QPointF position = event->position();
-    if (magnifyingGlassShown)
-        mglass->updateImage(int(position.x()), int(position.y()));
+    magnifier->follow(int(position.x()), int(position.y()));
     if (!hasComic())
         return;
 
@@ -453,7 +427,7 @@ void Viewer::mouseMoveEvent(QMouseEvent *event)
             const QPoint inFlow = goToFlow->mapFromParent(position.toPoint());
             if (inFlow.x() < 0 || inFlow.y() < 0 || inFlow.x() > goToFlow->width())
                 animateHideGoToFlow();
-        } else if (!magnifyingGlassShown) {
+        } else if (!magnifier->isShown()) {
             const int margin = (width() - goToFlow->width()) / 2;
             if (position.y() > height() - hoverBand && position.x() > margin && position.x() < width() - margin) {
                 animateShowGoToFlow();
@@ -462,48 +436,12 @@ void Viewer::mouseMoveEvent(QMouseEvent *event)
         }
     }
 
-    if (dragging) {
-        QScrollBar *vertical = verticalScrollBar();
-        QScrollBar *horizontal = horizontalScrollBar();
-        vertical->setSliderPosition(int(lastDragPosition.y() - position.y()) + vertical->sliderPosition());
-        horizontal->setSliderPosition(int(lastDragPosition.x() - position.x()) + horizontal->sliderPosition());
-        lastDragPosition = position;
-    }
+    input.move(event);
 }
 
 void Viewer::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::ForwardButton || event->button() == Qt::BackButton) {
-        if (hasComic()) {
-            const bool forward = (event->button() == Qt::ForwardButton) != doubleMangaPage;
-            forward ? next() : prev();
-            event->accept();
-        }
-        return;
-    }
-    const bool wasDragging = dragging;
-    if (event->button() == Qt::LeftButton) {
-        dragging = false;
-        setCursor(Qt::OpenHandCursor);
-        event->accept();
-    }
-    const int mode = settings() ? Configuration::instance().getMouseMode() : 0;
-    const QPointF moved = event->position() - pressPosition;
-    const bool dragged = wasDragging && std::hypot(moved.x(), moved.y()) > dragTurnLimit;
-    if (mode == 1 && !dragged) {
-        if (event->button() == Qt::LeftButton) {
-            left();
-            event->accept();
-        } else if (event->button() == Qt::RightButton) {
-            right();
-            event->accept();
-        }
-    } else if (mode == 2 && !dragged && event->button() == Qt::LeftButton) {
-        if (event->position().x() < width() / 2)
-            left();
-        else
-            right();
-    }
+    input.release(event);
 }
 
 bool Viewer::eventFilter(QObject *watched, QEvent *event)
@@ -529,7 +467,7 @@ void Viewer::hideCursor()
 
 void Viewer::showCursor()
 {
-    setCursor(dragging ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+    showDragging(input.isDragging());
 }
 
 // Go-to flow

@@ -10,6 +10,7 @@
 #include "continuousviewmodel.h"
 #include "pageview/comicpagelabel.h"
 #include "pageview/magnifyingglass.h"
+#include "pageview/pagemagnifier.h"
 #include "pageview/seamshadow.h"
 
 #include <QPainter>
@@ -42,73 +43,38 @@ int roundAwayFromZero(double value)
 
 } // namespace
 
-void Viewer::createMagnifyingGlass()
+MagnifyingGlass *Viewer::magnifyingGlass() const
 {
-    QSettings *s = settings();
-    const QSize size = s ? s->value(QStringLiteral("MAG_GLASS_SIZE"), QSize(350, 175)).toSize() : QSize(350, 175);
-    const float zoomLevel = s ? s->value(QStringLiteral("MAG_GLASS_ZOOM"), 0.5).toFloat() : 0.5f;
-    const bool circular = s && Configuration::instance().getMagnifyingGlassCircular();
-    const bool ring = !s || Configuration::instance().getMagnifyingGlassRing();
-    edgeEasing = !s || Configuration::instance().getMagnifyingGlassEdgeEase();
-    mglass = new MagnifyingGlass(size, zoomLevel, circular, ring, this);
-    mglass->hide();
-    connect(mglass, &MagnifyingGlass::sizeChanged, this, [this](QSize newSize) {
-        if (settings())
-            settings()->setValue(QStringLiteral("MAG_GLASS_SIZE"), newSize);
-    });
-    connect(mglass, &MagnifyingGlass::zoomChanged, this, [this](float newZoomLevel) {
-        if (settings())
-            settings()->setValue(QStringLiteral("MAG_GLASS_ZOOM"), newZoomLevel);
-    });
+    return magnifier->glass();
 }
 
 void Viewer::connectMagnifyingGlass()
 {
-    connect(this, &Viewer::backgroundChanges, mglass, qOverload<>(&MagnifyingGlass::updateImage));
-    connect(this, &Viewer::magnifyingGlassSizeUp, mglass, &MagnifyingGlass::sizeUp);
-    connect(this, &Viewer::magnifyingGlassSizeDown, mglass, &MagnifyingGlass::sizeDown);
-    connect(this, &Viewer::magnifyingGlassZoomIn, mglass, &MagnifyingGlass::zoomIn);
-    connect(this, &Viewer::magnifyingGlassZoomOut, mglass, &MagnifyingGlass::zoomOut);
-    connect(this, &Viewer::resetMagnifyingGlass, mglass, &MagnifyingGlass::reset);
-}
-
-void Viewer::applyMagnifyingGlassConfig(QSettings *newSettings)
-{
-    if (!newSettings)
-        return;
-    mglass->setCircular(newSettings->value(QStringLiteral("MAG_GLASS_CIRCULAR"), false).toBool());
-    mglass->setRing(newSettings->value(QStringLiteral("MAG_GLASS_RING"), true).toBool());
-    edgeEasing = newSettings->value(QStringLiteral("MAG_GLASS_EDGE_EASE"), true).toBool();
+    MagnifyingGlass *glass = magnifier->glass();
+    connect(this, &Viewer::backgroundChanges, glass, qOverload<>(&MagnifyingGlass::updateImage));
+    connect(this, &Viewer::magnifyingGlassSizeUp, glass, &MagnifyingGlass::sizeUp);
+    connect(this, &Viewer::magnifyingGlassSizeDown, glass, &MagnifyingGlass::sizeDown);
+    connect(this, &Viewer::magnifyingGlassZoomIn, glass, &MagnifyingGlass::zoomIn);
+    connect(this, &Viewer::magnifyingGlassZoomOut, glass, &MagnifyingGlass::zoomOut);
+    connect(this, &Viewer::resetMagnifyingGlass, glass, &MagnifyingGlass::reset);
+    connect(magnifier, &PageMagnifier::visibilityChanged, this, &Viewer::magnifyingGlassVisibilityChanged);
 }
 
 void Viewer::showMagnifyingGlass()
 {
     if (!hasComic())
         return;
-    const QPoint p = mapFromGlobal(QCursor::pos());
-    mglass->move(int(float(p.x()) - float(mglass->width()) * 0.5f),
-                 int(float(p.y()) - float(mglass->height()) * 0.5f));
-    mglass->show();
-    mglass->raise();
-    mglass->updateImage(p.x(), p.y());
-    if (!magnifyingGlassShown) {
-        magnifyingGlassShown = true;
-        emit magnifyingGlassVisibilityChanged(true);
-    }
+    magnifier->show();
 }
 
 void Viewer::hideMagnifyingGlass()
 {
-    mglass->hide();
-    if (magnifyingGlassShown) {
-        magnifyingGlassShown = false;
-        emit magnifyingGlassVisibilityChanged(false);
-    }
+    magnifier->hide();
 }
 
 void Viewer::magnifyingGlassSwitch()
 {
-    if (magnifyingGlassShown)
+    if (magnifier->isShown())
         hideMagnifyingGlass();
     else
         showMagnifyingGlass();
@@ -116,30 +82,14 @@ void Viewer::magnifyingGlassSwitch()
 
 bool Viewer::magnifyingGlassIsVisible() const
 {
-    return magnifyingGlassShown;
-}
-
-void Viewer::hideMagnifyingGlassUntilNextPage()
-{
-    if (!magnifyingGlassShown)
-        return;
-    hideMagnifyingGlass();
-    restoreMagnifyingGlass = true;
-}
-
-void Viewer::restoreMagnifyingGlassAfterPage()
-{
-    if (!restoreMagnifyingGlass)
-        return;
-    restoreMagnifyingGlass = false;
-    showMagnifyingGlass();
+    return magnifier->isShown();
 }
 
 QPoint Viewer::easedGlassCentre(const QPoint &point, const QSize &glassSize, bool clampToGlass) const
 {
     const int vw = viewport()->width();
     const int vh = viewport()->height();
-    if (!edgeEasing || vw <= 1 || vh <= 1)
+    if (!magnifier->easesEdges() || vw <= 1 || vh <= 1)
         return point;
     const double nx = std::clamp((point.x() - vw / 2.0) / (vw / 2.0), -1.0, 1.0);
     const double ny = std::clamp((point.y() - vh / 2.0) / (vh / 2.0), -1.0, 1.0);
@@ -186,8 +136,8 @@ QImage Viewer::magnifierImage(const QPoint &centre, const QSize &glassSize, floa
         return continuousMagnifierImage(centre, sw, sh);
 
     const QColor background = magnifierBackground();
-    const QPixmap *page = currentPage;
-    if (!page || page->isNull() || content->width() <= 0 || content->height() <= 0) {
+    const QPixmap &page = currentPage;
+    if (page.isNull() || content->width() <= 0 || content->height() <= 0) {
         const qreal ratio = devicePixelRatioF();
         QImage empty(qMax(1, int(sw * ratio)), qMax(1, int(sh * ratio)), QImage::Format_RGB32);
         empty.setDevicePixelRatio(ratio);
@@ -195,22 +145,22 @@ QImage Viewer::magnifierImage(const QPoint &centre, const QSize &glassSize, floa
         return empty;
     }
 
-    const float xr = float(page->width()) / float(content->width());
-    const float yr = float(page->height()) / float(content->height());
+    const float xr = float(page.width()) / float(content->width());
+    const float yr = float(page.height()) / float(content->height());
     const QPoint labelPos = content->mapTo(this, QPoint(0, 0));
     const int w = int(float(sw) * xr);
-    const int h = int(float(page->height()) / float(content->height()) * float(sh));
+    const int h = int(float(page.height()) / float(content->height()) * float(sh));
     const int left = int(float(centre.x() - labelPos.x()) * xr - float(w / 2));
     const int top = int(float(centre.y() - labelPos.y()) * yr - float(h / 2));
 
     QImage image;
-    if (left >= 0 && top >= 0 && left + w < page->width() && top + h < page->height()) {
-        image = page->copy(left, top, w, h).toImage().convertToFormat(QImage::Format_RGB32);
+    if (left >= 0 && top >= 0 && left + w < page.width() && top + h < page.height()) {
+        image = page.copy(left, top, w, h).toImage().convertToFormat(QImage::Format_RGB32);
     } else {
         image = QImage(qMax(1, w), qMax(1, h), QImage::Format_RGB32);
         image.fill(background);
         QPainter painter(&image);
-        painter.drawPixmap(QPoint(-left, -top), *page);
+        painter.drawPixmap(QPoint(-left, -top), page);
     }
 
     const bool shadow = settings() && Configuration::instance().getDoublePageShadow();

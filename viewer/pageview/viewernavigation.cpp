@@ -11,6 +11,7 @@
 #include "continuouspageprovider.h"
 #include "continuousviewmodel.h"
 #include "pageview/comicpagelabel.h"
+#include "pageview/pagemagnifier.h"
 #include "render.h"
 #include "viewerstartup.h"
 
@@ -294,7 +295,7 @@ void Viewer::updateOptions()
 void Viewer::updateConfig(QSettings *newSettings)
 {
     goToFlow->updateConfig(newSettings);
-    applyMagnifyingGlassConfig(newSettings);
+    magnifier->applyConfig(newSettings);
     applyBackgroundColor();
 }
 

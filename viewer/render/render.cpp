@@ -47,11 +47,8 @@ void setFilterAmount(const QList<ImageFilter *> &filters, int amount)
 } // namespace
 
 Render::Render()
+    : window(std::size_t(windowSize()))
 {
-    for (int i = 0; i < windowSize(); ++i) {
-        slotThreads.append(nullptr);
-        slotImages.append(new QImage());
-    }
     imageFilters.append(new BrightnessFilter(-1));
     imageFilters.append(new ContrastFilter(-1));
     imageFilters.append(new GammaFilter(-1));
@@ -59,11 +56,8 @@ Render::Render()
 
 Render::~Render()
 {
-    for (PageRender *&thread : slotThreads) {
-        waitAndDelete(thread);
-        thread = nullptr;
-    }
-    qDeleteAll(slotImages);
+    for (Slot &slot : window)
+        endDecode(slot);
     qDeleteAll(imageFilters);
     if (activeComic) {
         Comic *comic = activeComic;
@@ -144,12 +138,8 @@ void Render::createComic(const QString &path)
         old->deleteLater();
         activeComic = nullptr;
     }
-    // The per-page lists of the old comic describe none of the new one's.
-    rawArrived.clear();
-    naturalSizes.clear();
-    failedPages.clear();
-    spreads.pageCount = 0;
-    spreads.pageKinds.clear();
+    // The pages of the old comic describe none of the new one's.
+    pages.clear();
     spreads.dirty = true;
 
     Comic *comic = ::createComic(path);
@@ -223,39 +213,65 @@ void Render::setComic(Comic *c)
 int Render::slotOfPage(int page) const
 {
     const int slot = currentSlot + (page - currentPage);
-    return slot >= 0 && slot < slotImages.size() ? slot : -1;
+    return slot >= 0 && slot < int(window.size()) ? slot : -1;
 }
 
-void Render::retireImage(QImage *image)
+PageState *Render::pageState(int page)
+{
+    return page >= 0 && page < pages.size() ? &pages[page] : nullptr;
+}
+
+const PageState *Render::pageState(int page) const
+{
+    return page >= 0 && page < pages.size() ? &pages[page] : nullptr;
+}
+
+bool Render::pageHasArrived(int page) const
+{
+    const PageState *state = pageState(page);
+    return state && state->arrived;
+}
+
+bool Render::pageHasFailed(int page) const
+{
+    const PageState *state = pageState(page);
+    return state && state->failed;
+}
+
+void Render::retireImage(QImage &&image)
 {
     // Handing a decoded page's memory back to the system takes milliseconds
     // for a large page: it is done off the GUI thread, so a turn into a
     // decoded page does not wait for it. Its decode thread has ended.
-    if (!image || image->isNull()) {
-        delete image;
+    if (image.isNull())
         return;
-    }
-    QThreadPool::globalInstance()->start([image] { delete image; });
+    QThreadPool::globalInstance()->start([retired = std::move(image)]() mutable { retired = QImage(); });
 }
 
-void Render::waitAndDelete(PageRender *thread)
+void Render::endDecode(Slot &slot)
 {
-    if (!thread)
+    if (!slot.decode)
         return;
-    thread->wait();
+    slot.decode->wait();
     // A result never collected is freed off this thread like a slot's.
-    QImage uncollected = thread->takeImage();
-    delete thread;
-    if (!uncollected.isNull())
-        retireImage(new QImage(std::move(uncollected)));
+    retireImage(slot.decode->takeImage());
+    slot.decode.reset();
+}
+
+void Render::clearSlot(Slot &slot)
+{
+    endDecode(slot);
+    retireImage(std::move(slot.image));
+    slot.image = QImage();
 }
 
 void Render::startPageRender(int page, int slot, bool timeCritical)
 {
-    auto *thread = new PageRender(this, page, activeComic->page(page), rotationDegrees, imageFilters);
+    auto decode = std::make_unique<PageRender>(this, page, activeComic->page(page), rotationDegrees, imageFilters);
+    PageRender *thread = decode.get();
     const quint64 serial = ++nextSerial;
     thread->setSerial(serial);
-    slotThreads[slot] = thread;
+    window[std::size_t(slot)].decode = std::move(decode);
     connect(thread, &PageRender::pageReady, this, [this, serial](int readyPage) {
         pageRenderFinished(readyPage, serial);
     });
@@ -271,7 +287,10 @@ void Render::pageRenderFinished(int page, quint64 serial)
     // A decode whose slot was emptied or shifted away since it started (a
     // new comic, a jump, a rotation) belongs to nothing shown any more.
     const int slot = slotOfPage(page);
-    if (slot < 0 || !slotThreads[slot] || slotThreads[slot]->serial() != serial)
+    if (slot < 0)
+        return;
+    const PageRender *decode = window[std::size_t(slot)].decode.get();
+    if (!decode || decode->serial() != serial)
         return;
     collectDecode(slot, true);
     prepareAvailablePage(page);
@@ -282,29 +301,29 @@ void Render::collectDecode(int slot, bool signalled)
     // A decode thread never writes a slot (a QImage assignment read half
     // done by this thread is a torn image): its result is moved in here, on
     // the buffer's thread, once it signalled or ended.
-    PageRender *thread = slotThreads[slot];
-    if (!thread || !slotImages[slot]->isNull() || !(signalled || thread->isFinished()))
+    Slot &entry = window[std::size_t(slot)];
+    PageRender *thread = entry.decode.get();
+    if (!thread || !entry.image.isNull() || !(signalled || thread->isFinished()))
         return;
-    *slotImages[slot] = thread->takeImage();
+    entry.image = thread->takeImage();
 }
 
 const QImage &Render::slotImage(int slot)
 {
     collectDecode(slot, false);
-    return *slotImages[slot];
+    return window[std::size_t(slot)].image;
 }
 
 bool Render::currentPageFailed() const
 {
-    return currentPage >= 0 && currentPage < failedPages.size() && failedPages[currentPage];
+    return pageHasFailed(currentPage);
 }
 
 void Render::update()
 {
     updateBuffer();
     const int slot = currentSlot;
-    PageRender *thread = slotThreads[slot];
-    if (thread) {
+    if (const PageRender *thread = window[std::size_t(slot)].decode.get()) {
         // A finished decode with no image failed, possibly while the page
         // was still a neighbour: its only signal is gone, so it is offered
         // now and shown as unavailable rather than as loading for ever.
@@ -330,7 +349,7 @@ void Render::update()
         fillBuffer();
         return;
     }
-    if (rawArrived.isEmpty() || currentPage < 0 || currentPage >= rawArrived.size() || !rawArrived[currentPage]) {
+    if (!pageHasArrived(currentPage)) {
         emit processingPage();
         fillBuffer();
         return;
@@ -346,11 +365,11 @@ void Render::render()
 
 void Render::fillBuffer()
 {
-    if (rawArrived.isEmpty() || !activeComic)
+    if (pages.isEmpty() || !activeComic)
         return;
     const int count = int(numPages());
     const auto wanted = [this](int page, int slot) {
-        return !slotThreads[slot] && slotImage(slot).isNull() && page < rawArrived.size() && rawArrived[page];
+        return !window[std::size_t(slot)].decode && slotImage(slot).isNull() && pageHasArrived(page);
     };
     for (int i = 1; i <= std::max(pagesBehind, pagesAhead); ++i) {
         const int ahead = currentPage + i;
@@ -368,17 +387,15 @@ void Render::updateBuffer()
     const int size = windowSize();
     if (delta > 0) {
         for (int i = 0; i < std::min(delta, size); ++i) {
-            waitAndDelete(slotThreads.takeFirst());
-            slotThreads.append(nullptr);
-            retireImage(slotImages.takeFirst());
-            slotImages.append(new QImage());
+            clearSlot(window.front());
+            window.pop_front();
+            window.emplace_back();
         }
     } else if (delta < 0) {
         for (int i = 0; i < std::min(-delta, size); ++i) {
-            waitAndDelete(slotThreads.takeLast());
-            slotThreads.prepend(nullptr);
-            slotImages.prepend(new QImage());
-            retireImage(slotImages.takeLast());
+            clearSlot(window.back());
+            window.pop_back();
+            window.emplace_front();
         }
     }
     lastShiftIndex = currentPage;
@@ -386,14 +403,8 @@ void Render::updateBuffer()
 
 void Render::invalidate()
 {
-    for (int i = 0; i < slotThreads.size(); ++i) {
-        waitAndDelete(slotThreads[i]);
-        slotThreads[i] = nullptr;
-    }
-    for (QImage *&image : slotImages) {
-        retireImage(image);
-        image = new QImage();
-    }
+    for (Slot &slot : window)
+        clearSlot(slot);
 }
 
 void Render::reset()
@@ -415,13 +426,13 @@ void Render::prepareAvailablePage(int page)
 {
     emit pageRendered(page);
     const int slot = slotOfPage(page);
-    if (page >= 0 && page < naturalSizes.size() && naturalSizes[page].width() < 0 && !failedPages.value(page)
-        && slot >= 0 && !slotImage(slot).isNull()) {
+    PageState *state = pageState(page);
+    if (state && state->naturalSize.width() < 0 && !state->failed && slot >= 0 && !slotImage(slot).isNull()) {
         QSize size = slotImage(slot).size();
         if (rotationDegrees == 90 || rotationDegrees == 270)
             size.transpose();
         const QPair<int, int> before = displayedRange();
-        naturalSizes[page] = size;
+        state->naturalSize = size;
         updatePageKind(page);
         refreshAfterLayoutChange(before);
     }
@@ -443,11 +454,12 @@ void Render::pageRawDataReady(int page)
     const QList<int> pending = arrivedQueue;
     for (const int p : pending) {
         // Bytes announced before the page count have no place yet.
-        if (p < 0 || p >= rawArrived.size())
+        PageState *state = pageState(p);
+        if (!state)
             break;
-        rawArrived[p] = true;
-        if (p < naturalSizes.size() && activeComic->isPageLoaded(p)) {
-            naturalSizes[p] = headerSize(activeComic->page(p));
+        state->arrived = true;
+        if (activeComic->isPageLoaded(p)) {
+            state->naturalSize = headerSize(activeComic->page(p));
             updatePageKind(p);
         }
         if (p == currentPage)
@@ -461,10 +473,11 @@ void Render::pageRawDataReady(int page)
 
 void Render::pageFailed(int page)
 {
-    if (page < 0 || page >= failedPages.size() || failedPages[page])
+    PageState *state = pageState(page);
+    if (!state || state->failed)
         return;
     const QPair<int, int> before = displayedRange();
-    failedPages[page] = true;
+    state->failed = true;
     updatePageKind(page);
     refreshAfterLayoutChange(before);
     retryAfterFailure();
@@ -478,15 +491,13 @@ void Render::allPagesProcessed()
         return;
     const QPair<int, int> before = displayedRange();
     bool marked = false;
-    for (int p = 0; p < rawArrived.size() && p < failedPages.size(); ++p) {
-        if (rawArrived[p] || failedPages[p])
+    for (int p = 0; p < pages.size(); ++p) {
+        PageState &state = pages[p];
+        if (state.arrived || state.failed)
             continue;
-        failedPages[p] = true;
+        state.failed = true;
         marked = true;
-        if (p < naturalSizes.size()) {
-            spreads.setPageKind(p, pageKind(p));
-            spreads.pinShownSpread();
-        }
+        updatePageKind(p);
     }
     refreshAfterLayoutChange(before);
     if (marked) {
@@ -498,12 +509,7 @@ void Render::allPagesProcessed()
 
 void Render::setNumPages(unsigned int count)
 {
-    const int n = int(count);
-    rawArrived = QList<bool>(n, false);
-    naturalSizes = QList<QSize>(n, QSize(-1, -1));
-    failedPages = QList<bool>(n, false);
-    spreads.pageCount = n;
-    spreads.pageKinds = QList<int>(n, Unknown);
+    pages = QList<PageState>(qsizetype(count));
     spreads.anchorPage = -1;
     spreads.forcedStarts.clear();
     spreads.dirty = true;
@@ -587,7 +593,7 @@ void Render::goToLastPage()
         return;
     const int last = int(numPages()) - 1;
     if (doublePageMode) {
-        if (spreads.pageCount != int(numPages()))
+        if (spreads.pageCount() != int(numPages()))
             return;
         spreads.anchorPage = -1;
         spreads.forcedStarts.clear();
@@ -655,12 +661,12 @@ int Render::displayedPageIndex()
     return currentPage;
 }
 
-QPixmap *Render::getCurrentPage()
+QPixmap Render::getCurrentPage()
 {
     const int slot = slotOfPage(displayedPageIndex());
     if (slot < 0)
-        return new QPixmap();
-    return new QPixmap(QPixmap::fromImage(slotImage(slot)));
+        return QPixmap();
+    return QPixmap::fromImage(slotImage(slot));
 }
 
 QImage *Render::bufferedImage(int absolutePageIndex)
@@ -668,7 +674,7 @@ QImage *Render::bufferedImage(int absolutePageIndex)
     const int slot = slotOfPage(absolutePageIndex);
     if (slot < 0 || slotImage(slot).isNull())
         return nullptr;
-    return slotImages[slot];
+    return &window[std::size_t(slot)].image;
 }
 
 int Render::getIndex() const

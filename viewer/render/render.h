@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pagestate.h"
 #include "spreadlayout.h"
 
 #include <QByteArray>
@@ -11,6 +12,9 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+
+#include <deque>
+#include <memory>
 
 class Bookmarks;
 class Comic;
@@ -35,10 +39,10 @@ public:
     Render(const Render &) = delete;
     Render &operator=(const Render &) = delete;
 
-    // A new pixmap of the displayed page, owned by the caller; null when that
-    // page is not decoded or could not be.
-    QPixmap *getCurrentPage();
+    // The displayed page; null when that page is not decoded or could not be.
+    QPixmap getCurrentPage();
     // The decoded image of the page while it is in the window, else null.
+    // Valid until the page leaves the window or the window is dropped.
     QImage *bufferedImage(int absolutePageIndex);
     int getIndex() const;
     unsigned int numPages() const;
@@ -53,15 +57,11 @@ public:
 public slots:
     void load(const QString &path, int atPage);
     void load(const QString &path, const ComicDB &comic);
-    void createComic(const QString &path);
     void loadComic(const QString &path, const ComicDB &comic);
     void loadComic(const QString &path, int atPage);
-    void startLoad();
     void setComic(Comic *c);
     void update();
     void render();
-    void fillBuffer();
-    void updateBuffer();
     void invalidate();
     void reset();
     void reload();
@@ -69,15 +69,9 @@ public slots:
     void goToLastPage();
     void nextPage();
     void previousPage();
-    void renderAt(int page);
     void rotateRight();
     void rotateLeft();
     void updateFilters(int brightness, int contrast, int gamma);
-    void setNumPages(unsigned int numPages);
-    void pageRawDataReady(int page);
-    void pageFailed(int page);
-    void allPagesProcessed();
-    void prepareAvailablePage(int page);
     void doublePageSwitch();
     void setManga(bool manga);
     void doubleMangaPageSwitch();
@@ -90,8 +84,8 @@ public slots:
     // The two pages of the current spread side by side (the current page on
     // the left, or on the right in manga order), with where the seam lies as
     // a fraction of the canvas; null unless both pages are decoded.
-    QPixmap *getCurrentDoublePage(qreal *seamRatio = nullptr, Qt::Orientation *seamOrientation = nullptr);
-    QPixmap *getCurrentDoubleMangaPage(qreal *seamRatio = nullptr, Qt::Orientation *seamOrientation = nullptr);
+    QPixmap getCurrentDoublePage(qreal *seamRatio = nullptr, Qt::Orientation *seamOrientation = nullptr);
+    QPixmap getCurrentDoubleMangaPage(qreal *seamRatio = nullptr, Qt::Orientation *seamOrientation = nullptr);
 
 signals:
     void currentPageReady();
@@ -109,12 +103,40 @@ signals:
     void pageRendered(int absolutePageIndex);
     void bookmarksUpdated();
 
+private slots:
+    // Opening, and what the comic and the decode threads report.
+    void createComic(const QString &path);
+    void startLoad();
+    void fillBuffer();
+    void updateBuffer();
+    void renderAt(int page);
+    void setNumPages(unsigned int numPages);
+    void pageRawDataReady(int page);
+    void pageFailed(int page);
+    void allPagesProcessed();
+    void prepareAvailablePage(int page);
+
 private:
     friend class PageRender;
     // Read-only access to the window for the tests.
     friend struct RenderTestAccess;
 
+    // One page of the window: the decoded image, and the decode that is to
+    // fill it while one runs. The decode writes its own image; the buffer
+    // moves it in here on its thread.
+    struct Slot
+    {
+        std::unique_ptr<PageRender> decode;
+        QImage image;
+    };
+
     void connectComic(Comic *comic);
+    // The state of a page of the comic, null outside it (or before the page
+    // count is known).
+    PageState *pageState(int page);
+    const PageState *pageState(int page) const;
+    bool pageHasArrived(int page) const;
+    bool pageHasFailed(int page) const;
 
     int windowSize() const { return pagesBehind + pagesAhead + 1; }
     // The slot of an absolute page, -1 outside the window.
@@ -126,17 +148,22 @@ private:
     void collectDecode(int slot, bool signalled);
     // A slot's image, with a decode that has ended collected first.
     const QImage &slotImage(int slot);
-    void waitAndDelete(PageRender *thread);
-    void retireImage(QImage *image);
+    // Waits for the slot's decode and drops it; a result never collected is
+    // retired like an image.
+    void endDecode(Slot &slot);
+    // Empties the slot: its decode ended, its image retired.
+    void clearSlot(Slot &slot);
+    static void retireImage(QImage &&image);
     void setComicIndex(int index);
     int displayedPageIndex();
     bool currentPageFailed() const;
 
     // The double-page layer.
     QPair<int, int> displayedRange();
-    int pageKind(int page) const;
+    PageKind pageKind(int page) const;
     void resetSpreads();
     void updatePageKind(int page);
+    void setPageKind(int page, PageKind kind);
     void recomputePageKinds();
     void tryEmitCurrentPageReady(int arrived);
     void retryAfterFailure();
@@ -147,23 +174,22 @@ private:
     bool pageIsUnavailable(int page);
     bool spreadsMatchComic() const;
     bool readCoverIsSinglePage() const;
-    QPixmap *composeDoublePage(bool manga, qreal *seamRatio, Qt::Orientation *seamOrientation);
+    QPixmap composeDoublePage(bool manga, qreal *seamRatio, Qt::Orientation *seamOrientation);
 
     Comic *activeComic = nullptr;
     bool doublePageMode = false;
     bool mangaOrder = false;
     int lastShiftIndex = 0;
     int currentPage = 0;
-    SpreadLayout spreads;
-    QList<QSize> naturalSizes;
-    QList<bool> failedPages;
+    // One entry per page once the comic has announced its page count.
+    QList<PageState> pages;
+    SpreadLayout spreads { pages };
     int currentSlot = 4;
     int pagesBehind = 4;
     int pagesAhead = 4;
-    QList<PageRender *> slotThreads;
-    QList<QImage *> slotImages;
+    // A deque, so a page's image stays where it is while the window moves.
+    std::deque<Slot> window;
     QList<int> arrivedQueue;
-    QList<bool> rawArrived;
     int rotationDegrees = 0;
     QList<ImageFilter *> imageFilters;
     QMutex decodeMutex;

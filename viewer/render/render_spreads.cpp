@@ -19,12 +19,12 @@ bool Render::readCoverIsSinglePage() const
 
 bool Render::spreadsMatchComic() const
 {
-    return activeComic && spreads.pageCount > 0 && activeComic->pageCount() == spreads.pageCount;
+    return activeComic && spreads.pageCount() > 0 && activeComic->pageCount() == spreads.pageCount();
 }
 
 QPair<int, int> Render::displayedRange()
 {
-    if (currentPage < 0 || currentPage >= spreads.pageCount)
+    if (currentPage < 0 || currentPage >= spreads.pageCount())
         return { currentPage, currentPage };
     const QPair<int, int> spread = spreads.spreadOf(currentPage);
     if (spread.first != currentPage)
@@ -32,13 +32,14 @@ QPair<int, int> Render::displayedRange()
     return spread;
 }
 
-int Render::pageKind(int page) const
+PageKind Render::pageKind(int page) const
 {
-    if (page < 0 || page >= naturalSizes.size())
+    const PageState *state = pageState(page);
+    if (!state)
         return Unknown;
-    if (failedPages.value(page))
+    if (state->failed)
         return Single;
-    QSize size = naturalSizes[page];
+    QSize size = state->naturalSize;
     if (size.width() < 0 || size.height() < 0)
         return Unknown;
     if (rotationDegrees == 90 || rotationDegrees == 270)
@@ -53,7 +54,7 @@ void Render::resetSpreads()
         spreads.coverIsSinglePage = cover;
         spreads.dirty = true;
     }
-    spreads.anchorPage = currentPage >= 0 && currentPage < spreads.pageCount ? currentPage : -1;
+    spreads.anchorPage = currentPage >= 0 && currentPage < spreads.pageCount() ? currentPage : -1;
     spreads.forcedStarts.clear();
     spreads.dirty = true;
     spreads.navDirection = 0;
@@ -61,28 +62,40 @@ void Render::resetSpreads()
     spreads.shownFirst = spreads.shownLast = -1;
 }
 
+void Render::setPageKind(int page, PageKind kind)
+{
+    PageState *state = pageState(page);
+    if (!state || state->kind == kind)
+        return;
+    state->kind = kind;
+    spreads.dirty = true;
+}
+
 void Render::updatePageKind(int page)
 {
-    if (page < 0 || page >= naturalSizes.size())
+    if (!pageState(page))
         return;
-    spreads.setPageKind(page, pageKind(page));
+    setPageKind(page, pageKind(page));
     spreads.pinShownSpread();
 }
 
 void Render::recomputePageKinds()
 {
-    for (int page = 0; page < naturalSizes.size(); ++page)
-        spreads.setPageKind(page, pageKind(page));
+    for (int page = 0; page < pages.size(); ++page)
+        setPageKind(page, pageKind(page));
 }
 
 bool Render::pageIsUnavailable(int page)
 {
-    if (failedPages.value(page))
+    if (pageHasFailed(page))
         return true;
     // Ended first, then collected: a decode ending between the two would
     // otherwise read as one that failed.
     const int slot = slotOfPage(page);
-    return slot >= 0 && slotThreads[slot] && slotThreads[slot]->isFinished() && slotImage(slot).isNull();
+    if (slot < 0)
+        return false;
+    const PageRender *decode = window[std::size_t(slot)].decode.get();
+    return decode && decode->isFinished() && slotImage(slot).isNull();
 }
 
 void Render::tryEmitCurrentPageReady(int arrived)
@@ -109,7 +122,7 @@ void Render::retryAfterFailure()
         return;
     const QPair<int, int> range = displayedRange();
     for (int k = range.first; k <= range.second; ++k) {
-        if (failedPages.value(k)) {
+        if (pageHasFailed(k)) {
             tryEmitCurrentPageReady(-1);
             return;
         }
@@ -150,7 +163,7 @@ void Render::nextSpread()
         return;
     spreads.pinShownSpread();
     const QPair<int, int> range = displayedRange();
-    if (range.second + 1 < spreads.pageCount) {
+    if (range.second + 1 < spreads.pageCount()) {
         spreads.navDirection = 1;
         spreads.navTarget = range.second + 1;
         moveTo(spreads.resolvedTarget(range.second + 1));
@@ -224,28 +237,28 @@ bool Render::currentPageIsDoublePage()
     if (range.first >= range.second)
         return false;
     const int next = currentSlot + 1;
-    return next < slotImages.size() && !slotImage(currentSlot).isNull() && !slotImage(next).isNull();
+    return next < int(window.size()) && !slotImage(currentSlot).isNull() && !slotImage(next).isNull();
 }
 
-QPixmap *Render::getCurrentDoublePage(qreal *seamRatio, Qt::Orientation *seamOrientation)
+QPixmap Render::getCurrentDoublePage(qreal *seamRatio, Qt::Orientation *seamOrientation)
 {
     return composeDoublePage(false, seamRatio, seamOrientation);
 }
 
-QPixmap *Render::getCurrentDoubleMangaPage(qreal *seamRatio, Qt::Orientation *seamOrientation)
+QPixmap Render::getCurrentDoubleMangaPage(qreal *seamRatio, Qt::Orientation *seamOrientation)
 {
     return composeDoublePage(true, seamRatio, seamOrientation);
 }
 
-QPixmap *Render::composeDoublePage(bool manga, qreal *seamRatio, Qt::Orientation *seamOrientation)
+QPixmap Render::composeDoublePage(bool manga, qreal *seamRatio, Qt::Orientation *seamOrientation)
 {
     if (!currentPageIsDoublePage())
-        return nullptr;
+        return QPixmap();
     const QImage &a = slotImage(currentSlot);
     const QImage &b = slotImage(currentSlot + 1);
     const bool sideBySide = rotationDegrees == 0 || rotationDegrees == 180;
     if (!sideBySide && rotationDegrees != 90 && rotationDegrees != 270)
-        return nullptr;
+        return QPixmap();
 
     // Both pages to the taller height (side by side) or the wider width
     // (stacked), keeping their shapes.
@@ -292,10 +305,10 @@ QPixmap *Render::composeDoublePage(bool manga, qreal *seamRatio, Qt::Orientation
     const QRect rectA(manga ? followAt : leadAt, sizeA);
     const QRect rectB(manga ? leadAt : followAt, sizeB);
 
-    auto *pixmap = new QPixmap(canvas);
-    pixmap->fill(Qt::transparent);
+    QPixmap pixmap(canvas);
+    pixmap.fill(Qt::transparent);
     {
-        QPainter painter(pixmap);
+        QPainter painter(&pixmap);
         painter.drawImage(rectA, a);
         painter.drawImage(rectB, b);
     }

@@ -1,23 +1,13 @@
 #include "spreadlayout.h"
 
-void SpreadLayout::setPageKind(int page, int kind)
-{
-    if (page < 0 || page >= pageCount || page >= pageKinds.size())
-        return;
-    if (pageKinds[page] != kind) {
-        pageKinds[page] = kind;
-        dirty = true;
-    }
-}
-
 QPair<int, int> SpreadLayout::spreadOf(int page)
 {
-    if (page < 0 || page >= pageCount)
+    if (page < 0 || page >= pageCount())
         return { -1, -1 };
     if (dirty)
         rebuild();
     const int first = spreadStart[page];
-    const int last = (first + 1 < pageCount && spreadStart[first + 1] == first) ? first + 1 : first;
+    const int last = (first + 1 < pageCount() && spreadStart[first + 1] == first) ? first + 1 : first;
     return { first, last };
 }
 
@@ -26,21 +16,19 @@ void SpreadLayout::rebuild()
     if (!dirty)
         return;
     dirty = false;
-    spreadStart.resize(pageCount);
-    if (pageKinds.size() < pageCount)
-        pageKinds.resize(pageCount);
+    spreadStart.resize(pageCount());
     int c = 0;
-    while (c < pageCount) {
-        if ((c == 0 && coverIsSinglePage) || pageKinds[c] == Wide) {
+    while (c < pageCount()) {
+        if ((c == 0 && coverIsSinglePage) || kindOf(c) == Wide) {
             spreadStart[c] = c;
             ++c;
             continue;
         }
         int last = c;
-        while (last + 1 < pageCount && pageKinds[last + 1] != Wide && !isForcedStart(last + 1))
+        while (last + 1 < pageCount() && kindOf(last + 1) != Wide && !isForcedStart(last + 1))
             ++last;
         const int after = last + 1;
-        const bool backwards = after < pageCount && isForcedStart(after) && pageKinds[after] != Wide
+        const bool backwards = after < pageCount() && isForcedStart(after) && kindOf(after) != Wide
                 && !isForcedStart(c);
         if (backwards) {
             int p = last;
@@ -84,14 +72,14 @@ int SpreadLayout::resolvedTarget(int fallback)
 
 void SpreadLayout::pinShownSpread()
 {
-    if (shownFirst < 0 || shownLast < shownFirst || shownLast >= pageCount)
+    if (shownFirst < 0 || shownLast < shownFirst || shownLast >= pageCount())
         return;
     const QPair<int, int> spread = spreadOf(shownFirst);
     const QPair<int, int> compared = spread.first == shownFirst ? spread : QPair<int, int>(shownFirst, shownFirst);
     if (compared == QPair<int, int>(shownFirst, shownLast))
         return;
     forcedStarts.insert(shownFirst);
-    if (shownFirst == shownLast && shownFirst + 1 < pageCount)
+    if (shownFirst == shownLast && shownFirst + 1 < pageCount())
         forcedStarts.insert(shownFirst + 1);
     dirty = true;
 }

@@ -1,21 +1,24 @@
 #pragma once
 
+#include "pagestate.h"
+
 #include <QList>
 #include <QPair>
 #include <QSet>
 
-// The shape of a page as far as pairing goes. A page that failed counts as
-// portrait; a square page is wide.
-enum PageKind { Unknown = 0, Single = 1, Wide = 2 };
-
 // Which pages of a comic are shown together in double-page mode: one page
-// or two consecutive ones per spread. Learns page shapes as they arrive and
-// is rebuilt lazily; the page buffer holds one by value.
+// or two consecutive ones per spread. Reads the page kinds of the page
+// buffer's page list, which it is built over, and is rebuilt lazily: whoever
+// changes a kind marks it dirty. The page buffer holds one by value.
 struct SpreadLayout
 {
-    int pageCount = 0;
+    explicit SpreadLayout(const QList<PageState> &pageStates)
+        : pages(pageStates)
+    {
+    }
+
+    const QList<PageState> &pages;
     bool coverIsSinglePage = true;
-    QList<int> pageKinds;
     int anchorPage = -1;
     QSet<int> forcedStarts;
     bool dirty = true;
@@ -25,7 +28,7 @@ struct SpreadLayout
     int shownFirst = -1;
     int shownLast = -1;
 
-    void setPageKind(int page, int kind);
+    int pageCount() const { return int(pages.size()); }
     // (first, last) of the page's spread, (-1, -1) outside the comic.
     QPair<int, int> spreadOf(int page);
     void rebuild();
@@ -37,4 +40,5 @@ struct SpreadLayout
 
 private:
     bool isForcedStart(int page) const { return page == anchorPage || forcedStarts.contains(page); }
+    PageKind kindOf(int page) const { return pages[page].kind; }
 };
