@@ -5,8 +5,8 @@
 #include "testsupport.h"
 #include "viewer/viewerfixtures.h"
 
-#include "mainwindowviewer.h"
 #include "dialogs/gotodialog.h"
+#include "mainwindowviewer.h"
 #include "pageview/notificationslabelwidget.h"
 #include "pageview/viewer.h"
 #include "render.h"

@@ -17,37 +17,37 @@
 // The window of a page buffer as the tests look at it.
 struct RenderTestAccess
 {
-    static int currentPage(const Render &render) { return render.currentPage; }
+    static int currentPage(const Render &render) { return render.m_currentPage; }
     // The decode started for a page of the window, null when none.
     static const PageRender *thread(const Render &render, int page)
     {
         const int slot = render.slotOfPage(page);
-        return slot < 0 ? nullptr : render.window[std::size_t(slot)].decode.get();
+        return slot < 0 ? nullptr : render.m_window[std::size_t(slot)].decode.get();
     }
     static bool decoded(const Render &render, int page)
     {
         const int slot = render.slotOfPage(page);
-        return slot >= 0 && !render.window[std::size_t(slot)].image.isNull();
+        return slot >= 0 && !render.m_window[std::size_t(slot)].image.isNull();
     }
     static int decodedCount(const Render &render)
     {
         int count = 0;
-        for (const auto &slot : render.window)
+        for (const auto &slot : render.m_window)
             count += slot.image.isNull() ? 0 : 1;
         return count;
     }
     static bool allDecodesFinished(const Render &render)
     {
-        for (const auto &slot : render.window) {
+        for (const auto &slot : render.m_window) {
             if (slot.decode && !slot.decode->isFinished())
                 return false;
         }
         return true;
     }
-    static QMutex &decodeMutex(Render &render) { return render.decodeMutex; }
+    static QMutex &decodeMutex(Render &render) { return render.m_decodeMutex; }
     // The comic the buffer reads from; it lives on a thread of its own.
-    static Comic *comic(const Render &render) { return render.activeComic; }
-    static SpreadLayout &spreads(Render &render) { return render.spreads; }
+    static Comic *comic(const Render &render) { return render.m_activeComic; }
+    static SpreadLayout &spreads(Render &render) { return render.m_spreads; }
     static QPair<int, int> displayed(Render &render) { return render.displayedRange(); }
 };
 

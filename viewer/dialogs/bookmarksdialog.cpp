@@ -62,8 +62,8 @@ BookmarksDialog::BookmarksDialog(QWidget *parent)
         image->setScaledContents(false);
         image->installEventFilter(this);
         image->setAccessibleName(i == 0 ? tr("Latest page thumbnail") : tr("Bookmark %1 thumbnail").arg(i));
-        pages.append(text);
-        images.append(image);
+        m_pages.append(text);
+        m_images.append(image);
         QGridLayout *grid = i == 0 ? latestGrid : bookmarksGrid;
         const int column = i == 0 ? 0 : i - 1;
         grid->addWidget(text, 0, column, Qt::AlignCenter);
@@ -93,7 +93,7 @@ BookmarksDialog::BookmarksDialog(QWidget *parent)
     setPalette(palette);
     setAutoFillBackground(true);
 
-    for (QLabel *image : std::as_const(images))
+    for (QLabel *image : std::as_const(m_images))
         showNoCover(image);
 }
 
@@ -118,38 +118,38 @@ void BookmarksDialog::showThumbnail(QLabel *label, const QImage &image)
 
 void BookmarksDialog::setBookmarks(const Bookmarks &bookmarks)
 {
-    lastPage = bookmarks.lastPage();
-    if (lastPage <= 0)
-        showNoCover(images[0]);
+    m_lastPage = bookmarks.lastPage();
+    if (m_lastPage <= 0)
+        showNoCover(m_images[0]);
     else
-        showThumbnail(images[0], bookmarks.lastPageImage());
+        showThumbnail(m_images[0], bookmarks.lastPageImage());
 
     const QList<int> bookmarked = bookmarks.bookmarkPages();
     int slot = 1;
     for (int page : bookmarked) {
         if (slot > Bookmarks::maxBookmarks)
             break;
-        pages[slot]->setText(QString::number(page + 1));
-        showThumbnail(images[slot], bookmarks.bookmarkImage(page));
+        m_pages[slot]->setText(QString::number(page + 1));
+        showThumbnail(m_images[slot], bookmarks.bookmarkImage(page));
         ++slot;
     }
     for (; slot <= Bookmarks::maxBookmarks; ++slot) {
-        pages[slot]->setText(QStringLiteral("-"));
-        showNoCover(images[slot]);
+        m_pages[slot]->setText(QStringLiteral("-"));
+        showNoCover(m_images[slot]);
     }
 }
 
 bool BookmarksDialog::eventFilter(QObject *obj, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
-        const int slot = images.indexOf(static_cast<QLabel *>(obj));
+        const int slot = m_images.indexOf(static_cast<QLabel *>(obj));
         if (slot == 0) {
-            emit goToPage(uint(lastPage));
+            emit goToPage(uint(m_lastPage));
             close();
             event->accept();
         } else if (slot > 0) {
             bool ok = false;
-            const int page = pages[slot]->text().toInt(&ok, 10);
+            const int page = m_pages[slot]->text().toInt(&ok, 10);
             if (ok) {
                 emit goToPage(uint(page - 1));
                 close();

@@ -24,8 +24,8 @@ public:
 
     QSize thumbnailSize() const { return m_thumbnailSize; }
     // Slot 0 is the latest page, 1 to 3 the bookmarks.
-    QLabel *imageLabel(int slot) const { return images.value(slot); }
-    QLabel *textLabel(int slot) const { return pages.value(slot); }
+    QLabel *imageLabel(int slot) const { return m_images.value(slot); }
+    QLabel *textLabel(int slot) const { return m_pages.value(slot); }
 
 signals:
     void goToPage(uint page);
@@ -44,8 +44,8 @@ private:
     void showThumbnail(QLabel *label, const QImage &image);
     void showNoCover(QLabel *label);
 
-    QList<QLabel *> pages;
-    QList<QLabel *> images;
+    QList<QLabel *> m_pages;
+    QList<QLabel *> m_images;
     QSize m_thumbnailSize;
-    int lastPage = 0;
+    int m_lastPage = 0;
 };

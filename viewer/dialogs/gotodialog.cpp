@@ -14,45 +14,45 @@
 GoToDialog::GoToDialog(QWidget *parent)
     : QDialog(parent)
 {
-    numPagesLabel = new QLabel(tr("Total pages: "), this);
-    numPagesLabel->setAccessibleName(tr("Total pages"));
-    textLabel = new QLabel(tr("Page: "), this);
-    textLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_numPagesLabel = new QLabel(tr("Total pages: "), this);
+    m_numPagesLabel->setAccessibleName(tr("Total pages"));
+    m_textLabel = new QLabel(tr("Page: "), this);
+    m_textLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    pageEdit = new QLineEdit(this);
-    pageEdit->setAccessibleName(tr("Page"));
-    validator = new QIntValidator(this);
+    m_pageEdit = new QLineEdit(this);
+    m_pageEdit->setAccessibleName(tr("Page"));
+    m_validator = new QIntValidator(this);
     // Before the page count is known the top stays the validator's own
     // (the largest int); the page view ignores a page beyond the end.
-    validator->setBottom(1);
-    pageEdit->setValidator(validator);
-    textLabel->setBuddy(pageEdit);
+    m_validator->setBottom(1);
+    m_pageEdit->setValidator(m_validator);
+    m_textLabel->setBuddy(m_pageEdit);
     // Says which numbers name a page, and why a number past the last one
     // does not move.
-    rangeLabel = new QLabel(this);
-    rangeLabel->setAccessibleName(tr("Page range"));
-    rangeLabel->setWordWrap(true);
-    rangeLabel->hide();
-    connect(pageEdit, &QLineEdit::textEdited, this, &GoToDialog::showRange);
+    m_rangeLabel = new QLabel(this);
+    m_rangeLabel->setAccessibleName(tr("Page range"));
+    m_rangeLabel->setWordWrap(true);
+    m_rangeLabel->hide();
+    connect(m_pageEdit, &QLineEdit::textEdited, this, &GoToDialog::showRange);
 
-    accept = new QPushButton(tr("Go To"), this);
-    cancel = new QPushButton(tr("Cancel"), this);
-    connect(accept, &QPushButton::clicked, this, &GoToDialog::goTo);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+    m_accept = new QPushButton(tr("Go To"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    connect(m_accept, &QPushButton::clicked, this, &GoToDialog::goTo);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::close);
 
     auto *pageRow = new QHBoxLayout;
-    pageRow->addWidget(textLabel);
-    pageRow->addWidget(pageEdit);
+    pageRow->addWidget(m_textLabel);
+    pageRow->addWidget(m_pageEdit);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(accept);
-    buttons->addWidget(cancel);
+    buttons->addWidget(m_accept);
+    buttons->addWidget(m_cancel);
 
     auto *column = new QVBoxLayout;
-    column->addWidget(numPagesLabel);
+    column->addWidget(m_numPagesLabel);
     column->addLayout(pageRow);
-    column->addWidget(rangeLabel);
+    column->addWidget(m_rangeLabel);
     column->addStretch();
     column->addLayout(buttons);
 
@@ -62,48 +62,48 @@ GoToDialog::GoToDialog(QWidget *parent)
 
     setWindowTitle(tr("Go to..."));
     setModal(true);
-    pageEdit->setFocusPolicy(Qt::StrongFocus);
-    pageEdit->setFocus();
+    m_pageEdit->setFocusPolicy(Qt::StrongFocus);
+    m_pageEdit->setFocus();
 }
 
 QString GoToDialog::totalPagesText() const
 {
-    return numPagesLabel->text();
+    return m_numPagesLabel->text();
 }
 
 QString GoToDialog::rangeText() const
 {
-    return rangeLabel->isHidden() ? QString() : rangeLabel->text();
+    return m_rangeLabel->isHidden() ? QString() : m_rangeLabel->text();
 }
 
 bool GoToDialog::pageCountKnown() const
 {
-    return validator->top() != std::numeric_limits<int>::max();
+    return m_validator->top() != std::numeric_limits<int>::max();
 }
 
 void GoToDialog::showRange()
 {
     if (!pageCountKnown()) {
-        rangeLabel->hide();
+        m_rangeLabel->hide();
         return;
     }
-    rangeLabel->setText(tr("Pages 1 to %1").arg(validator->top()));
-    rangeLabel->show();
+    m_rangeLabel->setText(tr("Pages 1 to %1").arg(m_validator->top()));
+    m_rangeLabel->show();
 }
 
 void GoToDialog::goTo()
 {
     bool ok = false;
-    const uint page = pageEdit->text().toUInt(&ok, 10);
-    if (!ok || page == 0 || page > uint(validator->top())) {
+    const uint page = m_pageEdit->text().toUInt(&ok, 10);
+    if (!ok || page == 0 || page > uint(m_validator->top())) {
         // The field keeps what was typed, so the reader can mend it.
-        if (pageCountKnown() && !pageEdit->text().isEmpty()) {
-            rangeLabel->setText(tr("There is no page %1: enter a page from 1 to %2.")
-                                        .arg(pageEdit->text())
-                                        .arg(validator->top()));
-            rangeLabel->show();
+        if (pageCountKnown() && !m_pageEdit->text().isEmpty()) {
+            m_rangeLabel->setText(tr("There is no page %1: enter a page from 1 to %2.")
+                                        .arg(m_pageEdit->text())
+                                        .arg(m_validator->top()));
+            m_rangeLabel->show();
         }
-        pageEdit->setFocus(Qt::OtherFocusReason);
+        m_pageEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
     emit goToPage(page - 1);
@@ -112,16 +112,16 @@ void GoToDialog::goTo()
 
 void GoToDialog::setNumPages(uint numPages)
 {
-    numPagesLabel->setText(tr("Total pages: ") + QString::number(numPages));
-    validator->setTop(int(qMin<uint>(numPages, uint(std::numeric_limits<int>::max()))));
+    m_numPagesLabel->setText(tr("Total pages: ") + QString::number(numPages));
+    m_validator->setTop(int(qMin<uint>(numPages, uint(std::numeric_limits<int>::max()))));
     showRange();
 }
 
 void GoToDialog::open()
 {
-    pageEdit->clear();
+    m_pageEdit->clear();
     showRange();
-    pageEdit->setFocus();
+    m_pageEdit->setFocus();
     QDialog::open();
 }
 

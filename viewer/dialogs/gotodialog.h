@@ -16,9 +16,9 @@ class GoToDialog : public QDialog
 public:
     explicit GoToDialog(QWidget *parent = nullptr);
 
-    QLineEdit *pageField() const { return pageEdit; }
-    QPushButton *goToButton() const { return accept; }
-    QPushButton *cancelButton() const { return cancel; }
+    QLineEdit *pageField() const { return m_pageEdit; }
+    QPushButton *goToButton() const { return m_accept; }
+    QPushButton *cancelButton() const { return m_cancel; }
     QString totalPagesText() const;
     // The line under the field: the pages there are, or why the number
     // typed names none; empty while the page count is not known.
@@ -39,11 +39,11 @@ private:
     bool pageCountKnown() const;
     void showRange();
 
-    QLabel *numPagesLabel = nullptr;
-    QLabel *rangeLabel = nullptr;
-    QLabel *textLabel = nullptr;
-    QLineEdit *pageEdit = nullptr;
-    QIntValidator *validator = nullptr;
-    QPushButton *accept = nullptr;
-    QPushButton *cancel = nullptr;
+    QLabel *m_numPagesLabel = nullptr;
+    QLabel *m_rangeLabel = nullptr;
+    QLabel *m_textLabel = nullptr;
+    QLineEdit *m_pageEdit = nullptr;
+    QIntValidator *m_validator = nullptr;
+    QPushButton *m_accept = nullptr;
+    QPushButton *m_cancel = nullptr;
 };

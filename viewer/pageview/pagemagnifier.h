@@ -19,9 +19,9 @@ public:
     // glass's size and zoom changes are stored back.
     explicit PageMagnifier(Viewer *view);
 
-    MagnifyingGlass *glass() const { return mglass; }
-    bool isShown() const { return shown; }
-    bool easesEdges() const { return edgeEasing; }
+    MagnifyingGlass *glass() const { return m_mglass; }
+    bool isShown() const { return m_shown; }
+    bool easesEdges() const { return m_edgeEasing; }
 
     // Centred on the pointer.
     void show();
@@ -38,9 +38,9 @@ signals:
     void visibilityChanged(bool visible);
 
 private:
-    Viewer *view = nullptr;
-    MagnifyingGlass *mglass = nullptr;
-    bool shown = false;
-    bool restoreAfterPage = false;
-    bool edgeEasing = true;
+    Viewer *m_view = nullptr;
+    MagnifyingGlass *m_mglass = nullptr;
+    bool m_shown = false;
+    bool m_restoreAfterPage = false;
+    bool m_edgeEasing = true;
 };

@@ -26,7 +26,7 @@ bool haveSettings()
 } // namespace
 
 PageViewInput::PageViewInput(View *target)
-    : view(target)
+    : m_view(target)
 {
 }
 
@@ -34,23 +34,23 @@ PageViewInput::PageViewInput(View *target)
 
 void PageViewInput::wheel(QWheelEvent *event)
 {
-    if (!view->acceptsInput())
+    if (!m_view->acceptsInput())
         return;
     if (event->modifiers() == Qt::ControlModifier && event->angleDelta().y() != 0) {
-        view->stopScrolling(false);
-        wheelEdge = false;
-        if (!wheelZoomTimer.isValid() || wheelZoomTimer.elapsed() > wheelZoomWindowMs)
-            wheelZoomAccumulator = 0;
-        wheelZoomTimer.restart();
-        wheelZoomAccumulator += event->angleDelta().y();
-        const int steps = wheelZoomAccumulator / wheelZoomUnit;
-        wheelZoomAccumulator %= wheelZoomUnit;
+        m_view->stopScrolling(false);
+        m_wheelEdge = false;
+        if (!m_wheelZoomTimer.isValid() || m_wheelZoomTimer.elapsed() > wheelZoomWindowMs)
+            m_wheelZoomAccumulator = 0;
+        m_wheelZoomTimer.restart();
+        m_wheelZoomAccumulator += event->angleDelta().y();
+        const int steps = m_wheelZoomAccumulator / wheelZoomUnit;
+        m_wheelZoomAccumulator %= wheelZoomUnit;
         if (steps != 0)
-            view->zoomBy(steps);
+            m_view->zoomBy(steps);
         event->accept();
         return;
     }
-    wheelZoomAccumulator = 0;
+    m_wheelZoomAccumulator = 0;
     if (event->pixelDelta().isNull())
         wheelScrollByAngle(event);
     else
@@ -59,9 +59,9 @@ void PageViewInput::wheel(QWheelEvent *event)
 
 bool PageViewInput::wheelTurnAllowed() const
 {
-    const QScrollBar *bar = view->verticalBar();
+    const QScrollBar *bar = m_view->verticalBar();
     const bool singleStep = haveSettings() && Configuration::instance().getUseSingleScrollStepToTurnPage();
-    return wheelEdge || singleStep || bar->minimum() == bar->maximum();
+    return m_wheelEdge || singleStep || bar->minimum() == bar->maximum();
 }
 
 // Turns the page at an edge when the wheel detector agrees; false when the
@@ -69,14 +69,14 @@ bool PageViewInput::wheelTurnAllowed() const
 bool PageViewInput::wheelTurnAtEdge(QWheelEvent *event, bool forward)
 {
     if (!wheelTurnAllowed()) {
-        wheelEdge = true;
+        m_wheelEdge = true;
         return false;
     }
-    if (view->wheelTurns(event, forward)) {
-        view->turn(forward);
-        view->stopScrolling(true);
+    if (m_view->wheelTurns(event, forward)) {
+        m_view->turn(forward);
+        m_view->stopScrolling(true);
         event->accept();
-        wheelEdge = false;
+        m_wheelEdge = false;
     }
     return true;
 }
@@ -84,13 +84,13 @@ bool PageViewInput::wheelTurnAtEdge(QWheelEvent *event, bool forward)
 void PageViewInput::wheelScrollByAngle(QWheelEvent *event)
 {
     const QPoint delta = event->angleDelta();
-    const QScrollBar *bar = view->verticalBar();
+    const QScrollBar *bar = m_view->verticalBar();
     if (delta.x() != 0) {
-        view->scrollWheel(true, delta.x());
+        m_view->scrollWheel(true, delta.x());
         return;
     }
-    if (view->showsStrip()) {
-        view->scrollWheel(false, delta.y());
+    if (m_view->showsStrip()) {
+        m_view->scrollWheel(false, delta.y());
         return;
     }
     const bool noTurning = haveSettings() && Configuration::instance().getDoNotTurnPageOnScroll();
@@ -101,17 +101,17 @@ void PageViewInput::wheelScrollByAngle(QWheelEvent *event)
         if (wheelTurnAtEdge(event, false))
             return;
     }
-    view->scrollWheel(false, delta.y());
+    m_view->scrollWheel(false, delta.y());
 }
 
 void PageViewInput::wheelScrollByPixels(QWheelEvent *event)
 {
     const QPoint delta = event->pixelDelta();
-    view->stopScrolling(false);
-    const QScrollBar *vertical = view->verticalBar();
-    const QScrollBar *horizontal = view->horizontalBar();
-    view->scrollTo(horizontal->value() - delta.x(), vertical->value() - delta.y());
-    if (view->showsStrip())
+    m_view->stopScrolling(false);
+    const QScrollBar *vertical = m_view->verticalBar();
+    const QScrollBar *horizontal = m_view->horizontalBar();
+    m_view->scrollTo(horizontal->value() - delta.x(), vertical->value() - delta.y());
+    if (m_view->showsStrip())
         return;
     const bool noTurning = haveSettings() && Configuration::instance().getDoNotTurnPageOnScroll();
     if (delta.y() < 0) {
@@ -132,17 +132,17 @@ bool PageViewInput::gesture(QGestureEvent *event)
     auto *pinch = static_cast<QPinchGesture *>(event->gesture(Qt::PinchGesture));
     if (!pinch)
         return false;
-    if (view->acceptsInput()) {
+    if (m_view->acceptsInput()) {
         switch (pinch->state()) {
         case Qt::GestureStarted:
-            view->beginPinch();
+            m_view->beginPinch();
             break;
         case Qt::GestureUpdated:
-            view->pinchTo(pinch->totalScaleFactor());
+            m_view->pinchTo(pinch->totalScaleFactor());
             break;
         case Qt::GestureFinished:
         case Qt::GestureCanceled:
-            view->endPinch();
+            m_view->endPinch();
             break;
         default:
             break;
@@ -158,52 +158,52 @@ void PageViewInput::press(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    dragging = true;
-    pressPosition = event->position();
-    lastDragPosition = event->position();
-    view->showDragging(true);
+    m_dragging = true;
+    m_pressPosition = event->position();
+    m_lastDragPosition = event->position();
+    m_view->showDragging(true);
     event->accept();
 }
 
 void PageViewInput::move(QMouseEvent *event)
 {
-    if (!dragging)
+    if (!m_dragging)
         return;
     const QPointF position = event->position();
-    const QScrollBar *vertical = view->verticalBar();
-    const QScrollBar *horizontal = view->horizontalBar();
-    view->scrollTo(int(lastDragPosition.x() - position.x()) + horizontal->sliderPosition(),
-                   int(lastDragPosition.y() - position.y()) + vertical->sliderPosition());
-    lastDragPosition = position;
+    const QScrollBar *vertical = m_view->verticalBar();
+    const QScrollBar *horizontal = m_view->horizontalBar();
+    m_view->scrollTo(int(m_lastDragPosition.x() - position.x()) + horizontal->sliderPosition(),
+                     int(m_lastDragPosition.y() - position.y()) + vertical->sliderPosition());
+    m_lastDragPosition = position;
 }
 
 void PageViewInput::release(QMouseEvent *event)
 {
     if (event->button() == Qt::ForwardButton || event->button() == Qt::BackButton) {
-        if (view->acceptsInput()) {
-            view->turn((event->button() == Qt::ForwardButton) != view->readsRightToLeft());
+        if (m_view->acceptsInput()) {
+            m_view->turn((event->button() == Qt::ForwardButton) != m_view->readsRightToLeft());
             event->accept();
         }
         return;
     }
-    const bool wasDragging = dragging;
+    const bool wasDragging = m_dragging;
     if (event->button() == Qt::LeftButton) {
-        dragging = false;
-        view->showDragging(false);
+        m_dragging = false;
+        m_view->showDragging(false);
         event->accept();
     }
     const int mode = haveSettings() ? Configuration::instance().getMouseMode() : 0;
-    const QPointF moved = event->position() - pressPosition;
+    const QPointF moved = event->position() - m_pressPosition;
     const bool dragged = wasDragging && std::hypot(moved.x(), moved.y()) > dragTurnLimit;
     if (mode == 1 && !dragged) {
         if (event->button() == Qt::LeftButton) {
-            view->turnTowards(true);
+            m_view->turnTowards(true);
             event->accept();
         } else if (event->button() == Qt::RightButton) {
-            view->turnTowards(false);
+            m_view->turnTowards(false);
             event->accept();
         }
     } else if (mode == 2 && !dragged && event->button() == Qt::LeftButton) {
-        view->turnTowards(event->position().x() < view->viewWidth() / 2);
+        m_view->turnTowards(event->position().x() < m_view->viewWidth() / 2);
     }
 }

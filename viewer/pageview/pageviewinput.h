@@ -65,10 +65,10 @@ public:
     // The pinch of a gesture event; true when the event held one.
     bool gesture(QGestureEvent *event);
 
-    bool isDragging() const { return dragging; }
+    bool isDragging() const { return m_dragging; }
     // Set when the wheel reached the page's top or bottom without turning;
     // the next accepted movement there turns the page.
-    bool isWheelAtEdge() const { return wheelEdge; }
+    bool isWheelAtEdge() const { return m_wheelEdge; }
 
 private:
     bool wheelTurnAllowed() const;
@@ -76,11 +76,11 @@ private:
     void wheelScrollByAngle(QWheelEvent *event);
     void wheelScrollByPixels(QWheelEvent *event);
 
-    View *view = nullptr;
-    bool dragging = false;
-    QPointF pressPosition;
-    QPointF lastDragPosition;
-    bool wheelEdge = false;
-    int wheelZoomAccumulator = 0;
-    QElapsedTimer wheelZoomTimer;
+    View *m_view = nullptr;
+    bool m_dragging = false;
+    QPointF m_pressPosition;
+    QPointF m_lastDragPosition;
+    bool m_wheelEdge = false;
+    int m_wheelZoomAccumulator = 0;
+    QElapsedTimer m_wheelZoomTimer;
 };

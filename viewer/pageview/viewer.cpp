@@ -39,44 +39,44 @@ Viewer::Viewer(QWidget *parent)
     new ChildVisibilityWatcher(this);
     setAccessibleName(tr("Comic page view"));
 
-    liveZoomTimer = new QTimer(this);
-    liveZoomTimer->setSingleShot(true);
-    liveZoomTimer->setInterval(liveZoomRestMs);
-    connect(liveZoomTimer, &QTimer::timeout, this, &Viewer::finishLiveZoom);
+    m_liveZoomTimer = new QTimer(this);
+    m_liveZoomTimer->setSingleShot(true);
+    m_liveZoomTimer->setInterval(liveZoomRestMs);
+    connect(m_liveZoomTimer, &QTimer::timeout, this, &Viewer::finishLiveZoom);
 
-    content = new Tessary::ComicPageLabel(this);
-    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_content = new Tessary::ComicPageLabel(this);
+    m_content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     // With more device pixels than logical ones the pixmap is made at the
     // exact pixel size; letting the label scale it would blur it again.
-    content->setScaledContents(devicePixelRatioF() <= 1);
-    content->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    content->setMouseTracking(true);
-    content->hide();
+    m_content->setScaledContents(devicePixelRatioF() <= 1);
+    m_content->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_content->setMouseTracking(true);
+    m_content->hide();
 
-    messageLabel = new QLabel(tr("Press 'O' to open a comic."), this);
+    m_messageLabel = new QLabel(tr("Press 'O' to open a comic."), this);
     // A reader's tool reads the message itself.
-    messageLabel->setAccessibleName(messageLabel->text());
-    messageLabel->setFont(QFont(QStringLiteral("courier new"), 12));
-    messageLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    messageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    messageLabel->setMouseTracking(true);
-    setWidget(messageLabel);
+    m_messageLabel->setAccessibleName(m_messageLabel->text());
+    m_messageLabel->setFont(QFont(QStringLiteral("courier new"), 12));
+    m_messageLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_messageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_messageLabel->setMouseTracking(true);
+    setWidget(m_messageLabel);
 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameStyle(QFrame::NoFrame);
     setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     createContinuousStrip();
-    magnifier = new PageMagnifier(this);
+    m_magnifier = new PageMagnifier(this);
     setMouseTracking(true);
     setCursor(Qt::OpenHandCursor);
 
-    goToDlg = new GoToDialog(this);
+    m_goToDlg = new GoToDialog(this);
     createInput();
-    bookmarksDlg = new BookmarksDialog(parentWidget());
+    m_bookmarksDlg = new BookmarksDialog(parentWidget());
 
-    render = new Render();
-    continuousProvider->setPageBuffer(render);
+    m_render = new Render();
+    m_continuousProvider->setPageBuffer(m_render);
 
     if (Configuration::instance().getDoublePage())
         doublePageSwitch();
@@ -93,36 +93,36 @@ Viewer::Viewer(QWidget *parent)
 
 Viewer::~Viewer()
 {
-    delete render;
+    delete m_render;
     // The scroll area deletes its current widget; the others are ours.
-    if (widget() != messageLabel)
-        delete messageLabel;
-    if (widget() != content)
-        delete content;
-    if (widget() != continuousWidget)
-        delete continuousWidget;
-    delete bookmarksDlg.data();
+    if (widget() != m_messageLabel)
+        delete m_messageLabel;
+    if (widget() != m_content)
+        delete m_content;
+    if (widget() != m_continuousWidget)
+        delete m_continuousWidget;
+    delete m_bookmarksDlg.data();
 }
 
 void Viewer::createConnections()
 {
-    connect(render, qOverload<>(&Render::errorOpening), this, &Viewer::resetContent);
-    connect(render, qOverload<>(&Render::errorOpening), this, qOverload<>(&Viewer::showMessageErrorOpening));
-    connect(render, qOverload<const QString &>(&Render::errorOpening), this,
+    connect(m_render, qOverload<>(&Render::errorOpening), this, &Viewer::resetContent);
+    connect(m_render, qOverload<>(&Render::errorOpening), this, qOverload<>(&Viewer::showMessageErrorOpening));
+    connect(m_render, qOverload<const QString &>(&Render::errorOpening), this,
             qOverload<const QString &>(&Viewer::showMessageErrorOpening));
-    connect(render, &Render::crcError, this, &Viewer::processCRCError);
-    connect(goToDlg, &GoToDialog::goToPage, this, &Viewer::goTo);
-    connect(bookmarksDlg, &BookmarksDialog::goToPage, this, &Viewer::goTo);
-    connect(render, qOverload<unsigned int>(&Render::numPages), goToDlg, &GoToDialog::setNumPages);
-    connect(render, qOverload<unsigned int>(&Render::numPages), this, &Viewer::comicLoaded);
-    connect(render, &Render::bookmarksUpdated, this, &Viewer::setBookmarks);
-    connect(render, &Render::pageChanged, this, &Viewer::updateInformation);
-    connect(render, &Render::pageChanged, this, &Viewer::forgetEndNoticesOnPageChange);
-    connect(render, &Render::isLast, this, &Viewer::showIsLastMessage);
-    connect(render, &Render::isCover, this, &Viewer::showIsCoverMessage);
-    connect(render, &Render::currentPageReady, this, &Viewer::updatePage);
-    connect(render, &Render::processingPage, this, &Viewer::setLoadingMessage);
-    connect(render, &Render::currentPageIsBookmark, this, &Viewer::relayBookmark);
+    connect(m_render, &Render::crcError, this, &Viewer::processCRCError);
+    connect(m_goToDlg, &GoToDialog::goToPage, this, &Viewer::goTo);
+    connect(m_bookmarksDlg, &BookmarksDialog::goToPage, this, &Viewer::goTo);
+    connect(m_render, qOverload<unsigned int>(&Render::numPages), m_goToDlg, &GoToDialog::setNumPages);
+    connect(m_render, qOverload<unsigned int>(&Render::numPages), this, &Viewer::comicLoaded);
+    connect(m_render, &Render::bookmarksUpdated, this, &Viewer::setBookmarks);
+    connect(m_render, &Render::pageChanged, this, &Viewer::updateInformation);
+    connect(m_render, &Render::pageChanged, this, &Viewer::forgetEndNoticesOnPageChange);
+    connect(m_render, &Render::isLast, this, &Viewer::showIsLastMessage);
+    connect(m_render, &Render::isCover, this, &Viewer::showIsCoverMessage);
+    connect(m_render, &Render::currentPageReady, this, &Viewer::updatePage);
+    connect(m_render, &Render::processingPage, this, &Viewer::setLoadingMessage);
+    connect(m_render, &Render::currentPageIsBookmark, this, &Viewer::relayBookmark);
     connectContinuousStrip();
     connectMagnifyingGlass();
     connectInput();
@@ -135,27 +135,27 @@ QSettings *Viewer::settings() const
 
 bool Viewer::hasComic() const
 {
-    return render->hasLoadedComic();
+    return m_render->hasLoadedComic();
 }
 
 QString Viewer::messageText() const
 {
-    return widget() == messageLabel ? messageLabel->text() : QString();
+    return widget() == m_messageLabel ? m_messageLabel->text() : QString();
 }
 
 bool Viewer::isShowingPage() const
 {
-    return widget() == content && !currentPage.isNull();
+    return widget() == m_content && !m_currentPage.isNull();
 }
 
 QLabel *Viewer::pageLabel() const
 {
-    return content;
+    return m_content;
 }
 
 BookmarksDialog *Viewer::bookmarksDialog() const
 {
-    return bookmarksDlg.data();
+    return m_bookmarksDlg.data();
 }
 
 // Opening
@@ -164,12 +164,12 @@ void Viewer::prepareForOpening()
 {
     if (hasComic()) {
         syncRenderToContinuousPage();
-        render->save();
+        m_render->save();
     }
     forgetEndNotices();
     clearContinuousComic();
     verticalScrollBar()->setSliderPosition(verticalScrollBar()->minimum());
-    if (settings() && settings()->value(QStringLiteral("SHOW_INFO"), false).toBool() && !information)
+    if (settings() && settings()->value(QStringLiteral("SHOW_INFO"), false).toBool() && !m_information)
         QTimer::singleShot(0, this, &Viewer::informationSwitch);
     setInformationPlaceholder();
 }
@@ -177,7 +177,7 @@ void Viewer::prepareForOpening()
 void Viewer::open(const QString &pathFile, int atPage)
 {
     prepareForOpening();
-    render->load(pathFile, atPage);
+    m_render->load(pathFile, atPage);
 }
 
 void Viewer::open(const QString &pathFile)
@@ -188,31 +188,31 @@ void Viewer::open(const QString &pathFile)
 void Viewer::open(const QString &pathFile, const ComicDB &comic)
 {
     prepareForOpening();
-    render->load(pathFile, comic);
+    m_render->load(pathFile, comic);
 }
 
 // Message states
 
 void Viewer::showMessage(const QString &text)
 {
-    messageLabel->setText(text);
-    messageLabel->setAccessibleName(text);
-    setActiveContent(messageLabel);
+    m_messageLabel->setText(text);
+    m_messageLabel->setAccessibleName(text);
+    setActiveContent(m_messageLabel);
     setFocus(Qt::OtherFocusReason);
 }
 
 void Viewer::setLoadingMessage()
 {
-    magnifier->hideUntilNextPage();
+    m_magnifier->hideUntilNextPage();
     emit pageAvailable(false);
-    if (continuous)
+    if (m_continuous)
         return;
     showMessage(tr("Loading... please wait!"));
 }
 
 void Viewer::setPageUnavailableMessage()
 {
-    magnifier->hideUntilNextPage();
+    m_magnifier->hideUntilNextPage();
     emit pageAvailable(false);
     showMessage(tr("Page not available!"));
 }
@@ -225,7 +225,7 @@ void Viewer::configureContent(const QString &msg)
 void Viewer::resetContent()
 {
     showMessage(tr("Press 'O' to open a comic."));
-    goToFlow->reset();
+    m_goToFlow->reset();
     resetContinuousStrip();
     emit reset();
 }
@@ -245,7 +245,7 @@ void Viewer::setActiveContent(QWidget *widgetToShow)
     }
     // The strip fills the viewport's width and scrolls; a page or a message
     // is placed by the view itself.
-    const bool strip = widgetToShow == continuousWidget;
+    const bool strip = widgetToShow == m_continuousWidget;
     setWidgetResizable(strip);
     setVerticalScrollBarPolicy(strip ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setWidget(widgetToShow);
@@ -275,94 +275,94 @@ void Viewer::processCRCError(const QString &message)
 
 void Viewer::updatePage()
 {
-    if (continuous)
+    if (m_continuous)
         return;
-    setActiveContent(content);
+    setActiveContent(m_content);
 
     bool composed = false;
-    if (doublePage) {
-        currentPage = doubleMangaPage ? render->getCurrentDoubleMangaPage(&seamRatio, &seamOrientation)
-                                      : render->getCurrentDoublePage(&seamRatio, &seamOrientation);
-        composed = !currentPage.isNull();
+    if (m_doublePage) {
+        m_currentPage = m_doubleMangaPage ? m_render->getCurrentDoubleMangaPage(&m_seamRatio, &m_seamOrientation)
+                                      : m_render->getCurrentDoublePage(&m_seamRatio, &m_seamOrientation);
+        composed = !m_currentPage.isNull();
     }
     if (!composed)
-        currentPage = render->getCurrentPage();
-    composedDoublePage = composed;
-    currentPagePages.clear();
-    if (!currentPage.isNull()) {
-        currentPagePages << render->getIndex();
+        m_currentPage = m_render->getCurrentPage();
+    m_composedDoublePage = composed;
+    m_currentPagePages.clear();
+    if (!m_currentPage.isNull()) {
+        m_currentPagePages << m_render->getIndex();
         if (composed)
-            currentPagePages << render->getIndex() + 1;
+            m_currentPagePages << m_render->getIndex() + 1;
     }
 
-    content->setPixmap(currentPage);
+    m_content->setPixmap(m_currentPage);
     updateContentSize();
     updateVerticalScrollBar();
-    if (pendingHorizontalEdge != 0) {
+    if (m_pendingHorizontalEdge != 0) {
         QScrollBar *bar = horizontalScrollBar();
-        bar->setValue(pendingHorizontalEdge > 0 ? bar->maximum() : bar->minimum());
-        pendingHorizontalEdge = 0;
+        bar->setValue(m_pendingHorizontalEdge > 0 ? bar->maximum() : bar->minimum());
+        m_pendingHorizontalEdge = 0;
     }
-    if (goToFlow->isVisible())
-        goToFlow->setFocus(Qt::OtherFocusReason);
+    if (m_goToFlow->isVisible())
+        m_goToFlow->setFocus(Qt::OtherFocusReason);
     else
         setFocus(Qt::OtherFocusReason);
 
-    if (currentPage.isNull()) {
+    if (m_currentPage.isNull()) {
         setPageUnavailableMessage();
     } else {
         emit pageAvailable(true);
     }
     emit backgroundChanges();
-    magnifier->showAgainAfterPage();
+    m_magnifier->showAgainAfterPage();
 }
 
 void Viewer::updateContentSize()
 {
     endLiveZoomWithoutRecompute();
-    if (currentPage.isNull()) {
-        content->update();
+    if (m_currentPage.isNull()) {
+        m_content->update();
         return;
     }
 
     const bool enlarge = settings() ? settings()->value(QStringLiteral("ENLARGE_IMAGES"), true).toBool() : true;
     const int fitMode = settings() ? Configuration::instance().getFitMode() : 4;
-    const QSize labelSize = Tessary::fittedPageSize(currentPage.size(), size(), fitMode, enlarge, zoom);
-    content->resize(labelSize);
+    const QSize labelSize = Tessary::fittedPageSize(m_currentPage.size(), size(), fitMode, enlarge, m_zoom);
+    m_content->resize(labelSize);
 
     const qreal ratio = devicePixelRatioF();
     const int method = settings() ? Configuration::instance().getScalingMethod() : 2;
     QPixmap shown =
-            Tessary::scalePageForDisplay(currentPage, Tessary::devicePixelSize(labelSize, ratio), method);
+            Tessary::scalePageForDisplay(m_currentPage, Tessary::devicePixelSize(labelSize, ratio), method);
     shown.setDevicePixelRatio(ratio);
-    content->setPixmap(shown);
+    m_content->setPixmap(shown);
 
     const bool shadow = settings() && Configuration::instance().getDoublePageShadow();
-    content->setShadowEnabled(composedDoublePage && shadow);
-    content->setSeam(seamRatio, seamOrientation);
-    content->update();
+    m_content->setShadowEnabled(m_composedDoublePage && shadow);
+    m_content->setSeam(m_seamRatio, m_seamOrientation);
+    m_content->update();
     emit backgroundChanges();
 }
 
 void Viewer::updateVerticalScrollBar()
 {
     QScrollBar *bar = verticalScrollBar();
-    bar->setSliderPosition(direction > 0 ? bar->minimum() : bar->maximum());
+    bar->setSliderPosition(m_direction > 0 ? bar->minimum() : bar->maximum());
 }
 
 void Viewer::resizeEvent(QResizeEvent *event)
 {
     // The scroll bar's range follows the new size at once; the reading
     // position is kept by the model, not by that clamp.
-    const bool wasApplying = applyingContinuousState;
-    applyingContinuousState = continuous;
+    const bool wasApplying = m_applyingContinuousState;
+    m_applyingContinuousState = m_continuous;
     QScrollArea::resizeEvent(event);
-    applyingContinuousState = wasApplying;
-    if (continuous)
-        continuousModel->setViewportSize(viewport()->width(), viewport()->height());
+    m_applyingContinuousState = wasApplying;
+    if (m_continuous)
+        m_continuousModel->setViewportSize(viewport()->width(), viewport()->height());
     updateContentSize();
-    goToFlow->updateSize();
-    goToFlow->move((width() - goToFlow->width()) / 2, height() - goToFlow->height());
+    m_goToFlow->updateSize();
+    m_goToFlow->move((width() - m_goToFlow->width()) / 2, height() - m_goToFlow->height());
     updateOverlayPositions();
 }
 
@@ -370,75 +370,75 @@ void Viewer::resizeEvent(QResizeEvent *event)
 
 void Viewer::endLiveZoomWithoutRecompute()
 {
-    if (!liveZoom.pending)
+    if (!m_liveZoom.pending)
         return;
-    liveZoomTimer->stop();
-    content->setScaledContents(liveZoom.labelScaledContents);
-    liveZoom.pending = false;
+    m_liveZoomTimer->stop();
+    m_content->setScaledContents(m_liveZoom.labelScaledContents);
+    m_liveZoom.pending = false;
 }
 
 void Viewer::rememberZoomAnchor()
 {
-    liveZoom.anchorViewportPoint = viewport()->mapFromGlobal(QCursor::pos());
+    m_liveZoom.anchorViewportPoint = viewport()->mapFromGlobal(QCursor::pos());
     // Only a shown page label lies in the viewport (the strip keeps its own
     // reading position when zoomed).
-    if (widget() != content || content->pixmap().isNull() || content->width() <= 0 || content->height() <= 0) {
-        liveZoom.anchorRelativeX = 0.5;
-        liveZoom.anchorRelativeY = 0.5;
+    if (widget() != m_content || m_content->pixmap().isNull() || m_content->width() <= 0 || m_content->height() <= 0) {
+        m_liveZoom.anchorRelativeX = 0.5;
+        m_liveZoom.anchorRelativeY = 0.5;
         return;
     }
-    const QPoint onLabel = content->mapFrom(viewport(), liveZoom.anchorViewportPoint);
-    liveZoom.anchorRelativeX = qBound(0.0, double(onLabel.x()) / content->width(), 1.0);
-    liveZoom.anchorRelativeY = qBound(0.0, double(onLabel.y()) / content->height(), 1.0);
+    const QPoint onLabel = m_content->mapFrom(viewport(), m_liveZoom.anchorViewportPoint);
+    m_liveZoom.anchorRelativeX = qBound(0.0, double(onLabel.x()) / m_content->width(), 1.0);
+    m_liveZoom.anchorRelativeY = qBound(0.0, double(onLabel.y()) / m_content->height(), 1.0);
 }
 
 bool Viewer::applyZoom(int percent)
 {
     const int clamped = Tessary::clampZoomPercent(percent);
-    if (clamped == zoom)
+    if (clamped == m_zoom)
         return false;
-    const int previousZoom = zoom;
-    zoom = clamped;
-    if (!continuous) {
-        if (!liveZoom.pending) {
-            liveZoom.labelScaledContents = content->hasScaledContents();
-            liveZoom.labelSize = content->size();
-            liveZoom.startPercent = previousZoom;
-            content->setScaledContents(true);
-            liveZoom.pending = true;
+    const int previousZoom = m_zoom;
+    m_zoom = clamped;
+    if (!m_continuous) {
+        if (!m_liveZoom.pending) {
+            m_liveZoom.labelScaledContents = m_content->hasScaledContents();
+            m_liveZoom.labelSize = m_content->size();
+            m_liveZoom.startPercent = previousZoom;
+            m_content->setScaledContents(true);
+            m_liveZoom.pending = true;
         }
-        content->resize(liveZoom.labelSizeAt(zoom));
+        m_content->resize(m_liveZoom.labelSizeAt(m_zoom));
         keepZoomAnchor();
-        liveZoomTimer->start();
+        m_liveZoomTimer->start();
     } else {
-        continuousModel->setZoomPercent(zoom);
-        continuousWidget->invalidateScaledImageCache();
-        continuousWidget->update();
+        m_continuousModel->setZoomPercent(m_zoom);
+        m_continuousWidget->invalidateScaledImageCache();
+        m_continuousWidget->update();
     }
     showZoomIndicator();
-    emit zoomUpdated(zoom);
+    emit zoomUpdated(m_zoom);
     return true;
 }
 
 void Viewer::keepZoomAnchor()
 {
-    const int px = qRound(liveZoom.anchorRelativeX * content->width());
-    const int py = qRound(liveZoom.anchorRelativeY * content->height());
-    const int vx = liveZoom.anchorViewportPoint.x();
-    const int vy = liveZoom.anchorViewportPoint.y();
-    const int dw = (viewport()->width() - content->width()) / 2;
-    const int dh = (viewport()->height() - content->height()) / 2;
+    const int px = qRound(m_liveZoom.anchorRelativeX * m_content->width());
+    const int py = qRound(m_liveZoom.anchorRelativeY * m_content->height());
+    const int vx = m_liveZoom.anchorViewportPoint.x();
+    const int vy = m_liveZoom.anchorViewportPoint.y();
+    const int dw = (viewport()->width() - m_content->width()) / 2;
+    const int dh = (viewport()->height() - m_content->height()) / 2;
     horizontalScrollBar()->setValue(qMax(dw, 0) + px - vx);
     verticalScrollBar()->setValue((dh > 0 ? py + dh : py) - vy);
 }
 
 void Viewer::finishLiveZoom()
 {
-    if (!liveZoom.pending)
+    if (!m_liveZoom.pending)
         return;
-    liveZoomTimer->stop();
-    content->setScaledContents(liveZoom.labelScaledContents);
-    liveZoom.pending = false;
+    m_liveZoomTimer->stop();
+    m_content->setScaledContents(m_liveZoom.labelScaledContents);
+    m_liveZoom.pending = false;
     updateContentSize();
     keepZoomAnchor();
 }
@@ -446,14 +446,14 @@ void Viewer::finishLiveZoom()
 void Viewer::increaseZoomFactor()
 {
     rememberZoomAnchor();
-    applyZoom(zoom + Tessary::zoomStepPercent);
+    applyZoom(m_zoom + Tessary::zoomStepPercent);
     flashZoom();
 }
 
 void Viewer::decreaseZoomFactor()
 {
     rememberZoomAnchor();
-    applyZoom(zoom - Tessary::zoomStepPercent);
+    applyZoom(m_zoom - Tessary::zoomStepPercent);
     flashZoom();
 }
 
@@ -466,11 +466,11 @@ void Viewer::updateZoomRatio(int ratio)
 
 void Viewer::setZoomFactor(int newZoom)
 {
-    zoom = Tessary::clampZoomPercent(newZoom);
-    emit zoomUpdated(zoom);
+    m_zoom = Tessary::clampZoomPercent(newZoom);
+    emit zoomUpdated(m_zoom);
 }
 
 int Viewer::getZoomFactor() const
 {
-    return zoom;
+    return m_zoom;
 }

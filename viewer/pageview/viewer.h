@@ -62,10 +62,10 @@ public:
     // record that goes back to the library.
     void updateComicReadingState(ComicDB &comic);
 
-    bool isDoublePage() const { return doublePage; }
-    bool isContinuous() const { return continuous; }
+    bool isDoublePage() const { return m_doublePage; }
+    bool isContinuous() const { return m_continuous; }
     // The page buffer, for what reads the comic directly.
-    Render *pageBuffer() const { return render; }
+    Render *pageBuffer() const { return m_render; }
     // What the message label shows while no page is shown, for tests and
     // the accessibility tree; empty while a page is shown.
     QString messageText() const;
@@ -73,29 +73,29 @@ public:
     QLabel *pageLabel() const;
     // The shown page at full resolution (a composed double page when two are
     // shown), null while none is; the page label holds its scaled copy.
-    const QPixmap *currentPagePixmap() const { return currentPage.isNull() ? nullptr : &currentPage; }
+    const QPixmap *currentPagePixmap() const { return m_currentPage.isNull() ? nullptr : &m_currentPage; }
     // The pages that pixmap holds. They lag behind visiblePageIndices() while
     // a spread waits for its second page: the previous pages stay on screen.
-    QList<int> currentPixmapPages() const { return currentPagePages; }
+    QList<int> currentPixmapPages() const { return m_currentPagePages; }
     // The continuous strip: its geometry, decoder and widget.
-    ContinuousViewModel *continuousViewModel() const { return continuousModel; }
-    ContinuousPageProvider *continuousPageProvider() const { return continuousProvider; }
-    ContinuousPageWidget *continuousPageWidget() const { return continuousWidget; }
+    ContinuousViewModel *continuousViewModel() const { return m_continuousModel; }
+    ContinuousPageProvider *continuousPageProvider() const { return m_continuousProvider; }
+    ContinuousPageWidget *continuousPageWidget() const { return m_continuousWidget; }
     // The page bookmarks, saving and the reading state work on: the strip's
     // page in continuous mode with pages, else the page buffer's.
     int currentPageForFeatures() const;
-    GoToDialog *goToDialog() const { return goToDlg; }
+    GoToDialog *goToDialog() const { return m_goToDlg; }
     BookmarksDialog *bookmarksDialog() const;
-    NotificationsLabelWidget *notificationsLabel() const { return notificationsLabelWidget; }
-    PageLabelWidget *informationLabel() const { return informationLabelWidget; }
-    QLabel *zoomIndicatorLabel() const { return zoomIndicator; }
+    NotificationsLabelWidget *notificationsLabel() const { return m_notificationsLabelWidget; }
+    PageLabelWidget *informationLabel() const { return m_informationLabelWidget; }
+    QLabel *zoomIndicatorLabel() const { return m_zoomIndicator; }
     // What the information label shows for the current page now.
     QString informationText();
-    GoToFlowWidget *goToFlowWidget() const { return goToFlow; }
+    GoToFlowWidget *goToFlowWidget() const { return m_goToFlow; }
     MagnifyingGlass *magnifyingGlass() const;
-    QTimer *cursorHideTimer() const { return hideCursorTimer; }
-    QPropertyAnimation *goToFlowSlideAnimation() const { return goToFlowAnimation; }
-    bool isWheelAtEdge() const { return input.isWheelAtEdge(); }
+    QTimer *cursorHideTimer() const { return m_hideCursorTimer; }
+    QPropertyAnimation *goToFlowSlideAnimation() const { return m_goToFlowAnimation; }
+    bool isWheelAtEdge() const { return m_input.isWheelAtEdge(); }
 
     // Scrolls as the scroll area does for the key (its single or page step).
     void scrollByKey(int key);
@@ -302,69 +302,69 @@ private:
     void resetContinuousStrip();
     QList<int> continuousVisiblePages() const;
 
-    Render *render = nullptr;
-    Tessary::ComicPageLabel *content = nullptr;
-    QLabel *messageLabel = nullptr;
-    QTimer *liveZoomTimer = nullptr;
-    GoToDialog *goToDlg = nullptr;
-    NotificationsLabelWidget *notificationsLabelWidget = nullptr;
-    PageLabelWidget *informationLabelWidget = nullptr;
-    QLabel *zoomIndicator = nullptr;
-    QTimer *zoomIndicatorTimer = nullptr;
+    Render *m_render = nullptr;
+    Tessary::ComicPageLabel *m_content = nullptr;
+    QLabel *m_messageLabel = nullptr;
+    QTimer *m_liveZoomTimer = nullptr;
+    GoToDialog *m_goToDlg = nullptr;
+    NotificationsLabelWidget *m_notificationsLabelWidget = nullptr;
+    PageLabelWidget *m_informationLabelWidget = nullptr;
+    QLabel *m_zoomIndicator = nullptr;
+    QTimer *m_zoomIndicatorTimer = nullptr;
     // A second try past the last page (before the first) opens the next
     // (previous) comic. Opening a comic and any page change but a turn the
     // same way start over, so the warning is never skipped.
-    bool shouldOpenNext = false;
-    bool shouldOpenPrevious = false;
+    bool m_shouldOpenNext = false;
+    bool m_shouldOpenPrevious = false;
     enum class PageTurn { None, Forward, Backward };
-    PageTurn pageTurn = PageTurn::None;
+    PageTurn m_pageTurn = PageTurn::None;
     // Parented to the window, so it may go first when the window closes.
-    QPointer<BookmarksDialog> bookmarksDlg;
+    QPointer<BookmarksDialog> m_bookmarksDlg;
 
-    bool information = false;
-    bool doublePage = false;
-    bool doubleMangaPage = false;
-    bool continuous = false;
-    bool composedDoublePage = false;
-    qreal seamRatio = 0.5;
-    Qt::Orientation seamOrientation = Qt::Vertical;
-    int zoom = 100;
-    int direction = 1;
-    QPixmap currentPage;
-    QList<int> currentPagePages;
+    bool m_information = false;
+    bool m_doublePage = false;
+    bool m_doubleMangaPage = false;
+    bool m_continuous = false;
+    bool m_composedDoublePage = false;
+    qreal m_seamRatio = 0.5;
+    Qt::Orientation m_seamOrientation = Qt::Vertical;
+    int m_zoom = 100;
+    int m_direction = 1;
+    QPixmap m_currentPage;
+    QList<int> m_currentPagePages;
 
-    ContinuousViewModel *continuousModel = nullptr;
-    ContinuousPageProvider *continuousProvider = nullptr;
-    ContinuousPageWidget *continuousWidget = nullptr;
+    ContinuousViewModel *m_continuousModel = nullptr;
+    ContinuousPageProvider *m_continuousProvider = nullptr;
+    ContinuousPageWidget *m_continuousWidget = nullptr;
     // The page the reader is on in the strip, -1 for none.
-    int continuousCurrentPage = -1;
-    int continuousRotation = 0;
+    int m_continuousCurrentPage = -1;
+    int m_continuousRotation = 0;
     // Up while the view itself moves the page buffer, whose echo is ignored.
-    bool syncingRender = false;
+    bool m_syncingRender = false;
     // Up while the model's position is written into the scroll bar, whose
     // echo is ignored.
-    bool applyingContinuousState = false;
+    bool m_applyingContinuousState = false;
 
-    LiveZoom liveZoom;
+    LiveZoom m_liveZoom;
 
-    GoToFlowWidget *goToFlow = nullptr;
-    QPropertyAnimation *goToFlowAnimation = nullptr;
-    QMetaObject::Connection goToFlowHideConnection;
-    QMetaObject::Connection goToFlowCursorConnection;
-    QWidget *translator = nullptr;
-    QPropertyAnimation *translatorAnimation = nullptr;
-    QMetaObject::Connection translatorHideConnection;
-    int translatorXPos = -10000;
+    GoToFlowWidget *m_goToFlow = nullptr;
+    QPropertyAnimation *m_goToFlowAnimation = nullptr;
+    QMetaObject::Connection m_goToFlowHideConnection;
+    QMetaObject::Connection m_goToFlowCursorConnection;
+    QWidget *m_translator = nullptr;
+    QPropertyAnimation *m_translatorAnimation = nullptr;
+    QMetaObject::Connection m_translatorHideConnection;
+    int m_translatorXPos = -10000;
 
-    PageMagnifier *magnifier = nullptr;
-    PageViewInput input { this };
+    PageMagnifier *m_magnifier = nullptr;
+    PageViewInput m_input { this };
 
-    int verticalScrollTarget = 0;
+    int m_verticalScrollTarget = 0;
     // A zig-zag turn shows the new page from this side (1 the horizontal
     // maximum, -1 its minimum) also when the page is shown after the turn.
-    int pendingHorizontalEdge = 0;
-    QPropertyAnimation *verticalScroller = nullptr;
-    QPropertyAnimation *horizontalScroller = nullptr;
-    QParallelAnimationGroup *scrollGroup = nullptr;
-    QTimer *hideCursorTimer = nullptr;
+    int m_pendingHorizontalEdge = 0;
+    QPropertyAnimation *m_verticalScroller = nullptr;
+    QPropertyAnimation *m_horizontalScroller = nullptr;
+    QParallelAnimationGroup *m_scrollGroup = nullptr;
+    QTimer *m_hideCursorTimer = nullptr;
 };

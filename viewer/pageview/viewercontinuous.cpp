@@ -20,26 +20,26 @@
 
 void Viewer::createContinuousStrip()
 {
-    continuousModel = new ContinuousViewModel(this);
-    continuousModel->setZoomPercent(zoom);
-    continuousProvider = new ContinuousPageProvider(this);
-    continuousWidget = new ContinuousPageWidget(this);
-    continuousWidget->setModel(continuousModel);
-    continuousWidget->setProvider(continuousProvider);
-    continuousWidget->hide();
-    continuousWidget->installEventFilter(this);
+    m_continuousModel = new ContinuousViewModel(this);
+    m_continuousModel->setZoomPercent(m_zoom);
+    m_continuousProvider = new ContinuousPageProvider(this);
+    m_continuousWidget = new ContinuousPageWidget(this);
+    m_continuousWidget->setModel(m_continuousModel);
+    m_continuousWidget->setProvider(m_continuousProvider);
+    m_continuousWidget->hide();
+    m_continuousWidget->installEventFilter(this);
 }
 
 void Viewer::connectContinuousStrip()
 {
-    continuousProvider->setPageBuffer(render);
-    connect(continuousProvider, &ContinuousPageProvider::pageReady, continuousWidget,
+    m_continuousProvider->setPageBuffer(m_render);
+    connect(m_continuousProvider, &ContinuousPageProvider::pageReady, m_continuousWidget,
             &ContinuousPageWidget::onPageAvailable);
-    connect(continuousProvider, &ContinuousPageProvider::pageReady, this, &Viewer::recordContinuousPageSize);
-    connect(continuousModel, &ContinuousViewModel::stateChanged, this, &Viewer::applyContinuousModelState);
-    connect(render, qOverload<unsigned int>(&Render::numPages), this, &Viewer::setUpContinuousComic);
+    connect(m_continuousProvider, &ContinuousPageProvider::pageReady, this, &Viewer::recordContinuousPageSize);
+    connect(m_continuousModel, &ContinuousViewModel::stateChanged, this, &Viewer::applyContinuousModelState);
+    connect(m_render, qOverload<unsigned int>(&Render::numPages), this, &Viewer::setUpContinuousComic);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &Viewer::followContinuousScrollBar);
-    connect(render, &Render::pageChanged, this, &Viewer::followRenderPage);
+    connect(m_render, &Render::pageChanged, this, &Viewer::followRenderPage);
 }
 
 void Viewer::setContinuousScroll(bool enabled)
@@ -54,77 +54,77 @@ void Viewer::setContinuousScrollWithoutStoringSetting(bool enabled)
 
 bool Viewer::continuousWithPages() const
 {
-    return continuous && continuousModel->pageCount() >= 1;
+    return m_continuous && m_continuousModel->pageCount() >= 1;
 }
 
 int Viewer::currentPageForFeatures() const
 {
-    return continuousWithPages() ? continuousModel->currentPage() : render->getIndex();
+    return continuousWithPages() ? m_continuousModel->currentPage() : m_render->getIndex();
 }
 
 void Viewer::setContinuousCurrentPage(int page)
 {
-    continuousCurrentPage = page;
-    if (page >= 0 && page < continuousModel->pageCount())
-        continuousModel->setAnchorPage(page);
+    m_continuousCurrentPage = page;
+    if (page >= 0 && page < m_continuousModel->pageCount())
+        m_continuousModel->setAnchorPage(page);
 }
 
 void Viewer::applyContinuousScroll(bool enabled, bool store)
 {
-    if (continuous == enabled)
+    if (m_continuous == enabled)
         return;
-    continuous = enabled;
+    m_continuous = enabled;
     if (store && settings())
         settings()->setValue(QStringLiteral("CONTINUOUS_SCROLL"), enabled);
 
     if (!enabled) {
-        if (hasComic() && continuousCurrentPage >= 0) {
-            const int target = std::clamp(continuousCurrentPage, 0, std::max(0, int(render->numPages()) - 1));
-            if (target != render->getIndex()) {
-                syncingRender = true;
-                render->goTo(target);
-                syncingRender = false;
+        if (hasComic() && m_continuousCurrentPage >= 0) {
+            const int target = std::clamp(m_continuousCurrentPage, 0, std::max(0, int(m_render->numPages()) - 1));
+            if (target != m_render->getIndex()) {
+                m_syncingRender = true;
+                m_render->goTo(target);
+                m_syncingRender = false;
             }
         }
-        continuousCurrentPage = -1;
+        m_continuousCurrentPage = -1;
         if (hasComic())
             updatePage();
         return;
     }
 
-    continuousModel->setZoomPercent(zoom);
+    m_continuousModel->setZoomPercent(m_zoom);
     if (!hasComic())
         return;
-    const int count = int(render->numPages());
-    continuousModel->setViewportSize(viewport()->width(), viewport()->height());
-    continuousModel->setPageCount(count);
-    continuousProvider->setPageCount(count);
-    continuousProvider->resetDecodes();
-    if (continuousProvider->setDecodeRotation(continuousRotation))
-        continuousProvider->resetDecodes();
-    setContinuousCurrentPage(render->getIndex());
-    continuousProvider->requestPages(continuousCurrentPage - 2, continuousCurrentPage + 4);
+    const int count = int(m_render->numPages());
+    m_continuousModel->setViewportSize(viewport()->width(), viewport()->height());
+    m_continuousModel->setPageCount(count);
+    m_continuousProvider->setPageCount(count);
+    m_continuousProvider->resetDecodes();
+    if (m_continuousProvider->setDecodeRotation(m_continuousRotation))
+        m_continuousProvider->resetDecodes();
+    setContinuousCurrentPage(m_render->getIndex());
+    m_continuousProvider->requestPages(m_continuousCurrentPage - 2, m_continuousCurrentPage + 4);
     showContinuousStrip();
-    if (continuousCurrentPage >= 0 && continuousCurrentPage < count)
-        continuousModel->scrollToPage(continuousCurrentPage);
-    continuousWidget->update();
+    if (m_continuousCurrentPage >= 0 && m_continuousCurrentPage < count)
+        m_continuousModel->scrollToPage(m_continuousCurrentPage);
+    m_continuousWidget->update();
     viewport()->update();
 }
 
 void Viewer::setUpContinuousComic(unsigned int pages)
 {
-    if (!continuous || pages == 0)
+    if (!m_continuous || pages == 0)
         return;
     const int count = int(pages);
     showContinuousStrip();
-    continuousModel->setViewportSize(viewport()->width(), viewport()->height());
-    continuousModel->setPageCount(count);
-    continuousProvider->setPageCount(count);
-    continuousProvider->resetDecodes();
-    const int start = continuousCurrentPage >= 0 ? continuousCurrentPage : render->getIndex();
+    m_continuousModel->setViewportSize(viewport()->width(), viewport()->height());
+    m_continuousModel->setPageCount(count);
+    m_continuousProvider->setPageCount(count);
+    m_continuousProvider->resetDecodes();
+    const int start = m_continuousCurrentPage >= 0 ? m_continuousCurrentPage : m_render->getIndex();
     setContinuousCurrentPage(std::clamp(start, 0, count - 1));
-    continuousProvider->requestPages(continuousCurrentPage - 2, continuousCurrentPage + 4);
-    continuousModel->scrollToPage(continuousCurrentPage);
+    m_continuousProvider->requestPages(m_continuousCurrentPage - 2, m_continuousCurrentPage + 4);
+    m_continuousModel->scrollToPage(m_continuousCurrentPage);
 }
 
 // The scroll area lays the strip out and shows its scroll bar through posted
@@ -134,19 +134,19 @@ void Viewer::setUpContinuousComic(unsigned int pages)
 // point, move the page's top away from the viewport's.
 void Viewer::showContinuousStrip()
 {
-    setActiveContent(continuousWidget);
-    for (QObject *object : { static_cast<QObject *>(continuousWidget), static_cast<QObject *>(viewport()),
+    setActiveContent(m_continuousWidget);
+    for (QObject *object : { static_cast<QObject *>(m_continuousWidget), static_cast<QObject *>(viewport()),
                              static_cast<QObject *>(this) })
         QCoreApplication::sendPostedEvents(object, 0);
-    continuousModel->setViewportSize(viewport()->width(), viewport()->height());
+    m_continuousModel->setViewportSize(viewport()->width(), viewport()->height());
 }
 
 void Viewer::recordContinuousPageSize(int page)
 {
-    if (!continuous || !hasComic())
+    if (!m_continuous || !hasComic())
         return;
-    if (const QImage *image = continuousProvider->imageForPage(page))
-        continuousModel->setPageSize(page, image->size());
+    if (const QImage *image = m_continuousProvider->imageForPage(page))
+        m_continuousModel->setPageSize(page, image->size());
 }
 
 // The scroll bar is set from the model while the applying flag is up, so its
@@ -154,105 +154,105 @@ void Viewer::recordContinuousPageSize(int page)
 // the scroll area moves the strip on them.
 void Viewer::applyContinuousModelState()
 {
-    if (!continuous)
+    if (!m_continuous)
         return;
-    const bool wasApplying = applyingContinuousState;
-    applyingContinuousState = true;
-    continuousWidget->setFixedHeight(continuousModel->widgetHeight());
-    continuousWidget->updateGeometry();
+    const bool wasApplying = m_applyingContinuousState;
+    m_applyingContinuousState = true;
+    m_continuousWidget->setFixedHeight(m_continuousModel->widgetHeight());
+    m_continuousWidget->updateGeometry();
     QScrollBar *bar = verticalScrollBar();
-    bar->setValue(std::clamp(continuousModel->scrollBarValue(), bar->minimum(), bar->maximum()));
-    applyingContinuousState = wasApplying;
-    continuousWidget->update();
+    bar->setValue(std::clamp(m_continuousModel->scrollBarValue(), bar->minimum(), bar->maximum()));
+    m_applyingContinuousState = wasApplying;
+    m_continuousWidget->update();
     viewport()->update();
 }
 
 void Viewer::followContinuousScrollBar(int value)
 {
-    if (!continuous || !hasComic() || applyingContinuousState)
+    if (!m_continuous || !hasComic() || m_applyingContinuousState)
         return;
-    continuousModel->setScrollBarValue(value);
-    const int page = continuousModel->currentPage();
-    if (page < 0 || page == continuousCurrentPage)
+    m_continuousModel->setScrollBarValue(value);
+    const int page = m_continuousModel->currentPage();
+    if (page < 0 || page == m_continuousCurrentPage)
         return;
     setContinuousCurrentPage(page);
     forgetEndNotices();
     updateInformation();
     emit pageAvailable(true);
-    if (const Bookmarks *bookmarks = render->getBookmarks())
+    if (const Bookmarks *bookmarks = m_render->getBookmarks())
         emit pageIsBookmark(bookmarks->isBookmarked(page));
 }
 
 void Viewer::followRenderPage(int page)
 {
-    if (!continuous || page < 0 || page == continuousCurrentPage || syncingRender)
+    if (!m_continuous || page < 0 || page == m_continuousCurrentPage || m_syncingRender)
         return;
     setContinuousCurrentPage(page);
-    continuousModel->scrollToPage(page);
+    m_continuousModel->scrollToPage(page);
 }
 
 void Viewer::syncRenderToContinuousPage()
 {
-    if (!continuous || !hasComic() || continuousCurrentPage < 0)
+    if (!m_continuous || !hasComic() || m_continuousCurrentPage < 0)
         return;
-    const int target = std::clamp(continuousCurrentPage, 0, std::max(0, int(render->numPages()) - 1));
-    if (target == render->getIndex())
+    const int target = std::clamp(m_continuousCurrentPage, 0, std::max(0, int(m_render->numPages()) - 1));
+    if (target == m_render->getIndex())
         return;
-    syncingRender = true;
-    render->goTo(target);
-    syncingRender = false;
+    m_syncingRender = true;
+    m_render->goTo(target);
+    m_syncingRender = false;
 }
 
 void Viewer::takeContinuousPageFromStrip()
 {
     if (continuousWithPages())
-        setContinuousCurrentPage(continuousModel->currentPage());
+        setContinuousCurrentPage(m_continuousModel->currentPage());
     syncRenderToContinuousPage();
 }
 
 void Viewer::refreshContinuousStrip()
 {
-    if (!continuous)
+    if (!m_continuous)
         return;
-    continuousWidget->invalidateScaledImageCache();
-    continuousWidget->update();
+    m_continuousWidget->invalidateScaledImageCache();
+    m_continuousWidget->update();
 }
 
 void Viewer::setContinuousRotation(int degrees)
 {
-    continuousRotation = ((degrees % 360) + 360) % 360;
-    if (continuousProvider->setDecodeRotation(continuousRotation))
-        continuousProvider->resetDecodes();
+    m_continuousRotation = ((degrees % 360) + 360) % 360;
+    if (m_continuousProvider->setDecodeRotation(m_continuousRotation))
+        m_continuousProvider->resetDecodes();
     refreshContinuousStrip();
 }
 
 void Viewer::clearContinuousComic()
 {
-    continuousProvider->clearComic();
-    continuousWidget->invalidateScaledImageCache();
-    continuousWidget->update();
+    m_continuousProvider->clearComic();
+    m_continuousWidget->invalidateScaledImageCache();
+    m_continuousWidget->update();
 }
 
 void Viewer::resetContinuousStrip()
 {
-    continuousModel->reset();
-    continuousProvider->clearComic();
-    continuousWidget->setMinimumHeight(0);
-    continuousWidget->setMaximumHeight(QWIDGETSIZE_MAX);
-    continuousWidget->invalidateScaledImageCache();
-    continuousWidget->updateGeometry();
-    continuousWidget->update();
-    continuousCurrentPage = -1;
+    m_continuousModel->reset();
+    m_continuousProvider->clearComic();
+    m_continuousWidget->setMinimumHeight(0);
+    m_continuousWidget->setMaximumHeight(QWIDGETSIZE_MAX);
+    m_continuousWidget->invalidateScaledImageCache();
+    m_continuousWidget->updateGeometry();
+    m_continuousWidget->update();
+    m_continuousCurrentPage = -1;
 }
 
 QList<int> Viewer::continuousVisiblePages() const
 {
     QList<int> pages;
-    const int last = continuousModel->pageCount() - 1;
-    const qint64 top = continuousModel->scrollY();
-    const qint64 bottom = top + std::max(0, continuousModel->viewportHeight() - 1);
-    const int first = std::clamp(continuousModel->pageAt(top), 0, last);
-    const int final = std::clamp(continuousModel->pageAt(bottom), 0, last);
+    const int last = m_continuousModel->pageCount() - 1;
+    const qint64 top = m_continuousModel->scrollY();
+    const qint64 bottom = top + std::max(0, m_continuousModel->viewportHeight() - 1);
+    const int first = std::clamp(m_continuousModel->pageAt(top), 0, last);
+    const int final = std::clamp(m_continuousModel->pageAt(bottom), 0, last);
     for (int page = first; page <= final; ++page)
         pages << page;
     return pages;

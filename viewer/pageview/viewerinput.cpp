@@ -45,34 +45,34 @@ void Viewer::createInput()
     // recognised for the view.
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
 
-    goToFlow = new GoToFlowWidget(this, FlowType(settings() ? Configuration::instance().getSoftwareFlowType() : 0));
-    goToFlow->setFocusPolicy(Qt::WheelFocus);
-    goToFlow->hide();
-    goToFlowAnimation = new QPropertyAnimation(goToFlow, "pos", this);
-    goToFlowAnimation->setDuration(slideAnimationMs);
+    m_goToFlow = new GoToFlowWidget(this, FlowType(settings() ? Configuration::instance().getSoftwareFlowType() : 0));
+    m_goToFlow->setFocusPolicy(Qt::WheelFocus);
+    m_goToFlow->hide();
+    m_goToFlowAnimation = new QPropertyAnimation(m_goToFlow, "pos", this);
+    m_goToFlowAnimation->setDuration(slideAnimationMs);
 
-    hideCursorTimer = new QTimer(this);
-    hideCursorTimer->setSingleShot(true);
+    m_hideCursorTimer = new QTimer(this);
+    m_hideCursorTimer->setSingleShot(true);
 
-    verticalScroller = new QPropertyAnimation(verticalScrollBar(), "sliderPosition", this);
-    horizontalScroller = new QPropertyAnimation(horizontalScrollBar(), "sliderPosition", this);
-    scrollGroup = new QParallelAnimationGroup(this);
+    m_verticalScroller = new QPropertyAnimation(verticalScrollBar(), "sliderPosition", this);
+    m_horizontalScroller = new QPropertyAnimation(horizontalScrollBar(), "sliderPosition", this);
+    m_scrollGroup = new QParallelAnimationGroup(this);
     // The group owns the two while it runs them; they are given back when it
     // goes, so they stay the view's children.
-    scrollGroup->addAnimation(verticalScroller);
-    scrollGroup->addAnimation(horizontalScroller);
-    connect(verticalScroller, &QVariantAnimation::valueChanged, this, &Viewer::backgroundChanges);
-    connect(horizontalScroller, &QVariantAnimation::valueChanged, this, &Viewer::backgroundChanges);
+    m_scrollGroup->addAnimation(m_verticalScroller);
+    m_scrollGroup->addAnimation(m_horizontalScroller);
+    connect(m_verticalScroller, &QVariantAnimation::valueChanged, this, &Viewer::backgroundChanges);
+    connect(m_horizontalScroller, &QVariantAnimation::valueChanged, this, &Viewer::backgroundChanges);
 }
 
 void Viewer::connectInput()
 {
-    connect(goToFlow, &GoToFlowWidget::goToPage, this, &Viewer::goTo);
-    connect(render, qOverload<unsigned int>(&Render::numPages), goToFlow, &GoToFlowWidget::setNumSlides);
-    connect(render, qOverload<int, const QByteArray &>(&Render::imageLoaded), goToFlow,
+    connect(m_goToFlow, &GoToFlowWidget::goToPage, this, &Viewer::goTo);
+    connect(m_render, qOverload<unsigned int>(&Render::numPages), m_goToFlow, &GoToFlowWidget::setNumSlides);
+    connect(m_render, qOverload<int, const QByteArray &>(&Render::imageLoaded), m_goToFlow,
             &GoToFlowWidget::setImageReady);
-    connect(hideCursorTimer, &QTimer::timeout, this, &Viewer::hideCursor);
-    hideCursorTimer->start(hideCursorMs);
+    connect(m_hideCursorTimer, &QTimer::timeout, this, &Viewer::hideCursor);
+    m_hideCursorTimer->start(hideCursorMs);
 }
 
 int Viewer::scrollAnimationDuration() const
@@ -85,16 +85,16 @@ int Viewer::scrollAnimationDuration() const
 
 void Viewer::animateScrollTo(int x, int y)
 {
-    if (scrollGroup->state() == QAbstractAnimation::Running)
+    if (m_scrollGroup->state() == QAbstractAnimation::Running)
         return;
     const int duration = scrollAnimationDuration();
-    horizontalScroller->setDuration(duration);
-    horizontalScroller->setStartValue(horizontalScrollBar()->sliderPosition());
-    horizontalScroller->setEndValue(x);
-    verticalScroller->setDuration(duration);
-    verticalScroller->setStartValue(verticalScrollBar()->sliderPosition());
-    verticalScroller->setEndValue(y);
-    scrollGroup->start();
+    m_horizontalScroller->setDuration(duration);
+    m_horizontalScroller->setStartValue(horizontalScrollBar()->sliderPosition());
+    m_horizontalScroller->setEndValue(x);
+    m_verticalScroller->setDuration(duration);
+    m_verticalScroller->setStartValue(verticalScrollBar()->sliderPosition());
+    m_verticalScroller->setEndValue(y);
+    m_scrollGroup->start();
     emit backgroundChanges();
 }
 
@@ -113,9 +113,9 @@ void Viewer::animateWheelScroll(QPropertyAnimation *animation, QScrollBar *bar, 
 
 void Viewer::stopScrollAnimations()
 {
-    scrollGroup->stop();
-    verticalScroller->stop();
-    horizontalScroller->stop();
+    m_scrollGroup->stop();
+    m_verticalScroller->stop();
+    m_horizontalScroller->stop();
 }
 
 bool Viewer::isAtEdge(ScrollEdge edge) const
@@ -171,7 +171,7 @@ void Viewer::scrollOrTurn(ScrollEdge primary, ScrollEdge secondary, bool forward
             return;
         const bool toLeft = primary == ScrollEdge::Left || secondary == ScrollEdge::Left;
         horizontal->setValue(toLeft ? horizontal->maximum() : horizontal->minimum());
-        pendingHorizontalEdge = toLeft ? 1 : -1;
+        m_pendingHorizontalEdge = toLeft ? 1 : -1;
         emit backgroundChanges();
         return;
     }
@@ -209,35 +209,35 @@ void Viewer::scrollOrTurn(ScrollEdge primary, ScrollEdge secondary, bool forward
 
 void Viewer::scrollForwardHorizontalFirst()
 {
-    scrollOrTurn(doubleMangaPage ? ScrollEdge::Left : ScrollEdge::Right, ScrollEdge::Bottom, true);
+    scrollOrTurn(m_doubleMangaPage ? ScrollEdge::Left : ScrollEdge::Right, ScrollEdge::Bottom, true);
 }
 
 void Viewer::scrollBackwardHorizontalFirst()
 {
-    scrollOrTurn(doubleMangaPage ? ScrollEdge::Right : ScrollEdge::Left, ScrollEdge::Top, false);
+    scrollOrTurn(m_doubleMangaPage ? ScrollEdge::Right : ScrollEdge::Left, ScrollEdge::Top, false);
 }
 
 void Viewer::scrollForwardVerticalFirst()
 {
-    scrollOrTurn(ScrollEdge::Bottom, doubleMangaPage ? ScrollEdge::Left : ScrollEdge::Right, true);
+    scrollOrTurn(ScrollEdge::Bottom, m_doubleMangaPage ? ScrollEdge::Left : ScrollEdge::Right, true);
 }
 
 void Viewer::scrollBackwardVerticalFirst()
 {
-    scrollOrTurn(ScrollEdge::Top, doubleMangaPage ? ScrollEdge::Right : ScrollEdge::Left, false);
+    scrollOrTurn(ScrollEdge::Top, m_doubleMangaPage ? ScrollEdge::Right : ScrollEdge::Left, false);
 }
 
 // Straight scrolling
 
 void Viewer::scrollForward()
 {
-    verticalScrollTarget = verticalScrollBar()->value() + int(height() * 0.8);
+    m_verticalScrollTarget = verticalScrollBar()->value() + int(height() * 0.8);
     scrollDown();
 }
 
 void Viewer::scrollBackward()
 {
-    verticalScrollTarget = verticalScrollBar()->value() - int(height() * 0.8);
+    m_verticalScrollTarget = verticalScrollBar()->value() - int(height() * 0.8);
     scrollUp();
 }
 
@@ -255,11 +255,11 @@ void Viewer::scrollVerticallyOrTurn(bool forward)
 {
     QScrollBar *bar = verticalScrollBar();
     if (bar->value() == (forward ? bar->maximum() : bar->minimum())) {
-        if (continuous && forward) {
-            shouldOpenNext = true;
+        if (m_continuous && forward) {
+            m_shouldOpenNext = true;
             emit openNextComic();
-        } else if (continuous) {
-            shouldOpenPrevious = true;
+        } else if (m_continuous) {
+            m_shouldOpenPrevious = true;
             emit openPreviousComic();
         } else if (forward) {
             next();
@@ -268,11 +268,11 @@ void Viewer::scrollVerticallyOrTurn(bool forward)
         }
         return;
     }
-    verticalScroller->stop();
-    verticalScroller->setDuration(scrollAnimationDuration());
-    verticalScroller->setStartValue(bar->sliderPosition());
-    verticalScroller->setEndValue(verticalScrollTarget);
-    verticalScroller->start();
+    m_verticalScroller->stop();
+    m_verticalScroller->setDuration(scrollAnimationDuration());
+    m_verticalScroller->setStartValue(bar->sliderPosition());
+    m_verticalScroller->setEndValue(m_verticalScrollTarget);
+    m_verticalScroller->start();
     emit backgroundChanges();
 }
 
@@ -287,14 +287,14 @@ void Viewer::scrollByKey(int key)
 
 void Viewer::wheelEvent(QWheelEvent *event)
 {
-    input.wheel(event);
+    m_input.wheel(event);
 }
 
 bool Viewer::event(QEvent *event)
 {
     if (event->type() != QEvent::Gesture)
         return QScrollArea::event(event);
-    input.gesture(static_cast<QGestureEvent *>(event));
+    m_input.gesture(static_cast<QGestureEvent *>(event));
     event->accept();
     return true;
 }
@@ -306,12 +306,12 @@ bool Viewer::acceptsInput() const
 
 bool Viewer::showsStrip() const
 {
-    return continuous;
+    return m_continuous;
 }
 
 bool Viewer::readsRightToLeft() const
 {
-    return doubleMangaPage;
+    return m_doubleMangaPage;
 }
 
 int Viewer::viewWidth() const
@@ -353,15 +353,15 @@ void Viewer::turnTowards(bool toLeft)
 void Viewer::scrollWheel(bool horizontal, int delta)
 {
     if (horizontal)
-        animateWheelScroll(horizontalScroller, horizontalScrollBar(), delta);
+        animateWheelScroll(m_horizontalScroller, horizontalScrollBar(), delta);
     else
-        animateWheelScroll(verticalScroller, verticalScrollBar(), delta);
+        animateWheelScroll(m_verticalScroller, verticalScrollBar(), delta);
 }
 
 void Viewer::stopScrolling(bool verticalOnly)
 {
     if (verticalOnly)
-        verticalScroller->stop();
+        m_verticalScroller->stop();
     else
         stopScrollAnimations();
 }
@@ -375,22 +375,22 @@ void Viewer::scrollTo(int x, int y)
 bool Viewer::zoomBy(int steps)
 {
     rememberZoomAnchor();
-    if (!applyZoom(zoom + steps * Tessary::zoomStepPercent))
+    if (!applyZoom(m_zoom + steps * Tessary::zoomStepPercent))
         return false;
-    zoomIndicatorTimer->start(zoomIndicatorHideMs);
+    m_zoomIndicatorTimer->start(zoomIndicatorHideMs);
     return true;
 }
 
 void Viewer::beginPinch()
 {
-    zoomIndicatorTimer->stop();
-    liveZoom.pinchStartPercent = zoom;
+    m_zoomIndicatorTimer->stop();
+    m_liveZoom.pinchStartPercent = m_zoom;
     rememberZoomAnchor();
 }
 
 void Viewer::pinchTo(double scaleFactor)
 {
-    applyZoom(std::clamp(int(std::lround(liveZoom.pinchStartPercent * scaleFactor)), Tessary::minimumZoomPercent,
+    applyZoom(std::clamp(int(std::lround(m_liveZoom.pinchStartPercent * scaleFactor)), Tessary::minimumZoomPercent,
                          Tessary::maximumZoomPercent));
 }
 
@@ -409,44 +409,44 @@ void Viewer::showDragging(bool dragging)
 
 void Viewer::mousePressEvent(QMouseEvent *event)
 {
-    input.press(event);
+    m_input.press(event);
 }
 
 void Viewer::mouseMoveEvent(QMouseEvent *event)
 {
     showCursor();
-    hideCursorTimer->start(hideCursorMs);
+    m_hideCursorTimer->start(hideCursorMs);
     const QPointF position = event->position();
-    magnifier->follow(int(position.x()), int(position.y()));
+    m_magnifier->follow(int(position.x()), int(position.y()));
     if (!hasComic())
         return;
 
     const bool hoverOff = settings() && Configuration::instance().getDisableMouseOverGoToFlow();
-    if (goToFlowAnimation->state() != QAbstractAnimation::Running && !hoverOff) {
-        if (goToFlow->isVisible()) {
-            const QPoint inFlow = goToFlow->mapFromParent(position.toPoint());
-            if (inFlow.x() < 0 || inFlow.y() < 0 || inFlow.x() > goToFlow->width())
+    if (m_goToFlowAnimation->state() != QAbstractAnimation::Running && !hoverOff) {
+        if (m_goToFlow->isVisible()) {
+            const QPoint inFlow = m_goToFlow->mapFromParent(position.toPoint());
+            if (inFlow.x() < 0 || inFlow.y() < 0 || inFlow.x() > m_goToFlow->width())
                 animateHideGoToFlow();
-        } else if (!magnifier->isShown()) {
-            const int margin = (width() - goToFlow->width()) / 2;
+        } else if (!m_magnifier->isShown()) {
+            const int margin = (width() - m_goToFlow->width()) / 2;
             if (position.y() > height() - hoverBand && position.x() > margin && position.x() < width() - margin) {
                 animateShowGoToFlow();
-                hideCursorTimer->stop();
+                m_hideCursorTimer->stop();
             }
         }
     }
 
-    input.move(event);
+    m_input.move(event);
 }
 
 void Viewer::mouseReleaseEvent(QMouseEvent *event)
 {
-    input.release(event);
+    m_input.release(event);
 }
 
 bool Viewer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == continuousWidget && event->type() == QEvent::MouseMove) {
+    if (watched == m_continuousWidget && event->type() == QEvent::MouseMove) {
         auto *move = static_cast<QMouseEvent *>(event);
         const QPointF global(std::round(move->globalPosition().x()), std::round(move->globalPosition().y()));
         QMouseEvent mapped(QEvent::MouseMove, mapFromGlobal(global), global, move->button(), move->buttons(),
@@ -467,19 +467,19 @@ void Viewer::hideCursor()
 
 void Viewer::showCursor()
 {
-    showDragging(input.isDragging());
+    showDragging(m_input.isDragging());
 }
 
 // Go-to flow
 
 QPoint Viewer::goToFlowPosition() const
 {
-    return QPoint((width() - goToFlow->width()) / 2, height() - goToFlow->height());
+    return QPoint((width() - m_goToFlow->width()) / 2, height() - m_goToFlow->height());
 }
 
 void Viewer::goToFlowSwitch()
 {
-    if (goToFlow->isVisible())
+    if (m_goToFlow->isVisible())
         animateHideGoToFlow();
     else if (hasComic())
         animateShowGoToFlow();
@@ -493,63 +493,63 @@ void Viewer::showGoToFlow()
 
 bool Viewer::goToFlowIsVisible() const
 {
-    return goToFlow->isVisible();
+    return m_goToFlow->isVisible();
 }
 
 void Viewer::setGoToFlowOnCurrentPage()
 {
     const int page = currentPageForFeatures();
-    goToFlow->setPageNumber(page);
-    goToFlow->centerSlide(page);
+    m_goToFlow->setPageNumber(page);
+    m_goToFlow->centerSlide(page);
 }
 
 void Viewer::animateShowGoToFlow()
 {
-    if (goToFlow->isVisible())
+    if (m_goToFlow->isVisible())
         return;
     const QPoint end = goToFlowPosition();
-    if (!goToFlow->usesSoftwareFlow()) {
-        goToFlowAnimation->stop();
-        goToFlow->move(end);
+    if (!m_goToFlow->usesSoftwareFlow()) {
+        m_goToFlowAnimation->stop();
+        m_goToFlow->move(end);
         setGoToFlowOnCurrentPage();
-        goToFlow->show();
-        goToFlow->raise();
-        goToFlow->setFocus(Qt::OtherFocusReason);
+        m_goToFlow->show();
+        m_goToFlow->raise();
+        m_goToFlow->setFocus(Qt::OtherFocusReason);
         moveCursoToGoToFlow();
         return;
     }
-    if (goToFlowAnimation->state() == QAbstractAnimation::Running)
+    if (m_goToFlowAnimation->state() == QAbstractAnimation::Running)
         return;
-    disconnect(goToFlowHideConnection);
-    goToFlowCursorConnection =
-            connect(goToFlowAnimation, &QAbstractAnimation::finished, this, &Viewer::moveCursoToGoToFlow);
-    goToFlowAnimation->setStartValue(QPoint(end.x(), height() - 10));
-    goToFlowAnimation->setEndValue(end);
-    goToFlowAnimation->start();
-    goToFlow->show();
-    goToFlow->raise();
+    disconnect(m_goToFlowHideConnection);
+    m_goToFlowCursorConnection =
+            connect(m_goToFlowAnimation, &QAbstractAnimation::finished, this, &Viewer::moveCursoToGoToFlow);
+    m_goToFlowAnimation->setStartValue(QPoint(end.x(), height() - 10));
+    m_goToFlowAnimation->setEndValue(end);
+    m_goToFlowAnimation->start();
+    m_goToFlow->show();
+    m_goToFlow->raise();
     setGoToFlowOnCurrentPage();
-    goToFlow->setFocus(Qt::OtherFocusReason);
+    m_goToFlow->setFocus(Qt::OtherFocusReason);
 }
 
 void Viewer::animateHideGoToFlow()
 {
-    if (!goToFlow->isVisible())
+    if (!m_goToFlow->isVisible())
         return;
-    if (!goToFlow->usesSoftwareFlow()) {
-        goToFlowAnimation->stop();
-        goToFlow->hide();
+    if (!m_goToFlow->usesSoftwareFlow()) {
+        m_goToFlowAnimation->stop();
+        m_goToFlow->hide();
         setGoToFlowOnCurrentPage();
         viewport()->update();
     } else {
-        if (goToFlowAnimation->state() == QAbstractAnimation::Running)
+        if (m_goToFlowAnimation->state() == QAbstractAnimation::Running)
             return;
-        goToFlowHideConnection = connect(goToFlowAnimation, &QAbstractAnimation::finished, goToFlow, &QWidget::hide);
-        disconnect(goToFlowCursorConnection);
+        m_goToFlowHideConnection = connect(m_goToFlowAnimation, &QAbstractAnimation::finished, m_goToFlow, &QWidget::hide);
+        disconnect(m_goToFlowCursorConnection);
         const QPoint start = goToFlowPosition();
-        goToFlowAnimation->setStartValue(start);
-        goToFlowAnimation->setEndValue(QPoint(start.x(), height()));
-        goToFlowAnimation->start();
+        m_goToFlowAnimation->setStartValue(start);
+        m_goToFlowAnimation->setEndValue(QPoint(start.x(), height()));
+        m_goToFlowAnimation->start();
         setGoToFlowOnCurrentPage();
     }
     setFocus(Qt::OtherFocusReason);
@@ -559,14 +559,14 @@ void Viewer::moveCursoToGoToFlow()
 {
     if (settings() && Configuration::instance().getDisableMouseOverGoToFlow())
         return;
-    const QPoint flowPos = goToFlow->pos();
+    const QPoint flowPos = m_goToFlow->pos();
     const QPoint cursor = mapFromGlobal(QCursor::pos());
     int x = cursor.x() > flowPos.x() ? cursor.x() : flowPos.x() + 10;
-    if (x >= flowPos.x() + goToFlow->width())
-        x = flowPos.x() + goToFlow->width() - 10;
+    if (x >= flowPos.x() + m_goToFlow->width())
+        x = flowPos.x() + m_goToFlow->width() - 10;
     const int y = cursor.y() > flowPos.y() ? cursor.y() : flowPos.y() + 10;
     QCursor::setPos(mapToGlobal(QPoint(x, y)));
-    hideCursorTimer->stop();
+    m_hideCursorTimer->stop();
     showCursor();
 }
 
@@ -574,17 +574,17 @@ void Viewer::moveCursoToGoToFlow()
 
 void Viewer::setTranslatorPanel(QWidget *panel)
 {
-    delete translatorAnimation;
-    translatorAnimation = nullptr;
-    translator = panel;
-    translatorXPos = neverPlaced;
+    delete m_translatorAnimation;
+    m_translatorAnimation = nullptr;
+    m_translator = panel;
+    m_translatorXPos = neverPlaced;
     if (!panel)
         return;
     panel->setParent(this);
     panel->hide();
     panel->move(-panel->width(), 10);
-    translatorAnimation = new QPropertyAnimation(panel, "pos", this);
-    translatorAnimation->setDuration(slideAnimationMs);
+    m_translatorAnimation = new QPropertyAnimation(panel, "pos", this);
+    m_translatorAnimation->setDuration(slideAnimationMs);
 }
 
 void Viewer::translatorSwitch()
@@ -597,40 +597,40 @@ void Viewer::translatorSwitch()
 
 bool Viewer::translatorIsVisible() const
 {
-    return translator && translator->isVisible();
+    return m_translator && m_translator->isVisible();
 }
 
 void Viewer::animateShowTranslator()
 {
-    if (!translator || translator->isVisible() || translatorAnimation->state() == QAbstractAnimation::Running)
+    if (!m_translator || m_translator->isVisible() || m_translatorAnimation->state() == QAbstractAnimation::Running)
         return;
-    disconnect(translatorHideConnection);
-    if (translatorXPos == neverPlaced)
-        translatorXPos = (width() - translator->width()) / 2;
-    const int endX = qMax(0, qMin(translatorXPos, width() - translator->width()));
-    const int y = translator->y();
-    const QPoint start = translator->x() < 0 ? QPoint(-translator->width(), y)
-                                             : QPoint(translator->width() + width(), y);
-    translatorAnimation->setStartValue(start);
-    translatorAnimation->setEndValue(QPoint(endX, y));
-    translatorAnimation->start();
-    translator->show();
-    translator->raise();
-    translator->setFocus(Qt::OtherFocusReason);
+    disconnect(m_translatorHideConnection);
+    if (m_translatorXPos == neverPlaced)
+        m_translatorXPos = (width() - m_translator->width()) / 2;
+    const int endX = qMax(0, qMin(m_translatorXPos, width() - m_translator->width()));
+    const int y = m_translator->y();
+    const QPoint start = m_translator->x() < 0 ? QPoint(-m_translator->width(), y)
+                                             : QPoint(m_translator->width() + width(), y);
+    m_translatorAnimation->setStartValue(start);
+    m_translatorAnimation->setEndValue(QPoint(endX, y));
+    m_translatorAnimation->start();
+    m_translator->show();
+    m_translator->raise();
+    m_translator->setFocus(Qt::OtherFocusReason);
 }
 
 void Viewer::animateHideTranslator()
 {
-    if (!translatorIsVisible() || translatorAnimation->state() == QAbstractAnimation::Running)
+    if (!translatorIsVisible() || m_translatorAnimation->state() == QAbstractAnimation::Running)
         return;
-    translatorHideConnection = connect(translatorAnimation, &QAbstractAnimation::finished, translator, &QWidget::hide);
-    translatorXPos = translator->x();
-    const int y = translator->y();
-    const QPoint end = width() / 2 < translator->x() + translator->width() / 2
-            ? QPoint(translator->width() + width(), y)
-            : QPoint(-translator->width(), y);
-    translatorAnimation->setStartValue(translator->pos());
-    translatorAnimation->setEndValue(end);
-    translatorAnimation->start();
+    m_translatorHideConnection = connect(m_translatorAnimation, &QAbstractAnimation::finished, m_translator, &QWidget::hide);
+    m_translatorXPos = m_translator->x();
+    const int y = m_translator->y();
+    const QPoint end = width() / 2 < m_translator->x() + m_translator->width() / 2
+            ? QPoint(m_translator->width() + width(), y)
+            : QPoint(-m_translator->width(), y);
+    m_translatorAnimation->setStartValue(m_translator->pos());
+    m_translatorAnimation->setEndValue(end);
+    m_translatorAnimation->start();
     setFocus(Qt::OtherFocusReason);
 }

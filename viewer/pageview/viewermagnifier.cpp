@@ -45,36 +45,36 @@ int roundAwayFromZero(double value)
 
 MagnifyingGlass *Viewer::magnifyingGlass() const
 {
-    return magnifier->glass();
+    return m_magnifier->glass();
 }
 
 void Viewer::connectMagnifyingGlass()
 {
-    MagnifyingGlass *glass = magnifier->glass();
+    MagnifyingGlass *glass = m_magnifier->glass();
     connect(this, &Viewer::backgroundChanges, glass, qOverload<>(&MagnifyingGlass::updateImage));
     connect(this, &Viewer::magnifyingGlassSizeUp, glass, &MagnifyingGlass::sizeUp);
     connect(this, &Viewer::magnifyingGlassSizeDown, glass, &MagnifyingGlass::sizeDown);
     connect(this, &Viewer::magnifyingGlassZoomIn, glass, &MagnifyingGlass::zoomIn);
     connect(this, &Viewer::magnifyingGlassZoomOut, glass, &MagnifyingGlass::zoomOut);
     connect(this, &Viewer::resetMagnifyingGlass, glass, &MagnifyingGlass::reset);
-    connect(magnifier, &PageMagnifier::visibilityChanged, this, &Viewer::magnifyingGlassVisibilityChanged);
+    connect(m_magnifier, &PageMagnifier::visibilityChanged, this, &Viewer::magnifyingGlassVisibilityChanged);
 }
 
 void Viewer::showMagnifyingGlass()
 {
     if (!hasComic())
         return;
-    magnifier->show();
+    m_magnifier->show();
 }
 
 void Viewer::hideMagnifyingGlass()
 {
-    magnifier->hide();
+    m_magnifier->hide();
 }
 
 void Viewer::magnifyingGlassSwitch()
 {
-    if (magnifier->isShown())
+    if (m_magnifier->isShown())
         hideMagnifyingGlass();
     else
         showMagnifyingGlass();
@@ -82,14 +82,14 @@ void Viewer::magnifyingGlassSwitch()
 
 bool Viewer::magnifyingGlassIsVisible() const
 {
-    return magnifier->isShown();
+    return m_magnifier->isShown();
 }
 
 QPoint Viewer::easedGlassCentre(const QPoint &point, const QSize &glassSize, bool clampToGlass) const
 {
     const int vw = viewport()->width();
     const int vh = viewport()->height();
-    if (!magnifier->easesEdges() || vw <= 1 || vh <= 1)
+    if (!m_magnifier->easesEdges() || vw <= 1 || vh <= 1)
         return point;
     const double nx = std::clamp((point.x() - vw / 2.0) / (vw / 2.0), -1.0, 1.0);
     const double ny = std::clamp((point.y() - vh / 2.0) / (vh / 2.0), -1.0, 1.0);
@@ -99,13 +99,13 @@ QPoint Viewer::easedGlassCentre(const QPoint &point, const QSize &glassSize, boo
     if (const QWidget *shown = widget()) {
         int cw = shown->width();
         const int ch = shown->height();
-        if (continuous && shown == continuousWidget) {
+        if (m_continuous && shown == m_continuousWidget) {
             cw = -1;
-            const int count = continuousModel->pageCount();
+            const int count = m_continuousModel->pageCount();
             if (count > 0) {
-                const int page = std::clamp(continuousModel->pageAt(point.y() + continuousModel->scrollY()), 0,
+                const int page = std::clamp(m_continuousModel->pageAt(point.y() + m_continuousModel->scrollY()), 0,
                                             count - 1);
-                cw = continuousModel->scaledSize(page).width();
+                cw = m_continuousModel->scaledSize(page).width();
             }
         }
         easeX = cw * 0.1 > vw - cw;
@@ -132,12 +132,12 @@ QImage Viewer::magnifierImage(const QPoint &centre, const QSize &glassSize, floa
 {
     const int sw = int(float(glassSize.width()) * zoomLevel);
     const int sh = int(float(glassSize.height()) * zoomLevel);
-    if (continuous && widget() == continuousWidget)
+    if (m_continuous && widget() == m_continuousWidget)
         return continuousMagnifierImage(centre, sw, sh);
 
     const QColor background = magnifierBackground();
-    const QPixmap &page = currentPage;
-    if (page.isNull() || content->width() <= 0 || content->height() <= 0) {
+    const QPixmap &page = m_currentPage;
+    if (page.isNull() || m_content->width() <= 0 || m_content->height() <= 0) {
         const qreal ratio = devicePixelRatioF();
         QImage empty(qMax(1, int(sw * ratio)), qMax(1, int(sh * ratio)), QImage::Format_RGB32);
         empty.setDevicePixelRatio(ratio);
@@ -145,11 +145,11 @@ QImage Viewer::magnifierImage(const QPoint &centre, const QSize &glassSize, floa
         return empty;
     }
 
-    const float xr = float(page.width()) / float(content->width());
-    const float yr = float(page.height()) / float(content->height());
-    const QPoint labelPos = content->mapTo(this, QPoint(0, 0));
+    const float xr = float(page.width()) / float(m_content->width());
+    const float yr = float(page.height()) / float(m_content->height());
+    const QPoint labelPos = m_content->mapTo(this, QPoint(0, 0));
     const int w = int(float(sw) * xr);
-    const int h = int(float(page.height()) / float(content->height()) * float(sh));
+    const int h = int(float(page.height()) / float(m_content->height()) * float(sh));
     const int left = int(float(centre.x() - labelPos.x()) * xr - float(w / 2));
     const int top = int(float(centre.y() - labelPos.y()) * yr - float(h / 2));
 
@@ -164,29 +164,29 @@ QImage Viewer::magnifierImage(const QPoint &centre, const QSize &glassSize, floa
     }
 
     const bool shadow = settings() && Configuration::instance().getDoublePageShadow();
-    if (composedDoublePage && shadow) {
+    if (m_composedDoublePage && shadow) {
         QPainter painter(&image);
         painter.setClipRect(image.rect());
         painter.translate(-left, -top);
         painter.scale(xr, yr);
-        Tessary::drawSeamShadow(&painter, QRectF(0, 0, content->width(), content->height()), seamRatio,
-                                seamOrientation);
+        Tessary::drawSeamShadow(&painter, QRectF(0, 0, m_content->width(), m_content->height()), m_seamRatio,
+                                m_seamOrientation);
     }
     return image;
 }
 
 QImage Viewer::continuousMagnifierImage(const QPoint &centre, int sw, int sh) const
 {
-    const int count = continuousModel->pageCount();
-    const qint64 stripY = centre.y() + continuousModel->scrollY();
-    auto pageAtClamped = [&](qint64 y) { return std::clamp(continuousModel->pageAt(y), 0, qMax(0, count - 1)); };
+    const int count = m_continuousModel->pageCount();
+    const qint64 stripY = centre.y() + m_continuousModel->scrollY();
+    auto pageAtClamped = [&](qint64 y) { return std::clamp(m_continuousModel->pageAt(y), 0, qMax(0, count - 1)); };
 
     double m = 1.0;
     double o = 1.0;
     if (count > 0) {
         const int page = pageAtClamped(stripY);
-        const QImage *decoded = continuousProvider->imageForPage(page);
-        const QSize laid = continuousModel->scaledSize(page);
+        const QImage *decoded = m_continuousProvider->imageForPage(page);
+        const QSize laid = m_continuousModel->scaledSize(page);
         if (decoded && !decoded->isNull() && laid.width() > 0 && laid.height() > 0) {
             m = double(decoded->width()) / laid.width();
             o = double(decoded->height()) / laid.height();
@@ -203,12 +203,12 @@ QImage Viewer::continuousMagnifierImage(const QPoint &centre, int sw, int sh) co
     const QRectF sample(double(left), double(top), sw, sh);
     QPainter painter(&image);
     for (int page = pageAtClamped(top); page <= pageAtClamped(bottom); ++page) {
-        const QImage *decoded = continuousProvider->imageForPage(page);
-        const QSize laid = continuousModel->scaledSize(page);
+        const QImage *decoded = m_continuousProvider->imageForPage(page);
+        const QSize laid = m_continuousModel->scaledSize(page);
         if (!decoded || decoded->isNull() || laid.isEmpty())
             continue;
-        const QRectF pageRect(qMax(0, (continuousWidget->width() - laid.width()) / 2),
-                              double(continuousModel->pageTop(page)), laid.width(), laid.height());
+        const QRectF pageRect(qMax(0, (m_continuousWidget->width() - laid.width()) / 2),
+                              double(m_continuousModel->pageTop(page)), laid.width(), laid.height());
         const QRectF common = pageRect.intersected(sample);
         if (common.isEmpty())
             continue;

@@ -27,31 +27,31 @@ void Viewer::next()
 {
     if (!hasComic())
         return;
-    direction = 1;
-    pageTurn = PageTurn::Forward;
+    m_direction = 1;
+    m_pageTurn = PageTurn::Forward;
     takeContinuousPageFromStrip();
-    render->nextPage();
-    pageTurn = PageTurn::None;
+    m_render->nextPage();
+    m_pageTurn = PageTurn::None;
     updateInformation();
-    shouldOpenPrevious = false;
+    m_shouldOpenPrevious = false;
 }
 
 void Viewer::prev()
 {
     if (!hasComic())
         return;
-    direction = -1;
-    pageTurn = PageTurn::Backward;
+    m_direction = -1;
+    m_pageTurn = PageTurn::Backward;
     takeContinuousPageFromStrip();
-    render->previousPage();
-    pageTurn = PageTurn::None;
+    m_render->previousPage();
+    m_pageTurn = PageTurn::None;
     updateInformation();
-    shouldOpenNext = false;
+    m_shouldOpenNext = false;
 }
 
 void Viewer::left()
 {
-    if (doubleMangaPage)
+    if (m_doubleMangaPage)
         next();
     else
         prev();
@@ -59,7 +59,7 @@ void Viewer::left()
 
 void Viewer::right()
 {
-    if (doubleMangaPage)
+    if (m_doubleMangaPage)
         prev();
     else
         next();
@@ -67,21 +67,21 @@ void Viewer::right()
 
 void Viewer::goTo(uint page)
 {
-    direction = 1;
-    if (!continuous) {
-        render->goTo(int(page));
+    m_direction = 1;
+    if (!m_continuous) {
+        m_render->goTo(int(page));
         return;
     }
     // The strip is on the page before the page buffer's echo arrives, so the
     // echo does not scroll it a second time.
     setContinuousCurrentPage(int(page));
-    render->goTo(int(page));
-    continuousModel->scrollToPage(int(page));
+    m_render->goTo(int(page));
+    m_continuousModel->scrollToPage(int(page));
 }
 
 void Viewer::showGoToDialog()
 {
-    goToDlg->open();
+    m_goToDlg->open();
 }
 
 void Viewer::goToFirstPage()
@@ -93,27 +93,27 @@ void Viewer::goToLastPage()
 {
     if (!hasComic())
         return;
-    if (!doublePage || continuous) {
-        goTo(render->numPages() - 1);
+    if (!m_doublePage || m_continuous) {
+        goTo(m_render->numPages() - 1);
         return;
     }
-    direction = 1;
-    render->goToLastPage();
+    m_direction = 1;
+    m_render->goToLastPage();
 }
 
 void Viewer::offsetDoublePageToTheLeft()
 {
-    if (!hasComic() || !doublePage)
+    if (!hasComic() || !m_doublePage)
         return;
-    render->offsetDoublePage(doubleMangaPage ? -1 : 1);
+    m_render->offsetDoublePage(m_doubleMangaPage ? -1 : 1);
     updateInformation();
 }
 
 void Viewer::offsetDoublePageToTheRight()
 {
-    if (!hasComic() || !doublePage)
+    if (!hasComic() || !m_doublePage)
         return;
-    render->offsetDoublePage(doubleMangaPage ? 1 : -1);
+    m_render->offsetDoublePage(m_doubleMangaPage ? 1 : -1);
     updateInformation();
 }
 
@@ -121,28 +121,28 @@ void Viewer::offsetDoublePageToTheRight()
 
 void Viewer::doublePageSwitch()
 {
-    doublePage = !doublePage;
-    render->doublePageSwitch();
+    m_doublePage = !m_doublePage;
+    m_render->doublePageSwitch();
     if (settings())
-        settings()->setValue(QStringLiteral("DOUBLE_PAGE"), doublePage);
+        settings()->setValue(QStringLiteral("DOUBLE_PAGE"), m_doublePage);
 }
 
 void Viewer::applyMangaMode(bool manga, bool store)
 {
-    if (manga == doubleMangaPage)
+    if (manga == m_doubleMangaPage)
         return;
-    doubleMangaPage = manga;
+    m_doubleMangaPage = manga;
     if (store && settings()) {
         settings()->setValue(QStringLiteral("DOUBLE_MANGA_PAGE"), manga);
-        goToFlow->updateConfig(settings());
+        m_goToFlow->updateConfig(settings());
     }
-    render->setManga(manga);
-    goToFlow->setFlowRightToLeft(manga);
+    m_render->setManga(manga);
+    m_goToFlow->setFlowRightToLeft(manga);
 }
 
 void Viewer::doubleMangaPageSwitch()
 {
-    applyMangaMode(!doubleMangaPage, true);
+    applyMangaMode(!m_doubleMangaPage, true);
 }
 
 void Viewer::setMangaWithoutStoringSetting(bool manga)
@@ -152,27 +152,27 @@ void Viewer::setMangaWithoutStoringSetting(bool manga)
 
 bool Viewer::getIsMangaMode() const
 {
-    return doubleMangaPage;
+    return m_doubleMangaPage;
 }
 
 // Rotation and image options
 
 void Viewer::rotateLeft()
 {
-    render->rotateLeft();
-    setContinuousRotation(continuousRotation == 0 ? 270 : continuousRotation - 90);
+    m_render->rotateLeft();
+    setContinuousRotation(m_continuousRotation == 0 ? 270 : m_continuousRotation - 90);
 }
 
 void Viewer::rotateRight()
 {
-    render->rotateRight();
-    setContinuousRotation((continuousRotation + 90) % 360);
+    m_render->rotateRight();
+    setContinuousRotation((m_continuousRotation + 90) % 360);
 }
 
 void Viewer::onImageOptionsChanged()
 {
-    render->updateDoublePageSettings();
-    if (continuous)
+    m_render->updateDoublePageSettings();
+    if (m_continuous)
         refreshContinuousStrip();
     else
         updatePage();
@@ -181,18 +181,18 @@ void Viewer::onImageOptionsChanged()
 void Viewer::updateImageOptions()
 {
     if (hasComic()) {
-        render->invalidate();
-        render->update();
+        m_render->invalidate();
+        m_render->update();
     }
-    continuousProvider->resetDecodes();
+    m_continuousProvider->resetDecodes();
     refreshContinuousStrip();
 }
 
 void Viewer::updateFilters(int brightness, int contrast, int gamma)
 {
-    render->updateFilters(brightness, contrast, gamma);
-    if (continuousProvider->setFilterAmounts(brightness, contrast, gamma))
-        continuousProvider->resetDecodes();
+    m_render->updateFilters(brightness, contrast, gamma);
+    if (m_continuousProvider->setFilterAmounts(brightness, contrast, gamma))
+        m_continuousProvider->resetDecodes();
     refreshContinuousStrip();
 }
 
@@ -202,8 +202,8 @@ void Viewer::relayBookmark(bool bookmarked)
 {
     // In the strip the page buffer's page is not the one the reader sees.
     if (continuousWithPages() && hasComic()) {
-        if (const Bookmarks *bookmarks = render->getBookmarks()) {
-            emit pageIsBookmark(bookmarks->isBookmarked(continuousModel->currentPage()));
+        if (const Bookmarks *bookmarks = m_render->getBookmarks()) {
+            emit pageIsBookmark(bookmarks->isBookmarked(m_continuousModel->currentPage()));
             return;
         }
     }
@@ -216,16 +216,16 @@ void Viewer::setBookmark(bool set)
         return;
     const int page = currentPageForFeatures();
     if (set)
-        render->setBookmark(page);
+        m_render->setBookmark(page);
     else
-        render->removeBookmark(page);
+        m_render->removeBookmark(page);
     emit pageIsBookmark(set);
 }
 
 void Viewer::setBookmarks()
 {
-    if (const Bookmarks *bookmarks = render->getBookmarks())
-        bookmarksDlg->setBookmarks(*bookmarks);
+    if (const Bookmarks *bookmarks = m_render->getBookmarks())
+        m_bookmarksDlg->setBookmarks(*bookmarks);
 }
 
 void Viewer::save()
@@ -233,7 +233,7 @@ void Viewer::save()
     if (!hasComic())
         return;
     syncRenderToContinuousPage();
-    render->save();
+    m_render->save();
 }
 
 int Viewer::getCurrentPageNumber()
@@ -246,15 +246,15 @@ void Viewer::updateComicReadingState(ComicDB &comic)
     if (!hasComic())
         return;
     const int index = currentPageForFeatures();
-    const int count = int(render->numPages());
+    const int count = int(m_render->numPages());
     if (continuousWithPages())
         comic.info.currentPage = index + 1;
-    else if (doublePage && render->currentPageIsDoublePage())
+    else if (m_doublePage && m_render->currentPageIsDoublePage())
         comic.info.currentPage = index + 2 >= count ? count : index + 1;
     else
         comic.info.currentPage = index + 1;
 
-    if (const Bookmarks *bookmarks = render->getBookmarks()) {
+    if (const Bookmarks *bookmarks = m_render->getBookmarks()) {
         const QList<int> pages = bookmarks->bookmarkPages();
         int *fields[] = { &comic.info.bookmark1, &comic.info.bookmark2, &comic.info.bookmark3 };
         for (qsizetype i = 0; i < pages.size() && i < 3; ++i)
@@ -286,7 +286,7 @@ void Viewer::updateComicReadingState(ComicDB &comic)
 void Viewer::updateOptions()
 {
     if (settings())
-        goToFlow->setFlowType(FlowType(Configuration::instance().getSoftwareFlowType()));
+        m_goToFlow->setFlowType(FlowType(Configuration::instance().getSoftwareFlowType()));
     applyBackgroundColor();
     updateContentSize();
     updateInformation();
@@ -294,8 +294,8 @@ void Viewer::updateOptions()
 
 void Viewer::updateConfig(QSettings *newSettings)
 {
-    goToFlow->updateConfig(newSettings);
-    magnifier->applyConfig(newSettings);
+    m_goToFlow->updateConfig(newSettings);
+    m_magnifier->applyConfig(newSettings);
     applyBackgroundColor();
 }
 
@@ -317,9 +317,9 @@ void Viewer::applyTheme(const Theme &newTheme)
 {
     Q_UNUSED(newTheme)
     applyBackgroundColor();
-    messageLabel->setStyleSheet(QStringLiteral("QLabel { color : %1; background: transparent; }")
+    m_messageLabel->setStyleSheet(QStringLiteral("QLabel { color : %1; background: transparent; }")
                                         .arg(theme.viewer.defaultTextColor.name(QColor::HexArgb)));
-    content->setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
+    m_content->setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
 }
 
 // Queries
@@ -332,7 +332,7 @@ QString Viewer::renderingInformation() const
         text += QStringLiteral("Reader renderer: QWidget (Raster, window composited through RHI)\n");
     else
         text += QStringLiteral("Reader renderer: QWidget (Raster)\n");
-    text += goToFlow->rendererInformation();
+    text += m_goToFlow->rendererInformation();
     return text;
 }
 
@@ -343,9 +343,9 @@ QList<int> Viewer::visiblePageIndices()
         return pages;
     if (continuousWithPages())
         return continuousVisiblePages();
-    const int index = render->getIndex();
+    const int index = m_render->getIndex();
     pages << index;
-    if (doublePage && render->currentPageIsDoublePage() && index + 1 < int(render->numPages()))
+    if (m_doublePage && m_render->currentPageIsDoublePage() && index + 1 < int(m_render->numPages()))
         pages << index + 1;
     return pages;
 }

@@ -25,22 +25,22 @@ constexpr int zoomIndicatorMargin = 16;
 
 void Viewer::createOverlays()
 {
-    zoomIndicator = new QLabel(this);
-    zoomIndicator->setAccessibleName(tr("Zoom"));
-    zoomIndicator->setTextFormat(Qt::RichText);
-    zoomIndicator->setAlignment(Qt::AlignCenter);
-    zoomIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
-    zoomIndicator->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 153); border-radius: 3px;"));
-    zoomIndicator->setFixedSize(100, 60);
-    zoomIndicator->hide();
-    zoomIndicatorTimer = new QTimer(this);
-    zoomIndicatorTimer->setSingleShot(true);
-    connect(zoomIndicatorTimer, &QTimer::timeout, zoomIndicator, &QWidget::hide);
+    m_zoomIndicator = new QLabel(this);
+    m_zoomIndicator->setAccessibleName(tr("Zoom"));
+    m_zoomIndicator->setTextFormat(Qt::RichText);
+    m_zoomIndicator->setAlignment(Qt::AlignCenter);
+    m_zoomIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_zoomIndicator->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 153); border-radius: 3px;"));
+    m_zoomIndicator->setFixedSize(100, 60);
+    m_zoomIndicator->hide();
+    m_zoomIndicatorTimer = new QTimer(this);
+    m_zoomIndicatorTimer->setSingleShot(true);
+    connect(m_zoomIndicatorTimer, &QTimer::timeout, m_zoomIndicator, &QWidget::hide);
 
-    notificationsLabelWidget = new NotificationsLabelWidget(this);
-    notificationsLabelWidget->hide();
+    m_notificationsLabelWidget = new NotificationsLabelWidget(this);
+    m_notificationsLabelWidget->hide();
 
-    informationLabelWidget = new PageLabelWidget(this);
+    m_informationLabelWidget = new PageLabelWidget(this);
 
     // Keeps the clock of the information text current.
     auto *informationTimer = new QTimer(this);
@@ -50,64 +50,64 @@ void Viewer::createOverlays()
 
 void Viewer::showZoomIndicator()
 {
-    zoomIndicator->setText(QStringLiteral("<span style=\"color:white; font-size:12px;\">%1%</span>").arg(zoom));
-    zoomIndicator->setAccessibleName(tr("Zoom %1%").arg(zoom));
-    zoomIndicator->move(width() - zoomIndicator->width() - zoomIndicatorMargin,
-                        height() - zoomIndicator->height() - zoomIndicatorMargin);
-    zoomIndicator->raise();
-    zoomIndicator->show();
+    m_zoomIndicator->setText(QStringLiteral("<span style=\"color:white; font-size:12px;\">%1%</span>").arg(m_zoom));
+    m_zoomIndicator->setAccessibleName(tr("Zoom %1%").arg(m_zoom));
+    m_zoomIndicator->move(width() - m_zoomIndicator->width() - zoomIndicatorMargin,
+                        height() - m_zoomIndicator->height() - zoomIndicatorMargin);
+    m_zoomIndicator->raise();
+    m_zoomIndicator->show();
 }
 
 void Viewer::hideZoomIndicator()
 {
-    zoomIndicatorTimer->stop();
-    zoomIndicator->hide();
+    m_zoomIndicatorTimer->stop();
+    m_zoomIndicator->hide();
 }
 
 void Viewer::flashZoom()
 {
     hideZoomIndicator();
-    notificationsLabelWidget->setText(QString::number(zoom) + QStringLiteral("%"));
-    notificationsLabelWidget->flash();
+    m_notificationsLabelWidget->setText(QString::number(m_zoom) + QStringLiteral("%"));
+    m_notificationsLabelWidget->flash();
 }
 
 void Viewer::updateOverlayPositions()
 {
-    if (informationLabelWidget)
-        informationLabelWidget->updatePosition();
-    if (notificationsLabelWidget && notificationsLabelWidget->isVisible())
-        notificationsLabelWidget->updatePosition();
+    if (m_informationLabelWidget)
+        m_informationLabelWidget->updatePosition();
+    if (m_notificationsLabelWidget && m_notificationsLabelWidget->isVisible())
+        m_notificationsLabelWidget->updatePosition();
 }
 
 void Viewer::setInformationPlaceholder()
 {
-    informationLabelWidget->setText(QStringLiteral("..."));
-    informationLabelWidget->adjustSize();
-    informationLabelWidget->updatePosition();
+    m_informationLabelWidget->setText(QStringLiteral("..."));
+    m_informationLabelWidget->adjustSize();
+    m_informationLabelWidget->updatePosition();
 }
 
 void Viewer::informationSwitch()
 {
-    informationLabelWidget->updatePosition();
-    if (information)
-        informationLabelWidget->hide();
+    m_informationLabelWidget->updatePosition();
+    if (m_information)
+        m_informationLabelWidget->hide();
     else
-        informationLabelWidget->show();
-    information = !information;
+        m_informationLabelWidget->show();
+    m_information = !m_information;
     if (settings())
-        settings()->setValue(QStringLiteral("SHOW_INFO"), information);
-    informationLabelWidget->adjustSize();
-    informationLabelWidget->update();
+        settings()->setValue(QStringLiteral("SHOW_INFO"), m_information);
+    m_informationLabelWidget->adjustSize();
+    m_informationLabelWidget->update();
 }
 
 QString Viewer::informationText()
 {
     QString text;
-    if (continuous && continuousModel->pageCount() > 0)
-        text = QString::number(continuousModel->currentPage() + 1) + QLatin1Char('/')
-                + QString::number(continuousModel->pageCount());
+    if (m_continuous && m_continuousModel->pageCount() > 0)
+        text = QString::number(m_continuousModel->currentPage() + 1) + QLatin1Char('/')
+                + QString::number(m_continuousModel->pageCount());
     else
-        text = render->getCurrentPagesInformation();
+        text = m_render->getCurrentPagesInformation();
     const bool withTime = settings() ? Configuration::instance().getShowTimeInInformation() : true;
     if (withTime)
         text += QStringLiteral(" - ") + QTime::currentTime().toString(QStringLiteral("HH:mm"));
@@ -118,52 +118,52 @@ void Viewer::updateInformation()
 {
     if (!hasComic())
         return;
-    informationLabelWidget->setText(informationText());
-    informationLabelWidget->adjustSize();
-    informationLabelWidget->update();
-    informationLabelWidget->updatePosition();
+    m_informationLabelWidget->setText(informationText());
+    m_informationLabelWidget->adjustSize();
+    m_informationLabelWidget->update();
+    m_informationLabelWidget->updatePosition();
 }
 
 void Viewer::showIsLastMessage()
 {
-    if (shouldOpenNext) {
-        shouldOpenNext = false;
+    if (m_shouldOpenNext) {
+        m_shouldOpenNext = false;
         emit openNextComic();
-        shouldOpenPrevious = false;
+        m_shouldOpenPrevious = false;
         return;
     }
-    notificationsLabelWidget->setText(tr("Last page!"));
-    notificationsLabelWidget->flash();
-    shouldOpenNext = true;
-    shouldOpenPrevious = false;
+    m_notificationsLabelWidget->setText(tr("Last page!"));
+    m_notificationsLabelWidget->flash();
+    m_shouldOpenNext = true;
+    m_shouldOpenPrevious = false;
 }
 
 void Viewer::showIsCoverMessage()
 {
-    if (shouldOpenPrevious) {
-        shouldOpenPrevious = false;
+    if (m_shouldOpenPrevious) {
+        m_shouldOpenPrevious = false;
         emit openPreviousComic();
-        shouldOpenNext = false;
+        m_shouldOpenNext = false;
         return;
     }
-    notificationsLabelWidget->setText(tr("Cover!"));
-    notificationsLabelWidget->flash();
-    shouldOpenPrevious = true;
-    shouldOpenNext = false;
+    m_notificationsLabelWidget->setText(tr("Cover!"));
+    m_notificationsLabelWidget->flash();
+    m_shouldOpenPrevious = true;
+    m_shouldOpenNext = false;
 }
 
 void Viewer::forgetEndNotices()
 {
-    shouldOpenNext = false;
-    shouldOpenPrevious = false;
+    m_shouldOpenNext = false;
+    m_shouldOpenPrevious = false;
 }
 
 void Viewer::forgetEndNoticesOnPageChange()
 {
     // The notice guards against moving on by accident: a page reached any
     // other way than by turning towards that end asks again.
-    if (pageTurn != PageTurn::Forward)
-        shouldOpenNext = false;
-    if (pageTurn != PageTurn::Backward)
-        shouldOpenPrevious = false;
+    if (m_pageTurn != PageTurn::Forward)
+        m_shouldOpenNext = false;
+    if (m_pageTurn != PageTurn::Backward)
+        m_shouldOpenPrevious = false;
 }

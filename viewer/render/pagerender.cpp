@@ -38,7 +38,7 @@ void PageRender::run()
 {
     std::optional<QMutexLocker<QMutex>> lock;
     if (owner)
-        lock.emplace(&owner->decodeMutex);
+        lock.emplace(&owner->m_decodeMutex);
     m_image = renderPage(rawData, rotationDegrees, imageFilters);
     emit pageReady(pageIndex);
 }

@@ -47,26 +47,26 @@ void setFilterAmount(const QList<ImageFilter *> &filters, int amount)
 } // namespace
 
 Render::Render()
-    : window(std::size_t(windowSize()))
+    : m_window(std::size_t(windowSize()))
 {
-    imageFilters.append(new BrightnessFilter(-1));
-    imageFilters.append(new ContrastFilter(-1));
-    imageFilters.append(new GammaFilter(-1));
+    m_imageFilters.append(new BrightnessFilter(-1));
+    m_imageFilters.append(new ContrastFilter(-1));
+    m_imageFilters.append(new GammaFilter(-1));
 }
 
 Render::~Render()
 {
-    for (Slot &slot : window)
+    for (Slot &slot : m_window)
         endDecode(slot);
-    qDeleteAll(imageFilters);
-    if (activeComic) {
-        Comic *comic = activeComic;
-        activeComic = nullptr;
+    qDeleteAll(m_imageFilters);
+    if (m_activeComic) {
+        Comic *comic = m_activeComic;
+        m_activeComic = nullptr;
         disconnect(comic, nullptr, this, nullptr);
         comic->invalidate();
-        if (comicThread) {
-            comicThread->quit();
-            comicThread->wait();
+        if (m_comicThread) {
+            m_comicThread->quit();
+            m_comicThread->wait();
         }
         // Once its extraction has ended the comic is back on this thread and
         // no event loop may come to delete it later.
@@ -75,7 +75,7 @@ Render::~Render()
         else
             comic->deleteLater();
     }
-    for (const QPointer<QThread> &thread : std::as_const(comicThreads)) {
+    for (const QPointer<QThread> &thread : std::as_const(m_comicThreads)) {
         if (!thread)
             continue;
         thread->wait();
@@ -88,8 +88,8 @@ Render::~Render()
 void Render::load(const QString &path, int atPage)
 {
     createComic(path);
-    if (activeComic) {
-        activeComic->load(path, atPage);
+    if (m_activeComic) {
+        m_activeComic->load(path, atPage);
         startLoad();
     }
 }
@@ -100,56 +100,56 @@ void Render::load(const QString &path, const ComicDB &comic)
     // settings. The decode threads of the open comic read the amounts: they
     // are waited for first.
     invalidate();
-    setFilterAmount<BrightnessFilter>(imageFilters, comic.info.brightness == -1 ? 0 : comic.info.brightness);
-    setFilterAmount<ContrastFilter>(imageFilters, comic.info.contrast == -1 ? 100 : comic.info.contrast);
-    setFilterAmount<GammaFilter>(imageFilters, comic.info.gamma == -1 ? 100 : comic.info.gamma);
+    setFilterAmount<BrightnessFilter>(m_imageFilters, comic.info.brightness == -1 ? 0 : comic.info.brightness);
+    setFilterAmount<ContrastFilter>(m_imageFilters, comic.info.contrast == -1 ? 100 : comic.info.contrast);
+    setFilterAmount<GammaFilter>(m_imageFilters, comic.info.gamma == -1 ? 100 : comic.info.gamma);
     createComic(path);
-    if (activeComic) {
-        activeComic->load(path, comic);
+    if (m_activeComic) {
+        m_activeComic->load(path, comic);
         startLoad();
     }
 }
 
 void Render::loadComic(const QString &path, const ComicDB &comic)
 {
-    if (activeComic)
-        activeComic->load(path, comic);
+    if (m_activeComic)
+        m_activeComic->load(path, comic);
 }
 
 void Render::loadComic(const QString &path, int atPage)
 {
-    if (activeComic)
-        activeComic->load(path, atPage);
+    if (m_activeComic)
+        m_activeComic->load(path, atPage);
 }
 
 void Render::createComic(const QString &path)
 {
-    lastShiftIndex = currentPage = 0;
+    m_lastShiftIndex = m_currentPage = 0;
     resetSpreads();
-    arrivedQueue.clear();
+    m_arrivedQueue.clear();
 
-    if (activeComic) {
-        Comic *old = activeComic;
+    if (m_activeComic) {
+        Comic *old = m_activeComic;
         old->invalidate();
         // Only the connections to this buffer go: the old extraction thread
         // still quits on the comic's own signals.
         disconnect(old, nullptr, this, nullptr);
         QCoreApplication::sendPostedEvents(this, 0);
         old->deleteLater();
-        activeComic = nullptr;
+        m_activeComic = nullptr;
     }
     // The pages of the old comic describe none of the new one's.
-    pages.clear();
-    spreads.dirty = true;
+    m_pages.clear();
+    m_spreads.dirty = true;
 
     Comic *comic = ::createComic(path);
     if (!comic) {
-        activeComic = nullptr;
+        m_activeComic = nullptr;
         emit errorOpening();
         invalidate();
         return;
     }
-    activeComic = comic;
+    m_activeComic = comic;
     connectComic(comic);
 }
 
@@ -175,20 +175,20 @@ void Render::connectComic(Comic *comic)
 
 void Render::startLoad()
 {
-    if (!activeComic)
+    if (!m_activeComic)
         return;
-    comicThreads.removeAll(QPointer<QThread>());
+    m_comicThreads.removeAll(QPointer<QThread>());
     auto *thread = new QThread();
-    activeComic->moveToThread(thread);
-    connect(activeComic, qOverload<>(&Comic::errorOpening), thread, &QThread::quit, queued);
-    connect(activeComic, qOverload<const QString &>(&Comic::errorOpening), thread, &QThread::quit, queued);
-    connect(activeComic, &Comic::imagesLoaded, thread, &QThread::quit, queued);
-    connect(activeComic, qOverload<>(&Comic::destroyed), thread, &QThread::quit, queued);
-    connect(activeComic, &Comic::invalidated, thread, &QThread::quit, queued);
-    connect(thread, &QThread::started, activeComic, &Comic::process);
+    m_activeComic->moveToThread(thread);
+    connect(m_activeComic, qOverload<>(&Comic::errorOpening), thread, &QThread::quit, queued);
+    connect(m_activeComic, qOverload<const QString &>(&Comic::errorOpening), thread, &QThread::quit, queued);
+    connect(m_activeComic, &Comic::imagesLoaded, thread, &QThread::quit, queued);
+    connect(m_activeComic, qOverload<>(&Comic::destroyed), thread, &QThread::quit, queued);
+    connect(m_activeComic, &Comic::invalidated, thread, &QThread::quit, queued);
+    connect(thread, &QThread::started, m_activeComic, &Comic::process);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    comicThread = thread;
-    comicThreads.append(thread);
+    m_comicThread = thread;
+    m_comicThreads.append(thread);
     thread->start();
     invalidate();
     update();
@@ -196,34 +196,34 @@ void Render::startLoad()
 
 void Render::setComic(Comic *c)
 {
-    if (activeComic) {
-        if (activeComic->thread() == QThread::currentThread() && QCoreApplication::instance())
-            activeComic->moveToThread(QCoreApplication::instance()->thread());
-        disconnect(activeComic, nullptr, nullptr, nullptr);
-        activeComic->deleteLater();
+    if (m_activeComic) {
+        if (m_activeComic->thread() == QThread::currentThread() && QCoreApplication::instance())
+            m_activeComic->moveToThread(QCoreApplication::instance()->thread());
+        disconnect(m_activeComic, nullptr, nullptr, nullptr);
+        m_activeComic->deleteLater();
     }
-    activeComic = c;
+    m_activeComic = c;
     // A comic made elsewhere reports to the buffer like one it made itself.
-    if (activeComic)
-        connectComic(activeComic);
+    if (m_activeComic)
+        connectComic(m_activeComic);
 }
 
 // --- The window --------------------------------------------------------------
 
 int Render::slotOfPage(int page) const
 {
-    const int slot = currentSlot + (page - currentPage);
-    return slot >= 0 && slot < int(window.size()) ? slot : -1;
+    const int slot = m_currentSlot + (page - m_currentPage);
+    return slot >= 0 && slot < int(m_window.size()) ? slot : -1;
 }
 
 PageState *Render::pageState(int page)
 {
-    return page >= 0 && page < pages.size() ? &pages[page] : nullptr;
+    return page >= 0 && page < m_pages.size() ? &m_pages[page] : nullptr;
 }
 
 const PageState *Render::pageState(int page) const
 {
-    return page >= 0 && page < pages.size() ? &pages[page] : nullptr;
+    return page >= 0 && page < m_pages.size() ? &m_pages[page] : nullptr;
 }
 
 bool Render::pageHasArrived(int page) const
@@ -267,11 +267,11 @@ void Render::clearSlot(Slot &slot)
 
 void Render::startPageRender(int page, int slot, bool timeCritical)
 {
-    auto decode = std::make_unique<PageRender>(this, page, activeComic->page(page), rotationDegrees, imageFilters);
+    auto decode = std::make_unique<PageRender>(this, page, m_activeComic->page(page), m_rotationDegrees, m_imageFilters);
     PageRender *thread = decode.get();
-    const quint64 serial = ++nextSerial;
+    const quint64 serial = ++m_nextSerial;
     thread->setSerial(serial);
-    window[std::size_t(slot)].decode = std::move(decode);
+    m_window[std::size_t(slot)].decode = std::move(decode);
     connect(thread, &PageRender::pageReady, this, [this, serial](int readyPage) {
         pageRenderFinished(readyPage, serial);
     });
@@ -289,7 +289,7 @@ void Render::pageRenderFinished(int page, quint64 serial)
     const int slot = slotOfPage(page);
     if (slot < 0)
         return;
-    const PageRender *decode = window[std::size_t(slot)].decode.get();
+    const PageRender *decode = m_window[std::size_t(slot)].decode.get();
     if (!decode || decode->serial() != serial)
         return;
     collectDecode(slot, true);
@@ -301,7 +301,7 @@ void Render::collectDecode(int slot, bool signalled)
     // A decode thread never writes a slot (a QImage assignment read half
     // done by this thread is a torn image): its result is moved in here, on
     // the buffer's thread, once it signalled or ended.
-    Slot &entry = window[std::size_t(slot)];
+    Slot &entry = m_window[std::size_t(slot)];
     PageRender *thread = entry.decode.get();
     if (!thread || !entry.image.isNull() || !(signalled || thread->isFinished()))
         return;
@@ -311,50 +311,50 @@ void Render::collectDecode(int slot, bool signalled)
 const QImage &Render::slotImage(int slot)
 {
     collectDecode(slot, false);
-    return window[std::size_t(slot)].image;
+    return m_window[std::size_t(slot)].image;
 }
 
 bool Render::currentPageFailed() const
 {
-    return pageHasFailed(currentPage);
+    return pageHasFailed(m_currentPage);
 }
 
 void Render::update()
 {
     updateBuffer();
-    const int slot = currentSlot;
-    if (const PageRender *thread = window[std::size_t(slot)].decode.get()) {
+    const int slot = m_currentSlot;
+    if (const PageRender *thread = m_window[std::size_t(slot)].decode.get()) {
         // A finished decode with no image failed, possibly while the page
         // was still a neighbour: its only signal is gone, so it is offered
         // now and shown as unavailable rather than as loading for ever.
         if (thread->isRunning())
             emit processingPage();
         else
-            prepareAvailablePage(currentPage);
+            prepareAvailablePage(m_currentPage);
         fillBuffer();
         return;
     }
     if (!slotImage(slot).isNull()) {
-        prepareAvailablePage(currentPage);
+        prepareAvailablePage(m_currentPage);
         fillBuffer();
         return;
     }
     // A page the comic could not extract never arrives: it is shown as
     // unavailable rather than as loading for ever.
     if (currentPageFailed()) {
-        if (doublePageMode)
+        if (m_doublePageMode)
             tryEmitCurrentPageReady(-1);
         else
             emit currentPageReady();
         fillBuffer();
         return;
     }
-    if (!pageHasArrived(currentPage)) {
+    if (!pageHasArrived(m_currentPage)) {
         emit processingPage();
         fillBuffer();
         return;
     }
-    startPageRender(currentPage, slot, true);
+    startPageRender(m_currentPage, slot, true);
     fillBuffer();
 }
 
@@ -365,45 +365,45 @@ void Render::render()
 
 void Render::fillBuffer()
 {
-    if (pages.isEmpty() || !activeComic)
+    if (m_pages.isEmpty() || !m_activeComic)
         return;
     const int count = int(numPages());
     const auto wanted = [this](int page, int slot) {
-        return !window[std::size_t(slot)].decode && slotImage(slot).isNull() && pageHasArrived(page);
+        return !m_window[std::size_t(slot)].decode && slotImage(slot).isNull() && pageHasArrived(page);
     };
-    for (int i = 1; i <= std::max(pagesBehind, pagesAhead); ++i) {
-        const int ahead = currentPage + i;
-        if (ahead < count && i <= pagesAhead && wanted(ahead, currentSlot + i))
-            startPageRender(ahead, currentSlot + i, false);
-        const int behind = currentPage - i;
-        if (behind >= 0 && i <= pagesBehind && wanted(behind, currentSlot - i))
-            startPageRender(behind, currentSlot - i, false);
+    for (int i = 1; i <= std::max(m_pagesBehind, m_pagesAhead); ++i) {
+        const int ahead = m_currentPage + i;
+        if (ahead < count && i <= m_pagesAhead && wanted(ahead, m_currentSlot + i))
+            startPageRender(ahead, m_currentSlot + i, false);
+        const int behind = m_currentPage - i;
+        if (behind >= 0 && i <= m_pagesBehind && wanted(behind, m_currentSlot - i))
+            startPageRender(behind, m_currentSlot - i, false);
     }
 }
 
 void Render::updateBuffer()
 {
-    const int delta = currentPage - lastShiftIndex;
+    const int delta = m_currentPage - m_lastShiftIndex;
     const int size = windowSize();
     if (delta > 0) {
         for (int i = 0; i < std::min(delta, size); ++i) {
-            clearSlot(window.front());
-            window.pop_front();
-            window.emplace_back();
+            clearSlot(m_window.front());
+            m_window.pop_front();
+            m_window.emplace_back();
         }
     } else if (delta < 0) {
         for (int i = 0; i < std::min(-delta, size); ++i) {
-            clearSlot(window.back());
-            window.pop_back();
-            window.emplace_front();
+            clearSlot(m_window.back());
+            m_window.pop_back();
+            m_window.emplace_front();
         }
     }
-    lastShiftIndex = currentPage;
+    m_lastShiftIndex = m_currentPage;
 }
 
 void Render::invalidate()
 {
-    for (Slot &slot : window)
+    for (Slot &slot : m_window)
         clearSlot(slot);
 }
 
@@ -414,7 +414,7 @@ void Render::reset()
 
 void Render::reload()
 {
-    if (!activeComic)
+    if (!m_activeComic)
         return;
     invalidate();
     update();
@@ -429,45 +429,45 @@ void Render::prepareAvailablePage(int page)
     PageState *state = pageState(page);
     if (state && state->naturalSize.width() < 0 && !state->failed && slot >= 0 && !slotImage(slot).isNull()) {
         QSize size = slotImage(slot).size();
-        if (rotationDegrees == 90 || rotationDegrees == 270)
+        if (m_rotationDegrees == 90 || m_rotationDegrees == 270)
             size.transpose();
         const QPair<int, int> before = displayedRange();
         state->naturalSize = size;
         updatePageKind(page);
         refreshAfterLayoutChange(before);
     }
-    if (doublePageMode) {
+    if (m_doublePageMode) {
         const QPair<int, int> range = displayedRange();
         if (page >= range.first && page <= range.second)
             tryEmitCurrentPageReady(page);
-    } else if (page == currentPage) {
+    } else if (page == m_currentPage) {
         emit currentPageReady();
     }
 }
 
 void Render::pageRawDataReady(int page)
 {
-    if (!activeComic || !activeComic->isLoaded())
+    if (!m_activeComic || !m_activeComic->isLoaded())
         return;
     const QPair<int, int> before = displayedRange();
-    arrivedQueue.append(page);
-    const QList<int> pending = arrivedQueue;
+    m_arrivedQueue.append(page);
+    const QList<int> pending = m_arrivedQueue;
     for (const int p : pending) {
         // Bytes announced before the page count have no place yet.
         PageState *state = pageState(p);
         if (!state)
             break;
         state->arrived = true;
-        if (activeComic->isPageLoaded(p)) {
-            state->naturalSize = headerSize(activeComic->page(p));
+        if (m_activeComic->isPageLoaded(p)) {
+            state->naturalSize = headerSize(m_activeComic->page(p));
             updatePageKind(p);
         }
-        if (p == currentPage)
+        if (p == m_currentPage)
             update();
-        else if (p <= currentPage + pagesAhead && p >= currentPage - pagesBehind)
+        else if (p <= m_currentPage + m_pagesAhead && p >= m_currentPage - m_pagesBehind)
             fillBuffer();
     }
-    arrivedQueue.clear();
+    m_arrivedQueue.clear();
     refreshAfterLayoutChange(before);
 }
 
@@ -481,18 +481,18 @@ void Render::pageFailed(int page)
     updatePageKind(page);
     refreshAfterLayoutChange(before);
     retryAfterFailure();
-    if (!doublePageMode && page == currentPage && slotImage(currentSlot).isNull())
+    if (!m_doublePageMode && page == m_currentPage && slotImage(m_currentSlot).isNull())
         emit currentPageReady();
 }
 
 void Render::allPagesProcessed()
 {
-    if (!activeComic || !activeComic->isLoaded())
+    if (!m_activeComic || !m_activeComic->isLoaded())
         return;
     const QPair<int, int> before = displayedRange();
     bool marked = false;
-    for (int p = 0; p < pages.size(); ++p) {
-        PageState &state = pages[p];
+    for (int p = 0; p < m_pages.size(); ++p) {
+        PageState &state = m_pages[p];
         if (state.arrived || state.failed)
             continue;
         state.failed = true;
@@ -502,18 +502,18 @@ void Render::allPagesProcessed()
     refreshAfterLayoutChange(before);
     if (marked) {
         retryAfterFailure();
-        if (!doublePageMode && currentPageFailed() && slotImage(currentSlot).isNull())
+        if (!m_doublePageMode && currentPageFailed() && slotImage(m_currentSlot).isNull())
             emit currentPageReady();
     }
 }
 
 void Render::setNumPages(unsigned int count)
 {
-    pages = QList<PageState>(qsizetype(count));
-    spreads.anchorPage = -1;
-    spreads.forcedStarts.clear();
-    spreads.dirty = true;
-    spreads.coverIsSinglePage = readCoverIsSinglePage();
+    m_pages = QList<PageState>(qsizetype(count));
+    m_spreads.anchorPage = -1;
+    m_spreads.forcedStarts.clear();
+    m_spreads.dirty = true;
+    m_spreads.coverIsSinglePage = readCoverIsSinglePage();
     resetSpreads();
 }
 
@@ -521,50 +521,50 @@ void Render::setNumPages(unsigned int count)
 
 void Render::setComicIndex(int index)
 {
-    if (!activeComic || activeComic->currentIndex() == index)
+    if (!m_activeComic || m_activeComic->currentIndex() == index)
         return;
-    activeComic->setCurrentIndex(index);
-    emit activeComic->pageChanged(index);
+    m_activeComic->setCurrentIndex(index);
+    emit m_activeComic->pageChanged(index);
 }
 
 void Render::nextPage()
 {
-    if (doublePageMode) {
+    if (m_doublePageMode) {
         nextSpread();
         return;
     }
-    if (!activeComic)
+    if (!m_activeComic)
         return;
-    const int index = activeComic->currentIndex();
-    if (index < activeComic->pageCount() - 1)
+    const int index = m_activeComic->currentIndex();
+    if (index < m_activeComic->pageCount() - 1)
         setComicIndex(index + 1);
-    if (activeComic->currentIndex() != currentPage) {
-        lastShiftIndex = currentPage;
-        currentPage = activeComic->currentIndex();
+    if (m_activeComic->currentIndex() != m_currentPage) {
+        m_lastShiftIndex = m_currentPage;
+        m_currentPage = m_activeComic->currentIndex();
         update();
-        emit pageChanged(currentPage);
-    } else if (activeComic->isLoaded() && currentPage == activeComic->pageCount() - 1) {
+        emit pageChanged(m_currentPage);
+    } else if (m_activeComic->isLoaded() && m_currentPage == m_activeComic->pageCount() - 1) {
         emit isLast();
     }
 }
 
 void Render::previousPage()
 {
-    if (doublePageMode) {
+    if (m_doublePageMode) {
         previousSpread();
         return;
     }
-    if (!activeComic)
+    if (!m_activeComic)
         return;
-    const int index = activeComic->currentIndex();
+    const int index = m_activeComic->currentIndex();
     if (index > 0)
         setComicIndex(index - 1);
-    if (activeComic->currentIndex() != currentPage) {
-        lastShiftIndex = currentPage;
-        currentPage = activeComic->currentIndex();
+    if (m_activeComic->currentIndex() != m_currentPage) {
+        m_lastShiftIndex = m_currentPage;
+        m_currentPage = m_activeComic->currentIndex();
         update();
-        emit pageChanged(currentPage);
-    } else if (activeComic->isLoaded() && currentPage == 0) {
+        emit pageChanged(m_currentPage);
+    } else if (m_activeComic->isLoaded() && m_currentPage == 0) {
         emit isCover();
     }
 }
@@ -575,16 +575,16 @@ void Render::goTo(int index)
     // known, names no page: nothing moves.
     if (index < 0 || index >= int(numPages()))
         return;
-    if (index == currentPage) {
+    if (index == m_currentPage) {
         resetSpreads();
         return;
     }
     setComicIndex(std::min(index, int(numPages()) - 1));
-    lastShiftIndex = currentPage;
-    currentPage = index;
+    m_lastShiftIndex = m_currentPage;
+    m_currentPage = index;
     resetSpreads();
     update();
-    emit pageChanged(currentPage);
+    emit pageChanged(m_currentPage);
 }
 
 void Render::goToLastPage()
@@ -592,16 +592,16 @@ void Render::goToLastPage()
     if (!hasLoadedComic() || numPages() == 0)
         return;
     const int last = int(numPages()) - 1;
-    if (doublePageMode) {
-        if (spreads.pageCount() != int(numPages()))
+    if (m_doublePageMode) {
+        if (m_spreads.pageCount() != int(numPages()))
             return;
-        spreads.anchorPage = -1;
-        spreads.forcedStarts.clear();
-        spreads.dirty = true;
-        spreads.navTarget = last;
-        spreads.shownFirst = spreads.shownLast = -1;
-        spreads.navDirection = 2;
-        moveTo(spreads.spreadOf(last).first);
+        m_spreads.anchorPage = -1;
+        m_spreads.forcedStarts.clear();
+        m_spreads.dirty = true;
+        m_spreads.navTarget = last;
+        m_spreads.shownFirst = m_spreads.shownLast = -1;
+        m_spreads.navDirection = 2;
+        moveTo(m_spreads.spreadOf(last).first);
         return;
     }
     goTo(last);
@@ -609,17 +609,17 @@ void Render::goToLastPage()
 
 void Render::renderAt(int page)
 {
-    currentPage = lastShiftIndex = page;
+    m_currentPage = m_lastShiftIndex = page;
     resetSpreads();
     emit pageChanged(page);
 }
 
 void Render::rotateRight()
 {
-    rotationDegrees = (rotationDegrees + 90) % 360;
+    m_rotationDegrees = (m_rotationDegrees + 90) % 360;
     recomputePageKinds();
     resetSpreads();
-    if (activeComic) {
+    if (m_activeComic) {
         invalidate();
         update();
     }
@@ -627,10 +627,10 @@ void Render::rotateRight()
 
 void Render::rotateLeft()
 {
-    rotationDegrees = rotationDegrees == 0 ? 270 : rotationDegrees - 90;
+    m_rotationDegrees = m_rotationDegrees == 0 ? 270 : m_rotationDegrees - 90;
     recomputePageKinds();
     resetSpreads();
-    if (activeComic) {
+    if (m_activeComic) {
         invalidate();
         update();
     }
@@ -640,10 +640,10 @@ void Render::updateFilters(int brightness, int contrast, int gamma)
 {
     // Every decode thread is waited for before a filter changes.
     invalidate();
-    setFilterAmount<BrightnessFilter>(imageFilters, brightness);
-    setFilterAmount<ContrastFilter>(imageFilters, contrast);
-    setFilterAmount<GammaFilter>(imageFilters, gamma);
-    if (activeComic)
+    setFilterAmount<BrightnessFilter>(m_imageFilters, brightness);
+    setFilterAmount<ContrastFilter>(m_imageFilters, contrast);
+    setFilterAmount<GammaFilter>(m_imageFilters, gamma);
+    if (m_activeComic)
         update();
 }
 
@@ -651,14 +651,14 @@ void Render::updateFilters(int brightness, int contrast, int gamma)
 
 int Render::displayedPageIndex()
 {
-    if (doublePageMode) {
+    if (m_doublePageMode) {
         const QPair<int, int> range = displayedRange();
-        const int next = slotOfPage(currentPage + 1);
-        if (range.first < range.second && pageIsUnavailable(currentPage) && next >= 0
+        const int next = slotOfPage(m_currentPage + 1);
+        if (range.first < range.second && pageIsUnavailable(m_currentPage) && next >= 0
             && !slotImage(next).isNull())
-            return currentPage + 1;
+            return m_currentPage + 1;
     }
-    return currentPage;
+    return m_currentPage;
 }
 
 QPixmap Render::getCurrentPage()
@@ -674,41 +674,41 @@ QImage *Render::bufferedImage(int absolutePageIndex)
     const int slot = slotOfPage(absolutePageIndex);
     if (slot < 0 || slotImage(slot).isNull())
         return nullptr;
-    return &window[std::size_t(slot)].image;
+    return &m_window[std::size_t(slot)].image;
 }
 
 int Render::getIndex() const
 {
-    return activeComic ? activeComic->currentIndex() : 0;
+    return m_activeComic ? m_activeComic->currentIndex() : 0;
 }
 
 unsigned int Render::numPages() const
 {
-    return activeComic ? unsigned(activeComic->pageCount()) : 0u;
+    return m_activeComic ? unsigned(m_activeComic->pageCount()) : 0u;
 }
 
 QByteArray Render::getRawPage(int page) const
 {
     // The comic's thread may still be writing a page it has not announced.
-    if (!activeComic || !activeComic->isPageLoaded(page))
+    if (!m_activeComic || !m_activeComic->isPageLoaded(page))
         return QByteArray();
-    return activeComic->page(page);
+    return m_activeComic->page(page);
 }
 
 bool Render::hasLoadedComic() const
 {
-    return activeComic && activeComic->isLoaded();
+    return m_activeComic && m_activeComic->isLoaded();
 }
 
 QString Render::getCurrentPagesInformation()
 {
     const int shown = displayedPageIndex();
     QString text = QString::number(shown + 1);
-    if (doublePageMode && shown == currentPage) {
+    if (m_doublePageMode && shown == m_currentPage) {
         const QPair<int, int> range = displayedRange();
         if (range.first < range.second) {
-            const QString second = QString::number(currentPage + 2);
-            text = mangaOrder ? second + QLatin1Char('-') + text : text + QLatin1Char('-') + second;
+            const QString second = QString::number(m_currentPage + 2);
+            text = m_mangaOrder ? second + QLatin1Char('-') + text : text + QLatin1Char('-') + second;
         }
     }
     return text + QLatin1Char('/') + QString::number(numPages());
@@ -716,23 +716,23 @@ QString Render::getCurrentPagesInformation()
 
 Bookmarks *Render::getBookmarks() const
 {
-    return activeComic ? activeComic->bookmarks() : nullptr;
+    return m_activeComic ? m_activeComic->bookmarks() : nullptr;
 }
 
 void Render::setBookmark(int page)
 {
-    if (activeComic)
-        activeComic->setBookmark(page);
+    if (m_activeComic)
+        m_activeComic->setBookmark(page);
 }
 
 void Render::removeBookmark(int page)
 {
-    if (activeComic)
-        activeComic->removeBookmark(page);
+    if (m_activeComic)
+        m_activeComic->removeBookmark(page);
 }
 
 void Render::save()
 {
-    if (activeComic)
-        activeComic->saveBookmarks();
+    if (m_activeComic)
+        m_activeComic->saveBookmarks();
 }

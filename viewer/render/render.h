@@ -52,7 +52,7 @@ public:
     // The page counter: "5/120", "5-6/120", "6-5/120" in manga order.
     QString getCurrentPagesInformation();
     Bookmarks *getBookmarks() const;
-    int getRotation() const { return rotationDegrees; }
+    int getRotation() const { return m_rotationDegrees; }
 
 public slots:
     void load(const QString &path, int atPage);
@@ -138,7 +138,7 @@ private:
     bool pageHasArrived(int page) const;
     bool pageHasFailed(int page) const;
 
-    int windowSize() const { return pagesBehind + pagesAhead + 1; }
+    int windowSize() const { return m_pagesBehind + m_pagesAhead + 1; }
     // The slot of an absolute page, -1 outside the window.
     int slotOfPage(int page) const;
     void startPageRender(int page, int slot, bool timeCritical);
@@ -176,27 +176,27 @@ private:
     bool readCoverIsSinglePage() const;
     QPixmap composeDoublePage(bool manga, qreal *seamRatio, Qt::Orientation *seamOrientation);
 
-    Comic *activeComic = nullptr;
-    bool doublePageMode = false;
-    bool mangaOrder = false;
-    int lastShiftIndex = 0;
-    int currentPage = 0;
+    Comic *m_activeComic = nullptr;
+    bool m_doublePageMode = false;
+    bool m_mangaOrder = false;
+    int m_lastShiftIndex = 0;
+    int m_currentPage = 0;
     // One entry per page once the comic has announced its page count.
-    QList<PageState> pages;
-    SpreadLayout spreads { pages };
-    int currentSlot = 4;
-    int pagesBehind = 4;
-    int pagesAhead = 4;
+    QList<PageState> m_pages;
+    SpreadLayout m_spreads { m_pages };
+    int m_currentSlot = 4;
+    int m_pagesBehind = 4;
+    int m_pagesAhead = 4;
     // A deque, so a page's image stays where it is while the window moves.
-    std::deque<Slot> window;
-    QList<int> arrivedQueue;
-    int rotationDegrees = 0;
-    QList<ImageFilter *> imageFilters;
-    QMutex decodeMutex;
+    std::deque<Slot> m_window;
+    QList<int> m_arrivedQueue;
+    int m_rotationDegrees = 0;
+    QList<ImageFilter *> m_imageFilters;
+    QMutex m_decodeMutex;
 
     // Every extraction thread started and not yet finished, the replaced
     // comics' included, so none outlives the buffer.
-    QList<QPointer<QThread>> comicThreads;
-    QPointer<QThread> comicThread;
-    quint64 nextSerial = 0;
+    QList<QPointer<QThread>> m_comicThreads;
+    QPointer<QThread> m_comicThread;
+    quint64 m_nextSerial = 0;
 };

@@ -19,16 +19,16 @@ bool Render::readCoverIsSinglePage() const
 
 bool Render::spreadsMatchComic() const
 {
-    return activeComic && spreads.pageCount() > 0 && activeComic->pageCount() == spreads.pageCount();
+    return m_activeComic && m_spreads.pageCount() > 0 && m_activeComic->pageCount() == m_spreads.pageCount();
 }
 
 QPair<int, int> Render::displayedRange()
 {
-    if (currentPage < 0 || currentPage >= spreads.pageCount())
-        return { currentPage, currentPage };
-    const QPair<int, int> spread = spreads.spreadOf(currentPage);
-    if (spread.first != currentPage)
-        return { currentPage, currentPage };
+    if (m_currentPage < 0 || m_currentPage >= m_spreads.pageCount())
+        return { m_currentPage, m_currentPage };
+    const QPair<int, int> spread = m_spreads.spreadOf(m_currentPage);
+    if (spread.first != m_currentPage)
+        return { m_currentPage, m_currentPage };
     return spread;
 }
 
@@ -42,7 +42,7 @@ PageKind Render::pageKind(int page) const
     QSize size = state->naturalSize;
     if (size.width() < 0 || size.height() < 0)
         return Unknown;
-    if (rotationDegrees == 90 || rotationDegrees == 270)
+    if (m_rotationDegrees == 90 || m_rotationDegrees == 270)
         size.transpose();
     return size.width() < size.height() ? Single : Wide;
 }
@@ -50,16 +50,16 @@ PageKind Render::pageKind(int page) const
 void Render::resetSpreads()
 {
     const bool cover = readCoverIsSinglePage();
-    if (cover != spreads.coverIsSinglePage) {
-        spreads.coverIsSinglePage = cover;
-        spreads.dirty = true;
+    if (cover != m_spreads.coverIsSinglePage) {
+        m_spreads.coverIsSinglePage = cover;
+        m_spreads.dirty = true;
     }
-    spreads.anchorPage = currentPage >= 0 && currentPage < spreads.pageCount() ? currentPage : -1;
-    spreads.forcedStarts.clear();
-    spreads.dirty = true;
-    spreads.navDirection = 0;
-    spreads.navTarget = -1;
-    spreads.shownFirst = spreads.shownLast = -1;
+    m_spreads.anchorPage = m_currentPage >= 0 && m_currentPage < m_spreads.pageCount() ? m_currentPage : -1;
+    m_spreads.forcedStarts.clear();
+    m_spreads.dirty = true;
+    m_spreads.navDirection = 0;
+    m_spreads.navTarget = -1;
+    m_spreads.shownFirst = m_spreads.shownLast = -1;
 }
 
 void Render::setPageKind(int page, PageKind kind)
@@ -68,7 +68,7 @@ void Render::setPageKind(int page, PageKind kind)
     if (!state || state->kind == kind)
         return;
     state->kind = kind;
-    spreads.dirty = true;
+    m_spreads.dirty = true;
 }
 
 void Render::updatePageKind(int page)
@@ -76,12 +76,12 @@ void Render::updatePageKind(int page)
     if (!pageState(page))
         return;
     setPageKind(page, pageKind(page));
-    spreads.pinShownSpread();
+    m_spreads.pinShownSpread();
 }
 
 void Render::recomputePageKinds()
 {
-    for (int page = 0; page < pages.size(); ++page)
+    for (int page = 0; page < m_pages.size(); ++page)
         setPageKind(page, pageKind(page));
 }
 
@@ -94,7 +94,7 @@ bool Render::pageIsUnavailable(int page)
     const int slot = slotOfPage(page);
     if (slot < 0)
         return false;
-    const PageRender *decode = window[std::size_t(slot)].decode.get();
+    const PageRender *decode = m_window[std::size_t(slot)].decode.get();
     return decode && decode->isFinished() && slotImage(slot).isNull();
 }
 
@@ -109,16 +109,16 @@ void Render::tryEmitCurrentPageReady(int arrived)
         if (!decoded && !pageIsUnavailable(k))
             return;
     }
-    spreads.shownFirst = range.first;
-    spreads.shownLast = range.second;
-    spreads.navDirection = 0;
-    spreads.navTarget = -1;
+    m_spreads.shownFirst = range.first;
+    m_spreads.shownLast = range.second;
+    m_spreads.navDirection = 0;
+    m_spreads.navTarget = -1;
     emit currentPageReady();
 }
 
 void Render::retryAfterFailure()
 {
-    if (!doublePageMode || !spreadsMatchComic())
+    if (!m_doublePageMode || !spreadsMatchComic())
         return;
     const QPair<int, int> range = displayedRange();
     for (int k = range.first; k <= range.second; ++k) {
@@ -131,11 +131,11 @@ void Render::retryAfterFailure()
 
 void Render::refreshAfterLayoutChange(QPair<int, int> before)
 {
-    if (!doublePageMode || !spreadsMatchComic())
+    if (!m_doublePageMode || !spreadsMatchComic())
         return;
-    if (spreads.navDirection != 0) {
-        const int target = spreads.resolvedTarget(currentPage);
-        if (target != currentPage) {
+    if (m_spreads.navDirection != 0) {
+        const int target = m_spreads.resolvedTarget(m_currentPage);
+        if (target != m_currentPage) {
             moveTo(target);
             return;
         }
@@ -146,27 +146,27 @@ void Render::refreshAfterLayoutChange(QPair<int, int> before)
 
 void Render::moveTo(int page)
 {
-    if (page == currentPage) {
+    if (page == m_currentPage) {
         update();
         return;
     }
     setComicIndex(std::min(page, int(numPages()) - 1));
-    lastShiftIndex = currentPage;
-    currentPage = page;
+    m_lastShiftIndex = m_currentPage;
+    m_currentPage = page;
     update();
-    emit pageChanged(currentPage);
+    emit pageChanged(m_currentPage);
 }
 
 void Render::nextSpread()
 {
     if (!hasLoadedComic() || !spreadsMatchComic())
         return;
-    spreads.pinShownSpread();
+    m_spreads.pinShownSpread();
     const QPair<int, int> range = displayedRange();
-    if (range.second + 1 < spreads.pageCount()) {
-        spreads.navDirection = 1;
-        spreads.navTarget = range.second + 1;
-        moveTo(spreads.resolvedTarget(range.second + 1));
+    if (range.second + 1 < m_spreads.pageCount()) {
+        m_spreads.navDirection = 1;
+        m_spreads.navTarget = range.second + 1;
+        moveTo(m_spreads.resolvedTarget(range.second + 1));
     } else {
         emit isLast();
     }
@@ -176,12 +176,12 @@ void Render::previousSpread()
 {
     if (!hasLoadedComic() || !spreadsMatchComic())
         return;
-    spreads.pinShownSpread();
+    m_spreads.pinShownSpread();
     const QPair<int, int> range = displayedRange();
     if (range.first > 0) {
-        spreads.navDirection = 2;
-        spreads.navTarget = range.first - 1;
-        moveTo(spreads.spreadOf(range.first - 1).first);
+        m_spreads.navDirection = 2;
+        m_spreads.navTarget = range.first - 1;
+        moveTo(m_spreads.spreadOf(range.first - 1).first);
     } else {
         emit isCover();
     }
@@ -191,8 +191,8 @@ void Render::offsetDoublePage(int offset)
 {
     if (!hasLoadedComic())
         return;
-    const int index = std::max(0, std::min(int(numPages()) - 1, currentPage + offset));
-    if (index == currentPage) {
+    const int index = std::max(0, std::min(int(numPages()) - 1, m_currentPage + offset));
+    if (index == m_currentPage) {
         if (offset > 0)
             emit isLast();
         else
@@ -204,30 +204,30 @@ void Render::offsetDoublePage(int offset)
 
 void Render::doublePageSwitch()
 {
-    doublePageMode = !doublePageMode;
+    m_doublePageMode = !m_doublePageMode;
     resetSpreads();
-    if (activeComic)
+    if (m_activeComic)
         update();
 }
 
 void Render::setManga(bool manga)
 {
-    mangaOrder = manga;
-    if (activeComic && doublePageMode)
+    m_mangaOrder = manga;
+    if (m_activeComic && m_doublePageMode)
         update();
 }
 
 void Render::doubleMangaPageSwitch()
 {
-    setManga(!mangaOrder);
+    setManga(!m_mangaOrder);
 }
 
 void Render::updateDoublePageSettings()
 {
-    if (readCoverIsSinglePage() == spreads.coverIsSinglePage)
+    if (readCoverIsSinglePage() == m_spreads.coverIsSinglePage)
         return;
     resetSpreads();
-    if (activeComic && doublePageMode)
+    if (m_activeComic && m_doublePageMode)
         update();
 }
 
@@ -236,8 +236,8 @@ bool Render::currentPageIsDoublePage()
     const QPair<int, int> range = displayedRange();
     if (range.first >= range.second)
         return false;
-    const int next = currentSlot + 1;
-    return next < int(window.size()) && !slotImage(currentSlot).isNull() && !slotImage(next).isNull();
+    const int next = m_currentSlot + 1;
+    return next < int(m_window.size()) && !slotImage(m_currentSlot).isNull() && !slotImage(next).isNull();
 }
 
 QPixmap Render::getCurrentDoublePage(qreal *seamRatio, Qt::Orientation *seamOrientation)
@@ -254,10 +254,10 @@ QPixmap Render::composeDoublePage(bool manga, qreal *seamRatio, Qt::Orientation 
 {
     if (!currentPageIsDoublePage())
         return QPixmap();
-    const QImage &a = slotImage(currentSlot);
-    const QImage &b = slotImage(currentSlot + 1);
-    const bool sideBySide = rotationDegrees == 0 || rotationDegrees == 180;
-    if (!sideBySide && rotationDegrees != 90 && rotationDegrees != 270)
+    const QImage &a = slotImage(m_currentSlot);
+    const QImage &b = slotImage(m_currentSlot + 1);
+    const bool sideBySide = m_rotationDegrees == 0 || m_rotationDegrees == 180;
+    if (!sideBySide && m_rotationDegrees != 90 && m_rotationDegrees != 270)
         return QPixmap();
 
     // Both pages to the taller height (side by side) or the wider width
@@ -280,7 +280,7 @@ QPixmap Render::composeDoublePage(bool manga, qreal *seamRatio, Qt::Orientation 
     QPoint leadAt;
     QPoint followAt;
     QSize canvas;
-    switch (rotationDegrees) {
+    switch (m_rotationDegrees) {
     case 0:
         canvas = QSize(lead.width() + follow.width(), lead.height());
         leadAt = QPoint(0, 0);
