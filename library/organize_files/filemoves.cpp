@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace OrganizeFiles {
 
@@ -210,7 +211,8 @@ QList<OrderedMove> orderMoves(const QList<FileMove> &moves)
     }
     QList<OrderedMove> ordered;
     ordered.reserve(count);
-    QList<bool> placed(count, false);
+    // std::vector: GCC's -O3 inlining of QList(count, value) warns of a memset past any object size.
+    std::vector<bool> placed(static_cast<std::size_t>(count), false);
     auto placeChain = [&](qsizetype first, bool viaTemporaryName) {
         placed[first] = true;
         ordered.append({ moves.at(first), viaTemporaryName });
