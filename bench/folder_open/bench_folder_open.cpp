@@ -262,6 +262,10 @@ int main(int argc, char **argv)
         opens.append(open);
         references.append(reference);
     }
+    // Where the time goes: the model's load alone, and the view taking it.
+    const double load = Bench::medianMs(5, [&] { comics.setupFolderModelData(library.bigId, library.dataFolder); });
+    const double items =
+            Bench::medianMs(5, [&] { cells += ComicModel::loadFolderItems(library.bigId, library.dataFolder).size(); });
     out() << "folder of " << comics.rowCount() << " comics on " << QGuiApplication::platformName() << " (" << cells
           << " cells read by the reference)" << Qt::endl;
     const double ratio = median(opens) / median(references);
@@ -271,6 +275,10 @@ int main(int argc, char **argv)
                      .arg(median(references), 0, 'f', 2)
                      .arg(ratio, 0, 'f', 2)
                      .arg(ratio <= 2.0 ? QStringLiteral("within 2x") : QStringLiteral("OVER the 2x target"))
+          << Qt::endl;
+    out() << QStringLiteral("  of which the comic model's load: %1 ms (its rows read: %2 ms)")
+                     .arg(load, 0, 'f', 2)
+                     .arg(items, 0, 'f', 2)
           << Qt::endl;
     navigation.reset();
     search.reset();
