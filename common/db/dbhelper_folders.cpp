@@ -3,6 +3,7 @@
 
 #include "db/columnlists.h"
 #include "log/logger.h"
+#include "util/naturalsort.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,49 +17,120 @@ using namespace DBHelperPrivate;
 
 namespace {
 
-// Refreshes the folder and everything below it. A folder met a second time
-// (parent links that loop in a damaged database) is returned as stored and
-// not descended into again.
-Folder refreshSubtree(quint64 folderId, const QSqlDatabase &db, QSet<quint64> &visited)
-{
-    Folder folder = DBHelper::loadFolder(folderId, db).value_or(Folder());
-    folder.id = folderId;
-    if (visited.contains(folderId))
-        return folder;
-    visited.insert(folderId);
-
-    const QList<Folder> subfolders = DBHelper::getFoldersFromParent(folderId, db, true);
-    const QList<ComicDB> comics = DBHelper::getComicsFromParentAsItems(folderId, db, true);
-    QList<Folder> refreshed;
-    refreshed.reserve(subfolders.size());
-    for (const Folder &subfolder : subfolders)
-        refreshed.append(refreshSubtree(subfolder.id, db, visited));
-
+// What the children information of a folder is computed from and compared
+// with: a refresh reads these few columns, not whole records, because after
+// an update that changed nothing every folder of the library is visited.
+struct FolderChildrenSummary {
+    quint64 id = 0;
+    QString name;
+    int numChildren = 0;
     QString firstChildHash;
-    if (!comics.isEmpty()) {
-        firstChildHash = comics.first().info.hash;
-    } else {
-        for (const Folder &subfolder : std::as_const(refreshed)) {
+};
+
+// The two statements of a refresh, prepared once for the whole walk.
+class ChildrenStatements
+{
+public:
+    explicit ChildrenStatements(const QSqlDatabase &db)
+        : m_folders(db)
+        , m_comics(db)
+        , m_update(db)
+    {
+        m_folders.setForwardOnly(true);
+        m_folders.prepare(QStringLiteral("SELECT id, name, numChildren, firstChildHash FROM folder "
+                                         "WHERE parentId = :parentId AND id <> 1"));
+        m_comics.setForwardOnly(true);
+        m_comics.prepare(QStringLiteral("SELECT c.fileName, ci.hash FROM comic c "
+                                        "INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId"));
+        m_update.prepare(QStringLiteral(
+                "UPDATE folder SET numChildren = :numChildren, firstChildHash = :firstChildHash WHERE id = :id "));
+    }
+
+    // Subfolders in the order the folder shows them (natural, stable).
+    QList<FolderChildrenSummary> subfolders(quint64 folderId)
+    {
+        QList<FolderChildrenSummary> folders;
+        m_folders.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
+        if (!execLogged(m_folders, QStringLiteral("Unable to read the subfolders of a folder:")))
+            return folders;
+        while (m_folders.next()) {
+            folders.append({ m_folders.value(0).toULongLong(), m_folders.value(1).toString(),
+                             m_folders.value(2).toInt(), m_folders.value(3).toString() });
+        }
+        m_folders.finish();
+        std::stable_sort(folders.begin(), folders.end(),
+                         [](const FolderChildrenSummary &a, const FolderChildrenSummary &b) {
+                             return naturalCompare(a.name, b.name) < 0;
+                         });
+        return folders;
+    }
+
+    // The number of comics of the folder and the hash of the one it shows
+    // first (the first in row order among names that compare equal).
+    std::pair<int, QString> comics(quint64 folderId)
+    {
+        int count = 0;
+        QString firstName;
+        QString firstHash;
+        m_comics.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
+        if (!execLogged(m_comics, QStringLiteral("Unable to read the comics of a folder:")))
+            return { 0, QString() };
+        while (m_comics.next()) {
+            QString name = m_comics.value(0).toString();
+            if (count == 0 || QString::localeAwareCompare(name, firstName) < 0) {
+                firstName = std::move(name);
+                firstHash = m_comics.value(1).toString();
+            }
+            ++count;
+        }
+        m_comics.finish();
+        return { count, firstHash };
+    }
+
+    void store(quint64 folderId, int numChildren, const QString &firstChildHash)
+    {
+        m_update.bindValue(QStringLiteral(":numChildren"), numChildren);
+        m_update.bindValue(QStringLiteral(":firstChildHash"), firstChildHash);
+        m_update.bindValue(QStringLiteral(":id"), sqlId(folderId));
+        execLogged(m_update, QStringLiteral("Unable to store the children information of a folder:"));
+    }
+
+private:
+    QSqlQuery m_folders;
+    QSqlQuery m_comics;
+    QSqlQuery m_update;
+};
+
+// Refreshes the folder and everything below it; only folders whose children
+// information changed are written. A folder met a second time (parent links
+// that loop in a damaged database) keeps what is stored and is not descended
+// into again.
+void refreshSubtree(FolderChildrenSummary &folder, ChildrenStatements &statements, QSet<quint64> &visited)
+{
+    if (visited.contains(folder.id))
+        return;
+    visited.insert(folder.id);
+
+    QList<FolderChildrenSummary> subfolders = statements.subfolders(folder.id);
+    const auto [comicCount, firstComicHash] = statements.comics(folder.id);
+    for (FolderChildrenSummary &subfolder : subfolders)
+        refreshSubtree(subfolder, statements, visited);
+
+    QString firstChildHash = firstComicHash;
+    if (comicCount == 0) {
+        for (const FolderChildrenSummary &subfolder : std::as_const(subfolders)) {
             if (!subfolder.firstChildHash.isEmpty()) {
                 firstChildHash = subfolder.firstChildHash;
                 break;
             }
         }
     }
-    const int numChildren = static_cast<int>(comics.size() + subfolders.size());
+    const int numChildren = static_cast<int>(comicCount + subfolders.size());
     if (numChildren == folder.numChildren && firstChildHash == folder.firstChildHash)
-        return folder;
-
+        return;
     folder.numChildren = numChildren;
     folder.firstChildHash = firstChildHash;
-    QSqlQuery update(db);
-    update.prepare(
-        QStringLiteral("UPDATE folder SET numChildren = :numChildren, firstChildHash = :firstChildHash WHERE id = :id "));
-    update.bindValue(QStringLiteral(":numChildren"), numChildren);
-    update.bindValue(QStringLiteral(":firstChildHash"), firstChildHash);
-    update.bindValue(QStringLiteral(":id"), sqlId(folderId));
-    execLogged(update, QStringLiteral("Unable to store the children information of a folder:"));
-    return folder;
+    statements.store(folder.id, numChildren, firstChildHash);
 }
 
 // The columns of the folder table as the database has them.
@@ -89,28 +161,39 @@ bool DBHelper::update(const Folder &folder, const QSqlDatabase &db)
 
 Folder DBHelper::updateChildrenInfo(quint64 folderId, const QSqlDatabase &db)
 {
+    Folder folder = loadFolder(folderId, db).value_or(Folder());
+    folder.id = folderId;
+    FolderChildrenSummary summary { folderId, folder.name, folder.numChildren, folder.firstChildHash };
+    ChildrenStatements statements(db);
     QSet<quint64> visited;
-    return refreshSubtree(folderId, db, visited);
+    refreshSubtree(summary, statements, visited);
+    folder.numChildren = summary.numChildren;
+    folder.firstChildHash = summary.firstChildHash;
+    return folder;
 }
 
 bool DBHelper::updateChildrenInfo(const QSqlDatabase &db)
 {
     QElapsedTimer timer;
     timer.start();
-    QList<quint64> topLevel;
+    QList<FolderChildrenSummary> topLevel;
     {
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT id FROM folder f WHERE f.parentId = 1 AND f.id <> 1"))) {
+        if (!query.exec(QStringLiteral("SELECT id, name, numChildren, firstChildHash FROM folder f "
+                                       "WHERE f.parentId = 1 AND f.id <> 1"))) {
             logQueryError(QStringLiteral("Unable to read the top-level folders:"), query);
             return false;
         }
-        while (query.next())
-            topLevel.append(query.value(0).toULongLong());
+        while (query.next()) {
+            topLevel.append({ query.value(0).toULongLong(), query.value(1).toString(), query.value(2).toInt(),
+                              query.value(3).toString() });
+        }
     }
+    ChildrenStatements statements(db);
     QSet<quint64> visited;
-    for (const quint64 folderId : std::as_const(topLevel))
-        refreshSubtree(folderId, db, visited);
+    for (FolderChildrenSummary &folder : topLevel)
+        refreshSubtree(folder, statements, visited);
     QLOG_DEBUG().noquote() << QStringLiteral("updateChildrenInfo took %1ms").arg(timer.elapsed());
     return true;
 }

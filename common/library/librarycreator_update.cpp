@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 // The walk of an existing library: the folder's entries on disk and in the
 // database, both sorted alike, compared side by side; what is new is queued,
 // what went is removed, what changed is replaced.
@@ -28,6 +30,18 @@ void sortByName(QFileInfoList &entries)
     std::sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
         return libraryEntryCompare(a.fileName(), b.fileName()) < 0;
     });
+}
+
+// A file's modification time in seconds since the epoch, read as the file
+// system stores it. QFileInfo hands it out in local time, and each conversion
+// back reads the zone information again: a walk over a large library paid
+// that for every comic. The stored "added" values are these same seconds.
+qint64 modifiedSeconds(const QFileInfo &file)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(file.absoluteFilePath()).constData(), &status) != 0)
+        return 0;
+    return static_cast<qint64>(status.st_mtim.tv_sec);
 }
 
 } // namespace
@@ -311,7 +325,7 @@ void LibraryCreator::checkForChange(const QString &relativePath, const QFileInfo
 {
     if (!file.isFile())
         return;
-    const qint64 modified = file.lastModified().toSecsSinceEpoch();
+    const qint64 modified = modifiedSeconds(file);
     const qint64 added = stored.info.added.toLongLong();
     if (file.size() != stored.getFileSize() || (m_compareModifiedDate && added != 0 && added < modified)) {
         storeQueuedComics();
@@ -348,7 +362,7 @@ void LibraryCreator::replaceComic(const QString &relativePath, const QFileInfo &
         return;
     }
 
-    const qint64 modified = file.lastModified().toSecsSinceEpoch();
+    const qint64 modified = modifiedSeconds(file);
     DBHelper::removeComic(stored.id, db);
     bool replaced = false;
     if (addComic(relativePath, file, false, m_folderStack.constLast(), nullptr)) {
