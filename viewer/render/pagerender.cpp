@@ -3,6 +3,8 @@
 #include "imagefilters.h"
 #include "render.h"
 
+#include "comic/pageimage.h"
+
 #include <QMutexLocker>
 #include <QTransform>
 
@@ -22,8 +24,10 @@ PageRender::PageRender(Render *owner_, int pageIndex_, const QByteArray &rawData
 
 QImage PageRender::renderPage(const QByteArray &rawData, int rotationDegrees, const QList<ImageFilter *> &filters)
 {
-    QImage image;
-    image.loadFromData(rawData);
+    // Through the shared page decoder: it takes the decode's pixels from the
+    // process's budget, so the pages decoded around the current one cannot
+    // all hold full-size images at once, and it refuses forged page sizes.
+    QImage image = decodePageImage(rawData);
     if (rotationDegrees != 0) {
         QTransform transform;
         transform.rotate(rotationDegrees, Qt::ZAxis);
