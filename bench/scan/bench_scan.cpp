@@ -19,13 +19,13 @@
 // The corpora are written under the temporary folder (or DIR) and removed
 // at the end unless --keep is given.
 
-#include "comic/compressedarchive.h"
 #include "db/databasemanagement.h"
 #include "library/librarycreator.h"
 #include "log/qtmessagetolog.h"
 #include "util/librarypaths.h"
 
 #include <QBuffer>
+#include <QCollator>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -46,7 +46,10 @@
 #include "benchtiming.h"
 #include "testarchives.h"
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -101,7 +104,54 @@ QStringList comicFiles(const QString &library)
     return files;
 }
 
-// The work a scan cannot avoid for one comic, done directly.
+// The entry names of an archive, in archive order, or the bytes of one of
+// them, read with libarchive itself: the floor must not contain the archive
+// layer it is the reference for. Zips are opened as a scan opens them, by
+// their central directory.
+struct FloorArchive {
+    explicit FloorArchive(const QString &path)
+        : handle(archive_read_new())
+    {
+        archive_read_support_format_zip_seekable(handle);
+        archive_read_support_format_all(handle);
+        archive_read_support_filter_all(handle);
+        opened = archive_read_open_filename(handle, QFile::encodeName(path).constData(), 1 << 16) == ARCHIVE_OK;
+    }
+    ~FloorArchive() { archive_read_free(handle); }
+    FloorArchive(const FloorArchive &) = delete;
+    FloorArchive &operator=(const FloorArchive &) = delete;
+
+    QStringList names()
+    {
+        QStringList list;
+        archive_entry *entry = nullptr;
+        while (opened && archive_read_next_header(handle, &entry) == ARCHIVE_OK)
+            list.append(QString::fromUtf8(archive_entry_pathname(entry)));
+        return list;
+    }
+
+    QByteArray bytesOf(const QString &name)
+    {
+        archive_entry *entry = nullptr;
+        const QByteArray wanted = name.toUtf8();
+        while (opened && archive_read_next_header(handle, &entry) == ARCHIVE_OK) {
+            if (wanted != archive_entry_pathname(entry))
+                continue;
+            QByteArray data(qsizetype(archive_entry_size(entry)), Qt::Uninitialized);
+            const la_ssize_t read = archive_read_data(handle, data.data(), size_t(data.size()));
+            data.truncate(qMax<qsizetype>(0, read));
+            return data;
+        }
+        return QByteArray();
+    }
+
+    archive *handle;
+    bool opened = false;
+};
+
+// The work a scan cannot avoid for one comic, done directly: the identity
+// hash of the first 512 KiB, the listing, the natural sort of the pages, the
+// first page read, decoded at cover size and written as the cover.
 void floorOfOneComic(const QString &path, const QString &coverTarget)
 {
     QFile file(path);
@@ -110,12 +160,16 @@ void floorOfOneComic(const QString &path, const QString &coverTarget)
     (void)QCryptographicHash::hash(head, QCryptographicHash::Sha1);
     file.close();
 
-    CompressedArchive archive(path);
-    QStringList names = archive.getFileNames();
+    QStringList names = FloorArchive(path).names();
     names.removeIf([](const QString &name) { return !name.endsWith(QLatin1String(".jpg")); });
-    std::sort(names.begin(), names.end());
-    const int cover = int(archive.getFileNames().indexOf(names.value(0)));
-    const QByteArray data = archive.getRawDataAtIndex(cover);
+    static const QCollator collator = [] {
+        QCollator numeric(QLocale::c());
+        numeric.setNumericMode(true);
+        return numeric;
+    }();
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    const QByteArray data = FloorArchive(path).bytesOf(names.value(0));
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -151,8 +205,10 @@ void referenceWalk(const QString &library)
     QDirIterator it(library, QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        const QFileInfo info = it.fileInfo();
-        sum += info.size() + info.lastModified().toSecsSinceEpoch();
+        // As find reads them: size and seconds from stat, no local time.
+        struct stat status {};
+        if (::stat(QFile::encodeName(it.filePath()).constData(), &status) == 0)
+            sum += status.st_size + status.st_mtim.tv_sec;
     }
     QString connection;
     {
