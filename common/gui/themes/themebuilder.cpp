@@ -134,7 +134,9 @@ const QString serverDialogTemplate = QStringLiteral(
         "QPushButton#secondaryButton { color: %2; background: transparent; border: 1px solid %3; }"
         "QPushButton#secondaryButton:hover { border-color: %4; }"
         "QPushButton#primaryButton { color: %8; background-color: %4; border: 1px solid %4; font-weight: bold; }"
-        "QPushButton:disabled { color: %7; background: transparent; border-color: %3; }");
+        "QPushButton:disabled { color: %7; background: transparent; border-color: %3; }"
+        // The named buttons' rules outrank the plain :disabled one.
+        "QPushButton#primaryButton:disabled, QPushButton#secondaryButton:disabled { color: %7; background: transparent; border: 1px solid %3; }");
 
 const QString treeViewTemplate = QStringLiteral(
         "QTreeView {background-color:transparent; border: none; color:%1; outline:0; show-decoration-selected: 0;}"
