@@ -1,6 +1,7 @@
-// Every page of the options dialog on a real display, in the light and the
-// dark theme: the screenshots are kept for a person to judge; the test
-// checks what it can see itself (no text cut off, no page empty).
+// The server connectivity dialog, switched on and off, and every page of the
+// options dialog on a real display, in the light and the dark theme: the
+// screenshots are kept for a person to judge; the test checks what it can
+// see itself (no text cut off, no page empty, the code drawn).
 
 #include "optionsdialogfixture.h"
 
@@ -8,14 +9,21 @@
 #include "support/displaytest.h"
 
 #include "gui/themes/programthemestartup.h"
+#include "http/globalipaddresses.h"
+#include "http/tessaryhttpserver.h"
+#include "options/serverconfigdialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTcpServer>
 #include <QTest>
 
 class TestOptionsScreens : public QObject
@@ -24,6 +32,8 @@ class TestOptionsScreens : public QObject
 
 private slots:
     void initTestCase();
+    void serverDialog_data() { LibraryWidgetsTest::addSheetThemeRows(); }
+    void serverDialog();
     void optionsPages_data() { LibraryWidgetsTest::addSheetThemeRows(); }
     void optionsPages();
 
@@ -56,6 +66,49 @@ void TestOptionsScreens::keep(QWidget *window, const QString &name)
 {
     QVERIFY(!DisplayTest::saveScreenshot(name).isEmpty());
     QVERIFY(window->grab().save(DisplayTest::artefactDir() + QLatin1Char('/') + name + QStringLiteral("_window.png")));
+}
+
+void TestOptionsScreens::serverDialog()
+{
+    QFETCH(QString, themeName);
+    useTheme(themeName);
+
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    {
+        QSettings file(TessaryHttpServer::settingsFilePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("listener/host"), QStringLiteral("127.0.0.1"));
+        file.setValue(QStringLiteral("listener/port"), port);
+        // The row before switched it off.
+        file.remove(QStringLiteral("libraryConfig/SERVER_ON"));
+    }
+    TessaryHttpServer server;
+    server.start();
+    QVERIFY(server.isListening());
+
+    ServerConfigDialog dialog(nullptr, [] {
+        return globalIpAddressTexts(
+                { QHostAddress(QStringLiteral("10.0.0.5")), QHostAddress(QStringLiteral("192.168.1.20")) });
+    });
+    QVERIFY(DisplayTest::showAndWait(&dialog));
+    QTest::qWait(100);
+    const QStringList clipped = DisplayTest::clippedTexts(&dialog);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+    auto *code = dialog.findChild<QLabel *>(QStringLiteral("qrCode"));
+    QVERIFY(!code->pixmap().isNull());
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("webInterfaceUrl"))->text(),
+             QStringLiteral("http://192.168.1.20:%1/webui").arg(port));
+    keep(&dialog, QStringLiteral("server_") + themeName);
+
+    // Switched off: the dash, the disabled controls.
+    dialog.findChild<QCheckBox *>()->click();
+    QTest::qWait(100);
+    QVERIFY(DisplayTest::clippedTexts(&dialog).isEmpty());
+    keep(&dialog, QStringLiteral("server_off_") + themeName);
 }
 
 void TestOptionsScreens::optionsPages()
