@@ -40,6 +40,8 @@ private slots:
 private:
     void useTheme(const QString &name);
     void keep(QWidget *window, const QString &name);
+    // What a screen reader reads of the window holds these names.
+    void verifyAccessibleNames(const QString &title, const QList<const char *> &expected);
 };
 
 void TestOptionsScreens::initTestCase()
@@ -66,6 +68,18 @@ void TestOptionsScreens::keep(QWidget *window, const QString &name)
 {
     QVERIFY(!DisplayTest::saveScreenshot(name).isEmpty());
     QVERIFY(window->grab().save(DisplayTest::artefactDir() + QLatin1Char('/') + name + QStringLiteral("_window.png")));
+}
+
+void TestOptionsScreens::verifyAccessibleNames(const QString &title, const QList<const char *> &expected)
+{
+    QString error;
+    const QList<DisplayTest::AccessibleNode> tree = DisplayTest::accessibleTree(title, &error);
+    QVERIFY2(!tree.isEmpty(), qPrintable(error));
+    QStringList names;
+    for (const DisplayTest::AccessibleNode &node : tree)
+        names << node.name;
+    for (const char *name : expected)
+        QVERIFY2(names.contains(QLatin1String(name)), name);
 }
 
 void TestOptionsScreens::serverDialog()
@@ -103,6 +117,10 @@ void TestOptionsScreens::serverDialog()
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("webInterfaceUrl"))->text(),
              QStringLiteral("http://192.168.1.20:%1/webui").arg(port));
     keep(&dialog, QStringLiteral("server_") + themeName);
+    if (themeName == QLatin1String("light"))
+        verifyAccessibleNames(QStringLiteral("Server connectivity"),
+                              { "IP address", "Port", "Set port", "Connection QR code", "Web interface", "Copy link",
+                                "Open web UI", "Enable the server" });
 
     // Switched off: the dash, the disabled controls.
     dialog.findChild<QCheckBox *>()->click();
@@ -119,6 +137,10 @@ void TestOptionsScreens::optionsPages()
     OptionsTest::Fixture f;
     f.open({ { "CLOSE_TO_TRAY", true }, { "NUM_DAYS_TO_CONSIDER_RECENT", 7 } });
     QVERIFY(DisplayTest::showAndWait(f.dialog.get()));
+    if (themeName == QLatin1String("light"))
+        verifyAccessibleNames(QStringLiteral("Options"),
+                              { "Application language", "Close to tray", "Edit Comic Vine API key",
+                                "Days to consider recent", "Third party reader", "Clear", "Save", "Cancel" });
     QListWidget *list = f.sections()->sectionList();
     QCOMPARE(list->count(), 6);
     for (int row = 0; row < list->count(); ++row) {
