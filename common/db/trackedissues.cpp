@@ -133,6 +133,9 @@ QString formatIssueRanges(const QList<QString> &numbers)
         else
             parts.append(QStringLiteral("%1\u2013%2").arg(numbers.at(i), numbers.at(end)));
         i = end + 1;
+        // Only the first eight are shown: a ninth says there are more.
+        if (parts.size() > 8)
+            break;
     }
     if (parts.size() > 8)
         return QStringList(parts.mid(0, 8)).join(QStringLiteral(", ")) + QStringLiteral(", \u2026");

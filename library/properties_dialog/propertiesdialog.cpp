@@ -113,6 +113,7 @@ PropertiesDialog::PropertiesDialog(QWidget *parent)
     grid->setColumnStretch(0, 0);
     grid->setColumnStretch(1, 1);
 
+    setUpTracking();
     setModal(true);
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     updateSequentialButtons();
@@ -205,6 +206,9 @@ QWidget *PropertiesDialog::createGeneralInfoTab()
     m_issueListEdit->setObjectName(QStringLiteral("issueListEdit"));
     m_issueListEdit->setPlaceholderText(QStringLiteral("e.g. 1-5, 8, 0.5, Annual 1"));
     m_issueListEdit->setAccessibleName(tr("Issues"));
+    // The row's closing stretch would otherwise take half the room a list
+    // such as "1, 4-5, 8, Annual 1" needs.
+    m_issueListEdit->setMinimumWidth(220);
     m_issueListEdit->hide();
     m_countEdit = lineField("countEdit");
     m_countEdit->setValidator(m_countValidator);
@@ -215,6 +219,7 @@ QWidget *PropertiesDialog::createGeneralInfoTab()
     numberRow->addWidget(m_countEdit);
     numberRow->addStretch(1);
     m_issueNumberLabel = new QLabel(tr("Issue number:"));
+    m_issueNumberLabel->setObjectName(QStringLiteral("issueNumberLabel"));
     form->addRow(m_issueNumberLabel, numberRow);
     m_issueListFeedbackLabel = new QLabel;
     m_issueListFeedbackLabel->setObjectName(QStringLiteral("issueListFeedbackLabel"));

@@ -10,10 +10,12 @@
 #include <QImage>
 #include <QList>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
 
 #include <optional>
 #include <utility>
+#include <variant>
 
 class QCheckBox;
 class QComboBox;
@@ -61,6 +63,9 @@ public:
     bool isSequentialEditing() const { return m_sequentialEditing; }
     bool isCoverChanged() const { return m_coverChanged; }
     QImage customCover() const { return m_customCover; }
+    // Tracking mode: the folder or reading list that gets the new placeholders.
+    bool isTracking() const { return m_trackingTarget.has_value(); }
+    bool perIssueFieldsEnabled() const { return m_perIssueFieldsEnabled; }
 
 signals:
     void coverChangedSignal(const QList<ComicInfoId> &ids);
@@ -69,6 +74,9 @@ signals:
 public slots:
     void setComics(const QList<ComicRecord> &records);
     bool setComicsForSequentialEditing(int currentComicIndex, const QList<ComicRecord> &records);
+    void setTrackMissingIssues(FolderId folderId, const QString &folderName, const DescriptiveComicMetadata &run,
+                               const QList<QString> &folderNumbers);
+    void setTrackMissingIssues(ReadingListId readingListId, const QString &listName);
     void saveAndOpenPrevious();
     void saveAndOpenNext();
     void saveAndClose();
@@ -119,6 +127,15 @@ private:
     bool currentRecordIsComic() const;
     void showCoverImage(const QImage &image, bool grayscale);
 
+    // Tracking missing issues (propertiesdialog_tracking.cpp).
+    void setUpTracking();
+    void setTrackingMode(bool on);
+    void setPerIssueFieldsEnabled(bool on);
+    void updateTrackingPreview();
+    DescriptiveComicMetadataUpdate trackingMetadata() const;
+    bool trackIssues();
+    void leaveTrackingMode();
+
     // Saving and walking the records (propertiesdialog_saving.cpp).
     bool openComicAt(int index, int step);
     bool save();
@@ -137,6 +154,11 @@ private:
     int m_initialTypeIndex = -1;
     bool m_changesSaved = false;
     QString m_saveButtonText;
+
+    std::optional<std::variant<FolderId, ReadingListId>> m_trackingTarget;
+    // Normalised numbers of the comics and placeholders of the tracked folder.
+    QSet<QString> m_folderIssueKeys;
+    bool m_perIssueFieldsEnabled = true;
 
     QIntValidator *m_countValidator = nullptr;
     QIntValidator *m_dayValidator = nullptr;

@@ -153,6 +153,14 @@ void PropertiesDialog::loadCustomCoverImageFromPath(const QString &path)
         QMessageBox::warning(this, tr("Invalid cover"), tr("The image is invalid."), QMessageBox::Ok);
         return;
     }
+    if (isTracking()) {
+        // A cover belongs to a single issue.
+        if (m_perIssueFieldsEnabled) {
+            m_customCover = image;
+            showCoverImage(image, true);
+        }
+        return;
+    }
     m_customCover = image;
     m_coverChanged = true;
     if (m_sequentialEditing || m_records.size() == 1)

@@ -3,7 +3,9 @@
 // What the concern files of PropertiesDialog share about records.
 
 #include "db/comicitem.h"
+#include "db/databasemanagement.h"
 
+#include <QSqlDatabase>
 #include <QVariant>
 
 namespace PropertiesRecords {
@@ -45,5 +47,28 @@ inline QString textOf(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();
 }
+
+// A connection of one operation's own, removed by name when it ends.
+class OwnConnection
+{
+public:
+    explicit OwnConnection(const QString &dataFolder)
+        : m_db(DataBaseManagement::loadDatabase(dataFolder))
+    {
+    }
+    ~OwnConnection()
+    {
+        const QString name = m_db.connectionName();
+        m_db = QSqlDatabase();
+        if (!name.isEmpty())
+            QSqlDatabase::removeDatabase(name);
+    }
+    OwnConnection(const OwnConnection &) = delete;
+    OwnConnection &operator=(const OwnConnection &) = delete;
+    QSqlDatabase &db() { return m_db; }
+
+private:
+    QSqlDatabase m_db;
+};
 
 } // namespace PropertiesRecords

@@ -19,29 +19,6 @@ using namespace PropertiesRecords;
 
 namespace {
 
-// A connection of this operation's own, removed by name when it ends.
-class OwnConnection
-{
-public:
-    explicit OwnConnection(const QString &dataFolder)
-        : m_db(DataBaseManagement::loadDatabase(dataFolder))
-    {
-    }
-    ~OwnConnection()
-    {
-        const QString name = m_db.connectionName();
-        m_db = QSqlDatabase();
-        if (!name.isEmpty())
-            QSqlDatabase::removeDatabase(name);
-    }
-    OwnConnection(const OwnConnection &) = delete;
-    OwnConnection &operator=(const OwnConnection &) = delete;
-    QSqlDatabase &db() { return m_db; }
-
-private:
-    QSqlDatabase m_db;
-};
-
 QVariant editedText(const QString &text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);
@@ -105,7 +82,7 @@ void PropertiesDialog::saveAndOpenNext()
 
 void PropertiesDialog::saveAndClose()
 {
-    if (save())
+    if (isTracking() ? trackIssues() : save())
         close();
 }
 
@@ -359,6 +336,8 @@ bool PropertiesDialog::save()
 
 void PropertiesDialog::done(int result)
 {
+    if (isTracking())
+        leaveTrackingMode();
     resetFields();
     if (m_changesSaved && result != QDialog::Accepted)
         emit accepted();

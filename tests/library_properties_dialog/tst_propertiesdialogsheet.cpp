@@ -7,6 +7,7 @@
 #include "properties_dialog/propertiesdialog.h"
 #include "support/displaytest.h"
 
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -56,6 +57,51 @@ private slots:
             const QString name = QStringLiteral("properties_%1_%2").arg(comics == 1 ? "one" : "several").arg(tab);
             QVERIFY(!DisplayTest::saveScreenshot(name).isEmpty());
         }
+        dialog.close();
+    }
+
+    // Tracking missing issues: the issue list and its feedback in place of
+    // the number, with one issue (its own fields and cover) and with several.
+    void trackingSheet_data()
+    {
+        QTest::addColumn<QString>("issues");
+        QTest::addColumn<bool>("readingList");
+        QTest::newRow("one issue") << QStringLiteral("7") << false;
+        QTest::newRow("several issues") << QStringLiteral("1, 4-5, 3, Annual 1") << false;
+        QTest::newRow("reading list") << QStringLiteral("1-12") << true;
+    }
+
+    void trackingSheet()
+    {
+        const QString reason = DisplayTest::unavailableReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        QFETCH(QString, issues);
+        QFETCH(bool, readingList);
+        PropertiesFixture::Library library;
+        QVERIFY(library.create(1));
+        PropertiesDialog dialog;
+        dialog.setLibraryPath(library.path());
+        dialog.setDatabasePath(library.data());
+        if (readingList) {
+            dialog.setTrackMissingIssues(ReadingListId(1), QStringLiteral("Summer reading"));
+        } else {
+            DescriptiveComicMetadata run;
+            run.series = QStringLiteral("Saga");
+            run.volume = QStringLiteral("2012");
+            run.publisher = QStringLiteral("Image");
+            dialog.setTrackMissingIssues(FolderId(1), QStringLiteral("Saga"), run,
+                                         { QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("6") });
+        }
+        dialog.findChild<QLineEdit *>(QStringLiteral("issueListEdit"))->setText(issues);
+        QVERIFY(DisplayTest::showAndWait(&dialog));
+        QTest::qWait(100);
+        const QStringList clipped = DisplayTest::clippedTexts(&dialog);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+        const QString name = QStringLiteral("tracking_%1")
+                                     .arg(QString::fromLatin1(QTest::currentDataTag())
+                                                  .replace(QLatin1Char(' '), QLatin1Char('_')));
+        QVERIFY(!DisplayTest::saveScreenshot(name).isEmpty());
         dialog.close();
     }
 };
