@@ -13,7 +13,7 @@ FolderModel::FolderModel(QObject *parent) : QAbstractItemModel(parent)
 
 FolderModel::~FolderModel()
 {
-    delete rootItem;
+    delete m_rootItem;
 }
 
 FolderTree FolderModel::loadFolderTree(const QString &dataFolder)
@@ -23,25 +23,25 @@ FolderTree FolderModel::loadFolderTree(const QString &dataFolder)
 
 void FolderModel::clearTree()
 {
-    delete rootItem;
-    rootItem = nullptr;
-    itemsById.clear();
+    delete m_rootItem;
+    m_rootItem = nullptr;
+    m_itemsById.clear();
 }
 
 void FolderModel::setupModelData(const QString &path)
 {
     beginResetModel();
     clearTree();
-    libraryDataPath = path;
+    m_libraryDataPath = path;
     const FolderTree tree = loadFolderTree(path);
-    rootItem = tree.root;
-    itemsById = tree.itemsById;
+    m_rootItem = tree.root;
+    m_itemsById = tree.itemsById;
     endResetModel();
 }
 
 FolderItem *FolderModel::itemOf(const QModelIndex &index) const
 {
-    return index.isValid() ? static_cast<FolderItem *>(index.internalPointer()) : rootItem;
+    return index.isValid() ? static_cast<FolderItem *>(index.internalPointer()) : m_rootItem;
 }
 
 int FolderModel::rowCount(const QModelIndex &parent) const
@@ -58,7 +58,7 @@ int FolderModel::columnCount(const QModelIndex &parent) const
         return FolderItem::columnCount;
     // The top level counts one column so that a loaded tree is not taken for
     // an empty model; its rows still answer every column.
-    return rootItem ? 1 : 0;
+    return m_rootItem ? 1 : 0;
 }
 
 QModelIndex FolderModel::index(int row, int column, const QModelIndex &parent) const
@@ -75,7 +75,7 @@ QModelIndex FolderModel::parent(const QModelIndex &index) const
     if (!index.isValid())
         return {};
     FolderItem *parentItem = itemOf(index)->parentItem;
-    if (!parentItem || parentItem == rootItem)
+    if (!parentItem || parentItem == m_rootItem)
         return {};
     return createIndex(parentItem->row(), 0, parentItem);
 }
@@ -89,8 +89,8 @@ Qt::ItemFlags FolderModel::flags(const QModelIndex &index) const
 
 QVariant FolderModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && rootItem)
-        return rootItem->data(section);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && m_rootItem)
+        return m_rootItem->data(section);
     return {};
 }
 
@@ -116,7 +116,7 @@ QVariant FolderModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return item->data(index.column());
     case Qt::DecorationRole:
-        return folder.finished ? finishedFolderIcon : folderIcon;
+        return folder.finished ? m_finishedFolderIcon : m_folderIcon;
     case Qt::ToolTipRole:
         if (item->childCount() > 0)
             return QStringLiteral("%1 - %2").arg(folder.name).arg(item->childCount());
@@ -142,9 +142,9 @@ QVariant FolderModel::data(const QModelIndex &index, int role) const
     case UpdatedRole:
         return item->data(9);
     case ShowRecentRole:
-        return showRecent;
+        return m_showRecent;
     case RecentRangeRole:
-        return qint64(recentDays * 86400);
+        return qint64(m_recentDays * 86400);
     default:
         return {};
     }
@@ -173,8 +173,8 @@ QModelIndex FolderModel::getIndexFromFolderId(qulonglong folderId, const QModelI
 
 QUrl FolderModel::getCoverUrlPathForFolderId(qulonglong folderId) const
 {
-    QUrl url = QUrl::fromLocalFile(folderCoverPath(libraryDataPath, folderId));
-    const int revision = coverRevisions.value(folderId);
+    QUrl url = QUrl::fromLocalFile(folderCoverPath(m_libraryDataPath, folderId));
+    const int revision = m_coverRevisions.value(folderId);
     // A new query makes image caches fetch the file that took the old name.
     if (revision != 0)
         url.setQuery(QStringLiteral("revision=%1").arg(revision));
@@ -183,34 +183,34 @@ QUrl FolderModel::getCoverUrlPathForFolderId(qulonglong folderId) const
 
 QUrl FolderModel::getCoverUrlPathForComicHash(const QString &hash) const
 {
-    return QUrl::fromLocalFile(coverPathForComicHash(libraryDataPath, hash));
+    return QUrl::fromLocalFile(coverPathForComicHash(m_libraryDataPath, hash));
 }
 
 void FolderModel::setShowRecent(bool value)
 {
-    if (showRecent == value)
+    if (m_showRecent == value)
         return;
-    showRecent = value;
+    m_showRecent = value;
     emitDataChangedRecursively(this, QModelIndex(), ShowRecentRole);
 }
 
 void FolderModel::setRecentRange(int days)
 {
-    if (recentDays == days)
+    if (m_recentDays == days)
         return;
-    recentDays = days;
+    m_recentDays = days;
     emitDataChangedRecursively(this, QModelIndex(), RecentRangeRole);
 }
 
 void FolderModel::applyTheme(const Theme &newTheme)
 {
     if (!newTheme.sidebarIcons.useSystemFolderIcons) {
-        folderIcon = newTheme.navigationTree.folderIcon;
-        finishedFolderIcon = newTheme.navigationTree.folderReadIcon;
+        m_folderIcon = newTheme.navigationTree.folderIcon;
+        m_finishedFolderIcon = newTheme.navigationTree.folderReadIcon;
         return;
     }
-    folderIcon = QFileIconProvider().icon(QAbstractFileIconProvider::Folder);
-    finishedFolderIcon = folderIconWithOverlay(newTheme.sidebarIcons.folderReadOverlay);
+    m_folderIcon = QFileIconProvider().icon(QAbstractFileIconProvider::Folder);
+    m_finishedFolderIcon = folderIconWithOverlay(newTheme.sidebarIcons.folderReadOverlay);
 }
 
 void emitDataChangedRecursively(QAbstractItemModel *model, const QModelIndex &parent, int role)

@@ -62,9 +62,9 @@ public:
     Folder getFolder(const QModelIndex &index) const;
     // The folder below the parent, depth first; invalid when not there.
     QModelIndex getIndexFromFolderId(qulonglong folderId, const QModelIndex &parent = QModelIndex()) const;
-    QString dataPath() const { return libraryDataPath; }
+    QString dataPath() const { return m_libraryDataPath; }
     // Every node of the tree by id, the root included (not owned).
-    const QMap<qulonglong, FolderItem *> &folderItemsById() const { return itemsById; }
+    const QMap<qulonglong, FolderItem *> &folderItemsById() const { return m_itemsById; }
 
     // --- Changes (foldermodel_changes.cpp); each writes the database first ---
 
@@ -80,8 +80,10 @@ public:
     // Every folder and comic of the library; no model signal, the caller
     // refreshes its views.
     void updateTreeType(Tessary::FileType type);
-    // The image path relative to the covers folder ("/folders/<id>.jpg").
-    void updateFolderCustomImage(const QModelIndex &index, const QString &imagePath);
+    // The image path relative to the covers folder ("/folders/<id>.jpg"),
+    // empty for none. True once it is stored; a caller deletes the old
+    // cover file only then, so a failed write leaves file and path as they were.
+    bool updateFolderCustomImage(const QModelIndex &index, const QString &imagePath);
 
     void setShowRecent(bool showRecent);
     void setRecentRange(int days);
@@ -112,14 +114,14 @@ private:
     QModelIndex lastCellOfRow(int row, int column, const QModelIndex &parentIndex) const;
     void emitMarksChanged(const QModelIndexList &list);
 
-    FolderItem *rootItem = nullptr;
-    QMap<qulonglong, FolderItem *> itemsById;
-    QString libraryDataPath;
-    QIcon folderIcon;
-    QIcon finishedFolderIcon;
-    bool showRecent = false;
-    qint64 recentDays = 1;
-    QHash<qulonglong, int> coverRevisions;
+    FolderItem *m_rootItem = nullptr;
+    QMap<qulonglong, FolderItem *> m_itemsById;
+    QString m_libraryDataPath;
+    QIcon m_folderIcon;
+    QIcon m_finishedFolderIcon;
+    bool m_showRecent = false;
+    qint64 m_recentDays = 1;
+    QHash<qulonglong, int> m_coverRevisions;
 };
 
 // For the recent-marks coordinator: one dataChanged over column 0 of the

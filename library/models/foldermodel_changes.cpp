@@ -47,7 +47,7 @@ void FolderModel::updateFolderCompletedStatus(const QModelIndexList &list, bool 
 {
     if (list.isEmpty())
         return;
-    const bool stored = writeInTransaction(libraryDataPath, QStringLiteral("Unable to mark folders completed:"),
+    const bool stored = writeInTransaction(m_libraryDataPath, QStringLiteral("Unable to mark folders completed:"),
                                            [&](QSqlDatabase &db) {
                                                for (const QModelIndex &mi : list) {
                                                    if (!DBHelper::setFolderCompleted(itemOf(mi)->folder.id, status, db))
@@ -66,7 +66,7 @@ void FolderModel::updateFolderFinishedStatus(const QModelIndexList &list, bool s
 {
     if (list.isEmpty())
         return;
-    const bool stored = writeInTransaction(libraryDataPath, QStringLiteral("Unable to mark folders finished:"),
+    const bool stored = writeInTransaction(m_libraryDataPath, QStringLiteral("Unable to mark folders finished:"),
                                            [&](QSqlDatabase &db) {
                                                for (const QModelIndex &mi : list) {
                                                    if (!DBHelper::setFolderFinished(itemOf(mi)->folder.id, status, db))
@@ -86,7 +86,7 @@ void FolderModel::updateFolderType(const QModelIndexList &list, Tessary::FileTyp
     if (list.isEmpty())
         return;
     const bool stored = writeInTransaction(
-            libraryDataPath, QStringLiteral("Unable to set the type of folders:"), [&](QSqlDatabase &db) {
+            m_libraryDataPath, QStringLiteral("Unable to set the type of folders:"), [&](QSqlDatabase &db) {
                 for (const QModelIndex &mi : list) {
                     if (!DBHelper::updateFolderTypeRecursively(itemOf(mi)->folder.id, db, type))
                         return false;
@@ -102,15 +102,15 @@ void FolderModel::updateFolderType(const QModelIndexList &list, Tessary::FileTyp
 
 void FolderModel::updateTreeType(Tessary::FileType type)
 {
-    if (!rootItem)
+    if (!m_rootItem)
         return;
-    ModelConnection connection(libraryDataPath);
+    ModelConnection connection(m_libraryDataPath);
     // setLibraryType holds its own transaction and logs a failure.
     if (!connection.isOpen() || !DBHelper::setLibraryType(type, connection.db())) {
         QLOG_ERROR().noquote() << QStringLiteral("Unable to set the type of the library; nothing was changed.");
         return;
     }
-    setTypeBelow(rootItem, type);
+    setTypeBelow(m_rootItem, type);
 }
 
 bool FolderModel::renameFolder(const QModelIndex &mi, const QString &newName, QString *error)
@@ -122,7 +122,7 @@ bool FolderModel::renameFolder(const QModelIndex &mi, const QString &newName, QS
     const QString newPath = QDir::cleanPath(item->parentItem->folder.path + QLatin1Char('/') + newName);
 
     {
-        ModelConnection connection(libraryDataPath);
+        ModelConnection connection(m_libraryDataPath);
         QSqlDatabase &db = connection.db();
         if (!connection.isOpen()) {
             if (error)
@@ -168,13 +168,13 @@ bool FolderModel::renameFolder(const QModelIndex &mi, const QString &newName, QS
     return true;
 }
 
-void FolderModel::updateFolderCustomImage(const QModelIndex &mi, const QString &imagePath)
+bool FolderModel::updateFolderCustomImage(const QModelIndex &mi, const QString &imagePath)
 {
     if (!mi.isValid())
-        return;
+        return false;
     FolderItem *item = itemOf(mi);
     const bool stored = writeInTransaction(
-            libraryDataPath, QStringLiteral("Unable to set the cover of a folder:"), [&](QSqlDatabase &db) {
+            m_libraryDataPath, QStringLiteral("Unable to set the cover of a folder:"), [&](QSqlDatabase &db) {
                 std::optional<Folder> folder = DBHelper::loadFolder(item->folder.id, db);
                 if (!folder)
                     return true; // gone from the database: the shown node still takes it
@@ -182,11 +182,12 @@ void FolderModel::updateFolderCustomImage(const QModelIndex &mi, const QString &
                 return DBHelper::update(*folder, db);
             });
     if (!stored)
-        return;
+        return false;
     item->folder.customImage = imagePath;
     const qulonglong id = data(mi, IdRole).toULongLong();
-    coverRevisions[id] += 1;
+    m_coverRevisions[id] += 1;
     emit dataChanged(mi, mi, { CoverPathRole });
+    return true;
 }
 
 QModelIndex FolderModel::addFolder(const QString &name, const QModelIndex &parent)
@@ -204,7 +205,7 @@ QModelIndex FolderModel::addFolder(const QString &name, const QModelIndex &paren
     folder.completed = true;
 
     {
-        ModelConnection connection(libraryDataPath);
+        ModelConnection connection(m_libraryDataPath);
         if (!connection.isOpen()) {
             QLOG_ERROR().noquote() << QStringLiteral("Unable to add a folder: the library database could not be opened.");
             return {};
@@ -220,7 +221,7 @@ QModelIndex FolderModel::addFolder(const QString &name, const QModelIndex &paren
     const int row = parentItem->insertionRow(name);
     beginInsertRows(parent, row, row);
     parentItem->insertChild(row, item);
-    itemsById.insert(folder.id, item);
+    m_itemsById.insert(folder.id, item);
     endInsertRows();
     return index(row, 0, parent);
 }
@@ -234,7 +235,7 @@ void FolderModel::deleteFolder(const QModelIndex &mi)
     const qulonglong parentId = parentItem->folder.id;
     QList<QString> coverKeys;
     const bool stored = writeInTransaction(
-            libraryDataPath, QStringLiteral("Unable to delete a folder:"), [&](QSqlDatabase &db) {
+            m_libraryDataPath, QStringLiteral("Unable to delete a folder:"), [&](QSqlDatabase &db) {
                 if (!DBHelper::removeFolder(item->folder.id, db))
                     return false;
                 const std::optional<QList<QString>> keys = DBHelper::removeUnusedPlaceholders(db);
@@ -247,7 +248,7 @@ void FolderModel::deleteFolder(const QModelIndex &mi)
             });
     if (!stored)
         return;
-    DBHelper::removePlaceholderCovers(libraryDataPath, coverKeys);
+    DBHelper::removePlaceholderCovers(m_libraryDataPath, coverKeys);
 
     const int row = mi.row();
     beginRemoveRows(mi.parent(), row, row);
@@ -259,7 +260,7 @@ void FolderModel::deleteFolder(const QModelIndex &mi)
 
 void FolderModel::updateFolderChildrenInfo(qulonglong folderId)
 {
-    ModelConnection connection(libraryDataPath);
+    ModelConnection connection(m_libraryDataPath);
     if (!connection.isOpen())
         return;
     const Folder folder = DBHelper::updateChildrenInfo(folderId, connection.db());

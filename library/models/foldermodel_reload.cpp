@@ -4,22 +4,22 @@
 
 void FolderModel::reload()
 {
-    if (!rootItem)
+    if (!m_rootItem)
         return;
-    const FolderTree fresh = loadFolderTree(libraryDataPath);
+    const FolderTree fresh = loadFolderTree(m_libraryDataPath);
     if (!fresh.root) {
         // The database could not be read: what is shown stays until it can.
         return;
     }
-    rootItem->folder = fresh.root->folder;
-    mergeChildren(QModelIndex(), rootItem, fresh.root, fresh.itemsById);
+    m_rootItem->folder = fresh.root->folder;
+    mergeChildren(QModelIndex(), m_rootItem, fresh.root, fresh.itemsById);
     // What the merge did not move into the shown tree goes with the fresh root.
     delete fresh.root;
 }
 
 void FolderModel::addToMap(FolderItem *subtree)
 {
-    itemsById.insert(subtree->folder.id, subtree);
+    m_itemsById.insert(subtree->folder.id, subtree);
     for (FolderItem *child : std::as_const(subtree->children))
         addToMap(child);
 }
@@ -28,9 +28,9 @@ void FolderModel::removeFromMap(FolderItem *subtree)
 {
     // A folder that moved or was renamed may already be in the map with its
     // fresh node, inserted before the shown one was removed.
-    const auto found = itemsById.constFind(subtree->folder.id);
-    if (found != itemsById.cend() && found.value() == subtree)
-        itemsById.erase(found);
+    const auto found = m_itemsById.constFind(subtree->folder.id);
+    if (found != m_itemsById.cend() && found.value() == subtree)
+        m_itemsById.erase(found);
     for (FolderItem *child : std::as_const(subtree->children))
         removeFromMap(child);
 }

@@ -335,14 +335,14 @@ void TestFolderModelChanges::customCoverRevisions()
     const QString image = QStringLiteral("/folders/%1.jpg").arg(a);
     const QUrl file = QUrl::fromLocalFile(library.dataFolder() + QStringLiteral("/covers/folders/%1.jpg").arg(a));
 
-    loaded.model.updateFolderCustomImage(loaded.at(a), image);
+    QVERIFY(loaded.model.updateFolderCustomImage(loaded.at(a), image));
     QCOMPARE(loaded.log->take(), QStringList({ "changed top 0,0-0,0 [260]" }));
     QCOMPARE(library.scalar(QStringLiteral("SELECT customImage FROM folder WHERE id = %1").arg(a)).toString(), image);
     QUrl url = loaded.at(a).data(FolderModel::CoverPathRole).toUrl();
     QCOMPARE(url.adjusted(QUrl::RemoveQuery), file);
     QCOMPARE(url.query(), QStringLiteral("revision=1"));
 
-    loaded.model.updateFolderCustomImage(loaded.at(a), image);
+    QVERIFY(loaded.model.updateFolderCustomImage(loaded.at(a), image));
     url = loaded.at(a).data(FolderModel::CoverPathRole).toUrl();
     QCOMPARE(url.query(), QStringLiteral("revision=2"));
     QVERIFY(!loaded.model.getCoverUrlPathForFolderId(b).hasQuery());
@@ -480,7 +480,7 @@ void TestFolderModelChanges::failedWriteLeavesTheTree()
     else if (change == QLatin1String("library type"))
         loaded.model.updateTreeType(Tessary::FileType::Manga);
     else if (change == QLatin1String("custom cover"))
-        loaded.model.updateFolderCustomImage(index, QStringLiteral("/folders/%1.jpg").arg(a));
+        QVERIFY(!loaded.model.updateFolderCustomImage(index, QStringLiteral("/folders/%1.jpg").arg(a)));
     else if (change == QLatin1String("delete"))
         loaded.model.deleteFolder(index);
     else if (change == QLatin1String("add"))
