@@ -134,11 +134,10 @@ void TestLibraryDatabaseMaintenanceCoordinator::cancelledBackupDoesNothing()
 {
     QSignalSpy availability(m_coordinator, &LibraryDatabaseMaintenanceCoordinator::backupAvailabilityChanged);
     const auto chooser = ModalAnswer::chooseFile(QString());
-    const auto after = ModalAnswer::answerMessage(QString(), 2000);
+    const auto after = ModalAnswer::answerMessage();
     m_coordinator->backupCurrentLibrary(QStringLiteral("Back up library database"));
     QVERIFY(chooser->seen);
-    QTRY_VERIFY_WITH_TIMEOUT(ModalAnswer::allAnswered(), 10000);
-    QVERIFY(!after->seen);
+    QVERIFY(ModalAnswer::noneCame(after));
     QCOMPARE(availability.size(), 0);
 }
 
@@ -221,7 +220,7 @@ void TestLibraryDatabaseMaintenanceCoordinator::restoreOverAnInvalidDatabaseAsks
     ModalAnswer::chooseFile(backup);
     ModalAnswer::answerMessage(QStringLiteral("Yes"));
     const auto invalid = ModalAnswer::answerMessage(answer);
-    const auto done = ModalAnswer::answerMessage(QStringLiteral("No"), answer == QLatin1String("Yes") ? 30000 : 2000);
+    const auto done = ModalAnswer::answerMessage(QStringLiteral("No"));
     m_coordinator->restoreCurrentLibrary(m_title);
 
     QTRY_VERIFY_WITH_TIMEOUT(invalid->seen, 30000);
@@ -308,13 +307,12 @@ void TestLibraryDatabaseMaintenanceCoordinator::repairRefusedAtTheLockPrompt()
     QSignalSpy failed(m_coordinator, &LibraryDatabaseMaintenanceCoordinator::databaseSalvageFailed);
     ModalAnswer::answerMessage(QStringLiteral("Check and repair"));
     const auto prompt = ModalAnswer::answerMessage(QStringLiteral("Cancel"));
-    const auto after = ModalAnswer::answerMessage(QString(), 3000);
+    const auto after = ModalAnswer::answerMessage();
     m_coordinator->repairLibraryDatabase();
 
     QTRY_VERIFY_WITH_TIMEOUT(prompt->seen, 30000);
     QVERIFY(prompt->buttons.contains(QStringLiteral("Retry")));
-    QTRY_VERIFY_WITH_TIMEOUT(ModalAnswer::allAnswered(), 30000);
-    QVERIFY(!after->seen);
+    QVERIFY(ModalAnswer::noneCame(after));
     QCOMPARE(reload.size(), 0);
     QCOMPARE(failed.size(), 0);
 }

@@ -31,7 +31,7 @@ private:
     QString library() const { return m_dir->filePath(QStringLiteral("library")); }
     QString maintenanceLock() const { return libraryDataFolderPath(library()) + QStringLiteral("/maintenance.lock"); }
     // An answer that fails the test when a box comes where none should.
-    static ModalAnswer::SeenPtr noBox() { return ModalAnswer::answerMessage(QString(), 2000); }
+    static ModalAnswer::SeenPtr noBox() { return ModalAnswer::answerMessage(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QWidget> m_window;
@@ -112,8 +112,7 @@ void TestLibraryMaintenanceAccess::heldAgainAfterRetryIsOneCriticalBox()
     QCOMPARE(failure->title, m_title);
     QVERIFY2(failure->text.startsWith(QStringLiteral("Another maintenance operation is using this library")),
              qPrintable(failure->text));
-    QTRY_VERIFY_WITH_TIMEOUT(ModalAnswer::allAnswered(), 10000);
-    QVERIFY(!third->seen);
+    QVERIFY(ModalAnswer::noneCame(third));
 }
 
 void TestLibraryMaintenanceAccess::folderAtLockPath()

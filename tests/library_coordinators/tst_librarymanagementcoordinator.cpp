@@ -237,7 +237,7 @@ void TestLibraryManagementCoordinator::loading()
     QSignalSpy recreation(m_coordinator, &LibraryManagementCoordinator::libraryRecreationRequested);
     QSignalSpy recovery(m_coordinator, &LibraryManagementCoordinator::databaseRecoveryRequested);
     const auto box
-            = boxTitle.isEmpty() ? ModalAnswer::answerMessage(QString(), 3000) : ModalAnswer::answerMessage(answer);
+            = boxTitle.isEmpty() ? ModalAnswer::answerMessage() : ModalAnswer::answerMessage(answer);
     m_coordinator->loadLibrary(m_name);
 
     QTRY_COMPARE_WITH_TIMEOUT(m_log->names(), signalOrder, 20000);
@@ -430,7 +430,7 @@ void TestLibraryManagementCoordinator::upgradeStillHeldIsAnOpeningError()
 
 void TestLibraryManagementCoordinator::recoverAccessLoadsAgain()
 {
-    const auto box = ModalAnswer::answerMessage(QString(), 2000);
+    const auto box = ModalAnswer::answerMessage();
     m_coordinator->recoverCurrentLibraryAccess();
     QCOMPARE(m_log->names(), (QStringList { QStringLiteral("loadStarted"), QStringLiteral("libraryReady") }));
     QVERIFY(!box->seen);

@@ -224,7 +224,7 @@ void TestLibraryOperations::addExisting()
         QVERIFY(QDir().mkpath(libraryDataFolderPath(folder(library))));
     QVERIFY(QDir().mkpath(folder(chosen)));
     QSignalSpy added(m_coordinator, &LibraryManagementCoordinator::libraryAdded);
-    const auto warning = ModalAnswer::answerMessage(QStringLiteral("OK"), registered.isEmpty() ? 30000 : 2000);
+    const auto warning = ModalAnswer::answerMessage(QStringLiteral("OK"));
     m_addDialog->nameEdit()->setText(QStringLiteral("Found"));
     m_addDialog->pathEdit()->setText(folder(chosen));
     m_addDialog->acceptButton()->click();
@@ -257,7 +257,7 @@ void TestLibraryOperations::tooManyLibrariesWarning()
         QVERIFY(QDir().mkpath(libraryDataFolderPath(folder(QStringLiteral("l%1").arg(i)))));
         m_libraries->addLibrary(QStringLiteral("L%1").arg(i), folder(QStringLiteral("l%1").arg(i)));
     }
-    const auto warning = ModalAnswer::answerMessage(QStringLiteral("OK"), warned ? 30000 : 2000);
+    const auto warning = ModalAnswer::answerMessage(QStringLiteral("OK"));
     m_coordinator->showCreateLibraryDialog();
     QCOMPARE(warning->seen, warned);
     if (warned)
@@ -339,7 +339,7 @@ void TestLibraryOperations::rename()
     m_libraries->load();
     m_current = QStringLiteral("A");
     QSignalSpy renamed(m_coordinator, &LibraryManagementCoordinator::libraryRenamed);
-    const auto box = ModalAnswer::answerMessage(QStringLiteral("OK"), refused ? 30000 : 2000);
+    const auto box = ModalAnswer::answerMessage(QStringLiteral("OK"));
     m_coordinator->renameCurrentLibrary(newName);
     QCOMPARE(box->seen, refused);
     if (refused) {
@@ -517,13 +517,12 @@ void TestLibraryOperations::updateOfADamagedDatabaseAsksForRecovery()
     m_current = QStringLiteral("Comics");
     QSignalSpy only(m_coordinator, &LibraryManagementCoordinator::libraryManagementOnlyRequested);
     QSignalSpy recovery(m_coordinator, &LibraryManagementCoordinator::databaseRecoveryRequested);
-    const auto box = ModalAnswer::answerMessage(QString(), 3000);
+    const auto box = ModalAnswer::answerMessage();
     m_coordinator->updateCurrentLibrary();
     QTRY_COMPARE_WITH_TIMEOUT(recovery.size(), 1, 60000);
     QCOMPARE(recovery.at(0).at(0).toString(), QStringLiteral("Comics"));
     QCOMPARE(only.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(ModalAnswer::allAnswered(), 10000);
-    QVERIFY(!box->seen);
+    QVERIFY(ModalAnswer::noneCame(box));
 }
 
 void TestLibraryOperations::xmlRescanMeetingTheLockStartsAgain()

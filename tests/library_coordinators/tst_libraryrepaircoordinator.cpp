@@ -138,13 +138,12 @@ void TestLibraryRepairCoordinator::stoppedRunShowsNoSummary()
 {
     makeWork();
     QSignalSpy finished(m_coordinator, &LibraryRepairCoordinator::repairFinished);
-    const auto box = ModalAnswer::answerMessage(QString(), 3000);
+    const auto box = ModalAnswer::answerMessage();
     m_coordinator->repairCurrentLibrary(m_title);
     m_coordinator->stop();
     QVERIFY(m_coordinator->repairer()->stats().stopped);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(ModalAnswer::allAnswered(), 10000);
-    QVERIFY(!box->seen);
+    QVERIFY(ModalAnswer::noneCame(box));
 }
 
 void TestLibraryRepairCoordinator::heldLockIsPromptedAndRestarted()
@@ -181,15 +180,14 @@ void TestLibraryRepairCoordinator::heldLockRefusedAgainAtThePrompt()
     QSignalSpy finished(m_coordinator, &LibraryRepairCoordinator::repairFinished);
     ModalAnswer::answerMessage(QStringLiteral("Retry"));
     const auto failure = ModalAnswer::answerMessage(QStringLiteral("OK"));
-    const auto more = ModalAnswer::answerMessage(QString(), 3000);
+    const auto more = ModalAnswer::answerMessage();
     m_coordinator->repairCurrentLibrary(m_title);
 
     QTRY_VERIFY_WITH_TIMEOUT(failure->seen, 60000);
     QCOMPARE(failure->icon, QMessageBox::Critical);
     QVERIFY2(failure->text.startsWith(QStringLiteral("Another maintenance operation is using this library")),
              qPrintable(failure->text));
-    QTRY_VERIFY_WITH_TIMEOUT(ModalAnswer::allAnswered(), 10000);
-    QVERIFY(!more->seen);
+    QVERIFY(ModalAnswer::noneCame(more));
     QCOMPARE(started.size(), 1);
     QCOMPARE(finished.size(), 1);
 }
@@ -201,15 +199,14 @@ void TestLibraryRepairCoordinator::failureWithAValidDatabase()
     QVERIFY(LibraryFixtures::writeFile(libraryDataFolderPath(library()) + QStringLiteral("/backups"), "x"));
     QSignalSpy recovery(m_coordinator, &LibraryRepairCoordinator::databaseRecoveryRequested);
     const auto failure = ModalAnswer::answerMessage(QStringLiteral("OK"));
-    const auto more = ModalAnswer::answerMessage(QString(), 3000);
+    const auto more = ModalAnswer::answerMessage();
     m_coordinator->repairCurrentLibrary(m_title);
 
     QTRY_VERIFY_WITH_TIMEOUT(failure->seen, 60000);
     QCOMPARE(failure->icon, QMessageBox::Critical);
     QCOMPARE(failure->title, m_title);
     QVERIFY2(failure->text.startsWith(QStringLiteral("Unable to back up library database")), qPrintable(failure->text));
-    QTRY_VERIFY_WITH_TIMEOUT(ModalAnswer::allAnswered(), 10000);
-    QVERIFY(!more->seen);
+    QVERIFY(ModalAnswer::noneCame(more));
     QCOMPARE(recovery.size(), 0);
 }
 
@@ -218,14 +215,13 @@ void TestLibraryRepairCoordinator::failureWithADamagedDatabase()
     QVERIFY(LifecycleFixtures::damageHashIndex(libraryDbFilePath(library())));
     QSignalSpy recovery(m_coordinator, &LibraryRepairCoordinator::databaseRecoveryRequested);
     QSignalSpy finished(m_coordinator, &LibraryRepairCoordinator::repairFinished);
-    const auto box = ModalAnswer::answerMessage(QString(), 3000);
+    const auto box = ModalAnswer::answerMessage();
     m_coordinator->repairCurrentLibrary(m_title);
 
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
     QTRY_COMPARE_WITH_TIMEOUT(recovery.size(), 1, 10000);
     QCOMPARE(recovery.at(0).at(0).toString(), m_current);
-    QTRY_VERIFY_WITH_TIMEOUT(ModalAnswer::allAnswered(), 10000);
-    QVERIFY(!box->seen);
+    QVERIFY(ModalAnswer::noneCame(box));
 }
 
 int main(int argc, char **argv)

@@ -3,21 +3,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
-#include <climits>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -29,10 +29,16 @@
 // next modal dialog of its type and acts on it from inside that dialog's
 // loop, as a person would.
 //
-// Sound by construction: the answers and their one timer belong to one
-// object of the application; the timer runs only while an answer waits. An
-// answer never outlives its test: one still waiting when its test function
-// (or data row) is over is dropped unused, as is one whose time-out passes.
+// Driven by the dialogs, never by time: while an answer waits, the answerer
+// watches the application's windows being shown, hidden, blocked and
+// unblocked (a modal dialog blocks the others when it comes up), and after
+// each such change, once the event loop runs again, looks at the active modal
+// widget. A dialog shown from exec() is looked at from inside its own loop;
+// one opened before its answer was arranged (QDialog::open) is looked at when
+// the answer is added. An answer waits for as long as its test runs: one
+// still waiting when its test function (or data row) is over is dropped
+// unused, never given in the next.
+//
 // The free functions below capture only values and write what they saw to a
 // record the test holds through a shared pointer. A Scope kept in the test
 // function answers through the same queue and takes its answers back when it
@@ -43,6 +49,7 @@ namespace ModalAnswer {
 struct Seen
 {
     bool seen = false;
+    // Dropped unused: its test ended, or its Scope went, before the dialog came.
     bool timedOut = false;
     QString title;
     // Message boxes.
@@ -76,8 +83,6 @@ inline QString plainText(QString text)
     return text;
 }
 
-constexpr int defaultTimeoutMs = 60000;
-
 namespace Detail {
 
 // The test function and data row running now.
@@ -103,12 +108,13 @@ public:
     }
 
     // owner: the Scope that arranged it, or null.
-    void add(Answer answer, SeenPtr seen, int timeoutMs, const void *owner = nullptr)
+    void add(Answer answer, SeenPtr seen, const void *owner = nullptr)
     {
-        m_queue.push_back({ std::move(answer), std::move(seen), timeoutMs, owner, currentTest() });
-        if (m_queue.size() == 1)
-            m_waiting.restart();
-        m_timer.start();
+        dropFinishedTests();
+        m_queue.push_back({ std::move(answer), std::move(seen), owner, currentTest() });
+        watch();
+        // The dialog may be up already (opened without exec, or by a timer).
+        scheduleLook();
     }
 
     // A standing answer: takes the message boxes no arranged answer takes.
@@ -118,10 +124,11 @@ public:
                                         [owner](const Standing &standing) { return standing.owner == owner; }),
                          m_standing.end());
         m_standing.push_back({ owner, std::move(answer) });
-        m_timer.start();
+        watch();
+        scheduleLook();
     }
 
-    // Drops what owner arranged; its answers still waiting are marked timed out.
+    // Drops what owner arranged; its answers still waiting are marked dropped.
     void removeOwned(const void *owner)
     {
         for (auto it = m_queue.begin(); it != m_queue.end();) {
@@ -135,8 +142,7 @@ public:
         m_standing.erase(std::remove_if(m_standing.begin(), m_standing.end(),
                                         [owner](const Standing &standing) { return standing.owner == owner; }),
                          m_standing.end());
-        m_waiting.restart();
-        stopWhenIdle();
+        unwatchWhenIdle();
     }
 
     void clear()
@@ -144,14 +150,40 @@ public:
         for (const Entry &entry : m_queue)
             entry.seen->timedOut = true;
         m_queue.clear();
-        stopWhenIdle();
+        unwatchWhenIdle();
     }
 
-    bool idle() const { return m_queue.empty(); }
+    bool idle()
+    {
+        dropFinishedTests();
+        return m_queue.empty();
+    }
     qsizetype pendingOf(const void *owner) const
     {
         return std::count_if(m_queue.begin(), m_queue.end(),
                              [owner](const Entry &entry) { return entry.owner == owner; });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowBlocked:
+        case QEvent::WindowUnblocked:
+            // A window came, went, or a modal dialog now stands over the
+            // others: the active modal widget may have changed. It is looked
+            // at once the event loop runs again, from inside the dialog's own
+            // loop when exec() opened it (at the Show the dialog is not modal
+            // yet, and its loop has not started).
+            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+                scheduleLook();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -159,7 +191,6 @@ private:
     {
         Answer answer;
         SeenPtr seen;
-        int timeoutMs;
         const void *owner;
         QString test;
     };
@@ -172,75 +203,91 @@ private:
     explicit Answerer(QObject *parent)
         : QObject(parent)
     {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
     }
 
-    void stopWhenIdle()
+    void watch()
     {
-        if (m_queue.empty() && m_standing.empty())
-            m_timer.stop();
+        if (!m_watching) {
+            QApplication::instance()->installEventFilter(this);
+            m_watching = true;
+        }
     }
 
-    void poll()
+    void unwatchWhenIdle()
+    {
+        if (m_watching && m_queue.empty() && m_standing.empty()) {
+            QApplication::instance()->removeEventFilter(this);
+            m_watching = false;
+        }
+    }
+
+    // One look at a time is pending; it is queued, so it runs in whichever
+    // event loop runs next (a nested one included).
+    void scheduleLook()
+    {
+        if (m_lookPending)
+            return;
+        m_lookPending = true;
+        QMetaObject::invokeMethod(this, [this] { look(); }, Qt::QueuedConnection);
+    }
+
+    void dropFinishedTests()
     {
         // An answer of a test that is over is dropped, never given in the next.
         const QString test = currentTest();
         while (!m_queue.empty() && m_queue.front().test != test) {
             m_queue.front().seen->timedOut = true;
             m_queue.pop_front();
-            m_waiting.restart();
         }
+    }
+
+    void look()
+    {
+        m_lookPending = false;
+        dropFinishedTests();
         if (m_queue.empty() && m_standing.empty()) {
-            m_timer.stop();
+            unwatchWhenIdle();
             return;
         }
         QWidget *modal = QApplication::activeModalWidget();
         // The dialog answered last may still be closing: the next answer is
         // for the next dialog.
-        if (modal && modal != m_lastAnswered && modal->isVisible()) {
-            if (!m_queue.empty()) {
-                // Off the queue before it acts: a dialog the action opens is
-                // for the next answer.
-                Entry entry = m_queue.front();
-                m_queue.pop_front();
-                if (give(modal, entry.answer)) {
-                    m_waiting.restart();
-                    return;
-                }
-                m_queue.push_front(entry);
-            }
-            for (const Standing &standing : std::vector<Standing>(m_standing.begin(), m_standing.end())) {
-                if (give(modal, standing.answer))
-                    return;
-            }
-        }
-        if (!m_queue.empty() && m_waiting.elapsed() > m_queue.front().timeoutMs) {
-            m_queue.front().seen->timedOut = true;
+        if (!modal || modal == m_lastAnswered || !modal->isVisible())
+            return;
+        if (!m_queue.empty()) {
+            // Off the queue before it acts: a dialog the action opens is for
+            // the next answer.
+            Entry entry = m_queue.front();
             m_queue.pop_front();
-            m_waiting.restart();
+            if (give(modal, entry.answer))
+                return;
+            m_queue.push_front(entry);
+        }
+        for (const Standing &standing : std::vector<Standing>(m_standing.begin(), m_standing.end())) {
+            if (give(modal, standing.answer))
+                return;
         }
     }
 
     bool give(QWidget *modal, const Answer &answer)
     {
-        // A timer does not fire again while its own slot runs: restarted
-        // under a new id, it also answers a dialog the action opens from
-        // inside that dialog's loop.
-        m_timer.start();
         QPointer<QWidget> previous = m_lastAnswered;
         m_lastAnswered = modal;
-        if (answer(modal))
+        if (answer(modal)) {
+            // What the answer left standing (a dialog beneath, or one opened
+            // over it that is already up) is looked at afresh.
+            scheduleLook();
             return true;
+        }
         m_lastAnswered = previous;
         return false;
     }
 
-    QTimer m_timer;
     std::deque<Entry> m_queue;
     std::vector<Standing> m_standing;
-    QElapsedTimer m_waiting;
     QPointer<QWidget> m_lastAnswered;
+    bool m_watching = false;
+    bool m_lookPending = false;
 };
 
 inline void readMessageBox(QMessageBox *box, Seen &seen)
@@ -341,6 +388,12 @@ inline std::function<void(QFileDialog *, Seen &)> choosing(const QString &path)
             return;
         }
         chooser->selectFile(path);
+        // selectFile leaves the name field alone while it has the focus,
+        // which it has once the chooser's window was activated: whether it
+        // was by now is a matter of speed. A whole path in the field is what
+        // the chooser reads either way.
+        if (auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(QFileInfo(path).absoluteFilePath());
         QMetaObject::invokeMethod(chooser, "accept", Qt::DirectConnection);
     };
 }
@@ -363,54 +416,64 @@ inline std::function<void(QInputDialog *, Seen &)> filling(const QString &text, 
 // The next modal dialog of the type gets the action; afterwards, should the
 // action have left it open (a failed check inside it), it is rejected so the
 // test goes on to report the failure.
-template<typename Dialog> SeenPtr when(std::function<void(Dialog *, Seen &)> action, int timeoutMs = defaultTimeoutMs)
+template<typename Dialog> SeenPtr when(std::function<void(Dialog *, Seen &)> action)
 {
     auto seen = std::make_shared<Seen>();
-    Detail::Answerer::instance().add(Detail::answerFor<Dialog>(std::move(action), seen), seen, timeoutMs);
+    Detail::Answerer::instance().add(Detail::answerFor<Dialog>(std::move(action), seen), seen);
     return seen;
 }
 
-template<typename Dialog> SeenPtr when(std::function<void(Dialog *)> action, int timeoutMs = defaultTimeoutMs)
+template<typename Dialog> SeenPtr when(std::function<void(Dialog *)> action)
 {
-    return when<Dialog>(std::function<void(Dialog *, Seen &)>([action](Dialog *dialog, Seen &) { action(dialog); }),
-                        timeoutMs);
+    return when<Dialog>(std::function<void(Dialog *, Seen &)>([action](Dialog *dialog, Seen &) { action(dialog); }));
 }
 
 // Reads the next message box and presses the button with that text (without
 // its mnemonic mark), or the default button for an empty text. A box without
 // such a button is rejected and the record says what it offered.
-inline SeenPtr answerMessage(const QString &buttonText = QString(), int timeoutMs = defaultTimeoutMs)
+inline SeenPtr answerMessage(const QString &buttonText = QString())
 {
-    return when<QMessageBox>(Detail::pressing(buttonText), timeoutMs);
+    return when<QMessageBox>(Detail::pressing(buttonText));
 }
 
 // Reads the next message box and sends it a key press, as a person at the
 // keyboard would (Enter picks the default button, Escape the cancel one).
-inline SeenPtr pressKeyOnMessage(Qt::Key key, int timeoutMs = defaultTimeoutMs)
+inline SeenPtr pressKeyOnMessage(Qt::Key key)
 {
-    return when<QMessageBox>(Detail::pressingKey(key), timeoutMs);
+    return when<QMessageBox>(Detail::pressingKey(key));
 }
 
 // Chooses the path in the next file chooser; an empty path cancels it.
-inline SeenPtr chooseFile(const QString &path, int timeoutMs = defaultTimeoutMs)
+inline SeenPtr chooseFile(const QString &path)
 {
-    return when<QFileDialog>(Detail::choosing(path), timeoutMs);
+    return when<QFileDialog>(Detail::choosing(path));
 }
 
 // Types the text into the next input box and accepts it; with accept false
 // the box is cancelled after the text was typed.
-inline SeenPtr fillInput(const QString &text, bool accept = true, int timeoutMs = defaultTimeoutMs)
+inline SeenPtr fillInput(const QString &text, bool accept = true)
 {
-    return when<QInputDialog>(Detail::filling(text, accept), timeoutMs);
+    return when<QInputDialog>(Detail::filling(text, accept));
 }
 
-// Drops the answers still waiting; for a test's cleanup.
+// For an answer arranged for a message box that must not come, checked once
+// the flow under test is over: lets what is already queued run (a box shown
+// from it is answered and recorded), then tells whether none came.
+inline bool noneCame(const SeenPtr &answer)
+{
+    QCoreApplication::processEvents();
+    return !answer->seen;
+}
+
+// Drops the answers still waiting (their records say timedOut); for a test's
+// cleanup, or a step after which no more dialogs may come.
 inline void clear()
 {
     Detail::Answerer::instance().clear();
 }
 
-// Whether every answer given has been used (or given up).
+// Whether every answer arranged in this test has been used (or dropped by
+// clear()).
 inline bool allAnswered()
 {
     return Detail::Answerer::instance().idle();
@@ -447,7 +510,7 @@ public:
     template<typename Dialog> SeenPtr when(std::function<void(Dialog *, Seen &)> action)
     {
         auto seen = std::make_shared<Seen>();
-        Detail::Answerer::instance().add(Detail::answerFor<Dialog>(std::move(action), seen), seen, INT_MAX, this);
+        Detail::Answerer::instance().add(Detail::answerFor<Dialog>(std::move(action), seen), seen, this);
         return seen;
     }
     template<typename Dialog> SeenPtr when(std::function<void(Dialog *)> action)
