@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -230,31 +231,39 @@ QWidget *PropertiesDialog::createGeneralInfoTab()
     m_volumeEdit = lineField("volumeEdit");
     form->addRow(tr("Volume:"), m_volumeEdit);
 
+    // A series over its number and count. The number fields are as wide as
+    // the hint they show while empty, and the name above them has the whole
+    // width: on one line with the name they were cut down to "Cl...".
+    const auto numberedSeries = [this](TessaryFieldEdit *series, const QString &numberLabel,
+                                       TessaryFieldEdit *number, TessaryFieldEdit *count) {
+        count->setValidator(m_countValidator);
+        auto *numbers = new QHBoxLayout;
+        numbers->addWidget(new QLabel(numberLabel));
+        for (TessaryFieldEdit *field : { number, count }) {
+            // A line edit's size hint is 17 "x" plus its frame and margins.
+            const QFontMetrics metrics = field->fontMetrics();
+            const int frame = field->sizeHint().width() - metrics.horizontalAdvance(QLatin1Char('x')) * 17;
+            field->setMinimumWidth(metrics.horizontalAdvance(field->placeholderText()) + frame);
+            numbers->addWidget(field);
+            if (field == number)
+                numbers->addWidget(new QLabel(tr("of:")));
+        }
+        numbers->addStretch(1);
+        auto *rows = new QVBoxLayout;
+        rows->addWidget(series);
+        rows->addLayout(numbers);
+        return rows;
+    };
     m_storyArcEdit = lineField("storyArcEdit");
-    m_storyArcEdit->setMinimumWidth(200);
     m_arcNumberEdit = lineField("arcNumberEdit");
     m_arcCountEdit = lineField("arcCountEdit");
-    m_arcCountEdit->setValidator(m_countValidator);
-    auto *arcRow = new QHBoxLayout;
-    arcRow->addWidget(m_storyArcEdit, 1);
-    arcRow->addWidget(new QLabel(tr("Arc number:")));
-    arcRow->addWidget(m_arcNumberEdit);
-    arcRow->addWidget(new QLabel(tr("of:")));
-    arcRow->addWidget(m_arcCountEdit);
-    form->addRow(tr("Story arc:"), arcRow);
+    form->addRow(tr("Story arc:"), numberedSeries(m_storyArcEdit, tr("Arc number:"), m_arcNumberEdit, m_arcCountEdit));
 
     m_alternateSeriesEdit = lineField("alternateSeriesEdit");
-    m_alternateSeriesEdit->setMinimumWidth(200);
     m_alternateNumberEdit = lineField("alternateNumberEdit");
     m_alternateCountEdit = lineField("alternateCountEdit");
-    m_alternateCountEdit->setValidator(m_countValidator);
-    auto *alternateRow = new QHBoxLayout;
-    alternateRow->addWidget(m_alternateSeriesEdit, 1);
-    alternateRow->addWidget(new QLabel(tr("alt. number:")));
-    alternateRow->addWidget(m_alternateNumberEdit);
-    alternateRow->addWidget(new QLabel(tr("of:")));
-    alternateRow->addWidget(m_alternateCountEdit);
-    form->addRow(tr("Alternate series:"), alternateRow);
+    form->addRow(tr("Alternate series:"), numberedSeries(m_alternateSeriesEdit, tr("alt. number:"),
+                                                         m_alternateNumberEdit, m_alternateCountEdit));
 
     m_seriesGroupEdit = lineField("seriesGroupEdit");
     form->addRow(tr("Series Group:"), m_seriesGroupEdit);

@@ -54,6 +54,8 @@ private slots:
             QTest::qWait(100);
             const QStringList clipped = DisplayTest::clippedTexts(&dialog);
             QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+            const QStringList hints = DisplayTest::clippedPlaceholders(&dialog);
+            QVERIFY2(hints.isEmpty(), qPrintable(hints.join(QLatin1Char('\n'))));
             const QString name = QStringLiteral("properties_%1_%2").arg(comics == 1 ? "one" : "several").arg(tab);
             QVERIFY(!DisplayTest::saveScreenshot(name).isEmpty());
         }

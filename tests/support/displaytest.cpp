@@ -10,10 +10,13 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -236,6 +239,31 @@ QStringList clippedTexts(QWidget *root)
     for (QGroupBox *group : root->findChildren<QGroupBox *>()) {
         if (group->isVisible() && group->width() <= group->fontMetrics().horizontalAdvance(group->title()))
             clipped.append(QStringLiteral("group \"%1\" clipped").arg(group->title()));
+    }
+    return clipped;
+}
+
+QStringList clippedPlaceholders(QWidget *root)
+{
+    QStringList clipped;
+    for (QLineEdit *edit : root->findChildren<QLineEdit *>()) {
+        if (!edit->isVisible() || !edit->text().isEmpty() || edit->placeholderText().isEmpty())
+            continue;
+        // Where the line edit draws its text: its contents rectangle, less
+        // the text margins and the 2 px it keeps at either side.
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                                            : 0;
+        const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        const QMargins margins = edit->textMargins();
+        const int room = contents.width() - margins.left() - margins.right() - 2 * 2;
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->placeholderText());
+        if (room < needed)
+            clipped.append(QStringLiteral("hint \"%1\" of %2 has %3 px, needs %4")
+                                   .arg(edit->placeholderText(), edit->objectName())
+                                   .arg(room)
+                                   .arg(needed));
     }
     return clipped;
 }

@@ -59,6 +59,10 @@ bool showAndWait(QWidget *widget);
 // minimum size hint.
 QStringList clippedTexts(QWidget *root);
 
+// The hints (placeholder texts) of the visible empty line edits under `root`
+// that do not fit their field and are drawn elided, one line each.
+QStringList clippedPlaceholders(QWidget *root);
+
 // The frame the window manager drew around the top-level window, as it
 // announces it (_NET_FRAME_EXTENTS); null while it has not framed it.
 QMargins frameExtents(WId window);
