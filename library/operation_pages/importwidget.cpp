@@ -1,5 +1,6 @@
 #include "importwidget.h"
 
+#include "operationpagebuttons.h"
 #include "operationpagehead.h"
 #include "tessaryactivityindicatorwidget.h"
 
@@ -251,6 +252,7 @@ void ImportWidget::applyTheme(const Theme &current)
     QPalette pagePalette = palette();
     pagePalette.setColor(QPalette::Window, page.backgroundColor);
     setPalette(pagePalette);
+    applyPageButtonColors(m_stopButton, page.backgroundColor, page.descriptionTextColor);
 
     m_coversView->setStyleSheet(QStringLiteral("QGraphicsView {background-color: %1; border:none;}")
                                         .arg(page.coversViewBackgroundColor.name()));

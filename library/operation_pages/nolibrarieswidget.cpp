@@ -1,5 +1,6 @@
 #include "nolibrarieswidget.h"
 
+#include "operationpagebuttons.h"
 #include "operationpagehead.h"
 
 #include <QHBoxLayout>
@@ -71,6 +72,8 @@ void NoLibrariesWidget::applyTheme(const Theme &current)
     pagePalette.setColor(QPalette::Window, page.backgroundColor);
     pagePalette.setColor(QPalette::WindowText, page.textColor);
     setPalette(pagePalette);
+    for (QPushButton *button : { m_createButton, m_addButton })
+        applyPageButtonColors(button, page.backgroundColor, page.textColor);
     // The title's style sheet keeps it from following the page's palette.
     QPalette title = m_head->title()->palette();
     title.setColor(QPalette::WindowText, page.textColor);

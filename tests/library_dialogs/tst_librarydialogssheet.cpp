@@ -1,9 +1,12 @@
 // The seven library dialogs on a real display in the light and the dark
 // theme, one screenshot each, kept for a person to judge; the test checks
-// that no text is cut off and that the picture sits at the left.
+// that no text is cut off, that the picture sits at the left and that the
+// dialog is painted dark in the dark theme. The dark theme is shown as it is
+// chosen, on a dark desktop whose palette the dialogs take.
 
 #include "gui_library_widgets/librarywidgetstestsupport.h"
 
+#include "support/darkpalette.h"
 #include "support/displaytest.h"
 
 #include "library_dialogs/addlibrarydialog.h"
@@ -14,7 +17,9 @@
 #include "library_dialogs/importlibrarydialog.h"
 #include "library_dialogs/renamelibrarydialog.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QStyle>
 #include <QTest>
 
 #include <functional>
@@ -58,6 +63,8 @@ private slots:
         QFETCH(QString, themeName);
         QFETCH(QString, name);
         QFETCH(DialogFactory, create);
+        const bool dark = themeName == QLatin1String("dark");
+        QApplication::setPalette(dark ? darkDesktopPalette() : QApplication::style()->standardPalette());
         LibraryWidgetsTest::useBuiltinTheme(themeName);
 
         std::unique_ptr<QDialog> dialog(create());
@@ -77,6 +84,9 @@ private slots:
             if (widget != picture && widget->isVisible() && widget->parentWidget() == dialog.get())
                 QVERIFY2(widget->x() >= picture->geometry().right(), qPrintable(widget->objectName()));
         }
+        // The corner below the buttons shows the dialog's own background.
+        const QColor background = dialog->grab().toImage().pixelColor(dialog->width() - 3, dialog->height() - 3);
+        QCOMPARE(background.lightness() < 128, dark);
         QVERIFY(!DisplayTest::saveScreenshot(name + QLatin1Char('_') + themeName).isEmpty());
     }
 };

@@ -12,8 +12,22 @@
 
 #include <QGraphicsView>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// Whether the button's face is dark on a dark page and light on a light one:
+// the pages paint the theme's background whatever the desktop's palette.
+bool buttonFollowsPage(QWidget *page, QPushButton *button, const QColor &background)
+{
+    const QImage shot = page->grab().toImage();
+    const QColor face = shot.pixelColor(button->mapTo(page, QPoint(6, button->height() / 2)));
+    return (face.lightness() < 128) == (background.lightness() < 128);
+}
+
+} // namespace
 
 class TestOperationPagesSheet : public QObject
 {
@@ -64,6 +78,7 @@ private slots:
         const QPoint inStrip = progress.coversView()->mapTo(&progress, QPoint(100, 150));
         QVERIFY(LibraryWidgetsTest::containsColor(shot, QColor::fromHsv(0, 160, 220),
                                                   QRect(inStrip - QPoint(20, 20), QSize(40, 40)), 12));
+        QVERIFY(buttonFollowsPage(&progress, progress.stopButton(), theme.importWidget.backgroundColor));
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("progress_import_") + themeName).isEmpty());
 
         progress.setUpgradeLook();
@@ -81,6 +96,8 @@ private slots:
         clipped = DisplayTest::clippedTexts(&welcome);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
         QCOMPARE(welcome.grab().toImage().pixelColor(5, 5).rgb(), theme.noLibrariesWidget.backgroundColor.rgb());
+        for (QPushButton *button : { welcome.createButton(), welcome.addButton() })
+            QVERIFY(buttonFollowsPage(&welcome, button, theme.noLibrariesWidget.backgroundColor));
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("no_libraries_") + themeName).isEmpty());
     }
 };
