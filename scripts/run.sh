@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds in build/run and starts the main program,
-# the library manager; arguments, when given, go to it as they are.
+# the library manager; arguments, when given, go to it as they are. When no
+# library is configured yet, a sample library made from a few generated
+# comics is created first, so that the first start shows covers, folders and
+# comics; with libraries configured nothing is changed.
 #
 # "scripts/run.sh server [ARGS]" starts the headless server instead: with
 # ARGS it runs them as they are; without, it serves the first configured
-# library, or a sample library made from a few generated comics when none is
-# configured.
+# library, or the same sample library when none is configured.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tessary_install_deps
 
@@ -14,15 +16,7 @@ cmake -S "$TESSARY_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build "$build" -j "$(tessary_jobs)"
 
 bin="$build/bin"
-if [ "${1:-}" != "server" ]; then
-    exec "$bin/TessaryLibrary" "$@"
-fi
-shift
 server="$bin/TessaryLibraryServer"
-if [ $# -gt 0 ]; then
-    exec "$server" "$@"
-fi
-
 data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
 settings="$data_home/Tessary/TessaryLibrary/TessaryLibrary.ini"
 
@@ -61,15 +55,29 @@ make_sample_library() {
     rm -rf "$work"
 }
 
-libraries=$("$server" list-libraries 2>/dev/null || true)
-if [ -z "$libraries" ]; then
+# Makes the sample library when no library is configured.
+ensure_a_library() {
+    local libraries sample
+    libraries=$("$server" list-libraries 2>/dev/null || true)
+    [ -n "$libraries" ] && return 0
     sample="$data_home/Tessary/sample-library"
     echo "No library is configured: creating a sample library in $sample"
     [ -d "$sample" ] || make_sample_library "$sample"
     if ! "$server" create-library "Sample" "$sample"; then
-        echo "Could not create the sample library; serving without a library."
+        echo "Could not create the sample library; starting without a library."
     fi
+}
+
+if [ "${1:-}" != "server" ]; then
+    [ $# -gt 0 ] || ensure_a_library
+    exec "$bin/TessaryLibrary" "$@"
 fi
+shift
+if [ $# -gt 0 ]; then
+    exec "$server" "$@"
+fi
+ensure_a_library
+
 
 "$server" start &
 pid=$!

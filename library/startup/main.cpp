@@ -5,6 +5,7 @@
 #include "gui/dialogs/archivelibrarymissing.h"
 #include "http/tessaryhttpserver.h"
 #include "log/logger.h"
+#include "library/librariesupdatecoordinator.h"
 #include "server/requestmapper.h"
 #include "server/tessarylocalserver.h"
 #include "util/programstartup.h"
@@ -48,12 +49,17 @@ int main(int argc, char *argv[])
     QSettings settings(libraryManagerSettingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("libraryConfig"));
 
-    auto *httpServer = new TessaryHttpServer([](QObject *parent) { return new RequestMapper(parent); });
+    // The update and maintenance routes answer through the window's
+    // libraries-update coordinator, so the server starts once the window
+    // exists.
+    LibraryWindow *window = nullptr;
+    auto *httpServer = new TessaryHttpServer([&window](QObject *parent) {
+        return new RequestMapper(window->librariesUpdateCoordinator(), parent);
+    });
+    auto *localServer = new TessaryLocalServer();
+    window = new LibraryWindow();
     if (settings.value(QStringLiteral("SERVER_ON"), true).toBool())
         httpServer->start();
-
-    auto *localServer = new TessaryLocalServer();
-    auto *window = new LibraryWindow();
 
     // The servers signal from their worker threads.
     QObject::connect(localServer, &TessaryLocalServer::comicUpdated, window, &LibraryWindow::updateViewsOnComicUpdate,

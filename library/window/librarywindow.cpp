@@ -4,30 +4,35 @@
 #include "comics_views/tessaryhistorycontroller.h"
 #include "content/tessarycontentviewsmanager.h"
 #include "context/librarycontext.h"
+#include "gui/dialogs/whatsnewdialog.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
 #include "gui/library_widgets/tessarylibrarylistwidget.h"
 #include "gui/library_widgets/tessaryreadinglistsview.h"
 #include "gui/library_widgets/tessarysidebar.h"
-#include "gui/themes/thememanager.h"
 #include "gui/widgets/tessarytitledtoolbar.h"
 #include "headers/contentheader.h"
 #include "headers/headermodel.h"
 #include "headers/libraryheader.h"
 #include "headers/sidebarheader.h"
 #include "library/tessarylibraries.h"
-#include "log/logger.h"
+#include "library/librariesupdatecoordinator.h"
+#include "librarystartup.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
 #include "models/foldermodelproxy.h"
 #include "models/readinglistmodel.h"
 #include "models/readinglistmodelproxy.h"
 #include "navigation/tessarynavigationcontroller.h"
+#include "operation_pages/importwidget.h"
+#include "operation_pages/nolibrarieswidget.h"
 #include "search/searchfiltersmenu.h"
 #include "search_coordinator/librarysearchcoordinator.h"
-#include "shell/kdstringsignaldebouncer.h"
+#include "tray/trayiconcontroller.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -38,7 +43,8 @@
 
 namespace {
 
-constexpr int searchDebounceMs = 400;
+const QString geometryKey = QStringLiteral("MAIN_WINDOW_GEOMETRY");
+const QString stateKey = QStringLiteral("MAIN_WINDOW_STATE");
 
 } // namespace
 
@@ -53,14 +59,43 @@ LibraryWindow::LibraryWindow()
     m_libraries->setParent(this);
     setupUI();
     loadLibraries();
+
+    const bool haveLibraries = !m_libraries->getNames().isEmpty();
+    if (haveLibraries) {
+        showRootWidget();
+        // The selector announces the choice, which opens the library.
+        m_sideBar->selectedLibrary->setCurrentIndex(0);
+    } else {
+        showNoLibrariesWidget();
+    }
+
+    if (startsHiddenInTray())
+        m_whatsNewPending = true;
+    else if (haveLibraries)
+        Tessary::showWhatsNewIfNewVersion(this);
 }
 
 LibraryWindow::~LibraryWindow()
 {
     // The search workers stop before the models their results would reach,
-    // and the views go before the models they show.
+    // the scheduled updates before the libraries list they read, and the
+    // views go before the models they show.
     delete m_searchCoordinator;
+    delete m_librariesUpdateCoordinator;
     delete m_mainStack;
+}
+
+int LibraryWindow::currentLibraryId() const
+{
+    const QString name = m_sideBar->selectedLibrary->currentText();
+    return name.isEmpty() ? -1 : m_libraries->getId(name);
+}
+
+bool LibraryWindow::startsHiddenInTray() const
+{
+    // The same answer main gives, so that the two never disagree about a
+    // window nothing could show again.
+    return Tessary::windowStartsHidden(*m_settings);
 }
 
 void LibraryWindow::setupUI()
@@ -68,8 +103,6 @@ void LibraryWindow::setupUI()
     m_historyController = new TessaryHistoryController(this);
 
     m_actions.createActions(this, m_settings);
-    // The action icons follow the theme.
-    m_actions.applyTheme(ThemeManager::instance().currentTheme());
 
     m_folderModel = new FolderModel(this);
     m_folderProxy = new FolderModelProxy(this);
@@ -77,6 +110,7 @@ void LibraryWindow::setupUI()
     m_readingListModel = new ReadingListModel(this);
     m_readingListProxy = new ReadingListModelProxy(this);
 
+    doDialogs();
     createLayout();
     createToolBars();
 
@@ -95,28 +129,50 @@ void LibraryWindow::setupUI()
     connect(m_searchCoordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged, this,
             &LibraryWindow::setComicActionsDisabled);
 
+    setupCoordinators();
     createConnections();
 
     setWindowTitle(tr("Tessary Library"));
     setMinimumSize(800, 480);
     setAccessibleName(tr("Tessary Library"));
 
-    const auto applyTheme = [this] {
-        const Theme theme = ThemeManager::instance().currentTheme();
-        m_comicsToolbar->setStyleSheet(theme.comicsViewToolbar.toolbarStyleSheet);
-        m_organizeButton->setIcon(theme.comicsViewToolbar.organizeIcon);
-        m_typeButton->setIcon(theme.comicsViewToolbar.setNormalIcon);
-        m_sideBarSplitter->setStyleSheet(theme.sidebar.splitterStyleSheet);
-        m_actions.applyTheme(theme);
-    };
-    applyTheme();
-    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, applyTheme);
+    restoreGeometryAndState();
+    m_trayIconController = new Tessary::TrayIconController(m_settings, this, m_actions.quitAction);
+    m_trayIconController->setParent(this);
+    initTheme(this);
+}
+
+void LibraryWindow::restoreGeometryAndState()
+{
+    if (m_settings->contains(geometryKey)) {
+        restoreGeometry(m_settings->value(geometryKey).toByteArray());
+        restoreState(m_settings->value(stateKey).toByteArray(), 0);
+        // A window that quit in full screen comes back without it.
+        if (windowState() & Qt::WindowFullScreen)
+            setWindowState(windowState() & ~Qt::WindowFullScreen);
+        // A window saved on a screen that is gone is brought to the primary
+        // one, its size kept.
+        const QRect saved = geometry();
+        bool onScreen = false;
+        for (const QScreen *screen : QGuiApplication::screens())
+            onScreen = onScreen || screen->availableGeometry().intersects(saved);
+        if (!onScreen) {
+            QRect centred = saved;
+            centred.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+            setGeometry(centred);
+        }
+    } else if (startsHiddenInTray()) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        showMaximized();
+    }
 }
 
 void LibraryWindow::createLayout()
 {
     m_sideBarSplitter = new QSplitter(Qt::Horizontal);
     m_sideBarSplitter->setObjectName(QStringLiteral("sideBarSplitter"));
+    m_sideBarSplitter->setAccessibleName(tr("Side bar splitter"));
     m_comicsToolbar = new QToolBar;
     m_comicsToolbar->setObjectName(QStringLiteral("comicsToolbar"));
     m_comicsToolbar->setAccessibleName(tr("Comics tool bar"));
@@ -176,6 +232,10 @@ void LibraryWindow::createLayout()
     m_mainStack->setObjectName(QStringLiteral("mainStack"));
     m_mainStack->addWidget(m_sideBarSplitter);
     setCentralWidget(m_mainStack);
+    m_noLibrariesWidget = new NoLibrariesWidget;
+    m_mainStack->addWidget(m_noLibrariesWidget);
+    m_importWidget = new ImportWidget;
+    m_mainStack->addWidget(m_importWidget);
 }
 
 QToolButton *LibraryWindow::createToolButton(const QString &toolTip, const QList<QAction *> &actions)
@@ -190,15 +250,6 @@ QToolButton *LibraryWindow::createToolButton(const QString &toolTip, const QList
     button->setEnabled(first->isEnabled());
     connect(first, &QAction::changed, button, [button, first] { button->setEnabled(first->isEnabled()); });
     return button;
-}
-
-void LibraryWindow::createSearchMenu()
-{
-    QMenu *menu = createSearchFiltersMenu(this, m_settings, [this](const QString &query) {
-        m_headerModel->setSearchText(query, true);
-        m_headerModel->requestSearchFocus();
-    });
-    m_headerModel->setSearchMenu(menu);
 }
 
 void LibraryWindow::createToolBars()
@@ -245,57 +296,43 @@ void LibraryWindow::createToolBars()
     m_contentViewsManager->comicsView()->setToolBar(m_comicsToolbar);
 }
 
-void LibraryWindow::createConnections()
+void LibraryWindow::createSearchMenu()
 {
-    connect(m_sideBar->selectedLibrary, &TessaryLibraryListWidget::currentIndexChanged, this,
-            &LibraryWindow::updateCurrentLibrary);
-
-    // The search field's edits reach the search once typing pauses.
-    m_searchDebouncer = new KDToolBox::KDStringSignalDebouncer(this);
-    m_searchDebouncer->setTimeout(searchDebounceMs);
-    connect(m_headerModel, &HeaderModel::searchChanged, m_searchDebouncer,
-            &KDToolBox::KDStringSignalDebouncer::throttle);
-    connect(m_searchDebouncer, &KDToolBox::KDStringSignalDebouncer::triggered, m_searchCoordinator,
-            &LibrarySearchCoordinator::search);
-
-    connect(m_actions.backAction, &QAction::triggered, m_navigationController, &TessaryNavigationController::backward);
-    connect(m_actions.forwardAction, &QAction::triggered, m_navigationController,
-            &TessaryNavigationController::forward);
-    connect(m_historyController, &TessaryHistoryController::enabledBackward, m_actions.backAction,
-            &QAction::setEnabled);
-    connect(m_historyController, &TessaryHistoryController::enabledForward, m_actions.forwardAction,
-            &QAction::setEnabled);
-    connect(m_actions.setRootIndexAction, &QAction::triggered, this, &LibraryWindow::setRootIndex);
-    connect(m_actions.expandAllNodesAction, &QAction::triggered, m_sideBar->foldersView, &QTreeView::expandAll);
-    connect(m_actions.colapseAllNodesAction, &QAction::triggered, m_sideBar->foldersView, &QTreeView::collapseAll);
-
-    TessaryContentViewsManager *manager = m_contentViewsManager;
-    connect(m_actions.focusComicsViewAction, &QAction::triggered, manager,
-            &TessaryContentViewsManager::focusComicsViewViaShortcut);
-    connect(m_actions.toggleComicsViewAction, &QAction::triggered, manager,
-            &TessaryContentViewsManager::toggleComicsView);
-    connect(m_actions.gridViewAction, &QAction::triggered, manager,
-            [manager] { manager->selectComicsView(Tessary::Grid); });
-    connect(m_actions.flowViewAction, &QAction::triggered, manager,
-            [manager] { manager->selectComicsView(Tessary::Flow); });
-    connect(m_actions.infoViewAction, &QAction::triggered, manager,
-            [manager] { manager->selectComicsView(Tessary::Info); });
+    QMenu *menu = createSearchFiltersMenu(this, m_settings, [this](const QString &query) {
+        m_headerModel->setSearchText(query, true);
+        m_headerModel->requestSearchFocus();
+    });
+    m_headerModel->setSearchMenu(menu);
 }
 
-void LibraryWindow::updateViewsOnLibraryContentChanged(QUuid libraryId)
+void LibraryWindow::applyTheme(const Theme &current)
 {
-    QLOG_DEBUG() << "Content of library" << libraryId << "changed";
+    m_comicsToolbar->setStyleSheet(current.comicsViewToolbar.toolbarStyleSheet);
+    if (m_organizeButton)
+        m_organizeButton->setIcon(current.comicsViewToolbar.organizeIcon);
+    if (m_typeButton)
+        m_typeButton->setIcon(current.comicsViewToolbar.setNormalIcon);
+    // The theme's sheet sizes the side bar's own vertical handles; the handle
+    // between the side pane and the content is kept to a hairline, so no
+    // empty band opens beside the side bar.
+    m_sideBarSplitter->setStyleSheet(current.sidebar.splitterStyleSheet
+                                     + QStringLiteral("QSplitter#sideBarSplitter::handle { width: 1px; height: 1px; }"));
+    m_actions.applyTheme(current);
 }
 
-void LibraryWindow::updateViewsOnComicUpdateWithId(qulonglong libraryId, qulonglong comicId)
+void LibraryWindow::showEvent(QShowEvent *event)
 {
-    QLOG_DEBUG() << "Comic" << comicId << "of library" << libraryId << "changed";
+    QMainWindow::showEvent(event);
+    if (m_whatsNewPending) {
+        m_whatsNewPending = false;
+        afterLaunchTasks();
+    }
 }
 
-void LibraryWindow::updateViewsOnComicUpdate(qulonglong libraryId, ComicDB comic)
+void LibraryWindow::afterLaunchTasks()
 {
-    QLOG_DEBUG() << "Comic" << comic.id << "of library" << libraryId << "read up to page"
-                 << comic.info.currentPage;
+    if (!m_libraries->getNames().isEmpty())
+        Tessary::showWhatsNewIfNewVersion(this);
 }
 
 bool LibraryWindow::eventFilter(QObject *object, QEvent *event)

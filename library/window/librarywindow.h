@@ -2,20 +2,41 @@
 
 #include "actions/librarywindowactions.h"
 #include "db/comicdb.h"
+#include "gui/themes/themable.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QModelIndexList>
+#include <QPointer>
 #include <QUuid>
 
+#include "db/filetype.h"
+
+class AddLibraryDialog;
 class ComicModel;
+class CreateLibraryDialog;
+class EditShortcutsDialog;
+class ExportComicsInfoDialog;
+class ExportLibraryDialog;
 class FolderModel;
 class FolderModelProxy;
 class HeaderModel;
+class HelpAboutDialog;
+class ImportComicsInfoDialog;
+class ImportLibraryDialog;
+class ImportWidget;
+class LibrariesUpdateCoordinator;
 class LibraryContext;
+class LibraryDatabaseMaintenanceCoordinator;
 class LibraryHeader;
+class LibraryManagementCoordinator;
+class LibraryRepairCoordinator;
 class LibrarySearchCoordinator;
+class NoLibrariesWidget;
+class OrganizeFilesCoordinator;
+class PropertiesDialog;
 class QAction;
 class QSettings;
 class QSplitter;
@@ -24,6 +45,7 @@ class QToolBar;
 class QToolButton;
 class ReadingListModel;
 class ReadingListModelProxy;
+class RenameLibraryDialog;
 class TessaryContentViewsManager;
 class TessaryHistoryController;
 class TessaryLibraries;
@@ -34,18 +56,22 @@ namespace KDToolBox {
 class KDStringSignalDebouncer;
 }
 
+namespace Tessary {
+class TrayIconController;
+}
+
 // The library manager's main window. It keeps the settings object on
 // "TessaryLibrary.ini" with group libraryConfig entered for its whole life
 // and the list of libraries; it owns the item models of the current library
-// with their proxies, the side bar, the headers, the comics views manager,
-// the search coordinator and the navigation and history controllers; it
-// takes the servers' reports of outside changes and is installed by main as
-// the application's event filter.
+// with their proxies, the dialogs, the side bar, the headers, the comics
+// views manager, the three pages of its stack, the coordinators that do the
+// library work, the search coordinator and the navigation and history
+// controllers; it takes the servers' reports of outside changes and is
+// installed by main as the application's event filter.
 //
 // The parts it builds learn the open library from its library context and
-// ask it for what they need through that context; none of them is handed
-// the window.
-class LibraryWindow : public QMainWindow
+// the callbacks it hands them; none of them is handed the window.
+class LibraryWindow : public QMainWindow, protected Themable
 {
     Q_OBJECT
 
@@ -72,6 +98,8 @@ public:
     TessarySideBar *sideBar() const { return m_sideBar; }
     QSplitter *sideBarSplitter() const { return m_sideBarSplitter; }
     QStackedWidget *mainStack() const { return m_mainStack; }
+    NoLibrariesWidget *noLibrariesWidget() const { return m_noLibrariesWidget; }
+    ImportWidget *importWidget() const { return m_importWidget; }
     QToolBar *comicsToolbar() const { return m_comicsToolbar; }
     // The tool bar's comic entries as built (without the stretch and what
     // follows it).
@@ -79,31 +107,61 @@ public:
     TessaryContentViewsManager *contentViewsManager() const { return m_contentViewsManager; }
     LibrarySearchCoordinator *searchCoordinator() const { return m_searchCoordinator; }
     TessaryNavigationController *navigationController() const { return m_navigationController; }
+    KDToolBox::KDStringSignalDebouncer *searchDebouncer() const { return m_searchDebouncer; }
+    Tessary::TrayIconController *trayIconController() const { return m_trayIconController; }
+
+    // The dialogs, each built once with the window as parent.
+    CreateLibraryDialog *createLibraryDialog() const { return m_createLibraryDialog; }
+    RenameLibraryDialog *renameLibraryDialog() const { return m_renameLibraryDialog; }
+    PropertiesDialog *propertiesDialog() const { return m_propertiesDialog; }
+    ExportLibraryDialog *exportLibraryDialog() const { return m_exportLibraryDialog; }
+    ImportLibraryDialog *importLibraryDialog() const { return m_importLibraryDialog; }
+    ExportComicsInfoDialog *exportComicsInfoDialog() const { return m_exportComicsInfoDialog; }
+    ImportComicsInfoDialog *importComicsInfoDialog() const { return m_importComicsInfoDialog; }
+    AddLibraryDialog *addLibraryDialog() const { return m_addLibraryDialog; }
+    EditShortcutsDialog *editShortcutsDialog() const { return m_editShortcutsDialog; }
+    HelpAboutDialog *helpAboutDialog() const { return m_helpAboutDialog; }
+
+    // The coordinators doing the library work.
+    OrganizeFilesCoordinator *organizeFilesCoordinator() const { return m_organizeFilesCoordinator; }
+    LibraryDatabaseMaintenanceCoordinator *maintenanceCoordinator() const { return m_maintenanceCoordinator; }
+    LibraryRepairCoordinator *repairCoordinator() const { return m_repairCoordinator; }
+    LibraryManagementCoordinator *libraryManagementCoordinator() const { return m_libraryCoordinator; }
+    // The HTTP server's update and maintenance routes reach this one.
+    LibrariesUpdateCoordinator *librariesUpdateCoordinator() const { return m_librariesUpdateCoordinator; }
 
     // The folder path of the library selected in the side bar; empty when
     // unknown.
     QString currentPath();
+    // The id of the selected library; -1 when there is none.
+    int currentLibraryId() const;
+    // START_TO_TRAY and CLOSE_TO_TRAY set, and a tray to come back from.
+    bool startsHiddenInTray() const;
+    // The theme the window was last styled with.
+    const Theme &currentTheme() const { return theme; }
 
     // Points the models at the library's data folder and shows its root.
     void loadLibraryModels(const QString &libraryDataPath, bool readOnly);
     // True only while the trees show this window's models through its
     // proxies (not while a library is detached).
     bool viewsShowLibraryModels() const;
+    // A library that can be managed but not browsed: the views lose their
+    // models and only the repair-oriented library actions stay usable.
+    void showLibraryManagementOnly();
+    void selectAddedLibrary(const QString &libraryName, const QString &libraryPath);
+    void removeLibraryFromList(const QString &libraryName, bool librariesEmpty);
 
 public slots:
+    void checkEmptyFolder();
     void loadLibraries();
+    void reloadCurrentLibrary();
     // Shows the library root, or leaves the comics view without a model
     // when the library's data folder is gone; clears the folder selection.
     void setRootIndex();
+    void showNoLibrariesWidget();
+    void showRootWidget();
+    void showImportingWidget();
     QModelIndexList getSelectedComics();
-    QModelIndex getCurrentFolderIndex();
-    // Disables or enables the comic actions; enabled ones follow the
-    // selection of the current comics view.
-    void setComicActionsDisabled(bool disabled);
-    void setComicToolbarEntriesVisible(bool visible);
-    // The content header names the folder or list, or the library for an
-    // invalid index.
-    void setToolbarTitle(const QModelIndex &modelIndex);
 
     // A reading app changed the content of a library.
     void updateViewsOnLibraryContentChanged(QUuid libraryId);
@@ -112,19 +170,57 @@ public slots:
     // The viewer reported a comic's reading state.
     void updateViewsOnComicUpdate(qulonglong libraryId, ComicDB comic);
 
+    // The comics view is given the comics model again.
+    void loadCoversFromCurrentModel();
+    void reloadCurrentFolderComicsContent();
+    // After comics were copied or moved into the folder mi.
+    void reloadAfterCopyMove(const QModelIndex &mi);
+    QModelIndex getCurrentFolderIndex();
+    void enableNeededActions();
+    // Disables or enables the comic actions; enabled ones follow the
+    // selection of the current comics view. They stay off while the
+    // libraries are being updated, whatever the caller asks.
+    void setComicActionsDisabled(bool disabled);
+    void setComicToolbarEntriesVisible(bool visible);
+    // The content header names the folder or list, or the library for an
+    // invalid index.
+    void setToolbarTitle(const QModelIndex &modelIndex);
+    // Every folder and comic of the library takes that reading type.
+    void setCurrentLibraryAs(Tessary::FileType fileType);
+    // The what's-new check, with at least one library.
+    void afterLaunchTasks();
+
 protected:
     // Sees every event of the application before its target does.
     bool eventFilter(QObject *object, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void applyTheme(const Theme &theme) override;
 
 private:
     void setupUI();
+    void doDialogs();
     void createLayout();
     void createToolBars();
     void createSearchMenu();
+    void setupCoordinators();
+    void connectLibraryCoordinator();
+    void connectMaintenanceCoordinators();
+    void connectUpdateCoordinator();
     void createConnections();
+    void restoreGeometryAndState();
     QToolButton *createToolButton(const QString &toolTip, const QList<QAction *> &actions);
     // The context follows the library chosen in the side bar.
     void updateCurrentLibrary();
+    // The current comics view and the two trees show nothing.
+    void detachViews();
+    void disableAllActionGroups();
+    void handleOperationAborted();
+    void handleLibraryRenamed(const QString &oldName, const QString &newName);
+    void showPackageFailure(const QString &error);
+    // After an outside change: the current comics view and the grid's
+    // root continue-reading row.
+    void refreshViewsAfterOutsideChange();
+    QString renderingInformation() const;
 
     QSettings *m_settings;
     TessaryLibraries *m_libraries;
@@ -137,12 +233,25 @@ private:
     ReadingListModelProxy *m_readingListProxy = nullptr;
     LibraryContext *m_context = nullptr;
 
+    CreateLibraryDialog *m_createLibraryDialog = nullptr;
+    RenameLibraryDialog *m_renameLibraryDialog = nullptr;
+    PropertiesDialog *m_propertiesDialog = nullptr;
+    ExportLibraryDialog *m_exportLibraryDialog = nullptr;
+    ImportLibraryDialog *m_importLibraryDialog = nullptr;
+    ExportComicsInfoDialog *m_exportComicsInfoDialog = nullptr;
+    ImportComicsInfoDialog *m_importComicsInfoDialog = nullptr;
+    AddLibraryDialog *m_addLibraryDialog = nullptr;
+    EditShortcutsDialog *m_editShortcutsDialog = nullptr;
+    HelpAboutDialog *m_helpAboutDialog = nullptr;
+
     QSplitter *m_sideBarSplitter = nullptr;
     HeaderModel *m_headerModel = nullptr;
     LibraryHeader *m_libraryHeader = nullptr;
     TessarySideBar *m_sideBar = nullptr;
     TessaryContentViewsManager *m_contentViewsManager = nullptr;
     QStackedWidget *m_mainStack = nullptr;
+    NoLibrariesWidget *m_noLibrariesWidget = nullptr;
+    ImportWidget *m_importWidget = nullptr;
 
     QToolBar *m_comicsToolbar = nullptr;
     QToolButton *m_organizeButton = nullptr;
@@ -154,5 +263,16 @@ private:
     TessaryNavigationController *m_navigationController = nullptr;
     KDToolBox::KDStringSignalDebouncer *m_searchDebouncer = nullptr;
 
+    OrganizeFilesCoordinator *m_organizeFilesCoordinator = nullptr;
+    LibraryDatabaseMaintenanceCoordinator *m_maintenanceCoordinator = nullptr;
+    LibraryRepairCoordinator *m_repairCoordinator = nullptr;
+    LibraryManagementCoordinator *m_libraryCoordinator = nullptr;
+    LibrariesUpdateCoordinator *m_librariesUpdateCoordinator = nullptr;
+    Tessary::TrayIconController *m_trayIconController = nullptr;
+
     bool m_libraryReadOnly = false;
+    bool m_fullScreen = false;
+    bool m_maximizedBeforeFullScreen = false;
+    QByteArray m_geometryBeforeFullScreen;
+    bool m_whatsNewPending = false;
 };

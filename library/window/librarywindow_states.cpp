@@ -5,6 +5,11 @@
 #include "window/librarywindow.h"
 
 #include "comics_views/comicsview.h"
+#include "coordinators/librarymanagementcoordinator.h"
+#include "lifecycle/databaselifecycle.h"
+#include "library/librariesupdatecoordinator.h"
+#include "library_dialogs/addlibrarydialog.h"
+#include "operation_pages/importwidget.h"
 #include "content/tessarycontentviewsmanager.h"
 #include "context/librarycontext.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
@@ -23,7 +28,10 @@
 #include "util/librarypaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QStackedWidget>
 #include <QToolBar>
 
 #include <algorithm>
@@ -34,6 +42,81 @@ void LibraryWindow::loadLibraries()
     for (const QString &name : m_libraries->getNames())
         m_sideBar->selectedLibrary->addItem(name, m_libraries->getPath(name));
     updateCurrentLibrary();
+}
+
+void LibraryWindow::selectAddedLibrary(const QString &libraryName, const QString &libraryPath)
+{
+    TessaryLibraryListWidget *selector = m_sideBar->selectedLibrary;
+    {
+        // The library is opened once, here, not again by the selection.
+        QSignalBlocker blocker(selector);
+        selector->addItem(libraryName, libraryPath);
+        selector->setCurrentIndex(selector->findText(libraryName));
+    }
+    // Its close empties both fields and disables its accept button.
+    m_addLibraryDialog->close();
+    updateCurrentLibrary();
+    m_libraryCoordinator->loadLibrary(libraryName);
+}
+
+void LibraryWindow::removeLibraryFromList(const QString &libraryName, bool librariesEmpty)
+{
+    TessaryLibraryListWidget *selector = m_sideBar->selectedLibrary;
+    const int index = selector->findText(libraryName);
+    if (index >= 0)
+        selector->removeItem(index);
+    if (librariesEmpty) {
+        detachViews();
+        disableAllActionGroups();
+        showNoLibrariesWidget();
+    }
+}
+
+void LibraryWindow::handleLibraryRenamed(const QString &oldName, const QString &newName)
+{
+    if (oldName == newName)
+        return;
+    m_sideBar->selectedLibrary->renameCurrentLibrary(newName);
+    updateCurrentLibrary();
+    if (!m_folderProxy->mapToSource(m_sideBar->foldersView->currentIndex()).isValid())
+        m_headerModel->setFolderName(newName);
+}
+
+void LibraryWindow::showRootWidget()
+{
+    m_headerModel->setEnabled(true);
+    m_headerModel->setSearchEnabled(true);
+    m_mainStack->setCurrentIndex(0);
+}
+
+void LibraryWindow::showNoLibrariesWidget()
+{
+    disableAllActionGroups();
+    m_headerModel->setSearchEnabled(false);
+    m_mainStack->setCurrentIndex(1);
+}
+
+void LibraryWindow::showImportingWidget()
+{
+    disableAllActionGroups();
+    m_importWidget->clear();
+    m_headerModel->setEnabled(false);
+    m_headerModel->setSearchEnabled(false);
+    m_mainStack->setCurrentIndex(2);
+}
+
+void LibraryWindow::disableAllActionGroups()
+{
+    m_actions.disableComicsActions(true);
+    m_actions.disableLibrariesActions(true);
+    m_actions.disableFoldersActions(true);
+}
+
+void LibraryWindow::detachViews()
+{
+    m_contentViewsManager->comicsView()->setModel(nullptr);
+    m_sideBar->foldersView->setModel(nullptr);
+    m_sideBar->readingListsView->setModel(nullptr);
 }
 
 void LibraryWindow::updateCurrentLibrary()
@@ -64,7 +147,7 @@ void LibraryWindow::loadLibraryModels(const QString &libraryDataPath, bool readO
     m_actions.disableLibrariesActions(false);
     if (readOnly) {
         for (QAction *action : { m_actions.updateLibraryAction, m_actions.recoverLibraryAccessAction,
-                                 m_actions.repairLibraryAction, m_actions.openLibraryFolderAction,
+                                 m_actions.repairLibraryAction, m_actions.openContainingFolderAction,
                                  m_actions.rescanLibraryForXMLInfoAction })
             action->setEnabled(false);
         setComicActionsDisabled(true);
@@ -74,6 +157,98 @@ void LibraryWindow::loadLibraryModels(const QString &libraryDataPath, bool readO
     setRootIndex();
     // Ends a search that was shown for the previous library.
     m_headerModel->setSearchText(QString(), true);
+}
+
+void LibraryWindow::showLibraryManagementOnly()
+{
+    detachViews();
+    disableAllActionGroups();
+    for (QAction *action : { m_actions.renameLibraryAction, m_actions.removeLibraryAction,
+                             m_actions.restoreLibraryAction, m_actions.recoverLibraryAccessAction,
+                             m_actions.repairLibraryDatabaseAction })
+        action->setEnabled(true);
+}
+
+void LibraryWindow::handleOperationAborted()
+{
+    if (m_libraries->getNames().isEmpty()) {
+        showNoLibrariesWidget();
+        return;
+    }
+    const QString path = currentPath();
+    // The operation may have left the database unusable: it is checked again
+    // before the trees show it.
+    const bool usable = viewsShowLibraryModels() && QFileInfo::exists(libraryDbFilePath(path))
+            && DatabaseLifecycle::isLibraryDatabaseValid(path);
+    showRootWidget();
+    if (usable)
+        loadLibraryModels(libraryDataFolderPath(path), m_libraryReadOnly);
+    else
+        showLibraryManagementOnly();
+}
+
+void LibraryWindow::showPackageFailure(const QString &error)
+{
+    QMessageBox::critical(this, tr("Package operation failed"),
+                          error.isEmpty() ? tr("The covers package operation could not be completed.") : error,
+                          QMessageBox::Ok);
+}
+
+void LibraryWindow::reloadCurrentLibrary()
+{
+    if (!viewsShowLibraryModels())
+        return;
+    m_folderModel->reload();
+    m_navigationController->refreshCurrentSource();
+    enableNeededActions();
+}
+
+void LibraryWindow::reloadCurrentFolderComicsContent()
+{
+    m_navigationController->loadFolderContent(getCurrentFolderIndex());
+    enableNeededActions();
+}
+
+void LibraryWindow::reloadAfterCopyMove(const QModelIndex &mi)
+{
+    if (mi == getCurrentFolderIndex()) {
+        m_folderModel->reload();
+        m_navigationController->refreshCurrentSource();
+    }
+    enableNeededActions();
+}
+
+void LibraryWindow::loadCoversFromCurrentModel()
+{
+    m_contentViewsManager->comicsView()->setModel(m_comicModel);
+}
+
+void LibraryWindow::setCurrentLibraryAs(Tessary::FileType fileType)
+{
+    m_folderModel->updateTreeType(fileType);
+}
+
+void LibraryWindow::enableNeededActions()
+{
+    if (m_folderModel->rowCount() > 0)
+        m_actions.disableFoldersActions(false);
+    if (m_comicModel->rowCount() > 0)
+        setComicActionsDisabled(false);
+    m_actions.disableLibrariesActions(false);
+}
+
+void LibraryWindow::checkEmptyFolder()
+{
+    const bool hasComics = m_comicModel->rowCount() > 0;
+    if (hasComics && !m_libraryReadOnly) {
+        setComicActionsDisabled(false);
+        return;
+    }
+    setComicActionsDisabled(true);
+    if (hasComics)
+        m_actions.toggleFullScreenAction->setEnabled(true);
+    else
+        m_navigationController->selectedFolder(m_sideBar->foldersView->currentIndex());
 }
 
 bool LibraryWindow::viewsShowLibraryModels() const
@@ -122,8 +297,12 @@ QModelIndex LibraryWindow::getCurrentFolderIndex()
     return m_folderProxy->mapToSource(m_sideBar->foldersView->currentIndex());
 }
 
-void LibraryWindow::setComicActionsDisabled(bool disabled)
+void LibraryWindow::setComicActionsDisabled(bool requested)
 {
+    // An update running in the background may remove the comics the actions
+    // would work on.
+    const bool disabled =
+            requested || (m_librariesUpdateCoordinator && m_librariesUpdateCoordinator->isUpdateRunning());
     m_actions.disableComicsActions(disabled);
     if (!disabled)
         m_contentViewsManager->updateComicActionsForSelection();

@@ -1,7 +1,9 @@
 #pragma once
 
 // The real window on the fixture library: the library is registered as the
-// only one, so that the window selects it and opens on its root.
+// only one, so that the window selects it and opens it on its root itself.
+// The version the what's-new dialog would announce is marked as seen, so no
+// dialog comes up over the window.
 
 #include "library_navigation/navigationlibrary.h"
 
@@ -23,9 +25,13 @@
 #include "models/readinglistmodel.h"
 #include "models/readinglistmodelproxy.h"
 #include "navigation/tessarynavigationcontroller.h"
+#include "gui/dialogs/whatsnewdialog.h"
 #include "window/librarywindow.h"
 
+#include <QDir>
+#include <QSettings>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <memory>
 
@@ -37,13 +43,23 @@ struct WindowFixture : NavigationLibrary
 
     WindowFixture()
     {
+        markWhatsNewSeen();
+        // A library folder holding only its data folder opens read-only.
+        QDir(library.path()).mkpath(QStringLiteral("Series/Vol 1"));
         window = std::make_unique<LibraryWindow>();
         manager = window->contentViewsManager();
         navigation = window->navigationController();
-        window->sideBar()->selectedLibrary->setCurrentIndex(0);
-        window->historyController()->clear();
-        window->loadLibraryModels(library.dataFolder(), false);
+        // The window opened the library on its own.
+        if (!QTest::qWaitFor([this] { return window->viewsShowLibraryModels(); }, 20000))
+            qWarning("the window did not open the fixture library");
         window->resize(1100, 700);
+    }
+
+    static void markWhatsNewSeen()
+    {
+        QSettings common(Tessary::commonSettingsFilePath(), QSettings::IniFormat);
+        common.setValue(QStringLiteral("LAST_VERSION_INSTALLED"), QStringLiteral(TESSARY_VERSION));
+        common.sync();
     }
 
     QModelIndex folder(const char *name) const

@@ -1,0 +1,190 @@
+// The coordinators that do the library work, created in a fixed order with
+// the callbacks that read the window's current selection, and wired to the
+// window's pages and slots right after each is made.
+
+#include "window/librarywindow.h"
+
+#include "comics_views/comicsview.h"
+#include "comics_views/tessaryhistorycontroller.h"
+#include "content/tessarycontentviewsmanager.h"
+#include "coordinators/librarydatabasemaintenancecoordinator.h"
+#include "coordinators/librarymanagementcoordinator.h"
+#include "coordinators/libraryrepaircoordinator.h"
+#include "grid/gridcomicsview.h"
+#include "gui/library_widgets/tessaryfoldersview.h"
+#include "gui/library_widgets/tessarylibrarylistwidget.h"
+#include "gui/library_widgets/tessarysidebar.h"
+#include "gui/widgets/tessarytitledtoolbar.h"
+#include "library/librariesupdatecoordinator.h"
+#include "library/tessarylibraries.h"
+#include "library_dialogs/addlibrarydialog.h"
+#include "library_dialogs/createlibrarydialog.h"
+#include "library_dialogs/exportlibrarydialog.h"
+#include "library_dialogs/importlibrarydialog.h"
+#include "models/foldermodel.h"
+#include "models/foldermodelproxy.h"
+#include "operation_pages/importwidget.h"
+#include "operation_pages/nolibrarieswidget.h"
+#include "organize_files/organizefilescoordinator.h"
+#include "properties_dialog/propertiesdialog.h"
+#include "search_coordinator/librarysearchcoordinator.h"
+
+#include <QSettings>
+
+void LibraryWindow::setupCoordinators()
+{
+    m_organizeFilesCoordinator = new OrganizeFilesCoordinator(
+            m_settings, this, m_comicModel, m_folderModel, [this] { return getSelectedComics(); },
+            [this] { return m_searchCoordinator->searchResultsShown() ? QModelIndex() : getCurrentFolderIndex(); },
+            [this] { return OrganizeFilesCoordinator::LibraryContext { currentLibraryId(), currentPath() }; });
+    connect(m_organizeFilesCoordinator, &OrganizeFilesCoordinator::libraryContentChanged, this,
+            &LibraryWindow::reloadCurrentLibrary);
+
+    const auto currentLibraryName = [this] { return m_sideBar->selectedLibrary->currentText(); };
+    m_maintenanceCoordinator = new LibraryDatabaseMaintenanceCoordinator(m_libraries, this, currentLibraryName);
+    m_maintenanceCoordinator->setParent(this);
+    m_repairCoordinator = new LibraryRepairCoordinator(m_settings, m_libraries, this, currentLibraryName);
+    m_repairCoordinator->setParent(this);
+    connectMaintenanceCoordinators();
+
+    m_libraryCoordinator = new LibraryManagementCoordinator(
+            m_settings, m_libraries, this, m_createLibraryDialog, m_addLibraryDialog, m_exportLibraryDialog,
+            m_importLibraryDialog, currentLibraryName, [this] { return getCurrentFolderIndex(); }, tr("Library info"));
+    m_libraryCoordinator->setParent(this);
+    connectLibraryCoordinator();
+
+    m_librariesUpdateCoordinator = new LibrariesUpdateCoordinator(
+            m_settings, m_libraries,
+            [this] {
+                // A scheduled update would change the comics a dialog is editing.
+                return !m_propertiesDialog->isVisible();
+            },
+            this);
+    connectUpdateCoordinator();
+    m_librariesUpdateCoordinator->startSchedule();
+    if (m_settings->value(QStringLiteral("UPDATE_LIBRARIES_AT_STARTUP"), false).toBool())
+        m_librariesUpdateCoordinator->updateLibraries();
+    connect(m_sideBar->librariesTitle, &TessaryTitledToolBar::cancelOperationRequested, m_librariesUpdateCoordinator,
+            &LibrariesUpdateCoordinator::cancel);
+}
+
+void LibraryWindow::connectMaintenanceCoordinators()
+{
+    LibraryDatabaseMaintenanceCoordinator *maintenance = m_maintenanceCoordinator;
+    connect(maintenance, &LibraryDatabaseMaintenanceCoordinator::backupAvailabilityChanged,
+            m_actions.backupLibraryAction, &QAction::setEnabled);
+    connect(maintenance, &LibraryDatabaseMaintenanceCoordinator::maintenanceStarted, this, [this] {
+        detachViews();
+        disableAllActionGroups();
+    });
+    connect(maintenance, &LibraryDatabaseMaintenanceCoordinator::invalidDatabaseRestoreCancelled, this, [this] {
+        for (QAction *action :
+             { m_actions.renameLibraryAction, m_actions.removeLibraryAction, m_actions.restoreLibraryAction })
+            action->setEnabled(true);
+    });
+    connect(maintenance, &LibraryDatabaseMaintenanceCoordinator::databaseUnavailableAfterRestore, this, [this] {
+        m_actions.restoreLibraryAction->setEnabled(true);
+        m_actions.removeLibraryAction->setEnabled(true);
+    });
+    connect(maintenance, &LibraryDatabaseMaintenanceCoordinator::databaseSalvageFailed, this,
+            [this] { m_actions.restoreLibraryAction->setEnabled(true); });
+
+    LibraryRepairCoordinator *repair = m_repairCoordinator;
+    connect(repair, &LibraryRepairCoordinator::repairStarted, this, [this] {
+        m_importWidget->setRepairLook();
+        showImportingWidget();
+    });
+    connect(repair, &LibraryRepairCoordinator::repairFinished, this, [this] {
+        showRootWidget();
+        reloadCurrentLibrary();
+    });
+    connect(repair, &LibraryRepairCoordinator::comicProcessed, m_importWidget, &ImportWidget::newComic);
+    connect(repair, &LibraryRepairCoordinator::databaseRecoveryRequested, this, [this](const QString &libraryName) {
+        m_maintenanceCoordinator->handleDamagedDatabase(libraryName, m_actions.restoreLibraryAction->text());
+    });
+}
+
+void LibraryWindow::connectLibraryCoordinator()
+{
+    LibraryManagementCoordinator *coordinator = m_libraryCoordinator;
+    connect(m_noLibrariesWidget, &NoLibrariesWidget::createNewLibrary, coordinator,
+            &LibraryManagementCoordinator::showCreateLibraryDialog);
+    connect(m_noLibrariesWidget, &NoLibrariesWidget::addExistingLibrary, coordinator,
+            &LibraryManagementCoordinator::showAddLibraryDialog);
+    connect(m_maintenanceCoordinator, &LibraryDatabaseMaintenanceCoordinator::libraryReloadRequested, coordinator,
+            &LibraryManagementCoordinator::loadLibrary);
+    connect(m_contentViewsManager->gridView(), &GridComicsView::openLibraryFolderRequested, coordinator,
+            &LibraryManagementCoordinator::openCurrentLibraryFolder);
+    connect(m_maintenanceCoordinator, &LibraryDatabaseMaintenanceCoordinator::libraryUpdateRequested, coordinator,
+            &LibraryManagementCoordinator::updateCurrentLibrary);
+
+    connect(coordinator, &LibraryManagementCoordinator::loadStarted, this, [this] {
+        m_historyController->clear();
+        showRootWidget();
+    });
+    connect(coordinator, &LibraryManagementCoordinator::noLibrariesRequested, this, [this] {
+        disableAllActionGroups();
+        showNoLibrariesWidget();
+    });
+    connect(coordinator, &LibraryManagementCoordinator::libraryReady, this, &LibraryWindow::loadLibraryModels);
+    connect(coordinator, &LibraryManagementCoordinator::libraryManagementOnlyRequested, this,
+            &LibraryWindow::showLibraryManagementOnly);
+    connect(coordinator, &LibraryManagementCoordinator::databaseRecoveryRequested, this,
+            [this](const QString &libraryName) {
+                m_maintenanceCoordinator->handleDamagedDatabase(libraryName, m_actions.restoreLibraryAction->text());
+            });
+    connect(coordinator, &LibraryManagementCoordinator::upgradeStarted, this, [this] {
+        m_importWidget->setUpgradeLook();
+        showImportingWidget();
+    });
+    connect(coordinator, &LibraryManagementCoordinator::creationStarted, this, [this] {
+        m_importWidget->setImportLook();
+        showImportingWidget();
+    });
+    connect(coordinator, &LibraryManagementCoordinator::updateStarted, this, [this] {
+        m_importWidget->setUpdateLook();
+        showImportingWidget();
+    });
+    connect(coordinator, &LibraryManagementCoordinator::operationUiResetRequested, this,
+            &LibraryWindow::showRootWidget);
+    connect(coordinator, &LibraryManagementCoordinator::operationAborted, this,
+            &LibraryWindow::handleOperationAborted);
+    connect(coordinator, &LibraryManagementCoordinator::operationFinished, this, [this] {
+        if (m_libraries->getNames().isEmpty())
+            showNoLibrariesWidget();
+        else
+            showRootWidget();
+    });
+    connect(coordinator, &LibraryManagementCoordinator::currentLibraryReloadRequested, this,
+            &LibraryWindow::reloadCurrentLibrary);
+    connect(coordinator, &LibraryManagementCoordinator::libraryAdded, this, &LibraryWindow::selectAddedLibrary);
+    connect(coordinator, &LibraryManagementCoordinator::libraryRemoved, this, &LibraryWindow::removeLibraryFromList);
+    connect(coordinator, &LibraryManagementCoordinator::libraryRenamed, this, &LibraryWindow::handleLibraryRenamed);
+    connect(coordinator, &LibraryManagementCoordinator::folderUpdateFinished, this, [this](qulonglong folderId) {
+        reloadAfterCopyMove(m_folderModel->getIndexFromFolderId(folderId));
+    });
+    connect(coordinator, &LibraryManagementCoordinator::comicAdded, m_importWidget, &ImportWidget::newComic);
+    connect(coordinator, &LibraryManagementCoordinator::xmlScanStarted, this, [this] {
+        m_importWidget->setXMLScanLook();
+        showImportingWidget();
+    });
+    connect(coordinator, &LibraryManagementCoordinator::xmlScanFinished, this, [this] {
+        showRootWidget();
+        reloadCurrentFolderComicsContent();
+    });
+    connect(coordinator, &LibraryManagementCoordinator::xmlComicScanned, m_importWidget, &ImportWidget::newComic);
+    connect(coordinator, &LibraryManagementCoordinator::packageFailed, this, &LibraryWindow::showPackageFailure);
+}
+
+void LibraryWindow::connectUpdateCoordinator()
+{
+    // The coordinator signals from its task's thread: the connections are
+    // queued onto the window's.
+    LibrariesUpdateCoordinator *updates = m_librariesUpdateCoordinator;
+    connect(updates, &LibrariesUpdateCoordinator::updateStarted, m_sideBar->librariesTitle,
+            &TessaryTitledToolBar::showBusyIndicator);
+    connect(updates, &LibrariesUpdateCoordinator::updateEnded, m_sideBar->librariesTitle,
+            &TessaryTitledToolBar::hideBusyIndicator);
+    connect(updates, &LibrariesUpdateCoordinator::updateStarted, this, &LibraryWindow::disableAllActionGroups);
+    connect(updates, &LibrariesUpdateCoordinator::updateEnded, this, &LibraryWindow::reloadCurrentLibrary);
+}

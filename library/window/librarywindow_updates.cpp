@@ -1,0 +1,73 @@
+// The reports of the servers about changes made outside the window: a
+// reading app or the viewer changed a comic, or the content of a library.
+// They arrive queued from the servers' threads and touch the views only for
+// the library shown.
+
+#include "window/librarywindow.h"
+
+#include "comics_views/comicsview.h"
+#include "content/tessarycontentviewsmanager.h"
+#include "db/databasemanagement.h"
+#include "db/dbhelper.h"
+#include "grid/gridcomicsview.h"
+#include "gui/library_widgets/tessarylibrarylistwidget.h"
+#include "gui/library_widgets/tessarysidebar.h"
+#include "library/tessarylibraries.h"
+#include "log/logger.h"
+#include "models/comicmodel.h"
+#include "models/foldermodel.h"
+#include "util/librarypaths.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+
+void LibraryWindow::refreshViewsAfterOutsideChange()
+{
+    m_contentViewsManager->updateCurrentComicView();
+    GridComicsView *grid = m_contentViewsManager->gridView();
+    if (grid->isRootFolder()) {
+        if (ComicModel *continueReading = grid->rootContinueReadingModel())
+            continueReading->setupReadingModelData(continueReading->databasePath());
+    }
+}
+
+void LibraryWindow::updateViewsOnLibraryContentChanged(QUuid libraryId)
+{
+    const QString name = m_sideBar->selectedLibrary->currentText();
+    if (name.isEmpty() || libraryId.isNull() || libraryId != m_libraries->getUuid(name))
+        return;
+    m_folderModel->reload();
+    m_comicModel->reload();
+    refreshViewsAfterOutsideChange();
+}
+
+void LibraryWindow::updateViewsOnComicUpdate(qulonglong libraryId, ComicDB comic)
+{
+    const int current = currentLibraryId();
+    if (current < 0 || libraryId != qulonglong(current))
+        return;
+    m_comicModel->reload(comic);
+    refreshViewsAfterOutsideChange();
+}
+
+void LibraryWindow::updateViewsOnComicUpdateWithId(qulonglong libraryId, qulonglong comicId)
+{
+    const int current = currentLibraryId();
+    if (current < 0 || libraryId != qulonglong(current))
+        return;
+    const QString path = m_libraries->getPath(current);
+    if (path.isEmpty())
+        return;
+    QString connectionName;
+    {
+        QSqlDatabase database = DataBaseManagement::loadDatabase(libraryDataFolderPath(path));
+        connectionName = database.connectionName();
+        bool found = false;
+        const ComicDB comic = DBHelper::loadComic(comicId, database, found);
+        if (found)
+            updateViewsOnComicUpdate(libraryId, comic);
+        QLOG_DEBUG() << database.lastError().text();
+    }
+    if (!connectionName.isEmpty())
+        QSqlDatabase::removeDatabase(connectionName);
+}
