@@ -8,6 +8,17 @@
 
 class ComicModel;
 class EditShortcutsDialog;
+class HelpAboutDialog;
+class LibraryDatabaseMaintenanceCoordinator;
+class LibraryManagementCoordinator;
+class LibraryRepairCoordinator;
+class LibraryWindow;
+class OrganizeFilesCoordinator;
+class QTreeView;
+class RenameLibraryDialog;
+class TessaryContentViewsManager;
+class TessaryHistoryController;
+class TessaryNavigationController;
 class QAction;
 class QActionGroup;
 class QSettings;
@@ -22,10 +33,32 @@ class QWidget;
 class LibraryWindowActions
 {
 public:
+    // What the actions' commands reach, in the order they are connected.
+    struct Receivers
+    {
+        TessaryHistoryController *historyController = nullptr;
+        TessaryNavigationController *navigationController = nullptr;
+        LibraryWindow *window = nullptr;
+        HelpAboutDialog *helpAboutDialog = nullptr;
+        TessaryContentViewsManager *contentViewsManager = nullptr;
+        EditShortcutsDialog *shortcutsDialog = nullptr;
+        QTreeView *foldersView = nullptr;
+        OrganizeFilesCoordinator *organizeFilesCoordinator = nullptr;
+        LibraryManagementCoordinator *libraryCoordinator = nullptr;
+        LibraryDatabaseMaintenanceCoordinator *maintenanceCoordinator = nullptr;
+        LibraryRepairCoordinator *repairCoordinator = nullptr;
+        RenameLibraryDialog *renameLibraryDialog = nullptr;
+    };
+
     // Builds every action once, with the window as parent, the stored or
     // default shortcuts, and the comic, library and folder actions disabled.
     // The settings are the window's (group libraryConfig begun).
     void createActions(QWidget *window, QSettings *settings);
+
+    // Connects each action once to what carries out its command, and the
+    // back and forward actions to the history's state. Called once by the
+    // window, after its coordinators and dialogs exist.
+    void createConnections(const Receivers &receivers);
 
     // Enabling is stateless: the last call wins.
     void disableComicsActions(bool disabled);

@@ -353,3 +353,11 @@ void TessaryContentViewsManager::showNoSearchResults()
     showStackWidget(m_noSearchResultsPage, true);
 }
 
+
+void TessaryContentViewsManager::saveInactiveViewsLayouts()
+{
+    for (ComicsView *view : { static_cast<ComicsView *>(m_classic), static_cast<ComicsView *>(m_grid),
+                              static_cast<ComicsView *>(m_info) })
+        if (view && view != m_comicsView)
+            view->saveLayout();
+}

@@ -56,6 +56,9 @@ public:
     void updateCurrentComicView();
     // Enables the comic actions that fit the current view's selection.
     void updateComicActionsForSelection();
+    // The comics views that exist and are not shown save their layouts (the
+    // shown one saves its own when it is closed).
+    void saveInactiveViewsLayouts();
     // The comic coordinator and the window's menus (the window builds them
     // after its views); each may be null.
     void setComicManagementCoordinator(ComicsViewCoordinator *coordinator);

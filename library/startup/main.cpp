@@ -58,6 +58,7 @@ int main(int argc, char *argv[])
     });
     auto *localServer = new TessaryLocalServer();
     window = new LibraryWindow();
+    window->setHttpServer(httpServer);
     if (settings.value(QStringLiteral("SERVER_ON"), true).toBool())
         httpServer->start();
 

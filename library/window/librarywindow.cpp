@@ -207,9 +207,9 @@ void LibraryWindow::createLayout()
 
     m_contentViewsManager = new TessaryContentViewsManager(m_settings, m_context, m_comicsToolbar, m_sideBar, this);
 
-    auto *sidePane = new QWidget;
-    sidePane->setObjectName(QStringLiteral("sidePane"));
-    auto *sideLayout = new QVBoxLayout(sidePane);
+    m_sidePane = new QWidget;
+    m_sidePane->setObjectName(QStringLiteral("sidePane"));
+    auto *sideLayout = new QVBoxLayout(m_sidePane);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->setSpacing(0);
     sideLayout->addWidget(m_libraryHeader->sidebarHeader());
@@ -223,7 +223,7 @@ void LibraryWindow::createLayout()
     contentLayout->addWidget(m_libraryHeader->contentHeader());
     contentLayout->addWidget(m_contentViewsManager->comicsViewsStack());
 
-    m_sideBarSplitter->addWidget(sidePane);
+    m_sideBarSplitter->addWidget(m_sidePane);
     m_sideBarSplitter->addWidget(contentPane);
     m_sideBarSplitter->setStretchFactor(0, 0);
     m_sideBarSplitter->setStretchFactor(1, 1);
@@ -333,9 +333,4 @@ void LibraryWindow::afterLaunchTasks()
 {
     if (!m_libraries->getNames().isEmpty())
         Tessary::showWhatsNewIfNewVersion(this);
-}
-
-bool LibraryWindow::eventFilter(QObject *object, QEvent *event)
-{
-    return QMainWindow::eventFilter(object, event);
 }

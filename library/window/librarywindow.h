@@ -50,6 +50,7 @@ class TessaryContentViewsManager;
 class TessaryHistoryController;
 class TessaryLibraries;
 class TessaryNavigationController;
+class TessaryHttpServer;
 class TessarySideBar;
 
 namespace KDToolBox {
@@ -127,6 +128,8 @@ public:
     LibraryDatabaseMaintenanceCoordinator *maintenanceCoordinator() const { return m_maintenanceCoordinator; }
     LibraryRepairCoordinator *repairCoordinator() const { return m_repairCoordinator; }
     LibraryManagementCoordinator *libraryManagementCoordinator() const { return m_libraryCoordinator; }
+    // The server prepareToCloseApp stops; main hands it over (not owned).
+    void setHttpServer(TessaryHttpServer *server) { m_httpServer = server; }
     // The HTTP server's update and maintenance routes reach this one.
     LibrariesUpdateCoordinator *librariesUpdateCoordinator() const { return m_librariesUpdateCoordinator; }
 
@@ -190,10 +193,26 @@ public slots:
     // The what's-new check, with at least one library.
     void afterLaunchTasks();
 
+    // The window's own full-screen mode: the side pane and the headers
+    // hidden, and back to the maximized or normal state it left.
+    void toggleFullScreen();
+    void toNormal();
+    void toFullScreen();
+    // After the options were saved.
+    void reloadOptions();
+    void showExportComicsInfo();
+    void showImportComicsInfo();
+    // Stops the servers' and coordinators' work and stores the window's
+    // state; then the program may quit.
+    void prepareToCloseApp();
+    void closeApp();
+
 protected:
     // Sees every event of the application before its target does.
     bool eventFilter(QObject *object, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // To the tray while one exists to come back from, else quits.
+    void closeEvent(QCloseEvent *event) override;
     void applyTheme(const Theme &theme) override;
 
 private:
@@ -250,6 +269,8 @@ private:
     TessarySideBar *m_sideBar = nullptr;
     TessaryContentViewsManager *m_contentViewsManager = nullptr;
     QStackedWidget *m_mainStack = nullptr;
+    QWidget *m_sidePane = nullptr;
+    TessaryHttpServer *m_httpServer = nullptr;
     NoLibrariesWidget *m_noLibrariesWidget = nullptr;
     ImportWidget *m_importWidget = nullptr;
 

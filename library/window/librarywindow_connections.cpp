@@ -3,8 +3,6 @@
 
 #include "window/librarywindow.h"
 
-#include "comics_views/tessaryhistorycontroller.h"
-#include "content/tessarycontentviewsmanager.h"
 #include "coordinators/librarymanagementcoordinator.h"
 #include "coordinators/libraryrepaircoordinator.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
@@ -27,28 +25,20 @@ constexpr int searchDebounceMs = 400;
 
 void LibraryWindow::createConnections()
 {
-    connect(m_actions.backAction, &QAction::triggered, m_navigationController, &TessaryNavigationController::backward);
-    connect(m_actions.forwardAction, &QAction::triggered, m_navigationController,
-            &TessaryNavigationController::forward);
-    connect(m_historyController, &TessaryHistoryController::enabledBackward, m_actions.backAction,
-            &QAction::setEnabled);
-    connect(m_historyController, &TessaryHistoryController::enabledForward, m_actions.forwardAction,
-            &QAction::setEnabled);
-    connect(m_actions.setRootIndexAction, &QAction::triggered, this, &LibraryWindow::setRootIndex);
-    connect(m_actions.expandAllNodesAction, &QAction::triggered, m_sideBar->foldersView, &QTreeView::expandAll);
-    connect(m_actions.colapseAllNodesAction, &QAction::triggered, m_sideBar->foldersView, &QTreeView::collapseAll);
-
-    TessaryContentViewsManager *manager = m_contentViewsManager;
-    connect(m_actions.focusComicsViewAction, &QAction::triggered, manager,
-            &TessaryContentViewsManager::focusComicsViewViaShortcut);
-    connect(m_actions.toggleComicsViewAction, &QAction::triggered, manager,
-            &TessaryContentViewsManager::toggleComicsView);
-    connect(m_actions.gridViewAction, &QAction::triggered, manager,
-            [manager] { manager->selectComicsView(Tessary::Grid); });
-    connect(m_actions.flowViewAction, &QAction::triggered, manager,
-            [manager] { manager->selectComicsView(Tessary::Flow); });
-    connect(m_actions.infoViewAction, &QAction::triggered, manager,
-            [manager] { manager->selectComicsView(Tessary::Info); });
+    LibraryWindowActions::Receivers receivers;
+    receivers.historyController = m_historyController;
+    receivers.navigationController = m_navigationController;
+    receivers.window = this;
+    receivers.helpAboutDialog = m_helpAboutDialog;
+    receivers.contentViewsManager = m_contentViewsManager;
+    receivers.shortcutsDialog = m_editShortcutsDialog;
+    receivers.foldersView = m_sideBar->foldersView;
+    receivers.organizeFilesCoordinator = m_organizeFilesCoordinator;
+    receivers.libraryCoordinator = m_libraryCoordinator;
+    receivers.maintenanceCoordinator = m_maintenanceCoordinator;
+    receivers.repairCoordinator = m_repairCoordinator;
+    receivers.renameLibraryDialog = m_renameLibraryDialog;
+    m_actions.createConnections(receivers);
 
     connect(m_actions.focusSearchLineAction, &QAction::triggered, m_headerModel, &HeaderModel::requestSearchFocus);
     connect(m_importComicsInfoDialog, &QDialog::finished, this, &LibraryWindow::reloadCurrentLibrary);

@@ -10,6 +10,9 @@
 #include "coordinators/librarymanagementcoordinator.h"
 #include "coordinators/libraryrepaircoordinator.h"
 #include "gui/dialogs/helpaboutdialog.h"
+#include "headers/contentheader.h"
+#include "headers/libraryheader.h"
+#include "headers/sidebarheader.h"
 #include "gui/widgets/busyindicator.h"
 #include "gui/widgets/tessarytitledtoolbar.h"
 #include "library/librariesupdatecoordinator.h"
@@ -20,7 +23,9 @@
 
 #include <QtCore/private/qobject_p.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
 #include <QSemaphore>
@@ -450,6 +455,108 @@ private slots:
         QCOMPARE(QSqlDatabase::connectionNames().filter(f.library.dataFolder()).size(), 0);
     }
 
+    // Only the window itself is a visible top-level window of the program:
+    // no helper window of the scenes shows up beside it.
+    void oneVisibleWindow()
+    {
+        WindowFixture f;
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        for (Tessary::ComicsViewStatus status : { Tessary::Grid, Tessary::Info, Tessary::Flow })
+            f.manager->selectComicsView(status);
+        QTest::qWait(500);
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                  QStringLiteral("--pid"),
+                                                  QString::number(QCoreApplication::applicationPid()) });
+        if (!search.waitForStarted(10000))
+            QSKIP("xdotool is not installed");
+        QVERIFY(search.waitForFinished(20000));
+        QStringList names;
+        for (const QByteArray &id : search.readAllStandardOutput().split('\n')) {
+            if (id.trimmed().isEmpty())
+                continue;
+            QProcess name;
+            name.start(QStringLiteral("xdotool"), { QStringLiteral("getwindowname"), QString::fromLatin1(id.trimmed()) });
+            QVERIFY(name.waitForFinished(20000));
+            names << QString::fromUtf8(name.readAllStandardOutput().trimmed());
+        }
+        QCOMPARE(names, QStringList { QStringLiteral("Tessary Library") });
+    }
+
+    void fullScreenRoundTrip_data()
+    {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("from maximized") << true;
+        QTest::newRow("from normal") << false;
+    }
+
+    void fullScreenRoundTrip()
+    {
+        QFETCH(bool, maximized);
+        if (!maximized) {
+            QWidget former;
+            former.setGeometry(100, 100, 1000, 640);
+            writeWindowSetting(QStringLiteral("MAIN_WINDOW_GEOMETRY"), former.saveGeometry());
+        }
+        WindowFixture f;
+        QWidget *side = f.window->findChild<QWidget *>(QStringLiteral("sidePane"));
+        if (maximized)
+            f.window->showMaximized();
+        else
+            f.window->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTRY_COMPARE(f.window->isMaximized(), maximized);
+        f.window->toggleFullScreen();
+        QTRY_VERIFY(f.window->isFullScreen());
+        QVERIFY(!side->isVisible());
+        QVERIFY(!f.window->libraryHeader()->contentHeader()->isVisible());
+        f.window->toggleFullScreen();
+        QTRY_VERIFY(!f.window->isFullScreen());
+        QTRY_COMPARE(f.window->isMaximized(), maximized);
+        QVERIFY(side->isVisible());
+        QVERIFY(f.window->libraryHeader()->contentHeader()->isVisible());
+    }
+
+    // The application-wide filter: the mouse's back and forward buttons act
+    // on release while the window is active; a letter typed into the folders
+    // tree searches it instead of firing the action it is the key of.
+    void inputFilter()
+    {
+        WindowFixture f;
+        qApp->installEventFilter(f.window.get());
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        f.window->activateWindow();
+        QTRY_VERIFY(f.window->isActiveWindow());
+        f.navigation->selectedFolder(f.proxyFolder("Series"));
+        f.navigation->selectedFolder(f.proxyFolder("Parents"));
+        QSignalSpy back(f.window->actions()->backAction, &QAction::triggered);
+        QWidget *target = f.foldersTree()->viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+                          Qt::BackButton, Qt::BackButton, Qt::NoModifier);
+        QVERIFY(!QApplication::sendEvent(target, &press) || back.isEmpty());
+        QCOMPARE(back.size(), 0);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+                            Qt::BackButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+        QCOMPARE(back.size(), 1);
+        QCOMPARE(f.title(), QStringLiteral("Series"));
+
+        // "0" is the root action's key: in the tree it searches instead.
+        QSignalSpy root(f.window->actions()->setRootIndexAction, &QAction::triggered);
+        f.foldersTree()->setFocus();
+        QTRY_VERIFY(f.foldersTree()->hasFocus());
+        f.foldersTree()->setCurrentIndex(f.proxyFolder("Empty"));
+        QTest::keyClick(f.foldersTree(), Qt::Key_M);
+        QCOMPARE(f.foldersTree()->currentIndex(), f.proxyFolder("Many"));
+        QTest::keyClick(f.foldersTree(), Qt::Key_0);
+        QCOMPARE(root.size(), 0);
+        // With a modifier the shortcut still fires.
+        QSignalSpy focusSearch(f.window->actions()->focusSearchLineAction, &QAction::triggered);
+        QTest::keyClick(f.foldersTree(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(focusSearch.size(), 1);
+        qApp->removeEventFilter(f.window.get());
+    }
+
     // The window as a person sees it, page by page.
     void screenshots()
     {
@@ -488,6 +595,54 @@ private slots:
         f.window->showNoLibrariesWidget();
         QTest::qWait(500);
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("window-no-libraries")).isEmpty());
+    }
+
+    // Last: quitting ends the event loops the later cases would run.
+    // Quitting in full screen stores the geometry from before it, and the
+    // side bar's splitter with the window's state.
+    void quitInFullScreen()
+    {
+        QRect before;
+        {
+            WindowFixture f;
+            f.window->showNormal();
+            QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+            f.window->setGeometry(120, 140, 1000, 640);
+            QTRY_COMPARE(f.window->geometry().size(), QSize(1000, 640));
+            before = f.window->geometry();
+            f.window->toggleFullScreen();
+            QTRY_VERIFY(f.window->isFullScreen());
+            f.window->closeApp();
+            QVERIFY(!f.window->librariesUpdateCoordinator()->servesRequests());
+            QVERIFY(f.window->settings()->contains(QStringLiteral("MAIN_WINDOW_STATE")));
+            QSettings stored(f.window->settings()->fileName(), QSettings::IniFormat);
+            QVERIFY(stored.contains(QStringLiteral("libraryConfig/SIDEBAR_SPLITTER_STATUS"))
+                    || stored.contains(QStringLiteral("SIDEBAR_SPLITTER_STATUS")));
+        }
+        // What the next start restores.
+        QSettings stored(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                                 + QStringLiteral("/TessaryLibrary.ini"),
+                         QSettings::IniFormat);
+        QWidget next;
+        QVERIFY(next.restoreGeometry(stored.value(QStringLiteral("libraryConfig/MAIN_WINDOW_GEOMETRY")).toByteArray()));
+        QVERIFY(!(next.windowState() & Qt::WindowFullScreen));
+        QCOMPARE(next.geometry().size(), before.size());
+    }
+
+    // Closing with CLOSE_TO_TRAY but no tray host quits instead of hiding
+    // the program where nothing could show it again.
+    void closeWithoutTrayQuits()
+    {
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            QSKIP("a tray host is running on this display");
+        writeWindowSetting(QStringLiteral("CLOSE_TO_TRAY"), true);
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QVERIFY(f.window->close());
+        QVERIFY(!f.window->isVisible());
+        QVERIFY(!f.window->librariesUpdateCoordinator()->servesRequests());
+        QVERIFY(f.window->settings()->contains(QStringLiteral("MAIN_WINDOW_GEOMETRY")));
     }
 };
 
