@@ -29,6 +29,7 @@
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "tray/trayiconcontroller.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -45,6 +46,15 @@ namespace {
 
 const QString geometryKey = QStringLiteral("MAIN_WINDOW_GEOMETRY");
 const QString stateKey = QStringLiteral("MAIN_WINDOW_STATE");
+
+template<typename Step>
+double elapsedMs(Step step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 } // namespace
 
@@ -64,7 +74,7 @@ LibraryWindow::LibraryWindow()
     if (haveLibraries) {
         showRootWidget();
         // The selector announces the choice, which opens the library.
-        m_sideBar->selectedLibrary->setCurrentIndex(0);
+        m_constructionTimes.firstLoadMs = elapsedMs([this] { m_sideBar->selectedLibrary->setCurrentIndex(0); });
     } else {
         showNoLibrariesWidget();
     }
@@ -110,7 +120,7 @@ void LibraryWindow::setupUI()
     m_readingListModel = new ReadingListModel(this);
     m_readingListProxy = new ReadingListModelProxy(this);
 
-    doDialogs();
+    m_constructionTimes.dialogsMs = elapsedMs([this] { doDialogs(); });
     createLayout();
     createToolBars();
 
@@ -129,7 +139,7 @@ void LibraryWindow::setupUI()
     connect(m_searchCoordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged, this,
             &LibraryWindow::setComicActionsDisabled);
 
-    setupCoordinators();
+    m_constructionTimes.coordinatorsMs = elapsedMs([this] { setupCoordinators(); });
     createConnections();
 
     setWindowTitle(tr("Tessary Library"));

@@ -133,6 +133,16 @@ public:
     // The HTTP server's update and maintenance routes reach this one.
     LibrariesUpdateCoordinator *librariesUpdateCoordinator() const { return m_librariesUpdateCoordinator; }
 
+    // How long the parts of the construction took that run before the
+    // first paint, in milliseconds.
+    struct ConstructionTimes
+    {
+        double dialogsMs = 0;
+        double coordinatorsMs = 0;
+        double firstLoadMs = 0;
+    };
+    const ConstructionTimes &constructionTimes() const { return m_constructionTimes; }
+
     // The folder path of the library selected in the side bar; empty when
     // unknown.
     QString currentPath();
@@ -296,4 +306,5 @@ private:
     bool m_maximizedBeforeFullScreen = false;
     QByteArray m_geometryBeforeFullScreen;
     bool m_whatsNewPending = false;
+    ConstructionTimes m_constructionTimes;
 };

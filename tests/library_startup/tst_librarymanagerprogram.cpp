@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLocalSocket>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -91,6 +92,12 @@ private slots:
         QVERIFY(free.listen(QHostAddress::LocalHost));
         QSettings settings(settingsFile(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("listener/port"), free.serverPort());
+        // The window opens its first library at once; the modal what's-new
+        // dialog of a version not seen yet would keep it from closing.
+        QSettings common(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                                 .filePath(QStringLiteral("Tessary/TessaryCommon.ini")),
+                         QSettings::IniFormat);
+        common.setValue(QStringLiteral("LAST_VERSION_INSTALLED"), QStringLiteral(TESSARY_VERSION));
     }
 
     void commandLineWithoutStarting_data()
@@ -206,6 +213,10 @@ private slots:
         const QString window = startAndWaitForWindow(running);
         QVERIFY2(!window.isEmpty(), qPrintable(running.console()));
         QVERIFY(running.waitForConsole(QStringLiteral("TessaryLibrary starting"), 10000));
+        // The window opened "Deleted", the first library, and asks whether to
+        // forget it; closing the question keeps it.
+        for (const QString &box : DisplayTest::findWindowsByTitle(QStringLiteral("Library not available"), 30000))
+            QVERIFY(closeWindow(box));
         QVERIFY(closeWindow(window));
         QVERIFY(running.finish(30000));
         {
@@ -259,9 +270,14 @@ private slots:
         const quint16 port = quint16(settings.value(QStringLiteral("listener/port")).toUInt());
         QVERIFY(port != 0 && port != 8080);
         {
-            QTcpSocket client;
-            client.connectToHost(QHostAddress::LocalHost, port);
-            QVERIFY2(client.waitForConnected(5000), "the HTTP server listens while the window is open");
+            // The server starts once the window is built, which the window
+            // may be shown before.
+            const auto listening = [port] {
+                QTcpSocket client;
+                client.connectToHost(QHostAddress::LocalHost, port);
+                return client.waitForConnected(1000);
+            };
+            QVERIFY2(QTest::qWaitFor(listening, 20000), "the HTTP server listens while the window is open");
         }
         QVERIFY(QFile::exists(Tessary::localServerName()));
 

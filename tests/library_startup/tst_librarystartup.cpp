@@ -170,7 +170,8 @@ private slots:
         QCOMPARE(window.parent(), nullptr);
         QCOMPARE(window.windowTitle(), QStringLiteral("Tessary Library"));
         QCOMPARE(window.minimumSize(), QSize(800, 480));
-        QVERIFY(!window.isVisible());
+        // Without a saved geometry it shows itself maximized.
+        QVERIFY(window.windowState() & Qt::WindowMaximized);
         // Keys without group are keys of libraryConfig, for the window's life.
         QCOMPARE(window.settings()->group(), QStringLiteral("libraryConfig"));
         QCOMPARE(window.settings()->fileName(), Tessary::libraryManagerSettingsFilePath());

@@ -15,7 +15,9 @@
 #include "headers/sidebarheader.h"
 #include "gui/widgets/busyindicator.h"
 #include "gui/widgets/tessarytitledtoolbar.h"
+#include "http/tessaryhttpserver.h"
 #include "library/librariesupdatecoordinator.h"
+#include "server/requestmapper.h"
 #include "library/tessarylibraries.h"
 #include "operation_pages/importwidget.h"
 #include "shell/kdstringsignaldebouncer.h"
@@ -26,6 +28,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
 #include <QProcess>
 #include <QScreen>
 #include <QSemaphore>
@@ -453,6 +458,60 @@ private slots:
         f.window->updateViewsOnComicUpdateWithId(qulonglong(current), comicId);
         QVERIFY(comics->index(0, 0).data(ComicModel::ReadColumnRole).toBool());
         QCOMPARE(QSqlDatabase::connectionNames().filter(f.library.dataFolder()).size(), 0);
+    }
+
+    // The server's update routes answer through the window's coordinator,
+    // and say "unavailable" once it was withdrawn at shutdown.
+    void updateRoutesReachTheWindow()
+    {
+        WindowFixture f;
+        LibraryWindow *window = f.window.get();
+        TessaryHttpServer server([window](QObject *parent) {
+            return new RequestMapper(window->librariesUpdateCoordinator(), parent);
+        });
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        server.start(port);
+        QTRY_VERIFY(server.isListening());
+        QNetworkAccessManager network;
+        const QUrl status(QStringLiteral("http://127.0.0.1:%1/v2/libraries/update/status").arg(port));
+        const auto get = [&] {
+            QNetworkReply *reply = network.get(QNetworkRequest(status));
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            if (!reply->isFinished() && !done.wait(20000))
+                return -1;
+            const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            reply->deleteLater();
+            return code;
+        };
+        QCOMPARE(get(), 200);
+
+        // A reading app's progress, through a real request: the shown row
+        // follows.
+        QObject::connect(&server, &TessaryHttpServer::comicUpdated, window,
+                         &LibraryWindow::updateViewsOnComicUpdateWithId, Qt::QueuedConnection);
+        f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
+        const QModelIndex row = window->comicModel()->index(0, 0);
+        const qulonglong comicId = row.data(ComicModel::IdRole).toULongLong();
+        QNetworkRequest post(QUrl(QStringLiteral("http://127.0.0.1:%1/v2/library/%2/comic/%3/update")
+                                          .arg(port)
+                                          .arg(window->currentLibraryId())
+                                          .arg(comicId)));
+        post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
+        QNetworkReply *reply = network.post(post, QByteArrayLiteral("currentPage:5"));
+        QSignalSpy posted(reply, &QNetworkReply::finished);
+        QVERIFY(reply->isFinished() || posted.wait(20000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+        QTRY_COMPARE(window->comicModel()->index(0, 0).data(ComicModel::CurrentPageRole).toInt(), 5);
+
+        window->librariesUpdateCoordinator()->withdrawFromRequests();
+        QCOMPARE(get(), 503);
+        server.stop();
     }
 
     // Only the window itself is a visible top-level window of the program:
