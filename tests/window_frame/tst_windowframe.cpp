@@ -274,6 +274,17 @@ void TestWindowFrame::captionScreenshots()
     FramedWindow w;
     w.window.actions.applyTheme(theme);
     w.window.model->setFolderName(QStringLiteral("Amazing Spider-Man (1963)"));
+    // The areas below the headers in the theme's colours, as the window shows them.
+    const auto fill = [](QWidget *widget, const QColor &color) {
+        widget->setAutoFillBackground(true);
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, color);
+        palette.setColor(QPalette::Base, color);
+        palette.setColor(QPalette::Text, color.lightnessF() < 0.5 ? Qt::white : Qt::black);
+        widget->setPalette(palette);
+    };
+    fill(w.list, theme.gridAndInfoView.backgroundColor);
+    fill(w.window.sideBody, theme.sidebar.backgroundColor);
     w.frame->applyCaptionColors(
             { theme.mainToolbar.backgroundColor, theme.mainToolbar.iconColor, theme.gridAndInfoView.backgroundColor });
     QVERIFY(DisplayTest::showAndWait(w.widget()));
