@@ -70,6 +70,17 @@ QString ComicItem::fileName() const
     return QString();
 }
 
+QString comicRecordFileName(const ComicRecord &record)
+{
+    if (const auto *comic = std::get_if<ComicRecordCase::Comic>(&record)) {
+        const QString &path = comic->comic.path;
+        return path.isEmpty() ? comic->comic.name : path.section(QLatin1Char('/'), -1);
+    }
+    if (const auto *deleted = std::get_if<ComicRecordCase::DeletedComic>(&record))
+        return deleted->lastKnown ? deleted->lastKnown->first : QString();
+    return QString();
+}
+
 ComicItemSortKey ComicItemSortKey::of(const ComicItem &item)
 {
     const DescriptiveComicMetadata &metadata = item.metadata();

@@ -98,6 +98,11 @@ struct Placeholder
 
 using ComicRecord = std::variant<ComicRecordCase::Comic, ComicRecordCase::DeletedComic, ComicRecordCase::Placeholder>;
 
+// The name a record is shown by: the last component of a comic's file path,
+// the file name last known for a deleted comic (empty when none is known),
+// and an empty text for a placeholder.
+QString comicRecordFileName(const ComicRecord &record);
+
 // What an item list is sorted by, computed once per item.
 struct ComicItemSortKey
 {

@@ -49,6 +49,7 @@ struct MetadataScraperDialogTheme
     QString lineEditStyleSheet; // keeps "%1" for the widget's left padding
     QString buttonStyleSheet;
     QString accentWidgetStyleSheet;
+    QColor toolButtonAccentColor; // the stripe of the line-up page's move buttons
     QColor buttonBackgroundColor;
     QString linkLabelStyleSheet;
     QString scrollAreaStyleSheet;

@@ -210,6 +210,7 @@ void buildMetadataScraperDialog(const ThemeParams &p, const IconFactory &f, Meta
                            "QPushButton::pressed {border: none; background: %3; color:%2; border-radius:2px;}"),
             { c(s.buttonBackgroundColor), c(s.buttonTextColor), c(s.toolButtonAccentColor) });
     t.accentWidgetStyleSheet = fillStyleTemplate(QStringLiteral("QWidget {background:%1;}"), { c(s.toolButtonAccentColor) });
+    t.toolButtonAccentColor = s.toolButtonAccentColor;
     t.buttonBackgroundColor = s.buttonBackgroundColor;
     t.linkLabelStyleSheet = fillStyleTemplate(
             QStringLiteral("QLabel {background-color: %1; color:%2; font-size:12px; font-family:Arial; } "
