@@ -81,6 +81,15 @@ QString comicRecordFileName(const ComicRecord &record)
     return QString();
 }
 
+const DescriptiveComicMetadata &comicRecordMetadata(const ComicRecord &record)
+{
+    if (const auto *comic = std::get_if<ComicRecordCase::Comic>(&record))
+        return comic->comic.info;
+    if (const auto *deleted = std::get_if<ComicRecordCase::DeletedComic>(&record))
+        return deleted->info;
+    return std::get<ComicRecordCase::Placeholder>(record).placeholder;
+}
+
 ComicItemSortKey ComicItemSortKey::of(const ComicItem &item)
 {
     const DescriptiveComicMetadata &metadata = item.metadata();

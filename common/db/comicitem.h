@@ -102,6 +102,8 @@ using ComicRecord = std::variant<ComicRecordCase::Comic, ComicRecordCase::Delete
 // the file name last known for a deleted comic (empty when none is known),
 // and an empty text for a placeholder.
 QString comicRecordFileName(const ComicRecord &record);
+// The descriptive fields of a record: the comic's or deleted comic's info, or the placeholder's own.
+const DescriptiveComicMetadata &comicRecordMetadata(const ComicRecord &record);
 
 // What an item list is sorted by, computed once per item.
 struct ComicItemSortKey

@@ -16,15 +16,6 @@ template<typename Record> void setLinkFields(Record &link, const DescriptiveComi
     link.comicVineId = fields[5];
 }
 
-const DescriptiveComicMetadata &metadataOf(const ComicRecord &record)
-{
-    if (const auto *comic = std::get_if<ComicRecordCase::Comic>(&record))
-        return comic->comic.info;
-    if (const auto *deleted = std::get_if<ComicRecordCase::DeletedComic>(&record))
-        return deleted->info;
-    return std::get<ComicRecordCase::Placeholder>(record).placeholder;
-}
-
 } // namespace
 
 CblListEntry cblEntryForRecord(const ComicRecord &record, const ListEntry &entry)
@@ -58,6 +49,6 @@ CblListEntry cblEntryForRecord(const ComicRecord &record, const ListEntry &entry
     std::optional<CblBook> book;
     if (entry.source)
         book = parseCblBookSource(entry.source->source, entry.source->format);
-    listEntry.book = book ? *book : cblBookFromMetadata(metadataOf(record));
+    listEntry.book = book ? *book : cblBookFromMetadata(comicRecordMetadata(record));
     return listEntry;
 }
