@@ -5,7 +5,12 @@
 // of series and volumes with a few comics each, written with prepared
 // statements in the caller's transaction.
 
+#include "db/databasemanagement.h"
+#include "db/folder.h"
+#include "util/librarypaths.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -162,6 +167,28 @@ inline QList<quint64> generateSeriesLibrary(QSqlDatabase &db, int seriesCount, i
         }
     }
     return volumes;
+}
+
+// A new library at libraryPath (its data folder and database) holding the
+// folder "Big" of generateBigFolder, written in one transaction; the folder's
+// id, 0 when the library could not be made. count 0 makes an empty library.
+inline quint64 createBigFolderLibrary(const QString &libraryPath, int count,
+                                      const std::function<GeneratedComic(int)> &comicAt)
+{
+    QDir().mkpath(libraryDataFolderPath(libraryPath));
+    quint64 folderId = 0;
+    {
+        QSqlDatabase db = DataBaseManagement::createDatabase(libraryDbFilePath(libraryPath));
+        const QString name = db.connectionName();
+        if (db.isOpen()) {
+            db.transaction();
+            folderId = count > 0 ? generateBigFolder(db, count, comicAt) : rootFolderId;
+            db.commit();
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    return folderId;
 }
 
 } // namespace Bench

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -104,6 +105,7 @@ public slots:
     void resetSelectedComicRatings();
     void assignNumbers();
     void deleteMetadataFromSelectedComics();
+    void deleteSelectedComics();
     void saveSelectedCoversTo();
     void setCustomCover(ComicRowId row, QString imagePath) override;
     void resetSelectedCustomCovers();
@@ -144,6 +146,14 @@ private:
     QProgressDialog *createProgressDialog(const QString &label, int maximum);
     void startComicFilesManager(ComicFilesManager *worker, QProgressDialog *dialog);
 
+    // Deletion (comicmanagementcoordinator_deletion.cpp).
+    struct DeletionRun;
+    void deleteComicsFromDisk(const QList<ComicRowId> &comicRowIds, const QList<ComicRowId> &placeholderRowIds,
+                              const SelectionContext &context);
+    void removeComicsFromList(const QList<ComicRowId> &rowIds, const SelectionContext &context, int listType,
+                              qulonglong listId);
+    void comicsRemoverFinished();
+
     QWidget *m_parentWindow;
     QSettings *m_settings;
     ComicModel *m_comicModel;
@@ -162,4 +172,6 @@ private:
     bool m_propertiesRefreshOpen = false;
     // A running deletion met a file it could not delete.
     bool m_deletionFailed = false;
+    // The deletion from disk whose files are going, if any.
+    std::shared_ptr<DeletionRun> m_deletion;
 };

@@ -13,14 +13,18 @@ SelectionContext SelectionContext::of(const QString &libraryPath, const ComicMod
     return { libraryPath, comicModel.mode(), comicModel.sourceId() };
 }
 
-bool SelectionContext::isCurrent(const ComicModel &comicModel, const FolderModel &folderModel) const
+bool SelectionContext::isSameLibrary(const FolderModel &folderModel) const
 {
     // An empty root names no library: its data folder would be a relative
     // path that some other model could happen to hold.
     if (libraryPath.isEmpty() || folderModel.dataPath().isEmpty())
         return false;
-    return QDir::cleanPath(libraryDataFolderPath(libraryPath)) == QDir::cleanPath(folderModel.dataPath())
-            && comicModel.mode() == mode && comicModel.sourceId() == sourceId;
+    return QDir::cleanPath(libraryDataFolderPath(libraryPath)) == QDir::cleanPath(folderModel.dataPath());
+}
+
+bool SelectionContext::isCurrent(const ComicModel &comicModel, const FolderModel &folderModel) const
+{
+    return isSameLibrary(folderModel) && comicModel.mode() == mode && comicModel.sourceId() == sourceId;
 }
 
 QList<ComicRowId> rowIdsOf(const ComicModel &comicModel, const QModelIndexList &indexes)

@@ -24,6 +24,8 @@ struct SelectionContext
     // The library root given and the source the comic model shows now.
     static SelectionContext of(const QString &libraryPath, const ComicModel &comicModel);
 
+    // Whether the folder model holds the data folder of this library.
+    bool isSameLibrary(const FolderModel &folderModel) const;
     // Whether the folder model still holds the data folder of this library
     // and the comic model still shows the same source.
     bool isCurrent(const ComicModel &comicModel, const FolderModel &folderModel) const;

@@ -273,6 +273,10 @@ public slots:
     // The deletion of comic rows while their files are removed: one
     // transaction from start to finish.
     void remove(int row);
+    // The same for a comic reported by id (a row number says nothing once
+    // the model shows something else): deletes its record inside the open
+    // transaction, and with removeRow its rows once the record is gone.
+    void removeComic(qulonglong comicId, bool removeRow);
     void startTransaction();
     void finishTransaction();
     void updateRating(int rating, const QModelIndex &mi);

@@ -7,6 +7,7 @@
 #include "models/modelconnection.h"
 
 #include <QSqlError>
+#include <QUuid>
 
 #include <algorithm>
 #include <map>
@@ -191,7 +192,11 @@ void ComicModel::removeRowsForIndexes(const QModelIndexList &indexes)
 
 void ComicModel::startTransaction()
 {
-    QSqlDatabase db = DataBaseManagement::loadDatabase(m_databasePath);
+    // A connection of its own: the usual one of this thread is opened and
+    // removed by every other operation on the library (a reload when the
+    // user switches folders, for one), which would end this transaction.
+    QSqlDatabase db = DataBaseManagement::loadDatabaseNamed(
+            m_databasePath, QStringLiteral("comic-model-transaction-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     m_transactionConnectionName = db.connectionName();
     if (!db.isOpen() || !DBHelper::beginTransaction(db))
         QLOG_ERROR().noquote() << QStringLiteral("Unable to start deleting comics from the library.");
@@ -209,6 +214,24 @@ void ComicModel::remove(int row)
     if (!db.isOpen() || !DBHelper::removeComic(comic->id, db))
         return;
     removeRowsForIndexes({index(row, 0)});
+}
+
+void ComicModel::removeComic(qulonglong comicId, bool removeRow)
+{
+    if (m_transactionConnectionName.isEmpty())
+        return;
+    const QSqlDatabase db = QSqlDatabase::database(m_transactionConnectionName, false);
+    // A comic still stored keeps its rows.
+    if (!db.isOpen() || !DBHelper::removeComic(comicId, db) || !removeRow)
+        return;
+    QModelIndexList rows;
+    for (int row = 0; row < m_items.size(); ++row) {
+        const ComicDB *comic = m_items.at(row).comicRecord();
+        if (comic && comic->id == comicId)
+            rows.append(index(row, 0));
+    }
+    if (!rows.isEmpty())
+        removeRowsForIndexes(rows);
 }
 
 void ComicModel::finishTransaction()

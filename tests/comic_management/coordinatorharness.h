@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QWidget>
 
 #include <memory>
@@ -27,13 +28,20 @@ class Harness
 {
 public:
     explicit Harness(DBHelperTest::Library &library, int libraryId = 1)
-        : m_library(library)
+        : Harness(library.path(), libraryId)
+    {
+    }
+    // A library made some other way, put into the library list under that id.
+    explicit Harness(const QString &libraryRoot, int libraryId = 1)
+        : m_libraryRoot(libraryRoot)
         , m_libraryId(libraryId)
     {
-        m_library.install(libraryId);
+        DBHelperTest::installedLibraries().append(
+                { libraryId, QStringLiteral("Comics"), libraryRoot, QUuid::createUuid() });
+        DBHelper::setLibraryListSource(&DBHelperTest::readInstalledLibraries);
         m_settings.beginGroup(QStringLiteral("libraryConfig"));
         m_folderProxy.setSourceModel(&m_folders);
-        m_folders.setupModelData(m_library.dataFolder());
+        m_folders.setupModelData(dataFolder());
         m_window = std::make_unique<QWidget>();
         m_properties = new PropertiesDialog(m_window.get());
         m_coordinator = new ComicManagementCoordinator(
@@ -41,13 +49,16 @@ public:
                 [this] { return selection; }, [this] { return currentList; }, [this] { return currentFolder; },
                 [this] { return currentComic; }, [this] { return actionsEnabled; },
                 [this] { return qulonglong(m_libraryId); }, [this] { return libraryPath; });
-        libraryPath = m_library.path();
+        libraryPath = m_libraryRoot;
     }
     ~Harness()
     {
         // The window owns the coordinator and the dialog; both go before the models.
         m_window.reset();
+        DBHelperTest::installedLibraries().clear();
     }
+
+    QString dataFolder() const { return libraryDataFolderPath(m_libraryRoot); }
 
     ComicManagementCoordinator *coordinator() const { return m_coordinator; }
     PropertiesDialog *properties() const { return m_properties; }
@@ -57,10 +68,10 @@ public:
     QSettings &settings() { return m_settings; }
     QWidget *window() const { return m_window.get(); }
 
-    void showFolder(quint64 folderId) { m_comics.setupFolderModelData(folderId, m_library.dataFolder()); }
-    void showReadingList(quint64 listId) { m_comics.setupReadingListModelData(listId, m_library.dataFolder()); }
-    void showLabel(quint64 labelId) { m_comics.setupLabelModelData(labelId, m_library.dataFolder()); }
-    void showFavorites() { m_comics.setupFavoritesModelData(m_library.dataFolder()); }
+    void showFolder(quint64 folderId) { m_comics.setupFolderModelData(folderId, dataFolder()); }
+    void showReadingList(quint64 listId) { m_comics.setupReadingListModelData(listId, dataFolder()); }
+    void showLabel(quint64 labelId) { m_comics.setupLabelModelData(labelId, dataFolder()); }
+    void showFavorites() { m_comics.setupFavoritesModelData(dataFolder()); }
 
     // The rows given selected, in ascending order as the window hands them.
     void select(QList<int> rows)
@@ -90,7 +101,7 @@ public:
     QString libraryPath;
 
 private:
-    DBHelperTest::Library &m_library;
+    QString m_libraryRoot;
     int m_libraryId;
     QTemporaryDir m_settingsDir;
     QSettings m_settings { m_settingsDir.filePath(QStringLiteral("TessaryLibrary.ini")), QSettings::IniFormat };

@@ -8,7 +8,6 @@
 #include "support/modalanswer.h"
 #include "util/librarypaths.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,17 +22,6 @@
 using namespace ComicManagementTest;
 
 namespace {
-
-QByteArray jpeg(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
 
 QByteArray readAll(const QString &path)
 {
@@ -61,7 +49,7 @@ struct Library
     quint64 gap = 0;
     quint64 twice = 0;
     quint64 list = 0;
-    QByteArray oldCover = jpeg(QSize(100, 150), Qt::blue);
+    QByteArray oldCover = LibraryFixtures::imageBytes(QSize(100, 150), 1, "JPG");
     // The first page of c1.cbz.
     QColor firstPage = QColor::fromHsv(((1 * 100 + 1) * 37) % 360, 180, 200);
 
@@ -86,9 +74,10 @@ struct Library
         db.release();
         LibraryFixtures::writeCbz(db.path() + QStringLiteral("/c1.cbz"), 3, 1);
         LibraryFixtures::writeFile(coverOf(1), oldCover);
-        LibraryFixtures::writeFile(coverOf(3), jpeg(QSize(100, 150), Qt::darkGreen));
+        LibraryFixtures::writeFile(coverOf(3), LibraryFixtures::imageBytes(QSize(100, 150), 2, "JPG"));
         for (const char *key : { "ke", "kd", "kt" })
-            LibraryFixtures::writeFile(placeholderCover(QString::fromLatin1(key)), jpeg(QSize(60, 90), Qt::yellow));
+            LibraryFixtures::writeFile(placeholderCover(QString::fromLatin1(key)),
+                                       LibraryFixtures::imageBytes(QSize(60, 90), 3, "JPG"));
     }
 
     QString coverOf(int n) const { return coverPathForComicHash(db.dataFolder(), DBHelperTest::hashFor(n)); }

@@ -159,6 +159,7 @@ private slots:
     void lookups();
     void deletionTransaction();
     void deletionTransactionCommitFails();
+    void deletionByIdAcrossAReload();
 };
 
 void TestComicModelChanges::init()
@@ -510,6 +511,29 @@ void TestComicModelChanges::deletionTransactionCommitFails()
     QCOMPARE(m_library->scalar("SELECT count(*) FROM comic").toInt(), 3);
     m_library->release();
     QCOMPARE(rowsOf(model), rowsBefore);
+}
+
+// Deletions reported by comic id: the record goes inside the transaction even
+// when the model meanwhile shows another source (whose reload opens and
+// closes connections of its own), and the rows only when asked.
+void TestComicModelChanges::deletionByIdAcrossAReload()
+{
+    ComicModel model;
+    model.setupFolderModelData(m_fixture.folder, m_library->dataFolder());
+    model.startTransaction();
+    model.removeComic(m_fixture.c1, true);
+    QCOMPARE(rowsOf(model).first(), QStringLiteral("Comic:c3.cbz"));
+    model.setupFavoritesModelData(m_library->dataFolder());
+    const QStringList favorites = rowsOf(model);
+    QVERIFY(favorites.contains(QStringLiteral("Comic:c3.cbz")));
+    model.removeComic(m_fixture.c3, false);
+    QCOMPARE(rowsOf(model), favorites);
+    model.finishTransaction();
+    m_library->reopen();
+    QCOMPARE(m_library->scalar("SELECT group_concat(fileName) FROM (SELECT fileName FROM comic ORDER BY fileName)")
+                     .toString(),
+             QStringLiteral("one.cbz"));
+    m_library->release();
 }
 
 QTEST_MAIN(TestComicModelChanges)
