@@ -17,11 +17,14 @@
 #include "headers/headermodel.h"
 #include "models/readinglistmodel.h"
 #include "models/readinglistmodelproxy.h"
+#include "support/displaytest.h"
 #include "support/modalanswer.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -30,6 +33,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -79,6 +84,7 @@ private slots:
     void viewsManagerReachesEverySlot();
     void revealedByTheFileManager();
     void folderOpenedWithoutAFileManager();
+    void copyProgressOnScreen();
 
 private:
     std::unique_ptr<DBHelperTest::Library> m_library;
@@ -209,6 +215,40 @@ void TestComicViewsConnections::folderOpenedWithoutAFileManager()
     QTRY_COMPARE_WITH_TIMEOUT(catcher.opened.size(), 1, 30000);
     QCOMPARE(catcher.opened.first(), QUrl::fromLocalFile(m_library->path()));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+// The window-modal progress of a copy as a person sees it, held at its
+// second file (a pipe the test writes only once it has looked).
+void TestComicViewsConnections::copyProgressOnScreen()
+{
+    Harness &h = *m_harness;
+    h.window()->setWindowTitle(QStringLiteral("Library"));
+    h.window()->resize(900, 600);
+    QVERIFY(DisplayTest::showAndWait(h.window()));
+    QTemporaryDir files;
+    const QString first = files.filePath(QStringLiteral("first.cbz"));
+    QVERIFY(LibraryFixtures::writeCbz(first, 1, 3));
+    const QString pipe = files.filePath(QStringLiteral("second.cbz"));
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QSignalSpy imports(h.coordinator(), &ComicManagementCoordinator::importRequested);
+    h.coordinator()->copyAndImportComicsToCurrentFolder(
+            { { first, QStringLiteral("/") }, { pipe, QStringLiteral("/") } });
+    QPointer<QProgressDialog> dialog = h.window()->findChild<QProgressDialog *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible() && dialog->value() == 1, 30000);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    dialog->repaint();
+    QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("copying-comics")).isEmpty());
+    QCOMPARE(DisplayTest::clippedTexts(dialog), QStringList());
+    QCOMPARE(dialog->accessibleName(), QStringLiteral("Copying comics..."));
+    QVERIFY(dialog->width() >= 350);
+    {
+        QFile writer(pipe);
+        QVERIFY(writer.open(QIODevice::WriteOnly));
+        writer.write("end");
+    }
+    QVERIFY(imports.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 30000);
 }
 
 QTEST_MAIN(TestComicViewsConnections)
