@@ -86,15 +86,17 @@ int main(int argc, char **argv)
             [] { return true; }, [] { return qulonglong(1); }, [&] { return libraryPath; });
     const QString destination = libraryPath + QStringLiteral("/Drops");
     // Each copy goes below the root under a folder of its own.
+    bool finishedInTime = true;
     const auto ours = [&](const QString &folder) {
         QSignalSpy imports(coordinator, &ComicManagementCoordinator::importRequested);
         QList<std::pair<QString, QString>> files = dropped;
         for (auto &file : files)
             file.second = QLatin1Char('/') + folder;
         coordinator->copyAndImportComicsToCurrentFolder(files);
-        imports.wait(600000);
+        finishedInTime = imports.wait(600000) && finishedInTime;
         // The worker has emitted finished too: the dialog is going.
-        QTest::qWaitFor([&] { return !window.findChild<QProgressDialog *>(); }, 60000);
+        finishedInTime = QTest::qWaitFor([&] { return !window.findChild<QProgressDialog *>(); }, 60000)
+                && finishedInTime;
     };
 
     QList<double> copies;
@@ -134,13 +136,14 @@ int main(int argc, char **argv)
             file.second = QStringLiteral("/cancel%1").arg(run);
         coordinator->copyAndImportComicsToCurrentFolder(files);
         QProgressDialog *dialog = window.findChild<QProgressDialog *>();
-        QTest::qWaitFor([&] { return dialog->value() >= 1; }, 60000);
+        finishedInTime = QTest::qWaitFor([&] { return dialog->value() >= 1; }, 60000) && finishedInTime;
         const int before = filesIn(folder);
         QElapsedTimer timer;
         timer.start();
         // As the user does: the button, whose canceled() the worker hears.
         dialog->findChild<QPushButton *>()->click();
-        QTest::qWaitFor([&] { return !window.findChild<QProgressDialog *>(); }, 60000);
+        finishedInTime = QTest::qWaitFor([&] { return !window.findChild<QProgressDialog *>(); }, 60000)
+                && finishedInTime;
         latencies.append(double(timer.nsecsElapsed()) / 1e6);
         mostAfterCancel = std::max(mostAfterCancel, filesIn(folder) - before);
         QDir(folder).removeRecursively();
@@ -148,5 +151,7 @@ int main(int argc, char **argv)
     out() << "cancel latency: " << median(latencies) << " ms from \"Cancel\" to the end of the copy (one file of 5 MB "
           << "takes about " << reference / fileCount << " ms with cp); at most " << mostAfterCancel
           << " file(s) copied after the cancel (target: at most one)" << Qt::endl;
+    if (!finishedInTime)
+        out() << "SOME COPIES DID NOT END IN TIME: the figures are not valid" << Qt::endl;
     return 0;
 }
