@@ -8,75 +8,69 @@
 
 namespace {
 
-QString text(const QSqlQuery &query, int column)
+// The columns a comic and a placeholder are matched by, in this order from
+// the query's column `first` on.
+template<typename Row> void readMatchFields(const QSqlQuery &query, int first, Row &row)
 {
-    return query.value(column).toString();
+    QString *const fields[] = { &row.series, &row.number, &row.volume, &row.date, &row.format, &row.comicVineId };
+    for (QString *field : fields)
+        *field = query.value(first++).toString();
+}
+
+// Runs the statement and reads a row of each result; none, logged, when it
+// fails ("what": the rows it loads, for the log).
+template<typename Row, typename ReadRow>
+std::optional<QList<Row>> loadRows(QSqlDatabase &db, const QString &statement, const char *what, ReadRow readRow)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    QList<Row> rows;
+    if (query.exec(statement)) {
+        while (query.next())
+            rows.append(readRow(query));
+    }
+    if (query.lastError().isValid()) {
+        QLOG_ERROR() << "Unable to load" << what << "for CBL matching:" << query.lastError().text();
+        return std::nullopt;
+    }
+    return rows;
 }
 
 } // namespace
 
 std::optional<QList<CblLibraryComic>> loadCblLibraryComics(QSqlDatabase &db)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
     // The file of a row is that of its comic with the lowest id; the
     // subquery walks comic_comic_info_id_index.
-    if (!query.exec(QStringLiteral(
-                "SELECT ci.id, (SELECT c.path FROM comic c WHERE c.comicInfoId = ci.id ORDER BY c.id LIMIT 1), "
-                "ci.series, ci.number, ci.volume, ci.date, ci.format, ci.comicVineID, ci.hash FROM comic_info ci "
-                "WHERE COALESCE(ci.series, '') <> '' OR COALESCE(ci.comicVineID, '') <> ''"))) {
-        QLOG_ERROR() << "Unable to load comics for CBL matching:" << query.lastError().text();
-        return std::nullopt;
-    }
-    QList<CblLibraryComic> comics;
-    while (query.next()) {
-        CblLibraryComic comic;
-        comic.id = query.value(0).toULongLong();
-        const QVariant path = query.value(1);
-        comic.hasFile = !path.isNull();
-        comic.path = path.toString();
-        comic.series = text(query, 2);
-        comic.number = text(query, 3);
-        comic.volume = text(query, 4);
-        comic.date = text(query, 5);
-        comic.format = text(query, 6);
-        comic.comicVineId = text(query, 7);
-        comic.hash = text(query, 8);
-        comics.append(std::move(comic));
-    }
-    if (query.lastError().isValid()) {
-        QLOG_ERROR() << "Unable to load comics for CBL matching:" << query.lastError().text();
-        return std::nullopt;
-    }
-    return comics;
+    return loadRows<CblLibraryComic>(
+            db,
+            QStringLiteral(
+                    "SELECT ci.id, (SELECT c.path FROM comic c WHERE c.comicInfoId = ci.id ORDER BY c.id LIMIT 1), "
+                    "ci.series, ci.number, ci.volume, ci.date, ci.format, ci.comicVineID, ci.hash FROM comic_info ci "
+                    "WHERE COALESCE(ci.series, '') <> '' OR COALESCE(ci.comicVineID, '') <> ''"),
+            "comics", [](const QSqlQuery &query) {
+                CblLibraryComic comic;
+                comic.id = query.value(0).toULongLong();
+                const QVariant path = query.value(1);
+                comic.hasFile = !path.isNull();
+                comic.path = path.toString();
+                readMatchFields(query, 2, comic);
+                comic.hash = query.value(8).toString();
+                return comic;
+            });
 }
 
 std::optional<QList<CblLibraryPlaceholder>> loadCblLibraryPlaceholders(QSqlDatabase &db)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(
-                QStringLiteral("SELECT id, series, number, volume, date, format, comicVineID, coverKey FROM "
-                               "placeholder WHERE COALESCE(series, '') <> '' OR COALESCE(comicVineID, '') <> ''"))) {
-        QLOG_ERROR() << "Unable to load placeholders for CBL matching:" << query.lastError().text();
-        return std::nullopt;
-    }
-    QList<CblLibraryPlaceholder> placeholders;
-    while (query.next()) {
-        CblLibraryPlaceholder placeholder;
-        placeholder.id = query.value(0).toULongLong();
-        placeholder.series = text(query, 1);
-        placeholder.number = text(query, 2);
-        placeholder.volume = text(query, 3);
-        placeholder.date = text(query, 4);
-        placeholder.format = text(query, 5);
-        placeholder.comicVineId = text(query, 6);
-        placeholder.coverKey = text(query, 7);
-        placeholders.append(std::move(placeholder));
-    }
-    if (query.lastError().isValid()) {
-        QLOG_ERROR() << "Unable to load placeholders for CBL matching:" << query.lastError().text();
-        return std::nullopt;
-    }
-    return placeholders;
+    return loadRows<CblLibraryPlaceholder>(
+            db,
+            QStringLiteral("SELECT id, series, number, volume, date, format, comicVineID, coverKey FROM "
+                           "placeholder WHERE COALESCE(series, '') <> '' OR COALESCE(comicVineID, '') <> ''"),
+            "placeholders", [](const QSqlQuery &query) {
+                CblLibraryPlaceholder placeholder;
+                placeholder.id = query.value(0).toULongLong();
+                readMatchFields(query, 1, placeholder);
+                placeholder.coverKey = query.value(7).toString();
+                return placeholder;
+            });
 }

@@ -24,19 +24,7 @@ ExportComicsInfoDialog::ExportComicsInfoDialog(QWidget *parent)
     , m_cancelButton(new QPushButton(tr("Cancel"), this))
 {
     setWindowTitle(tr("Export comics info"));
-    auto *label = new QLabel(tr("Output file: "), this);
-    label->setBuddy(m_outputEdit);
-    m_outputEdit->setAccessibleName(tr("Output file"));
-    m_findButton->setAccessibleName(tr("Choose the output file"));
-    m_findButton->setToolTip(tr("Choose the output file"));
-
-    auto *row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(m_outputEdit);
-    row->addWidget(m_findButton);
-    auto *form = new QVBoxLayout;
-    form->addLayout(row);
-    form->addStretch();
+    QVBoxLayout *form = buildPathForm(this, tr("Output file: "), m_outputEdit, m_findButton, tr("Choose the output file"));
     buildLibraryDialogFrame(this, m_picture, form, m_acceptButton, m_cancelButton);
     setMinimumWidth(480);
 

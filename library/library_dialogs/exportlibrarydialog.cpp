@@ -23,24 +23,9 @@ ExportLibraryDialog::ExportLibraryDialog(QWidget *parent)
     , m_cancelButton(new QPushButton(tr("Cancel"), this))
 {
     setWindowTitle(tr("Create covers package"));
-    auto *label = new QLabel(tr("Output folder: "), this);
-    label->setBuddy(m_outputEdit);
-    m_outputEdit->setAccessibleName(tr("Output folder"));
-    m_findButton->setAccessibleName(tr("Choose the output folder"));
-    m_findButton->setToolTip(tr("Choose the output folder"));
-    m_progressBar->setRange(0, 0);
-    m_progressBar->setTextVisible(false);
-    m_progressBar->setAccessibleName(tr("Writing the covers package"));
-    m_progressBar->hide();
-
-    auto *row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(m_outputEdit);
-    row->addWidget(m_findButton);
-    auto *form = new QVBoxLayout;
-    form->addLayout(row);
-    form->addStretch();
-    form->addWidget(m_progressBar);
+    QVBoxLayout *form = buildPathForm(this, tr("Output folder: "), m_outputEdit, m_findButton,
+                                      tr("Choose the output folder"), m_progressBar,
+                                      tr("Writing the covers package"));
     buildLibraryDialogFrame(this, m_picture, form, m_acceptButton, m_cancelButton);
     setMinimumWidth(480);
 

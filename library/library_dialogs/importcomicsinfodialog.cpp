@@ -22,24 +22,9 @@ ImportComicsInfoDialog::ImportComicsInfoDialog(QWidget *parent)
     , m_cancelButton(new QPushButton(tr("Cancel"), this))
 {
     setWindowTitle(tr("Import comics info"));
-    auto *label = new QLabel(tr("Info database location: "), this);
-    label->setBuddy(m_fileEdit);
-    m_fileEdit->setAccessibleName(tr("Info database location"));
-    m_findButton->setAccessibleName(tr("Choose the info database"));
-    m_findButton->setToolTip(tr("Choose the info database"));
-    m_progressBar->setRange(0, 0);
-    m_progressBar->setTextVisible(false);
-    m_progressBar->setAccessibleName(tr("Importing the comics information"));
-    m_progressBar->hide();
-
-    auto *row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(m_fileEdit);
-    row->addWidget(m_findButton);
-    auto *form = new QVBoxLayout;
-    form->addLayout(row);
-    form->addStretch();
-    form->addWidget(m_progressBar);
+    QVBoxLayout *form = buildPathForm(this, tr("Info database location: "), m_fileEdit, m_findButton,
+                                      tr("Choose the info database"), m_progressBar,
+                                      tr("Importing the comics information"));
     buildLibraryDialogFrame(this, m_picture, form, m_acceptButton, m_cancelButton);
     setMinimumWidth(520);
 

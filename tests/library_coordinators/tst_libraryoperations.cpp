@@ -98,6 +98,15 @@ private slots:
 
 private:
     QString folder(const QString &name) const { return m_dir->filePath(name); }
+    // Registers the library at path as "Comics" and makes it the current one.
+    bool useAsCurrent(const QString &path)
+    {
+        if (!registerLibrary(QStringLiteral("Comics"), path))
+            return false;
+        m_libraries->load();
+        m_current = QStringLiteral("Comics");
+        return true;
+    }
     void makeCoordinator();
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -284,9 +293,7 @@ void TestLibraryOperations::remove()
     QFETCH(bool, dataKept);
     const QString comics = folder(QStringLiteral("comics"));
     QVERIFY(buildSmallLibrary(comics));
-    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
-    m_libraries->load();
-    m_current = QStringLiteral("Comics");
+    QVERIFY(useAsCurrent(comics));
     QSignalSpy removedSpy(m_coordinator, &LibraryManagementCoordinator::libraryRemoved);
     const auto question = ModalAnswer::answerMessage(answer);
     m_coordinator->askToRemoveCurrentLibrary();
@@ -355,9 +362,7 @@ void TestLibraryOperations::coversPackageRoundTrip()
 {
     const QString comics = folder(QStringLiteral("comics"));
     QVERIFY(buildSmallLibrary(comics));
-    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
-    m_libraries->load();
-    m_current = QStringLiteral("Comics");
+    QVERIFY(useAsCurrent(comics));
     const QString out = folder(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
 
@@ -437,9 +442,7 @@ void TestLibraryOperations::rejectedImportCleansUp()
         noise[i] = char((i * 7919) >> 3);
     QVERIFY(LibraryFixtures::writeFile(libraryDataFolderPath(comics) + QStringLiteral("/covers/large.bin"), noise));
     noise.clear();
-    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
-    m_libraries->load();
-    m_current = QStringLiteral("Comics");
+    QVERIFY(useAsCurrent(comics));
     const QString out = folder(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
     QSignalSpy exported(m_coordinator->packages(), &PackageManager::exported);
@@ -472,9 +475,7 @@ void TestLibraryOperations::updateMeetingTheLockTwiceIsAnError()
 {
     const QString comics = folder(QStringLiteral("comics"));
     QVERIFY(buildSmallLibrary(comics));
-    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
-    m_libraries->load();
-    m_current = QStringLiteral("Comics");
+    QVERIFY(useAsCurrent(comics));
     auto holder = std::make_shared<LockFixtures::LockHolder>();
     QVERIFY(holder->start(comics));
     // The holder leaves at the prompt; another takes the lock as the update
@@ -512,9 +513,7 @@ void TestLibraryOperations::updateOfADamagedDatabaseAsksForRecovery()
     const QString comics = folder(QStringLiteral("comics"));
     QVERIFY(buildSmallLibrary(comics));
     QVERIFY(LifecycleFixtures::damageHashIndex(libraryDbFilePath(comics)));
-    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
-    m_libraries->load();
-    m_current = QStringLiteral("Comics");
+    QVERIFY(useAsCurrent(comics));
     QSignalSpy only(m_coordinator, &LibraryManagementCoordinator::libraryManagementOnlyRequested);
     QSignalSpy recovery(m_coordinator, &LibraryManagementCoordinator::databaseRecoveryRequested);
     const auto box = ModalAnswer::answerMessage();
@@ -529,9 +528,7 @@ void TestLibraryOperations::xmlRescanMeetingTheLockStartsAgain()
 {
     const QString comics = folder(QStringLiteral("comics"));
     QVERIFY(buildSmallLibrary(comics));
-    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
-    m_libraries->load();
-    m_current = QStringLiteral("Comics");
+    QVERIFY(useAsCurrent(comics));
     auto holder = std::make_shared<LockFixtures::LockHolder>();
     QVERIFY(holder->start(comics));
     auto order = std::make_shared<QStringList>();
@@ -560,9 +557,7 @@ void TestLibraryOperations::folderUpdateWithoutAFolderIsTheRoot()
 {
     const QString comics = folder(QStringLiteral("comics"));
     QVERIFY(buildSmallLibrary(comics));
-    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
-    m_libraries->load();
-    m_current = QStringLiteral("Comics");
+    QVERIFY(useAsCurrent(comics));
     QVERIFY(LibraryFixtures::writeCbz(comics + QStringLiteral("/four.cbz"), 2, 4));
     QSignalSpy finished(m_coordinator, &LibraryManagementCoordinator::folderUpdateFinished);
     m_coordinator->updateFolder(QModelIndex());
@@ -576,9 +571,7 @@ void TestLibraryOperations::libraryInformation()
 {
     const QString comics = folder(QStringLiteral("comics"));
     QVERIFY(buildSmallLibrary(comics));
-    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
-    m_libraries->load();
-    m_current = QStringLiteral("Comics");
+    QVERIFY(useAsCurrent(comics));
     QVERIFY(MaintenanceFixtures::sql(comics,
                                      QStringLiteral("UPDATE comic_info SET read = 1 WHERE id IN (SELECT "
                                                     "comicInfoId FROM comic WHERE fileName = 'two.cbz')"))
@@ -614,9 +607,7 @@ void TestLibraryOperations::xmlRescanOfAFolder()
     QVERIFY(writeCbz(comics + QStringLiteral("/a/mid.cbz"), 2, 2));
     QVERIFY(writeCbz(comics + QStringLiteral("/a/b/deep.cbz"), 2, 3));
     QVERIFY(MaintenanceFixtures::createLibrary(comics));
-    QVERIFY(registerLibrary(QStringLiteral("Comics"), comics));
-    m_libraries->load();
-    m_current = QStringLiteral("Comics");
+    QVERIFY(useAsCurrent(comics));
 
     FolderIndexes folders;
     folders.add(folderPath == QLatin1String("/") ? 1 : 3, folderPath);

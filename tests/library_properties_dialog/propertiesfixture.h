@@ -67,6 +67,13 @@ struct Library
         return ComicRecordCase::Placeholder { placeholder };
     }
 
+    // Sets the assignments ("series = 'S', type = 1") on the comic's info row.
+    void setInfo(const QString &fileName, const QString &assignments) const
+    {
+        sql(QStringLiteral("UPDATE comic_info SET %1 WHERE id = (SELECT comicInfoId FROM comic WHERE fileName = '%2')")
+                    .arg(assignments, fileName));
+    }
+
     QString column(const QString &column, const QString &fileName) const
     {
         return MaintenanceFixtures::field(dir.path(), column, fileName);

@@ -74,6 +74,16 @@ QImage referenceBlur(const QImage &source)
     return image;
 }
 
+// A dialog reading and writing the library.
+struct PreparedDialog : PropertiesDialog
+{
+    explicit PreparedDialog(const Library &library)
+    {
+        setLibraryPath(library.path());
+        setDatabasePath(library.data());
+    }
+};
+
 } // namespace
 
 class TestPropertiesDialog : public QObject
@@ -88,10 +98,16 @@ private:
             qFatal("no child %s", name);
         return widget;
     }
-    static void prepare(PropertiesDialog &dialog, const Library &library)
+    // Each write of a comic's info row counts itself.
+    static void countWrites(const Library &library)
     {
-        dialog.setLibraryPath(library.path());
-        dialog.setDatabasePath(library.data());
+        library.sql(QStringLiteral("CREATE TABLE writes (n INTEGER)"));
+        library.sql(QStringLiteral("CREATE TRIGGER counting AFTER UPDATE ON comic_info BEGIN INSERT INTO writes "
+                                   "VALUES (1); END"));
+    }
+    static QString writes(const Library &library)
+    {
+        return library.sql(QStringLiteral("SELECT count(*) FROM writes")).value(0);
     }
     static bool isGrayscale(PropertiesDialog &dialog)
     {
@@ -229,8 +245,7 @@ private slots:
             QVERIFY(QFile::remove(library.dir.filePath(QStringLiteral("c1.cbz"))));
 
         const auto box = notFound ? ModalAnswer::answerMessage(QStringLiteral("OK")) : ModalAnswer::SeenPtr();
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        PreparedDialog dialog(library);
         dialog.setComics({ record });
         if (notFound) {
             QVERIFY(box->seen);
@@ -261,10 +276,8 @@ private slots:
         QVERIFY(library.create(2));
         library.sql(QStringLiteral("UPDATE comic_info SET date = '5/3/2001', color = NULL, comicVineID = '77', "
                                    "hash = substr(hash, 1, 40) || '1048576', series = 'Saga', writer = 'W'"));
-        library.sql(QStringLiteral("UPDATE comic_info SET date = '2001' WHERE id = (SELECT comicInfoId FROM comic "
-                                   "WHERE fileName = 'c2.cbz')"));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        library.setInfo(QStringLiteral("c2.cbz"), QStringLiteral("date = '2001'"));
+        PreparedDialog dialog(library);
         const QList<ComicRecord> records { library.record(QStringLiteral("c1.cbz")),
                                            library.record(QStringLiteral("c2.cbz")) };
         QVERIFY(dialog.setComicsForSequentialEditing(0, records));
@@ -337,14 +350,11 @@ private slots:
         } else {
             for (int i = 0; i < updates.size(); ++i) {
                 const QString file = QStringLiteral("c%1.cbz").arg(i + 1);
-                library.sql(QStringLiteral("UPDATE comic_info SET %1 WHERE id = (SELECT comicInfoId FROM comic "
-                                           "WHERE fileName = '%2')")
-                                    .arg(updates.at(i), file));
+                library.setInfo(file, updates.at(i));
                 records.append(library.record(file));
             }
         }
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        PreparedDialog dialog(library);
         dialog.setComics(records);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit selected comics information"));
         QCOMPARE(child<TessaryFieldEdit>(dialog, "seriesEdit")->text(), series);
@@ -365,8 +375,7 @@ private slots:
     {
         Library library;
         QVERIFY(library.create(1));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        PreparedDialog dialog(library);
         const ComicRecord placeholder = library.placeholder(QStringLiteral("P"));
         dialog.setComics({ library.record(QStringLiteral("c1.cbz")), placeholder });
         QImage unavailable(QStringLiteral(":/images/unavailableCover.png"));
@@ -402,12 +411,9 @@ private slots:
     {
         Library library;
         QVERIFY(library.create(3));
-        library.sql(QStringLiteral("UPDATE comic_info SET date = '5/3/2001' WHERE id = (SELECT comicInfoId FROM "
-                                   "comic WHERE fileName = 'c1.cbz')"));
-        library.sql(QStringLiteral("UPDATE comic_info SET date = '9/12/1980' WHERE id = (SELECT comicInfoId FROM "
-                                   "comic WHERE fileName = 'c2.cbz')"));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        library.setInfo(QStringLiteral("c1.cbz"), QStringLiteral("date = '5/3/2001'"));
+        library.setInfo(QStringLiteral("c2.cbz"), QStringLiteral("date = '9/12/1980'"));
+        PreparedDialog dialog(library);
         dialog.setComics({ library.record(QStringLiteral("c1.cbz")), library.record(QStringLiteral("c2.cbz")),
                            library.record(QStringLiteral("c3.cbz")) });
         typeInto(child<TessaryFieldEdit>(dialog, "yearEdit"), QStringLiteral("1999"));
@@ -429,8 +435,7 @@ private slots:
         Library library;
         QVERIFY(library.create(1));
         library.sql(QStringLiteral("UPDATE comic_info SET date = '5/3/2001'"));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        PreparedDialog dialog(library);
         QVERIFY(dialog.setComicsForSequentialEditing(0, { library.record(QStringLiteral("c1.cbz")) }));
         for (const char *name : { "dayEdit", "monthEdit", "yearEdit" })
             typeInto(child<TessaryFieldEdit>(dialog, name), QString());
@@ -442,17 +447,13 @@ private slots:
     {
         Library library;
         QVERIFY(library.create(1));
-        // Each write of the row counts itself.
-        library.sql(QStringLiteral("CREATE TABLE writes (n INTEGER)"));
-        library.sql(QStringLiteral("CREATE TRIGGER counting AFTER UPDATE ON comic_info BEGIN INSERT INTO writes "
-                                   "VALUES (1); END"));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        countWrites(library);
+        PreparedDialog dialog(library);
         const ComicRecord record = library.record(QStringLiteral("c1.cbz"));
         dialog.setComics({ record, record });
         typeInto(child<TessaryFieldEdit>(dialog, "publisherEdit"), QStringLiteral("Pub"));
         child<QPushButton>(dialog, "saveButton")->click();
-        QCOMPARE(library.sql(QStringLiteral("SELECT count(*) FROM writes")).value(0), QStringLiteral("1"));
+        QCOMPARE(writes(library), QStringLiteral("1"));
         QCOMPARE(library.column(QStringLiteral("publisher"), QStringLiteral("c1.cbz")), QStringLiteral("Pub"));
     }
 
@@ -460,18 +461,15 @@ private slots:
     {
         Library library;
         QVERIFY(library.create(2));
-        library.sql(QStringLiteral("CREATE TABLE writes (n INTEGER)"));
-        library.sql(QStringLiteral("CREATE TRIGGER counting AFTER UPDATE ON comic_info BEGIN INSERT INTO writes "
-                                   "VALUES (1); END"));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        countWrites(library);
+        PreparedDialog dialog(library);
         dialog.setComics({ library.record(QStringLiteral("c1.cbz")), library.record(QStringLiteral("c2.cbz")) });
         QSignalSpy accepted(&dialog, &QDialog::accepted);
         QSignalSpy covers(&dialog, &PropertiesDialog::coverChangedSignal);
         dialog.show();
         child<QPushButton>(dialog, "saveButton")->click();
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(library.sql(QStringLiteral("SELECT count(*) FROM writes")).value(0), QStringLiteral("0"));
+        QCOMPARE(writes(library), QStringLiteral("0"));
         QCOMPARE(accepted.count(), 0);
         QCOMPARE(covers.count(), 0);
     }
@@ -501,8 +499,7 @@ private slots:
         Library library;
         QVERIFY(library.create(2));
         library.sql(QStringLiteral("UPDATE comic_info SET type = 0, isBis = 0, comicVineID = 'cv'"));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        PreparedDialog dialog(library);
         const QList<ComicRecord> records { library.record(QStringLiteral("c1.cbz")),
                                            library.record(QStringLiteral("c2.cbz")) };
         if (sequential)
@@ -532,8 +529,7 @@ private slots:
         Library library;
         QVERIFY(library.create(1, 3));
         library.sql(QStringLiteral("UPDATE comic_info SET coverPage = 1, numPages = 3"));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        PreparedDialog dialog(library);
         QVERIFY(dialog.setComicsForSequentialEditing(0, { library.record(QStringLiteral("c1.cbz")) }));
         auto *page = child<QLabel>(dialog, "coverPageNumberLabel");
         dialog.loadPreviousCover();
@@ -574,8 +570,7 @@ private slots:
         QVERIFY(library.create(1));
         const QString imagePath = library.dir.filePath(QStringLiteral("landscape.png"));
         QVERIFY(LibraryFixtures::writeFile(imagePath, LibraryFixtures::imageBytes(QSize(1200, 800), 5)));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        PreparedDialog dialog(library);
         QVERIFY(dialog.setComicsForSequentialEditing(0, { library.record(QStringLiteral("c1.cbz")) }));
         const auto chooser = ModalAnswer::chooseFile(imagePath);
         child<QToolButton>(dialog, "customCoverButton")->click();
@@ -601,8 +596,7 @@ private slots:
         QVERIFY(library.create(1));
         const QString notImage = library.dir.filePath(QStringLiteral("notes.png"));
         QVERIFY(LibraryFixtures::writeFile(notImage, "not an image"));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        PreparedDialog dialog(library);
         QVERIFY(dialog.setComicsForSequentialEditing(0, { library.record(QStringLiteral("c1.cbz")) }));
         const auto box = ModalAnswer::answerMessage(QStringLiteral("OK"));
         dialog.loadCustomCoverImageFromPath(notImage);
@@ -623,8 +617,7 @@ private slots:
         QVERIFY(!before.isEmpty());
         library.sql(QStringLiteral("CREATE TRIGGER failing BEFORE UPDATE ON comic_info BEGIN SELECT RAISE(ABORT, "
                                    "'refused'); END"));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        PreparedDialog dialog(library);
         QVERIFY(dialog.setComicsForSequentialEditing(0, { library.record(file) }));
         QImage image(40, 60, QImage::Format_RGB32);
         image.fill(Qt::red);
@@ -662,8 +655,7 @@ private slots:
         QVERIFY(LibraryFixtures::writeFile(stagedCoverPath(cover),
                                            LibraryFixtures::imageBytes(QSize(30, 30), 9, "JPG")));
         QVERIFY(LibraryFixtures::writeFile(library.dir.filePath(file), "broken archive"));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        PreparedDialog dialog(library);
         QVERIFY(dialog.setComicsForSequentialEditing(0, { library.record(file) }));
         dialog.resetCover();
         QVERIFY(dialog.isCoverChanged());
@@ -679,8 +671,7 @@ private slots:
     {
         Library library;
         QVERIFY(library.create(1));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        PreparedDialog dialog(library);
         const ComicRecord placeholder = library.placeholder(QStringLiteral("P"));
         dialog.setComics({ library.record(QStringLiteral("c1.cbz")), placeholder });
         QImage image(20, 30, QImage::Format_RGB32);
@@ -703,8 +694,7 @@ private slots:
     {
         Library library;
         QVERIFY(library.create(2));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        PreparedDialog dialog(library);
         QVERIFY(dialog.setComicsForSequentialEditing(
                 0, { library.record(QStringLiteral("c1.cbz")), library.record(QStringLiteral("c2.cbz")) }));
         dialog.show();
@@ -732,8 +722,7 @@ private slots:
     {
         Library library;
         QVERIFY(library.create(2));
-        PropertiesDialog dialog;
-        prepare(dialog, library);
+        PreparedDialog dialog(library);
         dialog.setComics({ library.record(QStringLiteral("c1.cbz")), library.record(QStringLiteral("c2.cbz")) });
         library.sql(QStringLiteral("DELETE FROM comic WHERE fileName = 'c2.cbz'"));
         typeInto(child<TessaryFieldEdit>(dialog, "genreEdit"), QStringLiteral("Noir"));

@@ -98,6 +98,24 @@ struct ShownInfoView
     SceneInfoView view;
 };
 
+// The fixture library with the scene's metadata laid over it, and the view
+// that shows its comics once the test has changed what it needs (show()
+// reads them first).
+struct DecoratedInfoView : InfoViewFixture
+{
+    explicit DecoratedInfoView(int width = 1000, int height = 760) : shown(width, height)
+    {
+        SceneFixture::decorate(library, f);
+    }
+    bool show()
+    {
+        comics.reload();
+        return shown.show(comics);
+    }
+
+    ShownInfoView shown;
+};
+
 QVariant scalar(DBHelperTest::Library &library, const QString &statement)
 {
     library.reopen();
@@ -194,12 +212,10 @@ void TestInfoScene::compactAtAndBelow650()
 {
     QFETCH(int, panelWidth);
     QFETCH(bool, compact);
-    InfoViewFixture fixture;
-    SceneFixture::decorate(fixture.library, fixture.f);
-    fixture.comics.reload();
     // The panel is the information container's width less 14.
-    ShownInfoView shown(panelWidth + 14);
-    QVERIFY(shown.show(fixture.comics));
+    DecoratedInfoView fixture(panelWidth + 14);
+    QVERIFY(fixture.show());
+    ShownInfoView &shown = fixture.shown;
     QTRY_COMPARE(shown.item("comicInfoView")->width(), qreal(panelWidth));
     QCOMPARE(shown.item("comicInfoView")->property("compact").toBool(), compact);
     QCOMPARE(shown.panelShows("compactMarks"), compact);
@@ -215,15 +231,13 @@ void TestInfoScene::compactAtAndBelow650()
 
 void TestInfoScene::facts()
 {
-    InfoViewFixture fixture;
-    SceneFixture::decorate(fixture.library, fixture.f);
+    DecoratedInfoView fixture;
     fixture.library.reopen();
     fixture.library.exec(QStringLiteral("UPDATE comic_info SET numPages = 24 WHERE id = %1")
                                  .arg(fixture.library.comicInfoIdOf(fixture.f.c3)));
     fixture.library.release();
-    fixture.comics.reload();
-    ShownInfoView shown(1000);
-    QVERIFY(shown.show(fixture.comics));
+    QVERIFY(fixture.show());
+    ShownInfoView &shown = fixture.shown;
 
     // c1: everything it has, in the facts and the sections.
     QCOMPARE(shown.panelText("infoTitle"), QStringLiteral("#1 - The Long Road (Saga)"));
@@ -254,11 +268,9 @@ void TestInfoScene::facts()
 
 void TestInfoScene::ratingHoverAndClick()
 {
-    InfoViewFixture fixture;
-    SceneFixture::decorate(fixture.library, fixture.f);
-    fixture.comics.reload();
-    ShownInfoView shown(1000);
-    QVERIFY(shown.show(fixture.comics));
+    DecoratedInfoView fixture;
+    QVERIFY(fixture.show());
+    ShownInfoView &shown = fixture.shown;
     // c3 is rated 3; c1 not at all.
     const int c3 = comicRow(fixture.comics, fixture.f.c3);
     shown.view.setCurrentIndex(fixture.comics.index(c3, 0));
@@ -290,11 +302,9 @@ void TestInfoScene::ratingHoverAndClick()
 
 void TestInfoScene::tickAndFavoriteWrittenThroughTheHelper()
 {
-    InfoViewFixture fixture;
-    SceneFixture::decorate(fixture.library, fixture.f);
-    fixture.comics.reload();
-    ShownInfoView shown(1000);
-    QVERIFY(shown.show(fixture.comics));
+    DecoratedInfoView fixture;
+    QVERIFY(fixture.show());
+    ShownInfoView &shown = fixture.shown;
     const QString c1Info = QString::number(infoIdOf(fixture.library, fixture.f.c1));
     const QString readOfC1 = QStringLiteral("SELECT read FROM comic_info WHERE id = ") + c1Info;
     const QString favoriteC1 = QStringLiteral("SELECT count(*) FROM comic_default_reading_list "
@@ -314,11 +324,9 @@ void TestInfoScene::tickAndFavoriteWrittenThroughTheHelper()
 
 void TestInfoScene::noComic()
 {
-    InfoViewFixture fixture;
-    SceneFixture::decorate(fixture.library, fixture.f);
-    fixture.comics.reload();
-    ShownInfoView shown(1000);
-    QVERIFY(shown.show(fixture.comics));
+    DecoratedInfoView fixture;
+    QVERIFY(fixture.show());
+    ShownInfoView &shown = fixture.shown;
     shown.view.updateInfoForIndex(-1);
     QVERIFY(!shown.view.context("comicInfo").value<QObject *>());
     QTRY_COMPARE(shown.panelText("infoTitle"), QString());
@@ -332,14 +340,12 @@ void TestInfoScene::noComic()
 
 void TestInfoScene::publisherHeading()
 {
-    InfoViewFixture fixture;
-    SceneFixture::decorate(fixture.library, fixture.f);
+    DecoratedInfoView fixture;
     fixture.library.reopen();
     SceneFixture::setMetadata(fixture.library, fixture.f.one, { { MetadataField::LanguageISO, QStringLiteral("en") } });
     fixture.library.release();
-    fixture.comics.reload();
-    ShownInfoView shown(1000);
-    QVERIFY(shown.show(fixture.comics));
+    QVERIFY(fixture.show());
+    ShownInfoView &shown = fixture.shown;
 
     // c3 has only its type; one a type and a language.
     shown.view.setCurrentIndex(fixture.comics.index(comicRow(fixture.comics, fixture.f.c3), 0));
@@ -364,14 +370,12 @@ void TestInfoScene::comicVineLink()
 {
     QFETCH(QString, id);
     QFETCH(QString, path);
-    InfoViewFixture fixture;
-    SceneFixture::decorate(fixture.library, fixture.f);
+    DecoratedInfoView fixture;
     fixture.library.reopen();
     SceneFixture::setMetadata(fixture.library, fixture.f.c1, { { MetadataField::ComicVineID, id } });
     fixture.library.release();
-    fixture.comics.reload();
-    ShownInfoView shown(1000);
-    QVERIFY(shown.show(fixture.comics));
+    QVERIFY(fixture.show());
+    ShownInfoView &shown = fixture.shown;
 
     QTRY_VERIFY(shown.panelShows("infoComicVineLink"));
     QQuickItem *link = shown.panelItem("infoComicVineLink");
@@ -395,11 +399,9 @@ void TestInfoScene::comicVineLink()
 
 void TestInfoScene::flowFollowsTheModel()
 {
-    InfoViewFixture fixture;
-    SceneFixture::decorate(fixture.library, fixture.f);
-    fixture.comics.reload();
-    ShownInfoView shown(1000);
-    QVERIFY(shown.show(fixture.comics));
+    DecoratedInfoView fixture;
+    QVERIFY(fixture.show());
+    ShownInfoView &shown = fixture.shown;
     QCOMPARE(shown.item("list")->property("currentIndex").toInt(), 0);
     QCOMPARE(shown.view.currentIndex().row(), 0);
     QCOMPARE(shown.view.selectionModel()->selectedRows().size(), 1);
@@ -416,11 +418,9 @@ void TestInfoScene::flowFollowsTheModel()
 
 void TestInfoScene::flowKeys()
 {
-    InfoViewFixture fixture;
-    SceneFixture::decorate(fixture.library, fixture.f);
-    fixture.comics.reload();
-    ShownInfoView shown(1000);
-    QVERIFY(shown.show(fixture.comics));
+    DecoratedInfoView fixture;
+    QVERIFY(fixture.show());
+    ShownInfoView &shown = fixture.shown;
     QQuickItem *list = shown.item("list");
     shown.view.focusView(Qt::OtherFocusReason);
     shown.view.scene()->requestActivate();
@@ -444,11 +444,9 @@ void TestInfoScene::flowKeys()
 
 void TestInfoScene::restoreClampsARemovedComic()
 {
-    InfoViewFixture fixture;
-    SceneFixture::decorate(fixture.library, fixture.f);
-    fixture.comics.reload();
-    ShownInfoView shown(1000);
-    QVERIFY(shown.show(fixture.comics));
+    DecoratedInfoView fixture;
+    QVERIFY(fixture.show());
+    ShownInfoView &shown = fixture.shown;
     ContentViewState state;
     state.currentItem.kind = ContentViewAnchor::Comic;
     state.currentItem.comicRowId = ComicId(999999);
@@ -462,11 +460,9 @@ void TestInfoScene::restoreClampsARemovedComic()
 
 void TestInfoScene::drops()
 {
-    InfoViewFixture fixture;
-    SceneFixture::decorate(fixture.library, fixture.f);
-    fixture.comics.reload();
-    ShownInfoView shown(1000);
-    QVERIFY(shown.show(fixture.comics));
+    DecoratedInfoView fixture;
+    QVERIFY(fixture.show());
+    ShownInfoView &shown = fixture.shown;
     QTemporaryDir dir;
     const QString image = dir.filePath(QStringLiteral("cover.jpg"));
     QVERIFY(SceneFixture::writeCover(image, QStringLiteral("new"), Qt::red, QSize(30, 45)));
@@ -506,11 +502,9 @@ void TestInfoScene::drops()
 
 void TestInfoScene::themeChangeReloadsTheImages()
 {
-    InfoViewFixture fixture;
-    SceneFixture::decorate(fixture.library, fixture.f);
-    fixture.comics.reload();
-    ShownInfoView shown(1000);
-    QVERIFY(shown.show(fixture.comics));
+    DecoratedInfoView fixture;
+    QVERIFY(fixture.show());
+    ShownInfoView &shown = fixture.shown;
     QQuickItem *shadow = shown.item("top_shadow");
     const QUrl before = shadow->property("source").toUrl();
     QVERIFY(before.hasQuery());
@@ -550,15 +544,13 @@ void TestInfoScene::enginesRefuseTheNetwork()
 void TestInfoScene::synopsisImagesStayLocal()
 {
     SceneFixture::ConnectionCounter listener;
-    InfoViewFixture fixture;
-    SceneFixture::decorate(fixture.library, fixture.f);
+    DecoratedInfoView fixture;
     fixture.library.reopen();
     SceneFixture::setMetadata(fixture.library, fixture.f.c1,
                               { { MetadataField::Synopsis, QStringLiteral("<p>Look: %1</p>").arg(listener.imageTag()) } });
     fixture.library.release();
-    fixture.comics.reload();
-    ShownInfoView shown(1000);
-    QVERIFY(shown.show(fixture.comics));
+    QVERIFY(fixture.show());
+    ShownInfoView &shown = fixture.shown;
     QTRY_VERIFY(shown.panelShows("infoSynopsis"));
     QVERIFY(shown.panelText("infoSynopsis").contains(QStringLiteral("127.0.0.1")));
     // Long enough for a request to have been made if the engine made one.
@@ -581,11 +573,9 @@ void TestInfoScene::screenshots()
     QFETCH(QString, theme);
     QFETCH(int, width);
     useBuiltinTheme(theme);
-    InfoViewFixture fixture;
-    SceneFixture::decorate(fixture.library, fixture.f);
-    fixture.comics.reload();
-    ShownInfoView shown(width, 900);
-    QVERIFY(shown.show(fixture.comics));
+    DecoratedInfoView fixture(width, 900);
+    QVERIFY(fixture.show());
+    ShownInfoView &shown = fixture.shown;
     QTRY_VERIFY(shown.item("flow")->findChild<QQuickItem *>(QStringLiteral("flowBackground"))->isVisible());
     const QList<QQuickItem *> covers = findItems(shown.item("list"), QStringLiteral("flowCover"));
     QVERIFY(!covers.isEmpty());
