@@ -68,6 +68,9 @@ void FolderManagementCoordinator::addFolderToCurrentFolder()
     const QPersistentModelIndex parent = m_selectedFolder();
     const bool belowAFolder = parent.isValid();
     const QString libraryPath = m_libraryPath();
+    // Without a library the directory would be made at the file system's root.
+    if (libraryPath.isEmpty())
+        return;
 
     bool accepted = false;
     const QString name = QInputDialog::getText(m_dialogParent, tr("Add new folder"), tr("Folder name:"),
@@ -107,8 +110,11 @@ void FolderManagementCoordinator::addFolderToCurrentFolder()
 
 void FolderManagementCoordinator::openCurrentFolder()
 {
+    const QString libraryPath = m_libraryPath();
+    if (libraryPath.isEmpty())
+        return;
     const QModelIndex folder = m_currentFolder();
-    const QString path = folderDirectory(folder, m_libraryPath());
+    const QString path = folderDirectory(folder, libraryPath);
     // From the local path, not by pasting "file:///" before it: a "#", "?"
     // or "%" in a folder name would otherwise be read as URL syntax.
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));

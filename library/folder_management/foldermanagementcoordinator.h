@@ -41,7 +41,8 @@ public:
     // model shows; invalid otherwise.
     QModelIndex folderIndexInCurrentLibrary(qulonglong folderId, const QString &libraryPath) const;
 
-    // For the context menus, which know a folder and a library path.
+    // For the context menus, which know a folder and a library path. A
+    // folder of another library than the model's counts as none.
     void renameFolder(const QModelIndex &folder, const QString &libraryPath);
     void setFolderCompleted(qulonglong folderId, const QString &libraryPath, bool completed);
     void setFolderRead(qulonglong folderId, const QString &libraryPath, bool read);

@@ -60,7 +60,12 @@ void FolderManagementCoordinator::renameCurrentFolder()
 
 void FolderManagementCoordinator::renameFolder(const QModelIndex &folderIndex, const QString &libraryPath)
 {
-    if (!folderIndex.isValid()) {
+    // The directory renamed is the library path's: a folder of the library
+    // the model shows, renamed under another library's path, would rename
+    // a directory of that other library.
+    const bool inThisLibrary = folderIndex.isValid()
+            && folderIndexInCurrentLibrary(folderIndex.data(FolderModel::IdRole).toULongLong(), libraryPath).isValid();
+    if (!inThisLibrary) {
         showNoFolderSelected();
         return;
     }

@@ -42,6 +42,7 @@ private slots:
     void addFolder();
     void addRefusesNames_data();
     void addRefusesNames();
+    void addWithoutALibrary();
     void addingALibraryFolderAgainAddsNoRow();
 
     void renameRefused_data();
@@ -162,6 +163,26 @@ void TestFolderEdits::addRefusesNames()
     QCOMPARE(fixture.sql(QStringLiteral("SELECT path FROM folder ORDER BY id")), rowsBefore);
     QCOMPARE(fixture.model.rowCount(fixture.folder(parent)), rowsShownBefore);
     QCOMPARE(entries(fixture.directory(parent)), onDiskBefore);
+}
+
+void TestFolderEdits::addWithoutALibrary()
+{
+    FolderLibraryFixture fixture;
+    QVERIFY(fixture.built);
+    fixture.libraryPath.clear();
+    QSignalSpy navigation(fixture.coordinator.get(), &FolderManagementCoordinator::folderNavigationRequested);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    ModalAnswer::Scope answers;
+    answers.fillInput(QStringLiteral("tessary-should-not-exist"));
+    fixture.coordinator->addFolderToCurrentFolder();
+    fixture.coordinator->openCurrentFolder();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    // No dialog was shown, no directory made, nothing opened.
+    QCOMPARE(answers.pending(), 1);
+    QCOMPARE(navigation.count(), 0);
+    QVERIFY(catcher.urls.isEmpty());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tessary-should-not-exist")));
 }
 
 void TestFolderEdits::addingALibraryFolderAgainAddsNoRow()
@@ -313,11 +334,13 @@ void TestFolderEdits::renameWithoutAFolder()
     fixture.coordinator->renameCurrentFolder();
     fixture.coordinator->renameFolder(QModelIndex(), fixture.library);
     // A folder of another library is none of this one's.
+    fixture.coordinator->renameFolder(fixture.folder(QStringLiteral("/Alpha")),
+                                      fixture.dir.path() + QStringLiteral("/Other"));
     fixture.choose(QStringLiteral("/Alpha"));
     fixture.libraryPath = fixture.dir.path() + QStringLiteral("/Other");
     fixture.coordinator->renameCurrentFolder();
 
-    QCOMPARE(answers.messages().size(), 3);
+    QCOMPARE(answers.messages().size(), 4);
     for (const ModalAnswer::Message &message : answers.messages()) {
         QCOMPARE(message.title, QStringLiteral("No folder selected"));
         QCOMPARE(message.text, QStringLiteral("Please select a folder first"));
