@@ -20,6 +20,13 @@ template<typename Item> Item *itemAs(const QModelIndex &index)
     return dynamic_cast<Item *>(ReadingListModel::itemOf(index));
 }
 
+// An empty answer of an input box may come back as a null text, which the
+// library would store as no name at all; the name is kept as typed.
+QString asTyped(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 QString windowText(const char *text)
 {
     return QCoreApplication::translate("LibraryWindow", text);
@@ -67,9 +74,9 @@ void ReadingListManagementCoordinator::addReadingList()
         return;
     const QModelIndex parent = held;
     if (parent.isValid() && itemAs<ReadingListItem>(parent))
-        m_readingListModel->addReadingListAt(name, parent);
+        m_readingListModel->addReadingListAt(asTyped(name), parent);
     else
-        m_readingListModel->addReadingList(name, parent);
+        m_readingListModel->addReadingList(asTyped(name), parent);
 }
 
 void ReadingListManagementCoordinator::deleteCurrentList()
@@ -82,7 +89,7 @@ void ReadingListManagementCoordinator::addLabel()
     AddLabelDialog dialog(m_window);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_readingListModel->createLabel(dialog.name(), static_cast<Tessary::LabelColors>(dialog.colorValue()));
+    m_readingListModel->createLabel(asTyped(dialog.name()), static_cast<Tessary::LabelColors>(dialog.colorValue()));
 }
 
 void ReadingListManagementCoordinator::renameCurrentList()
@@ -110,7 +117,7 @@ void ReadingListManagementCoordinator::renameList(const QModelIndex &list)
                                     windowText(QT_TRANSLATE_NOOP("LibraryWindow", "List name:")), QLineEdit::Normal,
                                     current, &accepted);
     if (accepted && held.isValid())
-        m_readingListModel->rename(held, name);
+        m_readingListModel->rename(held, asTyped(name));
 }
 
 void ReadingListManagementCoordinator::addListFolder()
