@@ -36,21 +36,22 @@ inline qulonglong idOf(const QModelIndex &index)
 
 // An entry of a comic (comic_info id) or a placeholder, with an optional
 // imported source. False when the insert failed.
-inline bool addEntry(const QString &library, const QString &table, quint64 listId, int ordering,
-                     quint64 comicInfoId, quint64 placeholderId = 0, const QString &source = QString(),
+inline bool addEntry(const QString &library, const QString &table, quint64 listId, int ordering, quint64 comicInfoId,
+                     quint64 placeholderId = 0, const QString &source = QString(),
                      const QString &sourceFormat = QString())
 {
     const bool label = table == QLatin1String("label_entry");
     QString columns = QStringLiteral("%1, ordering, %2")
                               .arg(label ? QStringLiteral("label_id") : QStringLiteral("reading_list_id"),
                                    placeholderId ? QStringLiteral("placeholder_id") : QStringLiteral("comic_info_id"));
-    QString values = QStringLiteral("%1, %2, %3").arg(listId).arg(ordering).arg(placeholderId ? placeholderId
-                                                                                              : comicInfoId);
+    QString values
+            = QStringLiteral("%1, %2, %3").arg(listId).arg(ordering).arg(placeholderId ? placeholderId : comicInfoId);
     if (!source.isEmpty()) {
         columns += QStringLiteral(", source, source_format");
         values += QStringLiteral(", %1, %2").arg(CblFixtures::sqlText(source), CblFixtures::sqlText(sourceFormat));
     }
-    return MaintenanceFixtures::sql(library, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, values))
+    return MaintenanceFixtures::sql(library,
+                                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, values))
             .isEmpty();
 }
 

@@ -88,8 +88,8 @@ private slots:
     void init()
     {
         m_library = std::make_unique<ListsFixture::Library>();
-        QVERIFY(m_library->create({ CblFixtures::comic(QStringLiteral("Alpha"), QStringLiteral("Saga"),
-                                                       QStringLiteral("1")) }));
+        QVERIFY(m_library->create(
+                { CblFixtures::comic(QStringLiteral("Alpha"), QStringLiteral("Saga"), QStringLiteral("1")) }));
         ReadingListModel &lists = model();
         lists.addReadingList(QStringLiteral("Top"), {});
         lists.addReadingListAt(QStringLiteral("Child"), item(QStringLiteral("Top")));
@@ -155,8 +155,8 @@ private slots:
         QCOMPARE(answers.pending(), qsizetype(1));
         QCOMPARE(int(model().readingListItemsById().size()), before);
         // Nor can it move to a folder.
-        answers.when<MoveToFolderDialog>(std::function<void(MoveToFolderDialog *)>(
-                [](MoveToFolderDialog *dialog) { dialog->reject(); }));
+        answers.when<MoveToFolderDialog>(
+                std::function<void(MoveToFolderDialog *)>([](MoveToFolderDialog *dialog) { dialog->reject(); }));
         m_coordinator->moveToFolder(item(QStringLiteral("Child")));
         QCOMPARE(answers.pending(), qsizetype(2));
         ModalAnswer::clear();
@@ -305,8 +305,9 @@ private slots:
         answers.readMessage(&question, QMessageBox::Yes);
         m_coordinator->deleteList(item(QStringLiteral("Shelf")));
         QCOMPARE(question.title, QStringLiteral("Delete folder"));
-        QCOMPARE(question.text, QStringLiteral("Delete the folder \"Shelf\" and everything in it? Its folders and "
-                                               "lists are deleted; your comic files are not."));
+        QCOMPARE(question.text,
+                 QStringLiteral("Delete the folder \"Shelf\" and everything in it? Its folders and "
+                                "lists are deleted; your comic files are not."));
         QVERIFY(!item(QStringLiteral("Shelf")).isValid());
         QCOMPARE(reselect.size(), 1);
 
