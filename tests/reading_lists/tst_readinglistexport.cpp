@@ -64,12 +64,17 @@ class TestReadingListExport : public QObject
 private:
     QModelIndex item(const QString &name) const { return m_library->item(name); }
     QString target(const QString &name) const { return m_library->dir.filePath(name); }
-    // Chooses the file with the filter of that position selected.
+    // Chooses the file with the filter of that position selected; an empty
+    // path cancels the chooser.
     void saveAs(ModalAnswer::Scope &answers, const QString &path, int filter = 0, Offered *offered = nullptr)
     {
         answers.when<QFileDialog>(std::function<void(QFileDialog *)>([=](QFileDialog *chooser) {
             if (offered)
                 *offered = { chooser->selectedFiles().value(0), chooser->nameFilters(), chooser->windowTitle() };
+            if (path.isEmpty()) {
+                chooser->reject();
+                return;
+            }
             chooser->selectNameFilter(chooser->nameFilters().value(filter));
             // The folder first: a whole path is taken apart late when the
             // chooser still lists another folder.
@@ -148,9 +153,6 @@ private slots:
         ModalAnswer::Scope answers;
         Offered offered;
         saveAs(answers, QString(), 0, &offered);
-        // An empty choice: the chooser is cancelled and nothing is written.
-        answers.when<QFileDialog>(std::function<void(QFileDialog *)>([](QFileDialog *chooser) { chooser->reject(); }));
-        m_coordinator->exportReadingList(item(QStringLiteral("a/b:c?")));
         m_coordinator->exportReadingList(item(QStringLiteral("a/b:c?")));
         QVERIFY(answers.allGiven());
         QCOMPARE(offered.caption, QStringLiteral("Export reading list"));
