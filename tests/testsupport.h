@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QString>
 #include <QtGlobal>
 
@@ -35,6 +36,17 @@ inline bool useOwnRuntimeFolder()
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     return true;
+}
+
+// The headless browser the page tests drive; empty when none is installed.
+inline QString chromiumProgram()
+{
+    for (const QString &name : { QStringLiteral("chromium"), QStringLiteral("chromium-browser") }) {
+        const QString path = QStandardPaths::findExecutable(name);
+        if (!path.isEmpty())
+            return path;
+    }
+    return QString();
 }
 
 } // namespace TestSupport

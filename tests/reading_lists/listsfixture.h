@@ -6,12 +6,18 @@
 
 #include "../cbl/cblfixtures.h"
 
+#include "models/comicmodel.h"
 #include "models/readinglistmodel.h"
+#include "reading_lists/readinglistmanagementcoordinator.h"
 #include "util/librarypaths.h"
 
 #include <QAbstractItemModel>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
 
 namespace ListsFixture {
 
@@ -72,6 +78,28 @@ struct Library
     QTemporaryDir dir;
     QString path;
     ReadingListModel model;
+};
+
+// The library with the coordinator on it as the window builds it; current
+// stands for the side bar's selection.
+struct CoordinatedLibrary : Library
+{
+    bool create(const QList<CblFixtures::Comic> &comics)
+    {
+        if (!Library::create(comics))
+            return false;
+        window = std::make_unique<QWidget>();
+        coordinator = new ReadingListManagementCoordinator(
+                window.get(), &model, &comicModel, [this] { return QModelIndex(current); }, [this] { return path; },
+                nullptr);
+        return true;
+    }
+
+    ComicModel comicModel;
+    // Declared after the models: the coordinator goes with it, before them.
+    std::unique_ptr<QWidget> window;
+    ReadingListManagementCoordinator *coordinator = nullptr;
+    QPersistentModelIndex current;
 };
 
 } // namespace ListsFixture

@@ -78,16 +78,12 @@ private:
         }));
     }
 
-    std::unique_ptr<ListsFixture::Library> m_library;
-    std::unique_ptr<ComicModel> m_comics;
-    std::unique_ptr<QWidget> m_window;
-    ReadingListManagementCoordinator *m_coordinator = nullptr;
-    QPersistentModelIndex m_current;
+    std::unique_ptr<ListsFixture::CoordinatedLibrary> m_library;
 
 private slots:
     void init()
     {
-        m_library = std::make_unique<ListsFixture::Library>();
+        m_library = std::make_unique<ListsFixture::CoordinatedLibrary>();
         QVERIFY(m_library->create(
                 { CblFixtures::comic(QStringLiteral("Alpha"), QStringLiteral("Saga"), QStringLiteral("1")) }));
         ReadingListModel &lists = model();
@@ -99,20 +95,10 @@ private slots:
         QVERIFY(lists.addSmartList(QStringLiteral("Everything"), QStringLiteral(""), {}).isValid());
         lists.createLabel(QStringLiteral("Tagged"), Tessary::green);
         QVERIFY(item(QStringLiteral("Child")).isValid() && item(QStringLiteral("Tagged")).isValid());
-
-        m_comics = std::make_unique<ComicModel>();
-        m_window = std::make_unique<QWidget>();
-        m_current = QPersistentModelIndex();
-        const QString path = m_library->path;
-        m_coordinator = new ReadingListManagementCoordinator(
-                m_window.get(), &lists, m_comics.get(), [this] { return QModelIndex(m_current); },
-                [path] { return path; }, nullptr);
     }
     void cleanup()
     {
         ModalAnswer::clear();
-        m_window.reset();
-        m_comics.reset();
         m_library.reset();
     }
 
@@ -131,10 +117,10 @@ private slots:
     {
         QFETCH(QString, selected);
         QFETCH(QString, expectedParent);
-        m_current = selected.isEmpty() ? QModelIndex() : item(selected);
+        m_library->current = selected.isEmpty() ? QModelIndex() : item(selected);
         ModalAnswer::Scope answers;
         const auto box = answers.fillInput(QStringLiteral("Fresh"));
-        m_coordinator->addReadingList();
+        m_library->coordinator->addReadingList();
         QVERIFY(answers.allGiven());
         QCOMPARE(box->title, QStringLiteral("Add new reading lists"));
         QCOMPARE(box->label, QStringLiteral("List name:"));
@@ -147,17 +133,17 @@ private slots:
 
     void childListSelectedAsksNothing()
     {
-        m_current = item(QStringLiteral("Child"));
+        m_library->current = item(QStringLiteral("Child"));
         const int before = int(model().readingListItemsById().size());
         ModalAnswer::Scope answers;
         answers.fillInput(QStringLiteral("Never"));
-        m_coordinator->addReadingList();
+        m_library->coordinator->addReadingList();
         QCOMPARE(answers.pending(), qsizetype(1));
         QCOMPARE(int(model().readingListItemsById().size()), before);
         // Nor can it move to a folder.
         answers.when<MoveToFolderDialog>(
                 std::function<void(MoveToFolderDialog *)>([](MoveToFolderDialog *dialog) { dialog->reject(); }));
-        m_coordinator->moveToFolder(item(QStringLiteral("Child")));
+        m_library->coordinator->moveToFolder(item(QStringLiteral("Child")));
         QCOMPARE(answers.pending(), qsizetype(2));
         ModalAnswer::clear();
     }
@@ -168,7 +154,7 @@ private slots:
         // An empty reading-list name is taken.
         const int before = int(model().readingListItemsById().size());
         answers.fillInput(QString());
-        m_coordinator->addReadingList();
+        m_library->coordinator->addReadingList();
         QCOMPARE(int(model().readingListItemsById().size()), before + 1);
 
         // A label of blanks, red when the colour list was not touched.
@@ -176,22 +162,22 @@ private slots:
             dialog->findChild<QLineEdit *>()->setText(QStringLiteral("  "));
             named<QPushButton>(dialog, QStringLiteral("accept"))->click();
         }));
-        m_coordinator->addLabel();
+        m_library->coordinator->addLabel();
         const auto *label = dynamic_cast<LabelItem *>(ReadingListModel::itemOf(item(QStringLiteral("  "))));
         QVERIFY(label);
         QCOMPARE(label->ordering, int(Tessary::red));
 
         // A folder name of blanks creates nothing.
-        m_current = item(QStringLiteral("Shelf"));
+        m_library->current = item(QStringLiteral("Shelf"));
         const int shelfRows = model().rowCount(item(QStringLiteral("Shelf")));
         answers.fillInput(QStringLiteral("   "));
-        m_coordinator->addListFolder();
+        m_library->coordinator->addListFolder();
         QVERIFY(answers.allGiven());
         QCOMPARE(model().rowCount(item(QStringLiteral("Shelf"))), shelfRows);
 
         // Renaming takes the text as typed too.
         answers.fillInput(QStringLiteral(" Spaced "));
-        m_coordinator->renameList(item(QStringLiteral("Top")));
+        m_library->coordinator->renameList(item(QStringLiteral("Top")));
         QVERIFY(item(QStringLiteral(" Spaced ")).isValid());
     }
 
@@ -199,9 +185,9 @@ private slots:
     {
         ModalAnswer::Scope answers;
         // Inside the selected reading-list folder, of its kind, without the kind choice.
-        m_current = item(QStringLiteral("Shelf"));
+        m_library->current = item(QStringLiteral("Shelf"));
         const auto box = answers.fillInput(QStringLiteral("  Inner  "));
-        m_coordinator->addListFolder();
+        m_library->coordinator->addListFolder();
         QVERIFY(answers.allGiven());
         QCOMPARE(box->title, QStringLiteral("New folder"));
         QCOMPARE(box->label, QStringLiteral("Folder name:"));
@@ -210,21 +196,21 @@ private slots:
         QCOMPARE(inner.data(ReadingListModel::TypeListsRole).toInt(), int(ReadingListModel::ReadingListFolderType));
 
         // A smart list selected: a smart-list folder at the top level.
-        m_current = item(QStringLiteral("Good"));
+        m_library->current = item(QStringLiteral("Good"));
         answers.fillInput(QStringLiteral("Beside"));
-        m_coordinator->addListFolder();
+        m_library->coordinator->addListFolder();
         QCOMPARE(item(QStringLiteral("Beside")).data(ReadingListModel::TypeListsRole).toInt(),
                  int(ReadingListModel::SmartListFolderType));
         QVERIFY(!item(QStringLiteral("Beside")).parent().isValid());
 
         // Nothing selected: the dialog with the kind choice.
-        m_current = QModelIndex();
+        m_library->current = QModelIndex();
         answers.when<NewListFolderDialog>(std::function<void(NewListFolderDialog *)>([](NewListFolderDialog *dialog) {
             dialog->findChild<QLineEdit *>()->setText(QStringLiteral(" Stack "));
             named<QRadioButton>(dialog, QStringLiteral("Smart lists"))->setChecked(true);
             dialog->accept();
         }));
-        m_coordinator->addListFolder();
+        m_library->coordinator->addListFolder();
         QVERIFY(answers.allGiven());
         QCOMPARE(item(QStringLiteral("Stack")).data(ReadingListModel::TypeListsRole).toInt(),
                  int(ReadingListModel::SmartListFolderType));
@@ -232,23 +218,23 @@ private slots:
 
     void smartListPreview()
     {
-        QSignalSpy requested(m_coordinator, &ReadingListManagementCoordinator::searchRequested);
-        QSignalSpy finished(m_coordinator, &ReadingListManagementCoordinator::searchFinished);
+        QSignalSpy requested(m_library->coordinator, &ReadingListManagementCoordinator::searchRequested);
+        QSignalSpy finished(m_library->coordinator, &ReadingListManagementCoordinator::searchFinished);
         ModalAnswer::Scope answers;
         SmartListAnswer seen;
 
         // A new smart list without a query previews nothing; Cancel still finishes.
         answerSmartList(answers, &seen);
-        m_coordinator->addSmartList();
+        m_library->coordinator->addSmartList();
         QVERIFY(answers.allGiven());
         QCOMPARE(seen.title, QStringLiteral("New smart list"));
         QCOMPARE(requested.size(), 0);
         QCOMPARE(finished.size(), 1);
 
         // The search field's text, trimmed; the dialog's edits preview too.
-        m_current = item(QStringLiteral("Searches"));
+        m_library->current = item(QStringLiteral("Searches"));
         answerSmartList(answers, &seen, QStringLiteral(" Best "), QStringLiteral("rating>=5"));
-        m_coordinator->addSmartList(QStringLiteral("  rating>=4 "));
+        m_library->coordinator->addSmartList(QStringLiteral("  rating>=4 "));
         QVERIFY(answers.allGiven());
         QCOMPARE(seen.query, QStringLiteral("rating>=4"));
         QCOMPARE(requested.size(), 2);
@@ -262,7 +248,7 @@ private slots:
         // Editing previews always, an empty query included.
         requested.clear();
         answerSmartList(answers, &seen);
-        m_coordinator->editSmartList(item(QStringLiteral("Everything")));
+        m_library->coordinator->editSmartList(item(QStringLiteral("Everything")));
         QCOMPARE(seen.title, QStringLiteral("Edit smart list"));
         QCOMPARE(requested.size(), 1);
         QCOMPARE(requested.at(0).at(0).toString(), QString());
@@ -271,11 +257,11 @@ private slots:
 
     void renamingASmartListOpensItsEditor()
     {
-        QSignalSpy changed(m_coordinator, &ReadingListManagementCoordinator::listEntriesChanged);
+        QSignalSpy changed(m_library->coordinator, &ReadingListManagementCoordinator::listEntriesChanged);
         ModalAnswer::Scope answers;
         SmartListAnswer seen;
         answerSmartList(answers, &seen, QStringLiteral("Better"));
-        m_coordinator->renameList(item(QStringLiteral("Good")));
+        m_library->coordinator->renameList(item(QStringLiteral("Good")));
         QVERIFY(answers.allGiven());
         QCOMPARE(seen.name, QStringLiteral("Good"));
         QCOMPARE(seen.query, QStringLiteral("rating>=4"));
@@ -284,7 +270,7 @@ private slots:
 
         // Folders are renamed through their own box.
         const auto box = answers.fillInput(QStringLiteral("Bookcase"));
-        m_coordinator->renameList(item(QStringLiteral("Shelf")));
+        m_library->coordinator->renameList(item(QStringLiteral("Shelf")));
         QCOMPARE(box->title, QStringLiteral("Rename folder"));
         QCOMPARE(box->label, QStringLiteral("Folder name:"));
         QCOMPARE(box->inputText, QStringLiteral("Shelf"));
@@ -293,17 +279,17 @@ private slots:
 
     void deleting()
     {
-        QSignalSpy reselect(m_coordinator, &ReadingListManagementCoordinator::currentListReselectionRequested);
+        QSignalSpy reselect(m_library->coordinator, &ReadingListManagementCoordinator::currentListReselectionRequested);
         ModalAnswer::Scope answers;
         ModalAnswer::Message question;
         answers.readMessage(&question, QMessageBox::No);
-        m_coordinator->deleteList(item(QStringLiteral("Tagged")));
+        m_library->coordinator->deleteList(item(QStringLiteral("Tagged")));
         QCOMPARE(question.title, QStringLiteral("Delete list/label"));
         QVERIFY(item(QStringLiteral("Tagged")).isValid());
         QCOMPARE(reselect.size(), 0);
 
         answers.readMessage(&question, QMessageBox::Yes);
-        m_coordinator->deleteList(item(QStringLiteral("Shelf")));
+        m_library->coordinator->deleteList(item(QStringLiteral("Shelf")));
         QCOMPARE(question.title, QStringLiteral("Delete folder"));
         QCOMPARE(question.text,
                  QStringLiteral("Delete the folder \"Shelf\" and everything in it? Its folders and "
@@ -313,10 +299,10 @@ private slots:
 
         // A special list is neither deleted nor renamed: no box at all.
         answers.readMessage(&question, QMessageBox::Yes);
-        m_current = item(QStringLiteral("Favorites"));
-        QVERIFY(m_current.isValid());
-        m_coordinator->deleteCurrentList();
-        m_coordinator->renameCurrentList();
+        m_library->current = item(QStringLiteral("Favorites"));
+        QVERIFY(m_library->current.isValid());
+        m_library->coordinator->deleteCurrentList();
+        m_library->coordinator->renameCurrentList();
         QCOMPARE(answers.pending(), qsizetype(1));
         ModalAnswer::clear();
     }
@@ -342,7 +328,7 @@ private slots:
             QVERIFY(lock.open());
             QSqlQuery begin(lock);
             QVERIFY(begin.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-            m_coordinator->moveToFolder(item(QStringLiteral("Top")));
+            m_library->coordinator->moveToFolder(item(QStringLiteral("Top")));
             QVERIFY(begin.exec(QStringLiteral("ROLLBACK")));
         }
         QSqlDatabase::removeDatabase(lockName);
@@ -359,7 +345,7 @@ private slots:
             tree->setCurrentItem(tree->findItems(QStringLiteral("Shelf"), Qt::MatchRecursive).first());
             dialog->accept();
         }));
-        m_coordinator->moveToFolder(item(QStringLiteral("Top")));
+        m_library->coordinator->moveToFolder(item(QStringLiteral("Top")));
         QCOMPARE(item(QStringLiteral("Top")).parent(), QModelIndex(item(QStringLiteral("Shelf"))));
     }
 };

@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
@@ -76,25 +77,22 @@ private:
                 return;
             }
             chooser->selectNameFilter(chooser->nameFilters().value(filter));
-            // The folder first: a whole path is taken apart late when the
-            // chooser still lists another folder.
+            // Typed, as a person would: selectFile leaves the name field
+            // alone while it has the focus.
             chooser->setDirectory(QFileInfo(path).absolutePath());
-            chooser->selectFile(QFileInfo(path).fileName());
+            chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(path).fileName());
             QMetaObject::invokeMethod(chooser, "accept", Qt::DirectConnection);
         }));
     }
     quint64 infoId(const QString &title) const { return CblFixtures::comicInfoId(m_library->path, title); }
 
-    std::unique_ptr<ListsFixture::Library> m_library;
-    std::unique_ptr<ComicModel> m_comics;
-    std::unique_ptr<QWidget> m_window;
-    ReadingListManagementCoordinator *m_coordinator = nullptr;
+    std::unique_ptr<ListsFixture::CoordinatedLibrary> m_library;
     quint64 m_listId = 0;
 
 private slots:
     void init()
     {
-        m_library = std::make_unique<ListsFixture::Library>();
+        m_library = std::make_unique<ListsFixture::CoordinatedLibrary>();
         QVERIFY(m_library->create({
                 CblFixtures::comic(QStringLiteral("Alpha"), QStringLiteral("Saga"), QStringLiteral("1"),
                                    QStringLiteral("2019"), QStringLiteral("2/3/2020")),
@@ -110,18 +108,10 @@ private slots:
         QVERIFY(ListsFixture::addEntry(path, QStringLiteral("reading_list_entry"), m_listId, 1, infoId("Gone")));
         QVERIFY(ListsFixture::addEntry(path, QStringLiteral("reading_list_entry"), m_listId, 2, infoId("Beta"), 0,
                                        storedBook, QStringLiteral("xml")));
-
-        m_comics = std::make_unique<ComicModel>();
-        m_window = std::make_unique<QWidget>();
-        m_coordinator = new ReadingListManagementCoordinator(
-                m_window.get(), &m_library->model, m_comics.get(), [] { return QModelIndex(); },
-                [path] { return path; }, nullptr);
     }
     void cleanup()
     {
         ModalAnswer::clear();
-        m_window.reset();
-        m_comics.reset();
         m_library.reset();
     }
 
@@ -153,7 +143,7 @@ private slots:
         ModalAnswer::Scope answers;
         Offered offered;
         saveAs(answers, QString(), 0, &offered);
-        m_coordinator->exportReadingList(item(QStringLiteral("a/b:c?")));
+        m_library->coordinator->exportReadingList(item(QStringLiteral("a/b:c?")));
         QVERIFY(answers.allGiven());
         QCOMPARE(offered.caption, QStringLiteral("Export reading list"));
         QCOMPARE(offered.filters,
@@ -188,7 +178,7 @@ private slots:
         ModalAnswer::Scope answers;
         answers.answerEveryMessage();
         saveAs(answers, target(chosen), filter);
-        m_coordinator->exportReadingList(item(QStringLiteral("Saga order")));
+        m_library->coordinator->exportReadingList(item(QStringLiteral("Saga order")));
         QVERIFY(answers.allGiven());
         const QString path = target(written);
         if (form == QLatin1String("html")) {
@@ -210,7 +200,7 @@ private slots:
             QCOMPARE(tool.exitCode(), 0);
             // A fresh one for every export.
             saveAs(answers, target(QStringLiteral("again.json")));
-            m_coordinator->exportReadingList(item(QStringLiteral("Saga order")));
+            m_library->coordinator->exportReadingList(item(QStringLiteral("Saga order")));
             const QJsonObject again = QJsonDocument::fromJson(contents(target("again.json"))).object();
             QVERIFY(again.value(QStringLiteral("fileDetails")).toObject().value(QStringLiteral("UUID")).toString()
                     != uuid);
@@ -231,7 +221,7 @@ private slots:
     {
         ModalAnswer::Scope answers;
         saveAs(answers, target(QStringLiteral("stored.cbl")));
-        m_coordinator->exportReadingList(item(QStringLiteral("Saga order")));
+        m_library->coordinator->exportReadingList(item(QStringLiteral("Saga order")));
         // The entry's Book as it stood in its file, not one made from Beta's metadata.
         const QString xml = QString::fromUtf8(contents(target(QStringLiteral("stored.cbl"))));
         QVERIFY2(xml.contains(QStringLiteral("    ") + storedBook), qPrintable(xml));
@@ -243,13 +233,13 @@ private slots:
         m_library->model.addReadingList(QStringLiteral("Nothing yet"), {});
         ModalAnswer::Scope answers;
         saveAs(answers, target(QStringLiteral("empty.cbl")));
-        m_coordinator->exportReadingList(item(QStringLiteral("Nothing yet")));
+        m_library->coordinator->exportReadingList(item(QStringLiteral("Nothing yet")));
         const CblReadResult read = readCblFile(target(QStringLiteral("empty.cbl")));
         QVERIFY(std::holds_alternative<CblReadingList>(read));
         QVERIFY(std::get<CblReadingList>(read).books.isEmpty());
 
         saveAs(answers, target(QStringLiteral("empty.html")));
-        m_coordinator->exportReadingList(item(QStringLiteral("Nothing yet")));
+        m_library->coordinator->exportReadingList(item(QStringLiteral("Nothing yet")));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target(QStringLiteral("empty.html"))), 60000);
         QVERIFY(contents(target(QStringLiteral("empty.html")))
                         .contains("<p class=\"summary\">0 comic(s)</p>\n"
@@ -257,7 +247,7 @@ private slots:
         // Labels are not exported: nothing is asked.
         m_library->model.createLabel(QStringLiteral("Marked"), Tessary::red);
         saveAs(answers, target(QStringLiteral("label.cbl")));
-        m_coordinator->exportReadingList(item(QStringLiteral("Marked")));
+        m_library->coordinator->exportReadingList(item(QStringLiteral("Marked")));
         QCOMPARE(answers.pending(), qsizetype(1));
         ModalAnswer::clear();
     }
@@ -281,7 +271,7 @@ private slots:
         answers.readMessage(&error);
         {
             TestSupport::WithoutPermissionOverride unprivileged;
-            m_coordinator->exportReadingList(item(QStringLiteral("Saga order")));
+            m_library->coordinator->exportReadingList(item(QStringLiteral("Saga order")));
         }
         QVERIFY(answers.allGiven());
         QCOMPARE(error.title, QStringLiteral("Export reading list"));
@@ -310,9 +300,9 @@ private slots:
         ModalAnswer::Scope answers;
         answers.answerEveryMessage();
         saveAs(answers, target(QStringLiteral("cancelled.html")));
-        m_coordinator->exportReadingList(item(QStringLiteral("Saga order")));
+        m_library->coordinator->exportReadingList(item(QStringLiteral("Saga order")));
         QVERIFY(answers.allGiven());
-        QPointer<DelayedProgressDialog> progress = m_window->findChild<DelayedProgressDialog *>();
+        QPointer<DelayedProgressDialog> progress = m_library->window->findChild<DelayedProgressDialog *>();
         QVERIFY(progress);
         emit progress->canceled();
         hold.release(threads);
@@ -338,7 +328,7 @@ private slots:
             button(dialog, QStringLiteral("Import"))->click();
             shownAtOnce = item(QStringLiteral("Civil War")).isValid();
         }));
-        m_coordinator->importReadingLists();
+        m_library->coordinator->importReadingLists();
         QVERIFY(answers.allGiven());
         QCOMPARE(caption, QStringLiteral("Import reading lists"));
         QCOMPARE(filters, QStringLiteral("Reading lists (*.cbl *.json);;All files (*)"));
@@ -352,7 +342,7 @@ private slots:
         // Cancelling the file chooser shows no import dialog.
         answers.chooseFile(QString());
         answers.when<CblImportDialog>(std::function<void(CblImportDialog *)>([](CblImportDialog *d) { d->reject(); }));
-        m_coordinator->importReadingLists();
+        m_library->coordinator->importReadingLists();
         QCOMPARE(answers.pending(), qsizetype(1));
         ModalAnswer::clear();
     }
@@ -366,7 +356,7 @@ private slots:
         QVERIFY(placeholder);
         QVERIFY(ListsFixture::addEntry(m_library->path, QStringLiteral("label_entry"), label, 0, infoId("Beta")));
         QVERIFY(ListsFixture::addEntry(m_library->path, QStringLiteral("label_entry"), label, 1, 0, placeholder));
-        QSignalSpy changed(m_coordinator, &ReadingListManagementCoordinator::listEntriesChanged);
+        QSignalSpy changed(m_library->coordinator, &ReadingListManagementCoordinator::listEntriesChanged);
         ModalAnswer::Scope answers;
         QString title;
         QList<CblImportEntry> offered;
@@ -377,7 +367,7 @@ private slots:
             offered = entries->entries();
             dialog->reject();
         }));
-        m_coordinator->matchListToLibraryComics(ListKind::Label, label, QStringLiteral("Marked"));
+        m_library->coordinator->matchListToLibraryComics(ListKind::Label, label, QStringLiteral("Marked"));
         QVERIFY(answers.allGiven());
         QCOMPARE(title, QStringLiteral("Match to library comics \u2014 Marked"));
         QCOMPARE(offered.size(), 2);

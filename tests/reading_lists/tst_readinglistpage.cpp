@@ -46,16 +46,6 @@ QImage decoded(const QByteArray &bytes)
 {
     return QImage::fromData(bytes, "JPG");
 }
-
-QString chromiumProgram()
-{
-    for (const QString &name : { QStringLiteral("chromium"), QStringLiteral("chromium-browser") }) {
-        const QString path = QStandardPaths::findExecutable(name);
-        if (!path.isEmpty())
-            return path;
-    }
-    return QString();
-}
 } // namespace
 
 class TestReadingListPage : public QObject
@@ -253,7 +243,7 @@ private slots:
 
     void pageInTheBrowser()
     {
-        const QString chromium = chromiumProgram();
+        const QString chromium = TestSupport::chromiumProgram();
         if (chromium.isEmpty())
             QSKIP("needs chromium (scripts/test.sh installs it)");
         const QString artefacts = QStringLiteral(TESSARY_TEST_ARTEFACT_DIR "/tst_readinglistpage");

@@ -4,6 +4,7 @@
 // screenshots of each page are kept in "screenshots" beside this test.
 
 #include "api/apifixture.h"
+#include "testsupport.h"
 #include "webtestserver.h"
 
 #include "library/librariesupdatecoordinator.h"
@@ -36,16 +37,6 @@ bool copyFolder(const QString &from, const QString &to)
     return true;
 }
 
-QString chromiumProgram()
-{
-    for (const QString &name : { QStringLiteral("chromium"), QStringLiteral("chromium-browser") }) {
-        const QString path = QStandardPaths::findExecutable(name);
-        if (!path.isEmpty())
-            return path;
-    }
-    return QString();
-}
-
 // Debian keeps node modules (node-ws among them) where its own node looks; a
 // node of another origin finds them through NODE_PATH.
 QProcessEnvironment nodeEnvironment()
@@ -76,7 +67,7 @@ class TestWebUiBrowser : public QObject
 private slots:
     void pagesInABrowser()
     {
-        const QString chromium = chromiumProgram();
+        const QString chromium = TestSupport::chromiumProgram();
         const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
         if (chromium.isEmpty() || node.isEmpty())
             QSKIP("needs chromium and node (scripts/test.sh installs them)");
