@@ -63,6 +63,8 @@ bool writeCover(const QString &path, int seed)
 
 int main(int argc, char **argv)
 {
+    // Pictures need a GUI application, never a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int entries = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
     const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
