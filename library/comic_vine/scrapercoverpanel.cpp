@@ -4,6 +4,7 @@
 
 #include "log/logger.h"
 
+#include <QGridLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -99,4 +100,21 @@ std::optional<QString> ScraperCoverPanel::setDescription(const QString &jsonDeta
 void ScraperCoverPanel::applyTheme(const Theme &current)
 {
     m_cover->setStyleSheet(current.metadataScraperDialog.plainLabelStyleSheet);
+}
+
+void layOutSelectionPage(QWidget *page, QLayout *top, ScraperCoverPanel *panel, QWidget *table, QWidget *paginator)
+{
+    auto *grid = new QGridLayout;
+    grid->addWidget(panel, 0, 0);
+    grid->addWidget(table, 0, 1);
+    grid->addWidget(paginator, 1, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(0, 1);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addSpacing(15);
+    layout->addLayout(top);
+    layout->addSpacing(5);
+    layout->addLayout(grid);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QLabel;
+class QLayout;
 class ScraperScrollLabel;
 
 // The column beside a result table: the cover of the row chosen and its
@@ -63,3 +64,8 @@ private:
     QLabel *m_cover;
     ScraperScrollLabel *m_description;
 };
+
+// The layout both selection pages share: their top row, 15 pixels above it
+// and 5 below, then the cover column beside the result table, with the
+// paginator under the table.
+void layOutSelectionPage(QWidget *page, QLayout *top, ScraperCoverPanel *panel, QWidget *table, QWidget *paginator);

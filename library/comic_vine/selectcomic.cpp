@@ -6,10 +6,9 @@
 #include "scrapertableview.h"
 #include "volumecomicsmodel.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QVBoxLayout>
 
 SelectComic::SelectComic(QWidget *parent)
     : QWidget(parent)
@@ -24,19 +23,9 @@ SelectComic::SelectComic(QWidget *parent)
     connect(m_paginator, &ScraperResultsPaginator::loadNextPage, this, &SelectComic::loadNextPage);
     connect(m_paginator, &ScraperResultsPaginator::loadPreviousPage, this, &SelectComic::loadPreviousPage);
 
-    auto *grid = new QGridLayout;
-    grid->addWidget(m_coverPanel, 0, 0);
-    grid->addWidget(m_tableComics, 0, 1);
-    grid->addWidget(m_paginator, 1, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(0, 1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addSpacing(15);
-    layout->addWidget(m_label);
-    layout->addSpacing(5);
-    layout->addLayout(grid);
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_label);
+    layOutSelectionPage(this, top, m_coverPanel, m_tableComics, m_paginator);
 
     initTheme(this);
 }

@@ -7,14 +7,12 @@
 #include "scrapertableview.h"
 #include "volumesmodel.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QSortFilterProxyModel>
-#include <QVBoxLayout>
 
 SelectVolume::SelectVolume(QWidget *parent)
     : QWidget(parent)
@@ -47,19 +45,7 @@ SelectVolume::SelectVolume(QWidget *parent)
     top->addStretch();
     top->addWidget(m_filterEdit);
 
-    auto *grid = new QGridLayout;
-    grid->addWidget(m_coverPanel, 0, 0);
-    grid->addWidget(m_volumesView, 0, 1);
-    grid->addWidget(m_paginator, 1, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(0, 1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addSpacing(15);
-    layout->addLayout(top);
-    layout->addSpacing(5);
-    layout->addLayout(grid);
+    layOutSelectionPage(this, top, m_coverPanel, m_volumesView, m_paginator);
 
     initTheme(this);
 }
