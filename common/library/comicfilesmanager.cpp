@@ -1,5 +1,7 @@
 #include "library/comicfilesmanager.h"
 
+#include "library/filecopy.h"
+
 #include "log/logger.h"
 #include "util/supportedfiles.h"
 
@@ -53,13 +55,13 @@ void ComicFilesManager::process()
         const QString targetFolder = QDir::cleanPath(m_destination + QLatin1Char('/') + relative);
         QDir().mkpath(targetFolder);
         const QString target = QDir::cleanPath(targetFolder + QLatin1Char('/') + QFileInfo(source).fileName());
-        // QFile::copy refuses an existing target, so a file of the same name
-        // that is already there stays as it is.
-        QFile file(source);
+        // The copy never replaces a file, so a file of the same name that is
+        // already there stays as it is.
+        QString copyError;
         if (QFileInfo::exists(target)) {
             QLOG_WARN() << "Not copying" << source << "onto the existing" << target;
             emit fileFailed(source, tr("A file of that name is already in the folder: %1").arg(target));
-        } else if (file.copy(target)) {
+        } else if (copyToNewFile(source, target, &copyError)) {
             if (m_move && !QFile::remove(source)) {
                 QLOG_WARN() << "Unable to remove the moved file:" << source;
                 emit fileFailed(source, tr("The file was copied, but the original could not be removed: %1")
@@ -67,8 +69,8 @@ void ComicFilesManager::process()
             }
             anyArrived = true;
         } else {
-            QLOG_WARN() << "Unable to copy" << source << "to" << target << ":" << file.errorString();
-            emit fileFailed(source, tr("Unable to copy %1: %2").arg(source, file.errorString()));
+            QLOG_WARN() << "Unable to copy" << source << "to" << target << ":" << copyError;
+            emit fileFailed(source, tr("Unable to copy %1: %2").arg(source, copyError));
         }
         emit progress(++handled);
     }

@@ -8,6 +8,7 @@
 #include "db/coverimage.h"
 #include "db/dbhelper.h"
 #include "library/coverreplacement.h"
+#include "library/filecopy.h"
 #include "library/initialcomicinfoextractor.h"
 #include "log/logger.h"
 #include "models/comicitemaccessors.h"
@@ -56,29 +57,6 @@ void setCoverSize(ComicInfo &info, int width, int height)
     info.lastTimeCoverSet = QDateTime::currentSecsSinceEpoch();
 }
 
-// Copies the file to a new file of that name; an existing one is left as it
-// is (the target is created exclusively, so one that appears meanwhile is
-// never overwritten either). A failed write leaves no partial file behind.
-// QFile::copy would do the same through a temporary file and a rename, which
-// costs many times a plain copy on ext4 when thousands of covers are saved.
-bool copyToNewFile(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return false;
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    if (out.write(bytes) == bytes.size() && out.flush())
-        return true;
-    out.close();
-    out.remove();
-    return false;
-}
-
 void warnCoverNotSaved(QWidget *parent)
 {
     QMessageBox::warning(parent, windowText("Error saving cover"),
@@ -121,6 +99,7 @@ void ComicManagementCoordinator::saveSelectedCoversTo()
         const QString destination = target.filePath(*fileName);
         QLOG_DEBUG() << "From : " << source;
         QLOG_DEBUG() << "To : " << destination;
+        // Never over an existing file (the target is created exclusively).
         copyToNewFile(source, destination);
     }
 }

@@ -1,5 +1,6 @@
 #include "library/comicfilesmanager.h"
 #include "library/comicsremover.h"
+#include "library/filecopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,10 @@
 #include <QTest>
 #include <QThread>
 #include <QUrl>
+
+#include <sys/stat.h>
+
+#include <memory>
 
 namespace {
 
@@ -64,6 +69,8 @@ private slots:
     void copyOntoExistingFileLeavesBothUnchanged();
     void cancelStopsBetweenFiles();
     void emptyListOnlyFinishes();
+    void copyToNewFileCases_data();
+    void copyToNewFileCases();
 
     void comicsRemoverReportsEachFailure();
     void comicsRemoverReportsRemovedComicIds();
@@ -295,6 +302,78 @@ void TestComicFilesWorkers::foldersRemoverCountsVanishedFolderAsRemoved()
     QCOMPARE(removedRows, QList<int>({ 1, 0 }));
     QCOMPARE(errors.size(), 0);
     QVERIFY(!QFileInfo::exists(paths.at(0)));
+}
+
+// The copy the workers and the cover export use: the bytes and permissions
+// of the source in a new file, never over an existing one, nothing left
+// behind when it cannot be made.
+void TestComicFilesWorkers::copyToNewFileCases_data()
+{
+    QTest::addColumn<QString>("source"); // "big", "empty", "pipe", "missing"
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("a large file") << QStringLiteral("big") << false << true;
+    QTest::newRow("an empty file") << QStringLiteral("empty") << false << true;
+    QTest::newRow("a pipe") << QStringLiteral("pipe") << false << true;
+    QTest::newRow("onto an existing file") << QStringLiteral("big") << true << false;
+    QTest::newRow("no source") << QStringLiteral("missing") << false << false;
+}
+
+void TestComicFilesWorkers::copyToNewFileCases()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, targetExists);
+    QFETCH(bool, copied);
+    QTemporaryDir dir;
+    const QString from = dir.filePath(QStringLiteral("from"));
+    const QString to = dir.filePath(QStringLiteral("to"));
+    QByteArray bytes;
+    if (source == QLatin1String("big")) {
+        for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i)
+            bytes.append(char(i * 31));
+    }
+    std::unique_ptr<QThread> writer;
+    if (source == QLatin1String("pipe")) {
+        QCOMPARE(mkfifo(QFile::encodeName(from).constData(), 0600), 0);
+        bytes = "through a pipe";
+        // The writer goes on another thread: opening a pipe waits for both ends.
+        writer.reset(QThread::create([from, bytes] {
+            QFile pipe(from);
+            if (pipe.open(QIODevice::WriteOnly))
+                pipe.write(bytes);
+        }));
+        writer->start();
+    } else if (source != QLatin1String("missing")) {
+        QFile file(from);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    }
+    if (targetExists) {
+        QFile file(to);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    QString error;
+    QCOMPARE(copyToNewFile(from, to, &error), copied);
+    if (writer)
+        QVERIFY(writer->wait(30000));
+    QFile result(to);
+    if (!copied) {
+        QVERIFY(!error.isEmpty());
+        if (targetExists) {
+            QVERIFY(result.open(QIODevice::ReadOnly));
+            QCOMPARE(result.readAll(), QByteArray("mine"));
+        } else {
+            QVERIFY(!result.exists());
+        }
+        return;
+    }
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QCOMPARE(result.readAll(), bytes);
+    if (source != QLatin1String("pipe"))
+        QCOMPARE(result.permissions(), QFile(from).permissions());
 }
 
 QTEST_GUILESS_MAIN(TestComicFilesWorkers)
