@@ -1,4 +1,5 @@
 #include "db/missingcomiclinks.h"
+#include "db/entrycomicassigner.h"
 #include "db/sqlid.h"
 
 #include "db/dbhelper_p.h"
@@ -210,26 +211,7 @@ bool mergeDeletedComicState(qulonglong deletedComicInfoId, qulonglong comicInfoI
 
 bool assignComicToEntry(const ListItemId &entry, qulonglong comicInfoId, QSqlDatabase &db)
 {
-    const bool label = entry.kind == ListItemId::labelEntry;
-    if (label) {
-        QSqlQuery repeat(db);
-        repeat.prepare(QStringLiteral("DELETE FROM label_entry WHERE id = :id AND EXISTS (SELECT 1 FROM label_entry "
-                                      "other WHERE other.label_id = label_entry.label_id AND other.comic_info_id = "
-                                      ":comic_info_id AND other.id <> :id)"));
-        repeat.bindValue(QStringLiteral(":id"), sqlId(entry.id));
-        repeat.bindValue(QStringLiteral(":comic_info_id"), sqlId(comicInfoId));
-        if (!execOrLog(repeat, QStringLiteral("remove a label entry that repeats a comic")))
-            return false;
-        if (repeat.numRowsAffected() > 0)
-            return true;
-    }
-    QSqlQuery update(db);
-    update.prepare(QStringLiteral("UPDATE %1 SET comic_info_id = :comic_info_id, placeholder_id = NULL, "
-                                  "last_known_name = NULL, last_known_path = NULL WHERE id = :id")
-                           .arg(label ? QStringLiteral("label_entry") : QStringLiteral("reading_list_entry")));
-    update.bindValue(QStringLiteral(":comic_info_id"), sqlId(comicInfoId));
-    update.bindValue(QStringLiteral(":id"), sqlId(entry.id));
-    return execOrLog(update, QStringLiteral("give a comic to an entry")) && update.numRowsAffected() == 1;
+    return EntryComicAssigner(db).assign(entry, comicInfoId);
 }
 
 std::optional<QStringList> listNamesGainingComic(const QList<MissingComicRef> &missingComics, int currentKind,

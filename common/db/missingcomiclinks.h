@@ -48,7 +48,7 @@ bool assignComicToPlaceholder(qulonglong placeholderId, qulonglong comicInfoId, 
 bool mergeDeletedComicState(qulonglong deletedComicInfoId, qulonglong comicInfoId, QSqlDatabase &db,
                             MissingComicLinkFiles &files);
 // Points one entry at the comic; a label entry that would repeat the comic is
-// deleted instead.
+// deleted instead. For many entries, EntryComicAssigner keeps the statements.
 bool assignComicToEntry(const ListItemId &entry, qulonglong comicInfoId, QSqlDatabase &db);
 
 // The names of the reading lists and labels, other than the current list,

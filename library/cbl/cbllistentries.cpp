@@ -2,6 +2,8 @@
 
 #include "cbl/cblimport.h"
 #include "cbl/cblreader.h"
+#include "cbl/listentryreader.h"
+#include "db/entrycomicassigner.h"
 #include "db/dbhelper.h"
 #include "log/logger.h"
 
@@ -16,35 +18,11 @@ QString entryTable(const ListItemId &item)
     return item.kind == ListItemId::labelEntry ? QStringLiteral("label_entry") : QStringLiteral("reading_list_entry");
 }
 
-std::optional<quint64> optionalId(const QVariant &value)
-{
-    return value.isNull() ? std::nullopt : std::optional<quint64>(value.toULongLong());
-}
-
 } // namespace
 
 std::optional<ListEntryState> readListEntry(const ListItemId &item, QSqlDatabase &db)
 {
-    const bool label = item.kind == ListItemId::labelEntry;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT e.comic_info_id, e.placeholder_id, EXISTS (SELECT 1 FROM comic c WHERE "
-                                 "c.comicInfoId = e.comic_info_id), %1 FROM %2 e WHERE e.id = :id")
-                          .arg(label ? QStringLiteral("NULL, NULL") : QStringLiteral("e.source, e.source_format"),
-                               entryTable(item)));
-    query.bindValue(QStringLiteral(":id"), item.id);
-    if (!query.exec()) {
-        QLOG_ERROR() << "Unable to read a list entry:" << query.lastError().text();
-        return std::nullopt;
-    }
-    if (!query.next())
-        return std::nullopt;
-    ListEntryState state;
-    state.comicInfoId = optionalId(query.value(0));
-    state.placeholderId = optionalId(query.value(1));
-    state.comicExists = query.value(2).toBool();
-    if (!query.value(3).isNull())
-        state.source = ListEntryState::Source { query.value(3).toString(), query.value(4).toString() };
-    return state;
+    return ListEntryReader(db).read(item);
 }
 
 bool makeListEntryMissing(const ListItemId &item, const ListEntryState &state, QSqlDatabase &db)
@@ -82,8 +60,10 @@ bool makeListEntryMissing(const ListItemId &item, const ListEntryState &state, Q
 bool applyListEntryMatches(const QList<EntryMatch> &matches, const QString &libraryDataFolder, QSqlDatabase &db,
                            MissingComicLinkFiles &files)
 {
+    ListEntryReader reader(db);
+    EntryComicAssigner assigner(db);
     for (const EntryMatch &match : matches) {
-        const std::optional<ListEntryState> state = readListEntry(match.item, db);
+        const std::optional<ListEntryState> state = reader.read(match.item);
         if (!state)
             return false;
         bool done = true;
@@ -94,7 +74,7 @@ bool applyListEntryMatches(const QList<EntryMatch> &matches, const QString &libr
             else if (state->comicInfoId == comic)
                 done = true;
             else if (state->comicExists)
-                done = assignComicToEntry(match.item, comic, db);
+                done = assigner.assign(match.item, comic);
             else if (state->comicInfoId)
                 done = mergeDeletedComicState(*state->comicInfoId, comic, db, files);
             else

@@ -16,7 +16,8 @@
 // finishPlaceholderLinkCovers.
 
 // The entry's link and stored source; none when there is no such entry or
-// the statement fails (logged "Unable to read a list entry:").
+// the statement fails (logged "Unable to read a list entry:"). For many
+// entries, ListEntryReader keeps the statements.
 std::optional<ListEntryState> readListEntry(const ListItemId &item, QSqlDatabase &db);
 // Links the entry to a new placeholder made from its stored book, or else
 // from its comic's metadata (logged "Unable to make an entry missing:").
