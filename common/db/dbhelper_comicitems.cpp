@@ -2,28 +2,43 @@
 #include "db/sqlid.h"
 
 #include "db/columnlists.h"
+#include "db/sqlitestatement.h"
+#include "log/logger.h"
 
 #include <QDateTime>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <deque>
 
 using namespace DBHelperPrivate;
 
-QList<ComicItem> DBHelper::readComicItems(QSqlQuery &query)
-{
-    QList<ComicItem> items;
-    forEachComicItem(query, [&items](const ComicItem &item) { items.append(item); });
-    return items;
-}
+namespace {
 
-void DBHelper::forEachComicItem(QSqlQuery &query, const std::function<void(const ComicItem &)> &visit)
+// Hands each remaining row of a query selecting "c" and "ci" to visit as a
+// Case Comic item, for it to keep or move.
+template<typename Visit>
+void visitComicRows(QSqlQuery &query, Visit &&visit)
 {
     const QSqlRecord record = query.record();
     const ColumnPositions comicPositions = resolveColumnPositions(record, QStringLiteral("c"), comicFileColumns());
     const ColumnPositions infoPositions = resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns());
     while (query.next())
-        visit(ComicItem(ComicItemCase::Comic{readComic(query, comicPositions, infoPositions)}));
+        visit(ComicItem(ComicItemCase::Comic{DBHelper::readComic(query, comicPositions, infoPositions)}));
+}
+
+} // namespace
+
+QList<ComicItem> DBHelper::readComicItems(QSqlQuery &query)
+{
+    QList<ComicItem> items;
+    visitComicRows(query, [&items](ComicItem &&item) { items.append(std::move(item)); });
+    return items;
+}
+
+void DBHelper::forEachComicItem(QSqlQuery &query, const std::function<void(const ComicItem &)> &visit)
+{
+    visitComicRows(query, visit);
 }
 
 QList<ComicItem> DBHelper::readListEntryItems(QSqlQuery &query, int entryKind)
@@ -55,26 +70,43 @@ QList<ComicItem> DBHelper::getFolderItems(quint64 folderId, const QSqlDatabase &
 {
     static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
             + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId");
-    QList<ComicItem> items;
+    const QString failure = QStringLiteral("Unable to load the comics of a folder:");
+    std::deque<ComicItem> items;
+    // Straight from SQLite: the driver's cache of every cell as a QVariant
+    // was most of the time a large folder took to open. A connection the
+    // statement cannot be prepared on takes the driver's way, which reports
+    // why.
     {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        query.prepare(statement);
-        query.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
-        execLogged(query, QStringLiteral("Unable to load the comics of a folder:"));
-        items = readComicItems(query);
+        SqliteStatement rows(db, statement);
+        if (rows.isPrepared() && rows.bindValue(QStringLiteral(":parentId"), sqlId(folderId))) {
+            const QSqlRecord record = rows.record();
+            const ColumnPositions comicPositions =
+                    resolveColumnPositions(record, QStringLiteral("c"), comicFileColumns());
+            const ColumnPositions infoPositions =
+                    resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns());
+            while (rows.next())
+                items.push_back(ComicItemCase::Comic{readComicRow(rows, comicPositions, infoPositions)});
+            if (rows.failed())
+                QLOG_ERROR().noquote() << failure << rows.errorText();
+        } else {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            query.prepare(statement);
+            query.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
+            execLogged(query, failure);
+            visitComicRows(query, [&items](ComicItem &&item) { items.push_back(std::move(item)); });
+        }
     }
     if (db.isOpen()) {
         if (const std::optional<QList<Placeholder>> placeholders = getFolderPlaceholders(folderId, db)) {
             for (const Placeholder &placeholder : *placeholders)
-                items.append(ComicItemCase::PlaceholderInFolder{placeholder, folderId});
+                items.push_back(ComicItemCase::PlaceholderInFolder{placeholder, folderId});
         }
     }
     // Folder order, as compareComicItems gives it, through keys computed once.
-    sortByKey<ComicItem, IssueOrderKey>(
+    return sortedByKey<IssueOrderKey>(
             items, [](const ComicItem &item) { return IssueOrderKey(item.metadata().number, item.fileName()); },
             IssueOrderKey::lessThan);
-    return items;
 }
 
 QList<ComicItem> DBHelper::getLabelItemsContent(quint64 labelId, const QSqlDatabase &db)

@@ -74,28 +74,6 @@ QList<ComicSummary> readSummaries(QSqlQuery &query, bool withSeries)
     return comics;
 }
 
-// IssueOrderKey's order, with the text it compares turned into a natural
-// sort key once: a folder of ten thousand comics is sorted without
-// collating the same numbers over and over.
-struct IssueOrderSortKey
-{
-    bool hasNumber = false;
-    NaturalSortKey key;
-
-    IssueOrderSortKey(const QVariant &issueNumber, const QString &fileName)
-        : hasNumber(!issueNumber.isNull())
-        , key(hasNumber ? issueNumber.toString() : fileName)
-    {
-    }
-
-    static bool lessThan(const IssueOrderSortKey &a, const IssueOrderSortKey &b)
-    {
-        if (a.hasNumber != b.hasNumber)
-            return a.hasNumber;
-        return a.key.compare(b.key) < 0;
-    }
-};
-
 } // namespace
 
 const QString &DBHelper::comicSummariesStatement(bool withSeries)
@@ -138,16 +116,16 @@ QList<FolderItemSummary> DBHelper::getFolderItemSummaries(quint64 folderId, cons
     // The order getFolderItems gives, ties included: the same keys, comics
     // then placeholders, through the same stable sort; each row then moves
     // once, into its place.
-    QList<IssueOrderSortKey> keys;
+    QList<IssueOrderKey> keys;
     keys.reserve(comics.size() + standing.size());
     for (const ComicSummary &comic : std::as_const(comics))
-        keys.append(IssueOrderSortKey(comic.number, comic.fileName));
+        keys.append(IssueOrderKey(comic.number, comic.fileName));
     for (const Placeholder &placeholder : standing)
-        keys.append(IssueOrderSortKey(placeholder.number, QString()));
+        keys.append(IssueOrderKey(placeholder.number, QString()));
     QList<qsizetype> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&keys](qsizetype i, qsizetype j) {
-        return IssueOrderSortKey::lessThan(keys.at(i), keys.at(j));
+        return IssueOrderKey::lessThan(keys.at(i), keys.at(j));
     });
     QList<FolderItemSummary> items;
     items.reserve(order.size());

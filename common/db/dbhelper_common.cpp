@@ -110,18 +110,16 @@ bool rollBackAfterFailure(const QString &what, const QSqlQuery &query, QSqlDatab
     return false;
 }
 
-IssueOrderKey::IssueOrderKey(const QVariant &issueNumber, QString name)
-    : hasNumber(!issueNumber.isNull()), number(hasNumber ? issueNumber.toString() : QString()), fileName(std::move(name))
+IssueOrderKey::IssueOrderKey(const QVariant &issueNumber, const QString &fileName)
+    : hasNumber(!issueNumber.isNull()), key(hasNumber ? issueNumber.toString() : fileName)
 {
 }
 
 bool IssueOrderKey::lessThan(const IssueOrderKey &a, const IssueOrderKey &b)
 {
-    if (a.hasNumber && b.hasNumber)
-        return naturalLessThan(a.number, b.number);
     if (a.hasNumber != b.hasNumber)
         return a.hasNumber;
-    return naturalLessThan(a.fileName, b.fileName);
+    return a.key.compare(b.key) < 0;
 }
 
 void logQueryError(const QString &what, const QSqlQuery &query)

@@ -4,6 +4,7 @@
 
 #include "db/dbhelper.h"
 #include "db/libraryconnection.h"
+#include "util/naturalsort.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -17,17 +18,20 @@
 #include <optional>
 #include <utility>
 
+class SqliteStatement;
+
 namespace DBHelperPrivate {
 
 // What the folder order compares: numbered before numberless, numbers in
-// natural order, numberless ones by file name.
+// natural order, numberless ones by file name. The text it compares is turned
+// into a natural sort key once: a folder of ten thousand comics is sorted
+// without collating the same numbers over and over.
 struct IssueOrderKey
 {
     bool hasNumber = false;
-    QString number;
-    QString fileName;
+    NaturalSortKey key;
 
-    IssueOrderKey(const QVariant &issueNumber, QString name);
+    IssueOrderKey(const QVariant &issueNumber, const QString &fileName);
     static bool lessThan(const IssueOrderKey &a, const IssueOrderKey &b);
 };
 
@@ -35,23 +39,31 @@ struct IssueOrderKey
 // record once: folders hold thousands of comics of some sixty fields each.
 // Stable: records with equal keys (comics sharing an issue number) keep the
 // order the statement gave them, so two loads of one folder agree on them
-// and a reload does not see them as moved.
-template<typename Record, typename Key, typename KeyOf, typename Less>
-void sortByKey(QList<Record> &records, KeyOf keyOf, Less less)
+// and a reload does not see them as moved. The records may come in any
+// random-access container; a std::deque gathers rows of unknown number
+// without moving them again as it grows.
+template<typename Key, typename Container, typename KeyOf, typename Less>
+QList<typename Container::value_type> sortedByKey(Container &records, KeyOf keyOf, Less less)
 {
     QList<Key> keys;
-    keys.reserve(records.size());
-    for (const Record &record : std::as_const(records))
+    keys.reserve(qsizetype(records.size()));
+    for (const auto &record : std::as_const(records))
         keys.append(keyOf(record));
-    QList<qsizetype> order(records.size());
+    QList<qsizetype> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&keys, &less](qsizetype i, qsizetype j) { return less(keys.at(i), keys.at(j)); });
-    QList<Record> sorted;
-    sorted.reserve(records.size());
+    QList<typename Container::value_type> sorted;
+    sorted.reserve(order.size());
     for (qsizetype i : std::as_const(order))
         sorted.append(std::move(records[i]));
-    records = std::move(sorted);
+    return sorted;
+}
+
+template<typename Record, typename Key, typename KeyOf, typename Less>
+void sortByKey(QList<Record> &records, KeyOf keyOf, Less less)
+{
+    records = sortedByKey<Key>(records, keyOf, less);
 }
 
 // "<what> <driver error text>" at error level.
@@ -72,6 +84,9 @@ void logDatabaseError(const QString &what, const QSqlDatabase &db);
 // The comic select list: "c" over the comic file columns, then "ci" over the
 // comic_info columns.
 const QString &comicSelectList();
+// DBRowReaders::readComic for a row read straight from SQLite.
+ComicDB readComicRow(const SqliteStatement &statement, const ColumnPositions &comicPositions,
+                     const ColumnPositions &comicInfoPositions);
 
 // The comics of Favorites in their stored order, and those opened and not
 // read, most recently opened first; both over "c" and "ci", the statement

@@ -1,5 +1,8 @@
 #include "db/dbrowreaders.h"
 
+#include "db/dbhelper_p.h"
+#include "db/sqlitestatement.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -120,18 +123,35 @@ ComicInfo DBRowReaders::readComicInfoFromRecord(const QSqlRecord &record, const 
     return readComicInfoFrom(record, positions);
 }
 
-ComicDB DBRowReaders::readComic(const QSqlQuery &query, const ColumnPositions &comicPositions,
-                                const ColumnPositions &comicInfoPositions)
+namespace {
+
+template<typename Source>
+ComicDB readComicFrom(const Source &source, const ColumnPositions &comicPositions,
+                      const ColumnPositions &comicInfoPositions)
 {
-    const ComicFileFields fields = readComicFieldsFrom(query, comicPositions);
+    const ComicFileFields fields = readComicFieldsFrom(source, comicPositions);
     ComicDB comic;
     comic.id = fields.id;
     comic.parentId = fields.parentId;
     comic.comicInfoId = fields.comicInfoId;
     comic.name = fields.fileName;
     comic.path = fields.path;
-    comic.info = readComicInfoFrom(query, comicInfoPositions);
+    comic.info = readComicInfoFrom(source, comicInfoPositions);
     return comic;
+}
+
+} // namespace
+
+ComicDB DBRowReaders::readComic(const QSqlQuery &query, const ColumnPositions &comicPositions,
+                                const ColumnPositions &comicInfoPositions)
+{
+    return readComicFrom(query, comicPositions, comicInfoPositions);
+}
+
+ComicDB DBHelperPrivate::readComicRow(const SqliteStatement &statement, const ColumnPositions &comicPositions,
+                                      const ColumnPositions &comicInfoPositions)
+{
+    return readComicFrom(statement, comicPositions, comicInfoPositions);
 }
 
 Folder DBRowReaders::readFolder(const QSqlQuery &query, const ColumnPositions &positions)

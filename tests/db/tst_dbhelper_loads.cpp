@@ -1,5 +1,8 @@
 #include "tst_dbhelper_fixture.h"
 
+#include "db/dbhelper_p.h"
+#include "db/metadatacolumns.h"
+
 #include <QTest>
 
 using DBHelperTest::Library;
@@ -14,6 +17,7 @@ private slots:
     void childFolderOrder();
     void comicIssueOrder_data();
     void comicIssueOrder();
+    void folderItemsReadAsTheDriverReadsThem();
     void singleLoads();
     void comicsByIdsKeepTheAskedOrder();
     void comicByHashReusesTheStoredInformation();
@@ -104,6 +108,58 @@ void TestDBHelperLoads::comicIssueOrder()
     for (const ComicItem &item : DBHelper::getFolderItems(folder, library.db()))
         itemOrder.append(item.fileName());
     QCOMPARE(itemOrder, expected);
+}
+
+// The folder's comics are read past the Qt driver; every cell must still come
+// out as the driver gives it, type included: NULLs as null text, integers,
+// reals, blobs and text beyond ASCII.
+void TestDBHelperLoads::folderItemsReadAsTheDriverReadsThem()
+{
+    Library library;
+    const quint64 folder = library.addFolder(1, QStringLiteral("F"));
+    QVERIFY(library.addComic(folder, QStringLiteral("plain.cbz"), 1) != 0);
+    const quint64 varied = library.addComic(folder, QStringLiteral("varied.cbz"), 2, QStringLiteral("7"));
+    QVERIFY(library.exec(QStringLiteral("UPDATE comic_info SET title = 'Ça va — 日本', coverSizeRatio = 0.65, "
+                                        "imageFiltersJson = x'00ff10', rating = 4, volume = 12, writer = NULL "
+                                        "WHERE id = %1")
+                                 .arg(library.comicInfoIdOf(varied))));
+
+    QSqlQuery query(library.db());
+    query.setForwardOnly(true);
+    QVERIFY(query.prepare(QStringLiteral("SELECT ") + DBHelperPrivate::comicSelectList()
+                          + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) "
+                                           "WHERE c.parentId = :parentId ORDER BY c.fileName DESC")));
+    query.bindValue(QStringLiteral(":parentId"), qint64(folder));
+    QVERIFY(query.exec());
+    const QList<ComicItem> expected = DBHelper::readComicItems(query);
+    const QList<ComicItem> items = DBHelper::getFolderItems(folder, library.db());
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(expected.size(), 2);
+    for (int i = 0; i < items.size(); ++i) {
+        QVERIFY(items.at(i) == expected.at(i));
+        QVERIFY(items.at(i).comicRecord());
+        const ComicInfo &got = items.at(i).comicRecord()->info;
+        const ComicInfo &want = expected.at(i).comicRecord()->info;
+        const QList<std::pair<QVariant, QVariant>> cells = {
+            { got.coverPage, want.coverPage }, { got.numPages, want.numPages },
+            { got.coverSizeRatio, want.coverSizeRatio }, { got.imageFiltersJson, want.imageFiltersJson },
+            { got.added, want.added }, { got.lastTimeOpened, want.lastTimeOpened },
+        };
+        for (const auto &[gotCell, wantCell] : cells) {
+            QCOMPARE(gotCell.typeId(), wantCell.typeId());
+            QCOMPARE(gotCell.isNull(), wantCell.isNull());
+        }
+        for (const MetadataColumn &column : metadataColumnTable()) {
+            QCOMPARE(got.field(column.field).typeId(), want.field(column.field).typeId());
+            QCOMPARE(got.field(column.field).isNull(), want.field(column.field).isNull());
+            QCOMPARE(got.field(column.field), want.field(column.field));
+        }
+    }
+    // Numbered before numberless: the varied comic comes first.
+    const ComicInfo &variedInfo = items.at(0).comicRecord()->info;
+    QCOMPARE(variedInfo.title.toString(), QStringLiteral("Ça va — 日本"));
+    QCOMPARE(variedInfo.imageFiltersJson.toByteArray(), QByteArray("\x00\xff\x10", 3));
+    QCOMPARE(variedInfo.coverSizeRatio.typeId(), QMetaType::Double);
 }
 
 void TestDBHelperLoads::singleLoads()
