@@ -1,13 +1,14 @@
-// The window's actions, its tool bar and the page view's context menu, with
-// the small slots behind the fit and zoom actions.
+// The window's action table (every action with an id, and the shortcut
+// editor's groups), its tool bar and the page view's context menu, with the
+// small slots behind the fit and zoom actions.
 
 #include "mainwindowviewer.h"
 
 #include "configuration.h"
 #include "dialogs/bookmarksdialog.h"
 #include "gui/dialogs/helpaboutdialog.h"
+#include "gui/shortcuts/actionrow.h"
 #include "gui/shortcuts/editshortcutsdialog.h"
-#include "gui/shortcuts/shortcutsmanager.h"
 #include "optionsdialog.h"
 #include "pageview/viewer.h"
 #include "widgets/tessaryslider.h"
@@ -21,30 +22,216 @@
 
 namespace Tessary {
 
-QAction *MainWindowViewer::addTableAction(const QString &id, const QString &text, const QString &toolTip,
-                                          bool checkable, bool checked)
+namespace {
+
+// The translation context of the table's texts: the window's own.
+const char *const tableContext = "Tessary::MainWindowViewer";
+
+#define T(text) QT_TRANSLATE_NOOP("Tessary::MainWindowViewer", text)
+
+template<typename Receiver, typename Slot> void onTrigger(QAction *action, Receiver *receiver, Slot slot)
 {
-    auto *action = new QAction(text, this);
-    if (!toolTip.isEmpty())
-        action->setToolTip(toolTip);
-    action->setData(id);
-    action->setShortcut(ShortcutsManager::instance().shortcutFor(id));
-    action->setCheckable(checkable);
-    if (checkable)
-        action->setChecked(checked);
-    tableActions.append(action);
-    return action;
+    QObject::connect(action, &QAction::triggered, receiver, slot);
 }
 
-QAction *MainWindowViewer::addShortcutAction(const QString &text, const QString &id)
+} // namespace
+
+std::span<const ViewerActionRow> MainWindowViewer::actionRows()
 {
-    auto *action = new QAction(text, this);
-    action->setData(id);
-    action->setShortcut(ShortcutsManager::instance().shortcutFor(id));
-    // On the window itself, so its key works wherever the focus is.
-    addAction(action);
-    tableActions.append(action);
-    return action;
+    using W = MainWindowViewer;
+    using enum ShortcutGroup;
+    using enum ActionRows::Flag;
+    // Every action with an id, in the shortcut editor's order; the actions
+    // that exist only for their keys are Window actions.
+    static const ViewerActionRow rows[] = {
+        // Comics
+        { { Comics, "OPEN_ACTION_T", T("&Open"), T("Open a comic"), NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, &w, qOverload<>(&W::open)); } },
+        { { Comics, "OPEN_LATEST_COMIC_T", T("Open latest comic"),
+            T("Open the latest comic opened in the previous reading session"), Window },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::openLatestComic); } },
+        { { Comics, "OPEN_FOLDER_ACTION_T", T("Open Folder"), T("Open image folder"), NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::openFolder); } },
+        { { Comics, "SAVE_IMAGE_ACTION_T", T("Save"), T("Save current page"), NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::saveImage); } },
+        { { Comics, "EXTRACT_PAGES_ACTION_T", T("Extract page(s)"), T("Extract page(s) from the original source"),
+            NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::extractPages); } },
+        { { Comics, "OPEN_PREVIOUS_COMIC_ACTION_T", T("Previous Comic"), T("Open previous comic"), NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::openLeftComic); } },
+        { { Comics, "OPEN_NEXT_COMIC_ACTION_T", T("Next Comic"), T("Open next comic"), NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::openRightComic); } },
+
+        // General
+        { { General, "OPTIONS_ACTION_T", T("Options"), T("Tessary options"), NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, w.optionsDialog, &OptionsDialog::show); } },
+        { { General, "HELP_ABOUT_ACTION_T", T("Help"), T("Help, About Tessary"), NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, w.helpAboutDialog, &HelpAboutDialog::show); } },
+        { { General, "SHOW_SHORCUTS_ACTION_T", T("Show keyboard shortcuts"), nullptr, NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, w.editShortcutsDialog, &EditShortcutsDialog::show); } },
+        { { General, "SHOW_INFO_ACTION_T", T("Show Info"), nullptr, NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, w.viewer, &Viewer::informationSwitch); } },
+        { { General, "CLOSE_ACTION_T", T("Escape"), T("Escape key: quit, or cancel the active mode"), NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::onEscapePressed); } },
+        { { General, "SHOW_DICTIONARY_ACTION_T", T("Show Dictionary"), nullptr, NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::translatorSwitch); } },
+        { { General, "SHOW_FLOW_ACTION_T", T("Show go to flow"), nullptr, NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, w.viewer, &Viewer::goToFlowSwitch); } },
+        { { General, "TOGGLE_FULL_SCREEN_ACTION_T", T("Toggle fullscreen mode"), nullptr, Window },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::toggleFullScreen); } },
+        { { General, "TOGGLE_TOOL_BARS_ACTION_T", T("Hide/show toolbar"), nullptr, Window },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::toggleToolBars); } },
+        { { General, "SHOW_EDIT_SHORTCUTS_ACTION_T", T("Edit shortcuts"), nullptr, NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, w.editShortcutsDialog, &EditShortcutsDialog::show); } },
+
+        // Magnifying glass
+        { { MagnifyingGlass, "SHOW_MAGNIFYING_GLASS_ACTION_T", T("Magnifying glass"), T("Switch Magnifying glass"),
+            Checkable },
+          [](W &w, QAction *a) { onTrigger(a, w.viewer, &Viewer::magnifyingGlassSwitch); } },
+        { { MagnifyingGlass, "SIZE_UP_MGLASS_ACTION_T", T("Size up magnifying glass"), nullptr, Window },
+          [](W &w, QAction *a) { w.addGlassCommand(a, &Viewer::magnifyingGlassSizeUp); } },
+        { { MagnifyingGlass, "SIZE_DOWN_MGLASS_ACTION_T", T("Size down magnifying glass"), nullptr, Window },
+          [](W &w, QAction *a) { w.addGlassCommand(a, &Viewer::magnifyingGlassSizeDown); } },
+        { { MagnifyingGlass, "ZOOM_IN_MGLASS_ACTION_T", T("Zoom in magnifying glass"), nullptr, Window },
+          [](W &w, QAction *a) { w.addGlassCommand(a, &Viewer::magnifyingGlassZoomIn); } },
+        { { MagnifyingGlass, "ZOOM_OUT_MGLASS_ACTION_T", T("Zoom out magnifying glass"), nullptr, Window },
+          [](W &w, QAction *a) { w.addGlassCommand(a, &Viewer::magnifyingGlassZoomOut); } },
+        { { MagnifyingGlass, "RESET_MGLASS_ACTION_T", T("Reset magnifying glass"), nullptr, Window },
+          [](W &w, QAction *a) { w.addGlassCommand(a, &Viewer::resetMagnifyingGlass); } },
+
+        // Page adjustment: the fits and the continuous scroll form fitGroup.
+        { { PageAdjustment, "ADJUST_HEIGHT_T", T("Fit Height"), T("Fit image to height"), Checkable },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::fitToHeight); } },
+        { { PageAdjustment, "ADJUST_WIDTH_T", T("Fit Width"), T("Fit image to width"), Checkable },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::fitToWidth); } },
+        { { PageAdjustment, "CHANGE_FIT_ACTION_T", T("Toggle between fit to width and fit to height"), nullptr,
+            Window },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::toggleWidthHeight); } },
+        { { PageAdjustment, "LEFT_ROTATION_ACTION_T", T("Rotate image to the left"), nullptr, NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, w.viewer, &Viewer::rotateLeft); } },
+        { { PageAdjustment, "RIGHT_ROTATION_ACTION_T", T("Rotate image to the right"), nullptr, NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, w.viewer, &Viewer::rotateRight); } },
+        { { PageAdjustment, "DOUBLE_PAGE_ACTION_T", T("Double page mode"), T("Switch to double page mode"),
+            Checkable },
+          [](W &w, QAction *a) {
+              a->setChecked(Configuration::instance().getDoublePage());
+              onTrigger(a, w.viewer, &Viewer::doublePageSwitch);
+          } },
+        { { PageAdjustment, "DOUBLE_MANGA_PAGE_ACTION_T", T("Double page manga mode"),
+            T("Reverse reading order in double page mode"), Checkable },
+          [](W &w, QAction *a) {
+              a->setChecked(Configuration::instance().getDoubleMangaPage());
+              onTrigger(a, &w, [window = &w] {
+                  window->viewer->doubleMangaPageSwitch();
+                  window->refreshPrevNextActions();
+              });
+          } },
+        { { PageAdjustment, "CONTINUOUS_SCROLL_ACTION_T", T("Continuous scroll"),
+            T("Switch to continuous scroll mode"), Checkable },
+          [](W &w, QAction *a) {
+              a->setChecked(Configuration::instance().getContinuousScroll());
+              // toggled, not triggered: the group unchecking it for a fit leaves the mode.
+              QObject::connect(a, &QAction::toggled, w.viewer, &Viewer::setContinuousScroll);
+          } },
+        { { PageAdjustment, "ADJUST_TO_FULL_SIZE_ACTION_T", T("Show full size"), nullptr, Checkable },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::adjustToFullSizeSwitch); } },
+        { { PageAdjustment, "FIT_TO_PAGE_ACTION_T", T("Fit to page"), nullptr, Checkable },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::fitToPageSwitch); } },
+        { { PageAdjustment, "ZOOM_PLUS_ACTION_T", T("Zoom+"), nullptr, NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::increasePageZoomLevel); } },
+        { { PageAdjustment, "ZOOM_MINUS_ACTION_T", T("Zoom-"), nullptr, NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::decreasePageZoomLevel); } },
+        { { PageAdjustment, "RESET_ZOOM_ACTION_T", T("Reset zoom"), nullptr, NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, &w, &W::resetZoomLevel); } },
+
+        // Reading. Left and Right move inside a page too: as page keys they
+        // act only while the page view has the focus.
+        { { Reading, "NEXT_ACTION_T", T("&Next"), T("Go to next page"), WidgetKey },
+          [](W &w, QAction *a) { onTrigger(a, w.viewer, &Viewer::right); } },
+        { { Reading, "PREV_ACTION_T", T("&Previous"), T("Go to previous page"), WidgetKey },
+          [](W &w, QAction *a) { onTrigger(a, w.viewer, &Viewer::left); } },
+        { { Reading, "SET_BOOKMARK_ACTION_T", T("Set bookmark"), T("Set a bookmark on the current page"),
+            Checkable },
+          [](W &w, QAction *a) {
+              onTrigger(a, w.viewer, &Viewer::setBookmark);
+              QObject::connect(w.viewer, &Viewer::pageAvailable, a, &QAction::setEnabled);
+              QObject::connect(w.viewer, &Viewer::pageIsBookmark, a, &QAction::setChecked);
+          } },
+        { { Reading, "SHOW_BOOKMARKS_ACTION_T", T("Show bookmarks"), T("Show the bookmarks of the current comic"),
+            NoFlag },
+          [](W &w, QAction *a) {
+              onTrigger(a, &w, [window = &w] {
+                  if (BookmarksDialog *dialog = window->viewer->bookmarksDialog())
+                      dialog->show();
+              });
+          } },
+        // The scrolling commands go to the page view's input handling.
+        { { Reading, "AUTO_SCROLL_FORWARD_ACTION_T", T("Autoscroll down"), nullptr, Window },
+          [](W &w, QAction *a) { w.addReadingCommand(a, &Viewer::scrollForward); } },
+        { { Reading, "AUTO_SCROLL_BACKWARD_ACTION_T", T("Autoscroll up"), nullptr, Window },
+          [](W &w, QAction *a) { w.addReadingCommand(a, &Viewer::scrollBackward); } },
+        { { Reading, "AUTO_SCROLL_FORWARD_HORIZONTAL_FIRST_ACTION_T", T("Autoscroll forward, horizontal first"),
+            nullptr, Window },
+          [](W &w, QAction *a) { w.addReadingCommand(a, &Viewer::scrollForwardHorizontalFirst); } },
+        { { Reading, "AUTO_SCROLL_BACKWARD_HORIZONTAL_FIRST_ACTION_T", T("Autoscroll backward, horizontal first"),
+            nullptr, Window },
+          [](W &w, QAction *a) { w.addReadingCommand(a, &Viewer::scrollBackwardHorizontalFirst); } },
+        { { Reading, "AUTO_SCROLL_FORWARD_VERTICAL_FIRST_ACTION_T", T("Autoscroll forward, vertical first"), nullptr,
+            Window },
+          [](W &w, QAction *a) { w.addReadingCommand(a, &Viewer::scrollForwardVerticalFirst); } },
+        { { Reading, "AUTO_SCROLL_BACKWARD_VERTICAL_FIRST_ACTION_T", T("Autoscroll backward, vertical first"),
+            nullptr, Window },
+          [](W &w, QAction *a) { w.addReadingCommand(a, &Viewer::scrollBackwardVerticalFirst); } },
+        { { Reading, "MOVE_DOWN_ACTION_T", T("Move down"), nullptr, Window },
+          [](W &w, QAction *a) { w.addReadingCommand(a, [view = w.viewer] { view->scrollByKey(Qt::Key_Down); }); } },
+        { { Reading, "MOVE_UP_ACTION_T", T("Move up"), nullptr, Window },
+          [](W &w, QAction *a) { w.addReadingCommand(a, [view = w.viewer] { view->scrollByKey(Qt::Key_Up); }); } },
+        { { Reading, "MOVE_LEFT_ACTION_T", T("Move left"), nullptr, Window },
+          [](W &w, QAction *a) { w.addReadingCommand(a, [view = w.viewer] { view->scrollByKey(Qt::Key_Left); }); } },
+        { { Reading, "MOVE_RIGHT_ACTION_T", T("Move right"), nullptr, Window },
+          [](W &w, QAction *a) { w.addReadingCommand(a, [view = w.viewer] { view->scrollByKey(Qt::Key_Right); }); } },
+        { { Reading, "GO_TO_FIRST_PAGE_ACTION_T", T("Go to the first page"), nullptr, Window },
+          [](W &w, QAction *a) { w.addReadingCommand(a, &Viewer::goToFirstPage); } },
+        { { Reading, "GO_TO_LAST_PAGE_ACTION_T", T("Go to the last page"), nullptr, Window },
+          [](W &w, QAction *a) { w.addReadingCommand(a, &Viewer::goToLastPage); } },
+        { { Reading, "OFFSET_DOUBLE_PAGE_TO_THE_LEFT_T", T("Offset double page to the left"), nullptr, Window },
+          [](W &w, QAction *a) { w.addReadingCommand(a, &Viewer::offsetDoublePageToTheLeft); } },
+        { { Reading, "OFFSET_DOUBLE_PAGE_TO_THE_RIGHT_T", T("Offset double page to the right"), nullptr, Window },
+          [](W &w, QAction *a) { w.addReadingCommand(a, &Viewer::offsetDoublePageToTheRight); } },
+        { { Reading, "GO_TO_PAGE_ACTION_T", T("Go To"), T("Go to page..."), NoFlag },
+          [](W &w, QAction *a) { onTrigger(a, w.viewer, &Viewer::showGoToDialog); } },
+    };
+    return rows;
+}
+
+#undef T
+
+std::span<const ViewerShortcutGroupRow> MainWindowViewer::shortcutGroupRows()
+{
+    using enum ShortcutGroup;
+    static const ViewerShortcutGroupRow groups[] = {
+        { Comics, QT_TRANSLATE_NOOP("Tessary::MainWindowViewer", "Comics"), &ViewerShortcutsIconsTheme::comicsIcon },
+        { General, QT_TRANSLATE_NOOP("Tessary::MainWindowViewer", "General"),
+          &ViewerShortcutsIconsTheme::generalIcon },
+        { MagnifyingGlass, QT_TRANSLATE_NOOP("Tessary::MainWindowViewer", "Magnifying glass"),
+          &ViewerShortcutsIconsTheme::magnifyingGlassIcon },
+        { PageAdjustment, QT_TRANSLATE_NOOP("Tessary::MainWindowViewer", "Page adjustment"),
+          &ViewerShortcutsIconsTheme::pageIcon },
+        { Reading, QT_TRANSLATE_NOOP("Tessary::MainWindowViewer", "Reading"), &ViewerShortcutsIconsTheme::readingIcon },
+    };
+    return groups;
+}
+
+template<typename Slot> void MainWindowViewer::addGlassCommand(QAction *action, Slot slot)
+{
+    onTrigger(action, viewer, slot);
+    magnifyingGlassActions.append(action);
+}
+
+template<typename Slot> void MainWindowViewer::addReadingCommand(QAction *action, Slot slot)
+{
+    onTrigger(action, viewer, slot);
+    readingActions.append(action);
 }
 
 QAction *MainWindowViewer::actionById(const QString &id) const
@@ -58,17 +245,16 @@ QAction *MainWindowViewer::actionById(const QString &id) const
 
 void MainWindowViewer::createActions()
 {
-    Configuration &config = Configuration::instance();
+    for (const ViewerActionRow &row : actionRows()) {
+        QAction *action = ActionRows::makeAction(row, tableContext, this);
+        // On the window itself, so its key works wherever the focus is.
+        if (row.flags & ActionRows::Window)
+            addAction(action);
+        tableActions.append(action);
+        row.wire(*this, action);
+    }
 
-    connect(addTableAction(QStringLiteral("OPEN_ACTION_T"), tr("&Open"), tr("Open a comic")), &QAction::triggered,
-            this, qOverload<>(&MainWindowViewer::open));
-    connect(addTableAction(QStringLiteral("OPEN_FOLDER_ACTION_T"), tr("Open Folder"), tr("Open image folder")),
-            &QAction::triggered, this, &MainWindowViewer::openFolder);
-    QAction *latest = addShortcutAction(tr("Open latest comic"), QStringLiteral("OPEN_LATEST_COMIC_T"));
-    latest->setToolTip(tr("Open the latest comic opened in the previous reading session"));
-    connect(latest, &QAction::triggered, this, &MainWindowViewer::openLatestComic);
-
-    const int recentSize = config.getOpenRecentSize();
+    const int recentSize = Configuration::instance().getOpenRecentSize();
     for (int i = 0; i < recentSize; ++i) {
         auto *recent = new QAction(this);
         recent->setVisible(false);
@@ -79,102 +265,17 @@ void MainWindowViewer::createActions()
     clearRecentAction->setToolTip(tr("Clear open recent list"));
     connect(clearRecentAction, &QAction::triggered, this, &MainWindowViewer::clearRecentFiles);
 
-    connect(addTableAction(QStringLiteral("SAVE_IMAGE_ACTION_T"), tr("Save"), tr("Save current page")),
-            &QAction::triggered, this, &MainWindowViewer::saveImage);
-    connect(addTableAction(QStringLiteral("EXTRACT_PAGES_ACTION_T"), tr("Extract page(s)"),
-                           tr("Extract page(s) from the original source")),
-            &QAction::triggered, this, &MainWindowViewer::extractPages);
-    connect(addTableAction(QStringLiteral("OPEN_PREVIOUS_COMIC_ACTION_T"), tr("Previous Comic"),
-                           tr("Open previous comic")),
-            &QAction::triggered, this, &MainWindowViewer::openLeftComic);
-    connect(addTableAction(QStringLiteral("OPEN_NEXT_COMIC_ACTION_T"), tr("Next Comic"), tr("Open next comic")),
-            &QAction::triggered, this, &MainWindowViewer::openRightComic);
-    // Left and Right move inside a page too: as page keys they act only while
-    // the page view has the focus.
-    QAction *previousPage = addTableAction(QStringLiteral("PREV_ACTION_T"), tr("&Previous"), tr("Go to previous page"));
-    previousPage->setShortcutContext(Qt::WidgetShortcut);
-    connect(previousPage, &QAction::triggered, viewer, &Viewer::left);
-    QAction *nextPage = addTableAction(QStringLiteral("NEXT_ACTION_T"), tr("&Next"), tr("Go to next page"));
-    nextPage->setShortcutContext(Qt::WidgetShortcut);
-    connect(nextPage, &QAction::triggered, viewer, &Viewer::right);
-
-    QAction *fitHeight = addTableAction(QStringLiteral("ADJUST_HEIGHT_T"), tr("Fit Height"), tr("Fit image to height"), true);
-    connect(fitHeight, &QAction::triggered, this, &MainWindowViewer::fitToHeight);
-    QAction *fitWidth = addTableAction(QStringLiteral("ADJUST_WIDTH_T"), tr("Fit Width"), tr("Fit image to width"), true);
-    connect(fitWidth, &QAction::triggered, this, &MainWindowViewer::fitToWidth);
-    QAction *fullSize = addTableAction(QStringLiteral("ADJUST_TO_FULL_SIZE_ACTION_T"), tr("Show full size"), {}, true);
-    connect(fullSize, &QAction::triggered, this, &MainWindowViewer::adjustToFullSizeSwitch);
-    QAction *fitPage = addTableAction(QStringLiteral("FIT_TO_PAGE_ACTION_T"), tr("Fit to page"), {}, true);
-    connect(fitPage, &QAction::triggered, this, &MainWindowViewer::fitToPageSwitch);
-    QAction *continuousScroll =
-            addTableAction(QStringLiteral("CONTINUOUS_SCROLL_ACTION_T"), tr("Continuous scroll"),
-                           tr("Switch to continuous scroll mode"), true, config.getContinuousScroll());
-    // toggled, not triggered: the group unchecking it for a fit leaves the mode.
-    connect(continuousScroll, &QAction::toggled, viewer, &Viewer::setContinuousScroll);
-
     fitGroup = new QActionGroup(this);
     fitGroup->setExclusive(true);
-    for (QAction *action : { fitHeight, fitWidth, fullSize, fitPage, continuousScroll })
-        fitGroup->addAction(action);
+    for (const char *id : { "ADJUST_HEIGHT_T", "ADJUST_WIDTH_T", "ADJUST_TO_FULL_SIZE_ACTION_T", "FIT_TO_PAGE_ACTION_T",
+                            "CONTINUOUS_SCROLL_ACTION_T" })
+        fitGroup->addAction(actionById(QLatin1String(id)));
 
-    connect(addTableAction(QStringLiteral("RESET_ZOOM_ACTION_T"), tr("Reset zoom"), {}), &QAction::triggered, this,
-            &MainWindowViewer::resetZoomLevel);
     showZoomSliderAction = new QAction(tr("Show zoom slider"), this);
-    connect(addTableAction(QStringLiteral("ZOOM_PLUS_ACTION_T"), tr("Zoom+"), {}), &QAction::triggered, this,
-            &MainWindowViewer::increasePageZoomLevel);
-    connect(addTableAction(QStringLiteral("ZOOM_MINUS_ACTION_T"), tr("Zoom-"), {}), &QAction::triggered, this,
-            &MainWindowViewer::decreasePageZoomLevel);
-    connect(addTableAction(QStringLiteral("LEFT_ROTATION_ACTION_T"), tr("Rotate image to the left"), {}),
-            &QAction::triggered, viewer, &Viewer::rotateLeft);
-    connect(addTableAction(QStringLiteral("RIGHT_ROTATION_ACTION_T"), tr("Rotate image to the right"), {}),
-            &QAction::triggered, viewer, &Viewer::rotateRight);
-    connect(addTableAction(QStringLiteral("DOUBLE_PAGE_ACTION_T"), tr("Double page mode"),
-                           tr("Switch to double page mode"), true, config.getDoublePage()),
-            &QAction::triggered, viewer, &Viewer::doublePageSwitch);
-    QAction *manga = addTableAction(QStringLiteral("DOUBLE_MANGA_PAGE_ACTION_T"), tr("Double page manga mode"),
-                                    tr("Reverse reading order in double page mode"), true, config.getDoubleMangaPage());
-    connect(manga, &QAction::triggered, this, [this] {
-        viewer->doubleMangaPageSwitch();
-        refreshPrevNextActions();
-    });
-    connect(addTableAction(QStringLiteral("GO_TO_PAGE_ACTION_T"), tr("Go To"), tr("Go to page...")),
-            &QAction::triggered, viewer, &Viewer::showGoToDialog);
-
-    connect(addTableAction(QStringLiteral("OPTIONS_ACTION_T"), tr("Options"), tr("Tessary options")),
-            &QAction::triggered, optionsDialog, &OptionsDialog::show);
-    connect(addTableAction(QStringLiteral("HELP_ABOUT_ACTION_T"), tr("Help"), tr("Help, About Tessary")),
-            &QAction::triggered, helpAboutDialog, &HelpAboutDialog::show);
-    connect(addTableAction(QStringLiteral("SHOW_MAGNIFYING_GLASS_ACTION_T"), tr("Magnifying glass"),
-                           tr("Switch Magnifying glass"), true),
-            &QAction::triggered, viewer, &Viewer::magnifyingGlassSwitch);
-
-    QAction *bookmark = addTableAction(QStringLiteral("SET_BOOKMARK_ACTION_T"), tr("Set bookmark"),
-                                       tr("Set a bookmark on the current page"), true);
-    connect(bookmark, &QAction::triggered, viewer, &Viewer::setBookmark);
-    connect(viewer, &Viewer::pageAvailable, bookmark, &QAction::setEnabled);
-    connect(viewer, &Viewer::pageIsBookmark, bookmark, &QAction::setChecked);
-    connect(addTableAction(QStringLiteral("SHOW_BOOKMARKS_ACTION_T"), tr("Show bookmarks"),
-                           tr("Show the bookmarks of the current comic")),
-            &QAction::triggered, this, [this] {
-                if (BookmarksDialog *dialog = viewer->bookmarksDialog())
-                    dialog->show();
-            });
-    connect(addTableAction(QStringLiteral("SHOW_SHORCUTS_ACTION_T"), tr("Show keyboard shortcuts"), {}),
-            &QAction::triggered, editShortcutsDialog, &EditShortcutsDialog::show);
-    connect(addTableAction(QStringLiteral("SHOW_INFO_ACTION_T"), tr("Show Info"), {}), &QAction::triggered, viewer,
-            &Viewer::informationSwitch);
-    connect(addTableAction(QStringLiteral("CLOSE_ACTION_T"), tr("Escape"),
-                           tr("Escape key: quit, or cancel the active mode")),
-            &QAction::triggered, this, &MainWindowViewer::onEscapePressed);
     closeWindowAction = new QAction(tr("Close"), this);
     connect(closeWindowAction, &QAction::triggered, this, &QWidget::close);
-    connect(addTableAction(QStringLiteral("SHOW_DICTIONARY_ACTION_T"), tr("Show Dictionary"), {}),
-            &QAction::triggered, this, &MainWindowViewer::translatorSwitch);
-    connect(addTableAction(QStringLiteral("SHOW_FLOW_ACTION_T"), tr("Show go to flow"), {}), &QAction::triggered,
-            viewer, &Viewer::goToFlowSwitch);
-    connect(addTableAction(QStringLiteral("SHOW_EDIT_SHORTCUTS_ACTION_T"), tr("Edit shortcuts"), {}),
-            &QAction::triggered, editShortcutsDialog, &EditShortcutsDialog::show);
 
+    Configuration &config = Configuration::instance();
     updateModeActions(config.getDoubleMangaPage(), config.getContinuousScroll());
 }
 

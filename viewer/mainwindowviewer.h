@@ -3,6 +3,7 @@
 #include "db/comicdb.h"
 #include "gui/themes/themable.h"
 #include "libraryclient/opencomicsource.h"
+#include "mainwindowactionrows.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 
 class EditShortcutsDialog;
 class HelpAboutDialog;
@@ -154,9 +156,13 @@ private:
     void placeWindow();
     void createActions();
     void createToolBars();
-    QAction *addTableAction(const QString &id, const QString &text, const QString &toolTip, bool checkable = false,
-                            bool checked = false);
-    QAction *addShortcutAction(const QString &text, const QString &id);
+    // The action table and the shortcut editor's groups (mainwindowactions.cpp).
+    static std::span<const ViewerActionRow> actionRows();
+    static std::span<const ViewerShortcutGroupRow> shortcutGroupRows();
+    // A magnifying glass or reading command: wired to the page view and
+    // listed with its kind, which the window enables and disables together.
+    template<typename Slot> void addGlassCommand(QAction *action, Slot slot);
+    template<typename Slot> void addReadingCommand(QAction *action, Slot slot);
     void addToolbarTwin(QAction *action);
     void setActionIcons(QAction *action, const QIcon &icon, const QIcon &icon18);
     void createDialogs();

@@ -2,6 +2,8 @@
 
 #include "actions/librarywindowactions.h"
 
+#include "gui/shortcuts/actionrow.h"
+
 #include <QList>
 #include <QString>
 
@@ -17,24 +19,14 @@ namespace LibraryActionTable {
 // it does not list.
 enum class Group { Comics, Folders, Lists, General, Libraries, Visualization, None };
 
-enum Flag : unsigned {
-    NoFlag = 0,
-    // Added to the main window, so its shortcut works anywhere in it.
-    Window = 1,
-    // Window, and its shortcut also reaches the program's other windows.
-    ApplicationWide = 2 | Window,
-    // One of the three exclusive view modes, parented to viewModeGroup.
-    ViewMode = 4,
-};
+// NoFlag, Window, ApplicationWide, ViewMode (gui/shortcuts/actionrow.h).
+using enum ActionRows::Flag;
 
-struct Row
+// A row of the table and the member of LibraryWindowActions that holds its
+// action.
+struct Row : ActionRows::ActionRow<Group>
 {
     QAction *LibraryWindowActions::*member;
-    Group group;
-    const char *id; // null: no id, so no shortcut
-    const char *text; // untranslated; null: shown by its icon and tool tip only
-    const char *toolTip; // untranslated; null: none
-    unsigned flags;
 };
 
 std::span<const Row> rows();
