@@ -8,14 +8,18 @@
 
 class ComicModel;
 class EditShortcutsDialog;
+class FolderManagementCoordinator;
 class HelpAboutDialog;
 class LibraryDatabaseMaintenanceCoordinator;
 class LibraryManagementCoordinator;
 class LibraryRepairCoordinator;
 class LibraryWindow;
+class OptionsDialog;
 class OrganizeFilesCoordinator;
 class QTreeView;
+class RecentVisibilityCoordinator;
 class RenameLibraryDialog;
+class ServerConfigDialog;
 class TessaryContentViewsManager;
 class TessaryHistoryController;
 class TessaryNavigationController;
@@ -43,6 +47,10 @@ public:
         TessaryContentViewsManager *contentViewsManager = nullptr;
         EditShortcutsDialog *shortcutsDialog = nullptr;
         QTreeView *foldersView = nullptr;
+        OptionsDialog *optionsDialog = nullptr;
+        ServerConfigDialog *serverConfigDialog = nullptr;
+        RecentVisibilityCoordinator *recentVisibilityCoordinator = nullptr;
+        FolderManagementCoordinator *folderCoordinator = nullptr;
         OrganizeFilesCoordinator *organizeFilesCoordinator = nullptr;
         LibraryManagementCoordinator *libraryCoordinator = nullptr;
         LibraryDatabaseMaintenanceCoordinator *maintenanceCoordinator = nullptr;

@@ -9,10 +9,14 @@
 #include "coordinators/librarydatabasemaintenancecoordinator.h"
 #include "coordinators/librarymanagementcoordinator.h"
 #include "coordinators/libraryrepaircoordinator.h"
+#include "folder_management/foldermanagementcoordinator.h"
 #include "gui/dialogs/helpaboutdialog.h"
 #include "gui/shortcuts/editshortcutsdialog.h"
 #include "library_dialogs/renamelibrarydialog.h"
 #include "navigation/tessarynavigationcontroller.h"
+#include "options/optionsdialog.h"
+#include "options/recentvisibilitycoordinator.h"
+#include "options/serverconfigdialog.h"
 #include "organize_files/organizefilescoordinator.h"
 #include "window/librarywindow.h"
 
@@ -49,6 +53,8 @@ void LibraryWindowActions::createConnections(const Receivers &to)
 
     QObject::connect(showEditShortcutsAction, &QAction::triggered, to.shortcutsDialog, &QWidget::show);
     QObject::connect(helpAboutAction, &QAction::triggered, to.helpAboutDialog, &QWidget::show);
+    QObject::connect(optionsAction, &QAction::triggered, to.optionsDialog, &QWidget::show);
+    QObject::connect(serverConfigAction, &QAction::triggered, to.serverConfigDialog, &QWidget::show);
     RenameLibraryDialog *rename = to.renameLibraryDialog;
     LibraryManagementCoordinator *library = to.libraryCoordinator;
     QObject::connect(renameLibraryAction, &QAction::triggered, rename, &QDialog::open);
@@ -91,6 +97,39 @@ void LibraryWindowActions::createConnections(const Receivers &to)
     QObject::connect(repairAction, &QAction::triggered, repair,
                      [repair, repairAction] { repair->repairCurrentLibrary(repairAction->text()); });
 
+    FolderManagementCoordinator *folders = to.folderCoordinator;
+    using F = FolderManagementCoordinator;
+    const QList<std::pair<QAction *, void (F::*)()>> folderCommands {
+        { addFolderAction, &F::addFolderToCurrentFolder },
+        { renameFolderAction, &F::renameCurrentFolder },
+        { deleteFolderAction, &F::deleteCurrentFolder },
+        { openContainingFolderAction, &F::openCurrentFolder },
+        { setFolderCoverAction, &F::selectAndSetCurrentFolderCover },
+        { deleteCustomFolderCoverAction, &F::resetCurrentFolderCover },
+    };
+    for (const auto &[action, command] : folderCommands)
+        QObject::connect(action, &QAction::triggered, folders, command);
+    const QList<std::pair<QAction *, bool>> completed { { setFolderAsCompletedAction, true },
+                                                        { setFolderAsNotCompletedAction, false } };
+    for (const auto &[action, value] : completed)
+        QObject::connect(action, &QAction::triggered, folders,
+                         [folders, value = value] { folders->setCurrentFolderCompleted(value); });
+    const QList<std::pair<QAction *, bool>> read { { setFolderAsReadAction, true }, { setFolderAsUnreadAction, false } };
+    for (const auto &[action, value] : read)
+        QObject::connect(action, &QAction::triggered, folders,
+                         [folders, value = value] { folders->setCurrentFolderRead(value); });
+    // Exactly the type's number, never the action's checked state.
+    const QList<std::pair<QAction *, Tessary::FileType>> folderTypes {
+        { setFolderAsNormalAction, Tessary::FileType::Comic },
+        { setFolderAsMangaAction, Tessary::FileType::Manga },
+        { setFolderAsWesternMangaAction, Tessary::FileType::WesternManga },
+        { setFolderAsWebComicAction, Tessary::FileType::WebComic },
+        { setFolderAsYonkomaAction, Tessary::FileType::Yonkoma },
+    };
+    for (const auto &[action, type] : folderTypes)
+        QObject::connect(action, &QAction::triggered, folders,
+                         [folders, type = type] { folders->setCurrentFolderType(type); });
+
     OrganizeFilesCoordinator *organizer = to.organizeFilesCoordinator;
     QObject::connect(renameComicsFilesAction, &QAction::triggered, organizer,
                      &OrganizeFilesCoordinator::renameSelectedComics);
@@ -99,4 +138,7 @@ void LibraryWindowActions::createConnections(const Receivers &to)
     QObject::connect(renameFilesAction, &QAction::triggered, organizer, &OrganizeFilesCoordinator::renameCurrentFolder);
     QObject::connect(organizeFilesAction, &QAction::triggered, organizer,
                      &OrganizeFilesCoordinator::organizeCurrentFolder);
+
+    QObject::connect(showHideRecentIndicatorAction, &QAction::toggled, to.recentVisibilityCoordinator,
+                     &RecentVisibilityCoordinator::toggleVisibility);
 }

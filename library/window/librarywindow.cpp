@@ -23,6 +23,7 @@
 #include "models/readinglistmodel.h"
 #include "models/readinglistmodelproxy.h"
 #include "navigation/tessarynavigationcontroller.h"
+#include "options/recentvisibilitycoordinator.h"
 #include "operation_pages/importwidget.h"
 #include "operation_pages/nolibrarieswidget.h"
 #include "search/searchfiltersmenu.h"
@@ -93,6 +94,7 @@ LibraryWindow::~LibraryWindow()
     delete m_searchCoordinator;
     delete m_librariesUpdateCoordinator;
     delete m_mainStack;
+    m_recentVisibilityCoordinator.reset();
 }
 
 int LibraryWindow::currentLibraryId() const

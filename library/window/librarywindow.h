@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <memory>
+
 #include "db/filetype.h"
 
 class AddLibraryDialog;
@@ -20,6 +22,7 @@ class CreateLibraryDialog;
 class EditShortcutsDialog;
 class ExportComicsInfoDialog;
 class ExportLibraryDialog;
+class FolderManagementCoordinator;
 class FolderModel;
 class FolderModelProxy;
 class HeaderModel;
@@ -35,6 +38,7 @@ class LibraryManagementCoordinator;
 class LibraryRepairCoordinator;
 class LibrarySearchCoordinator;
 class NoLibrariesWidget;
+class OptionsDialog;
 class OrganizeFilesCoordinator;
 class PropertiesDialog;
 class QAction;
@@ -44,8 +48,10 @@ class QStackedWidget;
 class QToolBar;
 class QToolButton;
 class ReadingListModel;
+class RecentVisibilityCoordinator;
 class ReadingListModelProxy;
 class RenameLibraryDialog;
+class ServerConfigDialog;
 class TessaryContentViewsManager;
 class TessaryHistoryController;
 class TessaryLibraries;
@@ -120,10 +126,14 @@ public:
     ExportComicsInfoDialog *exportComicsInfoDialog() const { return m_exportComicsInfoDialog; }
     ImportComicsInfoDialog *importComicsInfoDialog() const { return m_importComicsInfoDialog; }
     AddLibraryDialog *addLibraryDialog() const { return m_addLibraryDialog; }
+    OptionsDialog *optionsDialog() const { return m_optionsDialog; }
+    ServerConfigDialog *serverConfigDialog() const { return m_serverConfigDialog; }
     EditShortcutsDialog *editShortcutsDialog() const { return m_editShortcutsDialog; }
     HelpAboutDialog *helpAboutDialog() const { return m_helpAboutDialog; }
 
     // The coordinators doing the library work.
+    RecentVisibilityCoordinator *recentVisibilityCoordinator() const { return m_recentVisibilityCoordinator.get(); }
+    FolderManagementCoordinator *folderCoordinator() const { return m_folderCoordinator; }
     OrganizeFilesCoordinator *organizeFilesCoordinator() const { return m_organizeFilesCoordinator; }
     LibraryDatabaseMaintenanceCoordinator *maintenanceCoordinator() const { return m_maintenanceCoordinator; }
     LibraryRepairCoordinator *repairCoordinator() const { return m_repairCoordinator; }
@@ -235,6 +245,7 @@ private:
     void connectLibraryCoordinator();
     void connectMaintenanceCoordinators();
     void connectUpdateCoordinator();
+    void connectFolderCoordinator();
     void createConnections();
     void restoreGeometryAndState();
     QToolButton *createToolButton(const QString &toolTip, const QList<QAction *> &actions);
@@ -270,6 +281,8 @@ private:
     ExportComicsInfoDialog *m_exportComicsInfoDialog = nullptr;
     ImportComicsInfoDialog *m_importComicsInfoDialog = nullptr;
     AddLibraryDialog *m_addLibraryDialog = nullptr;
+    OptionsDialog *m_optionsDialog = nullptr;
+    ServerConfigDialog *m_serverConfigDialog = nullptr;
     EditShortcutsDialog *m_editShortcutsDialog = nullptr;
     HelpAboutDialog *m_helpAboutDialog = nullptr;
 
@@ -294,7 +307,10 @@ private:
     TessaryNavigationController *m_navigationController = nullptr;
     KDToolBox::KDStringSignalDebouncer *m_searchDebouncer = nullptr;
 
+    // Has no Qt parent; it goes with the window, before the models.
+    std::unique_ptr<RecentVisibilityCoordinator> m_recentVisibilityCoordinator;
     OrganizeFilesCoordinator *m_organizeFilesCoordinator = nullptr;
+    FolderManagementCoordinator *m_folderCoordinator = nullptr;
     LibraryDatabaseMaintenanceCoordinator *m_maintenanceCoordinator = nullptr;
     LibraryRepairCoordinator *m_repairCoordinator = nullptr;
     LibraryManagementCoordinator *m_libraryCoordinator = nullptr;

@@ -18,6 +18,7 @@
 #include "library/librariesupdatecoordinator.h"
 #include "library_dialogs/exportcomicsinfodialog.h"
 #include "library_dialogs/importcomicsinfodialog.h"
+#include "options/recentvisibilitycoordinator.h"
 #include "tray/trayiconcontroller.h"
 #include "util/librarypaths.h"
 
@@ -77,6 +78,7 @@ void LibraryWindow::reloadOptions()
 {
     m_contentViewsManager->comicsView()->updateConfig(m_settings);
     m_trayIconController->updateIconVisibility();
+    m_recentVisibilityCoordinator->updateTimeRange();
 }
 
 void LibraryWindow::showExportComicsInfo()

@@ -10,7 +10,9 @@
 #include "gui/library_widgets/tessarysidebar.h"
 #include "headers/headermodel.h"
 #include "library_dialogs/importcomicsinfodialog.h"
+#include "gui/shortcuts/editshortcutsdialog.h"
 #include "navigation/tessarynavigationcontroller.h"
+#include "options/optionsdialog.h"
 #include "operation_pages/importwidget.h"
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "shell/kdstringsignaldebouncer.h"
@@ -33,6 +35,10 @@ void LibraryWindow::createConnections()
     receivers.contentViewsManager = m_contentViewsManager;
     receivers.shortcutsDialog = m_editShortcutsDialog;
     receivers.foldersView = m_sideBar->foldersView;
+    receivers.optionsDialog = m_optionsDialog;
+    receivers.serverConfigDialog = m_serverConfigDialog;
+    receivers.recentVisibilityCoordinator = m_recentVisibilityCoordinator.get();
+    receivers.folderCoordinator = m_folderCoordinator;
     receivers.organizeFilesCoordinator = m_organizeFilesCoordinator;
     receivers.libraryCoordinator = m_libraryCoordinator;
     receivers.maintenanceCoordinator = m_maintenanceCoordinator;
@@ -49,6 +55,9 @@ void LibraryWindow::createConnections()
             &LibraryWindow::updateCurrentLibrary);
     connect(m_sideBar->selectedLibrary, &TessaryLibraryListWidget::currentIndexChanged, m_libraryCoordinator,
             &LibraryManagementCoordinator::loadLibrary);
+
+    connect(m_optionsDialog, &OptionsDialog::optionsChanged, this, &LibraryWindow::reloadOptions);
+    connect(m_optionsDialog, &OptionsDialog::editShortcuts, m_editShortcutsDialog, &QWidget::show);
 
     // The search field's edits reach the search once typing pauses.
     m_searchDebouncer = new KDToolBox::KDStringSignalDebouncer(this);

@@ -6,10 +6,12 @@
 
 #include "comics_views/comicsview.h"
 #include "comics_views/tessaryhistorycontroller.h"
+#include "comics_views/tessarylibrarysourcecontainer.h"
 #include "content/tessarycontentviewsmanager.h"
 #include "coordinators/librarydatabasemaintenancecoordinator.h"
 #include "coordinators/librarymanagementcoordinator.h"
 #include "coordinators/libraryrepaircoordinator.h"
+#include "folder_management/foldermanagementcoordinator.h"
 #include "grid/gridcomicsview.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
 #include "gui/library_widgets/tessarylibrarylistwidget.h"
@@ -23,6 +25,8 @@
 #include "library_dialogs/importlibrarydialog.h"
 #include "models/foldermodel.h"
 #include "models/foldermodelproxy.h"
+#include "navigation/tessarynavigationcontroller.h"
+#include "options/recentvisibilitycoordinator.h"
 #include "operation_pages/importwidget.h"
 #include "operation_pages/nolibrarieswidget.h"
 #include "organize_files/organizefilescoordinator.h"
@@ -33,12 +37,23 @@
 
 void LibraryWindow::setupCoordinators()
 {
+    m_recentVisibilityCoordinator =
+            std::make_unique<RecentVisibilityCoordinator>(m_settings, m_folderModel, m_comicModel);
+    m_recentVisibilityCoordinator->updateVisibility();
+    m_recentVisibilityCoordinator->updateTimeRange();
+
     m_organizeFilesCoordinator = new OrganizeFilesCoordinator(
             m_settings, this, m_comicModel, m_folderModel, [this] { return getSelectedComics(); },
             [this] { return m_searchCoordinator->searchResultsShown() ? QModelIndex() : getCurrentFolderIndex(); },
             [this] { return OrganizeFilesCoordinator::LibraryContext { currentLibraryId(), currentPath() }; });
     connect(m_organizeFilesCoordinator, &OrganizeFilesCoordinator::libraryContentChanged, this,
             &LibraryWindow::reloadCurrentLibrary);
+
+    m_folderCoordinator = new FolderManagementCoordinator(
+            m_folderModel, this,
+            [this] { return m_folderProxy->mapToSource(m_sideBar->foldersView->currentIndex()); },
+            [this] { return getCurrentFolderIndex(); }, [this] { return currentPath(); }, this);
+    connectFolderCoordinator();
 
     const auto currentLibraryName = [this] { return m_sideBar->selectedLibrary->currentText(); };
     m_maintenanceCoordinator = new LibraryDatabaseMaintenanceCoordinator(m_libraries, this, currentLibraryName);
@@ -66,6 +81,34 @@ void LibraryWindow::setupCoordinators()
         m_librariesUpdateCoordinator->updateLibraries();
     connect(m_sideBar->librariesTitle, &TessaryTitledToolBar::cancelOperationRequested, m_librariesUpdateCoordinator,
             &LibrariesUpdateCoordinator::cancel);
+}
+
+void LibraryWindow::connectFolderCoordinator()
+{
+    FolderManagementCoordinator *folders = m_folderCoordinator;
+    connect(folders, &FolderManagementCoordinator::folderRenamed, m_navigationController,
+            &TessaryNavigationController::refreshCurrentSource);
+    connect(folders, &FolderManagementCoordinator::folderCreationStarted, m_searchCoordinator,
+            [this] { m_searchCoordinator->resetSearchState(); });
+    connect(folders, &FolderManagementCoordinator::folderNavigationRequested, this, [this](const QModelIndex &folder) {
+        m_sideBar->foldersView->setCurrentIndex(m_folderProxy->mapFromSource(folder));
+        m_navigationController->loadFolderContent(folder);
+        m_historyController->updateHistory(
+                { QPersistentModelIndex(folder), TessaryLibrarySourceContainer::Folder, {} });
+    });
+    connect(folders, &FolderManagementCoordinator::folderAboutToBeDeleted, this,
+            [this](const QModelIndex &parentFolder) {
+                if (parentFolder.isValid())
+                    m_sideBar->foldersView->setCurrentIndex(m_folderProxy->mapFromSource(parentFolder));
+                else
+                    setRootIndex();
+            });
+    connect(folders, &FolderManagementCoordinator::folderDeletionFinished, m_navigationController,
+            &TessaryNavigationController::reselectCurrentFolder);
+    connect(m_contentViewsManager->gridView(), &GridComicsView::customFolderCoverRequested, folders,
+            [this](qulonglong folderId, const QString &imagePath) {
+                m_folderCoordinator->setFolderCover(folderId, currentPath(), imagePath);
+            });
 }
 
 void LibraryWindow::connectMaintenanceCoordinators()

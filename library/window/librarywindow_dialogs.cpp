@@ -12,6 +12,8 @@
 #include "library_dialogs/importcomicsinfodialog.h"
 #include "library_dialogs/importlibrarydialog.h"
 #include "library_dialogs/renamelibrarydialog.h"
+#include "options/optionsdialog.h"
+#include "options/serverconfigdialog.h"
 #include "properties_dialog/propertiesdialog.h"
 
 #include <QFile>
@@ -47,8 +49,11 @@ void LibraryWindow::doDialogs()
     m_exportComicsInfoDialog = new ExportComicsInfoDialog(this);
     m_importComicsInfoDialog = new ImportComicsInfoDialog(this);
     m_addLibraryDialog = new AddLibraryDialog(this);
+    m_optionsDialog = new OptionsDialog(this);
+    m_optionsDialog->restoreOptions(m_settings);
     m_editShortcutsDialog = new EditShortcutsDialog(this);
     m_actions.setUpShortcutsManagement(m_editShortcutsDialog);
+    m_serverConfigDialog = new ServerConfigDialog(this);
     m_helpAboutDialog = new HelpAboutDialog(this);
     m_helpAboutDialog->renderingInfoProvider = [this] { return renderingInformation(); };
     m_helpAboutDialog->loadAboutInformation(localizedPage(QStringLiteral("about")));

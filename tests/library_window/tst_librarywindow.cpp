@@ -7,6 +7,7 @@
 #include "windowfixture.h"
 
 #include "coordinators/librarydatabasemaintenancecoordinator.h"
+#include "folder_management/foldermanagementcoordinator.h"
 #include "coordinators/librarymanagementcoordinator.h"
 #include "coordinators/libraryrepaircoordinator.h"
 #include "gui/dialogs/helpaboutdialog.h"
@@ -20,6 +21,7 @@
 #include "server/requestmapper.h"
 #include "library/tessarylibraries.h"
 #include "operation_pages/importwidget.h"
+#include "search_coordinator/librarysearchcoordinator.h"
 #include "shell/kdstringsignaldebouncer.h"
 #include "support/displaytest.h"
 
@@ -338,6 +340,32 @@ private slots:
         emit f.window->maintenanceCoordinator()->libraryReloadRequested(libraryName);
         QTRY_VERIFY(f.window->viewsShowLibraryModels());
         QVERIFY(actions->updateLibraryAction->isEnabled());
+    }
+
+    // The folder coordinator's requests: going to a folder, deleting a
+    // top-level one, creating one while search results are shown.
+    void folderRequests()
+    {
+        WindowFixture f;
+        FolderManagementCoordinator *folders = f.window->folderCoordinator();
+        emit folders->folderNavigationRequested(f.folder("Vol 1"));
+        QCOMPARE(f.foldersTree()->currentIndex(), f.proxyFolder("Vol 1"));
+        QCOMPARE(f.title(), QStringLiteral("Vol 1"));
+        QCOMPARE(f.window->comicModel()->rowCount(), 2);
+        QVERIFY(f.window->actions()->backAction->isEnabled());
+
+        f.foldersTree()->setCurrentIndex(f.proxyFolder("Series"));
+        emit folders->folderAboutToBeDeleted(QModelIndex());
+        QCOMPARE(f.title(), libraryName);
+        QVERIFY(!f.foldersTree()->selectionModel()->hasSelection());
+
+        LibrarySearchCoordinator *search = f.window->searchCoordinator();
+        QSignalSpy results(search, &LibrarySearchCoordinator::comicActionsDisabledChanged);
+        f.window->headerModel()->setSearchText(QStringLiteral("filename:vol"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 20000);
+        QTRY_VERIFY(search->searchResultsShown());
+        emit folders->folderCreationStarted();
+        QVERIFY(!search->searchResultsShown());
     }
 
     void loadClearsHistory()
