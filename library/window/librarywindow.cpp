@@ -29,6 +29,8 @@
 #include "search/searchfiltersmenu.h"
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "tray/trayiconcontroller.h"
+#include "window_frame/captioncolors.h"
+#include "window_frame/windowframe.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -248,6 +250,8 @@ void LibraryWindow::createLayout()
     m_mainStack->addWidget(m_noLibrariesWidget);
     m_importWidget = new ImportWidget;
     m_mainStack->addWidget(m_importWidget);
+
+    m_windowFrame = WindowFrame::create(this, m_libraryHeader);
 }
 
 QToolButton *LibraryWindow::createToolButton(const QString &toolTip, const QList<QAction *> &actions)
@@ -330,6 +334,15 @@ void LibraryWindow::applyTheme(const Theme &current)
     m_sideBarSplitter->setStyleSheet(current.sidebar.splitterStyleSheet
                                      + QStringLiteral("QSplitter#sideBarSplitter::handle { width: 1px; height: 1px; }"));
     m_actions.applyTheme(current);
+    m_windowFrame->applyCaptionColors({ current.mainToolbar.backgroundColor, current.mainToolbar.iconColor,
+                                        current.gridAndInfoView.backgroundColor });
+}
+
+bool LibraryWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    if (m_windowFrame && m_windowFrame->handleNativeEvent(eventType, message, result))
+        return true;
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 void LibraryWindow::showEvent(QShowEvent *event)

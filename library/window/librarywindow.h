@@ -57,6 +57,7 @@ class TessaryHistoryController;
 class TessaryLibraries;
 class TessaryNavigationController;
 class TessaryHttpServer;
+class WindowFrame;
 class TessarySideBar;
 
 namespace KDToolBox {
@@ -107,6 +108,7 @@ public:
     QStackedWidget *mainStack() const { return m_mainStack; }
     NoLibrariesWidget *noLibrariesWidget() const { return m_noLibrariesWidget; }
     ImportWidget *importWidget() const { return m_importWidget; }
+    WindowFrame *windowFrame() const { return m_windowFrame; }
     QToolBar *comicsToolbar() const { return m_comicsToolbar; }
     // The tool bar's comic entries as built (without the stretch and what
     // follows it).
@@ -231,6 +233,7 @@ protected:
     // Sees every event of the application before its target does.
     bool eventFilter(QObject *object, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
     // To the tray while one exists to come back from, else quits.
     void closeEvent(QCloseEvent *event) override;
     void applyTheme(const Theme &theme) override;
@@ -293,6 +296,7 @@ private:
     TessaryContentViewsManager *m_contentViewsManager = nullptr;
     QStackedWidget *m_mainStack = nullptr;
     QWidget *m_sidePane = nullptr;
+    WindowFrame *m_windowFrame = nullptr;
     TessaryHttpServer *m_httpServer = nullptr;
     NoLibrariesWidget *m_noLibrariesWidget = nullptr;
     ImportWidget *m_importWidget = nullptr;
