@@ -6,6 +6,7 @@
 #include <QModelIndex>
 #include <QModelIndexList>
 
+class ComicManagementCoordinator;
 class ComicModel;
 class EditShortcutsDialog;
 class FolderManagementCoordinator;
@@ -51,6 +52,7 @@ public:
         ServerConfigDialog *serverConfigDialog = nullptr;
         RecentVisibilityCoordinator *recentVisibilityCoordinator = nullptr;
         FolderManagementCoordinator *folderCoordinator = nullptr;
+        ComicManagementCoordinator *comicCoordinator = nullptr;
         OrganizeFilesCoordinator *organizeFilesCoordinator = nullptr;
         LibraryManagementCoordinator *libraryCoordinator = nullptr;
         LibraryDatabaseMaintenanceCoordinator *maintenanceCoordinator = nullptr;

@@ -4,6 +4,7 @@
 
 #include "actions/librarywindowactions.h"
 
+#include "comic_management/comicmanagementcoordinator.h"
 #include "comics_views/tessaryhistorycontroller.h"
 #include "content/tessarycontentviewsmanager.h"
 #include "coordinators/librarydatabasemaintenancecoordinator.h"
@@ -96,6 +97,34 @@ void LibraryWindowActions::createConnections(const Receivers &to)
     // A repair that runs is left alone.
     QObject::connect(repairAction, &QAction::triggered, repair,
                      [repair, repairAction] { repair->repairCurrentLibrary(repairAction->text()); });
+
+    ComicManagementCoordinator *comics = to.comicCoordinator;
+    using C = ComicManagementCoordinator;
+    const QList<std::pair<QAction *, void (C::*)()>> comicCommands {
+        { openComicAction, &C::openCurrentComic },
+        { setAsReadAction, &C::setSelectedComicsRead },
+        { setAsNonReadAction, &C::setSelectedComicsUnread },
+        { openContainingFolderComicAction, &C::openContainingFolderOfCurrentComic },
+        { resetComicRatingAction, &C::resetSelectedComicRatings },
+        { editSelectedComicsAction, &C::showProperties },
+        { asignOrderAction, &C::assignNumbers },
+        { deleteMetadataAction, &C::deleteMetadataFromSelectedComics },
+        { deleteComicsAction, &C::deleteSelectedComics },
+        { addToFavoritesAction, &C::addSelectedComicsToFavorites },
+        { saveCoversToAction, &C::saveSelectedCoversTo },
+    };
+    for (const auto &[action, command] : comicCommands)
+        QObject::connect(action, &QAction::triggered, comics, command);
+    const QList<std::pair<QAction *, Tessary::FileType>> comicTypes {
+        { setNormalAction, Tessary::FileType::Comic },
+        { setMangaAction, Tessary::FileType::Manga },
+        { setAsWesternMangaAction, Tessary::FileType::WesternManga },
+        { setAsWebComicAction, Tessary::FileType::WebComic },
+        { setAsYonkomaAction, Tessary::FileType::Yonkoma },
+    };
+    for (const auto &[action, type] : comicTypes)
+        QObject::connect(action, &QAction::triggered, comics,
+                         [comics, type = type] { comics->setSelectedComicsType(type); });
 
     FolderManagementCoordinator *folders = to.folderCoordinator;
     using F = FolderManagementCoordinator;

@@ -17,6 +17,7 @@
 #include "db/filetype.h"
 
 class AddLibraryDialog;
+class ComicManagementCoordinator;
 class ComicModel;
 class CreateLibraryDialog;
 class EditShortcutsDialog;
@@ -136,6 +137,7 @@ public:
     // The coordinators doing the library work.
     RecentVisibilityCoordinator *recentVisibilityCoordinator() const { return m_recentVisibilityCoordinator.get(); }
     FolderManagementCoordinator *folderCoordinator() const { return m_folderCoordinator; }
+    ComicManagementCoordinator *comicCoordinator() const { return m_comicCoordinator; }
     OrganizeFilesCoordinator *organizeFilesCoordinator() const { return m_organizeFilesCoordinator; }
     LibraryDatabaseMaintenanceCoordinator *maintenanceCoordinator() const { return m_maintenanceCoordinator; }
     LibraryRepairCoordinator *repairCoordinator() const { return m_repairCoordinator; }
@@ -249,6 +251,7 @@ private:
     void connectMaintenanceCoordinators();
     void connectUpdateCoordinator();
     void connectFolderCoordinator();
+    void connectComicCoordinator();
     void createConnections();
     void restoreGeometryAndState();
     QToolButton *createToolButton(const QString &toolTip, const QList<QAction *> &actions);
@@ -315,6 +318,7 @@ private:
     std::unique_ptr<RecentVisibilityCoordinator> m_recentVisibilityCoordinator;
     OrganizeFilesCoordinator *m_organizeFilesCoordinator = nullptr;
     FolderManagementCoordinator *m_folderCoordinator = nullptr;
+    ComicManagementCoordinator *m_comicCoordinator = nullptr;
     LibraryDatabaseMaintenanceCoordinator *m_maintenanceCoordinator = nullptr;
     LibraryRepairCoordinator *m_repairCoordinator = nullptr;
     LibraryManagementCoordinator *m_libraryCoordinator = nullptr;

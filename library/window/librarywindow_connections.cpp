@@ -3,6 +3,7 @@
 
 #include "window/librarywindow.h"
 
+#include "comic_management/comicmanagementcoordinator.h"
 #include "coordinators/librarymanagementcoordinator.h"
 #include "coordinators/libraryrepaircoordinator.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
@@ -39,6 +40,7 @@ void LibraryWindow::createConnections()
     receivers.serverConfigDialog = m_serverConfigDialog;
     receivers.recentVisibilityCoordinator = m_recentVisibilityCoordinator.get();
     receivers.folderCoordinator = m_folderCoordinator;
+    receivers.comicCoordinator = m_comicCoordinator;
     receivers.organizeFilesCoordinator = m_organizeFilesCoordinator;
     receivers.libraryCoordinator = m_libraryCoordinator;
     receivers.maintenanceCoordinator = m_maintenanceCoordinator;
@@ -56,6 +58,10 @@ void LibraryWindow::createConnections()
     connect(m_sideBar->selectedLibrary, &TessaryLibraryListWidget::currentIndexChanged, m_libraryCoordinator,
             &LibraryManagementCoordinator::loadLibrary);
 
+    connect(m_sideBar->foldersView, &TessaryFoldersView::copyComicsToFolder, m_comicCoordinator,
+            &ComicManagementCoordinator::copyAndImportComicsToFolder);
+    connect(m_sideBar->foldersView, &TessaryFoldersView::moveComicsToFolder, m_comicCoordinator,
+            &ComicManagementCoordinator::moveAndImportComicsToFolder);
     connect(m_optionsDialog, &OptionsDialog::optionsChanged, this, &LibraryWindow::reloadOptions);
     connect(m_optionsDialog, &OptionsDialog::editShortcuts, m_editShortcutsDialog, &QWidget::show);
 

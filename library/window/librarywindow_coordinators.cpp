@@ -4,6 +4,7 @@
 
 #include "window/librarywindow.h"
 
+#include "comic_management/comicmanagementcoordinator.h"
 #include "comics_views/comicsview.h"
 #include "comics_views/tessaryhistorycontroller.h"
 #include "comics_views/tessarylibrarysourcecontainer.h"
@@ -14,6 +15,7 @@
 #include "folder_management/foldermanagementcoordinator.h"
 #include "grid/gridcomicsview.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
+#include "gui/library_widgets/tessaryreadinglistsview.h"
 #include "gui/library_widgets/tessarylibrarylistwidget.h"
 #include "gui/library_widgets/tessarysidebar.h"
 #include "gui/widgets/tessarytitledtoolbar.h"
@@ -24,7 +26,9 @@
 #include "library_dialogs/exportlibrarydialog.h"
 #include "library_dialogs/importlibrarydialog.h"
 #include "models/foldermodel.h"
+#include "models/comicmodel.h"
 #include "models/foldermodelproxy.h"
+#include "models/readinglistmodelproxy.h"
 #include "navigation/tessarynavigationcontroller.h"
 #include "options/recentvisibilitycoordinator.h"
 #include "operation_pages/importwidget.h"
@@ -33,6 +37,7 @@
 #include "properties_dialog/propertiesdialog.h"
 #include "search_coordinator/librarysearchcoordinator.h"
 
+#include <QItemSelectionModel>
 #include <QSettings>
 
 void LibraryWindow::setupCoordinators()
@@ -48,6 +53,27 @@ void LibraryWindow::setupCoordinators()
             [this] { return OrganizeFilesCoordinator::LibraryContext { currentLibraryId(), currentPath() }; });
     connect(m_organizeFilesCoordinator, &OrganizeFilesCoordinator::libraryContentChanged, this,
             &LibraryWindow::reloadCurrentLibrary);
+
+    m_comicCoordinator = new ComicManagementCoordinator(
+            this, m_settings, m_comicModel, m_folderModel, m_folderProxy, m_propertiesDialog, nullptr,
+            [this] { return getSelectedComics(); },
+            [this] {
+                QItemSelectionModel *selection = m_sideBar->readingListsView->selectionModel();
+                if (!selection || selection->selectedRows().isEmpty())
+                    return QModelIndex();
+                return m_readingListProxy->mapToSource(m_sideBar->readingListsView->currentIndex());
+            },
+            [this] { return getCurrentFolderIndex(); },
+            [this] { return m_contentViewsManager->comicsView()->currentIndex(); },
+            [this] { return !m_libraryReadOnly; },
+            [this] {
+                const int id = currentLibraryId();
+                return id < 0 ? qulonglong(0) : qulonglong(id);
+            },
+            [this] { return currentPath(); });
+    m_comicCoordinator->setParent(this);
+    m_contentViewsManager->setComicManagementCoordinator(m_comicCoordinator);
+    connectComicCoordinator();
 
     m_folderCoordinator = new FolderManagementCoordinator(
             m_folderModel, this,
@@ -81,6 +107,31 @@ void LibraryWindow::setupCoordinators()
         m_librariesUpdateCoordinator->updateLibraries();
     connect(m_sideBar->librariesTitle, &TessaryTitledToolBar::cancelOperationRequested, m_librariesUpdateCoordinator,
             &LibrariesUpdateCoordinator::cancel);
+}
+
+void LibraryWindow::connectComicCoordinator()
+{
+    ComicManagementCoordinator *comics = m_comicCoordinator;
+    connect(comics, &ComicManagementCoordinator::currentComicViewUpdateRequested, m_contentViewsManager,
+            &TessaryContentViewsManager::updateCurrentComicView);
+    connect(comics, &ComicManagementCoordinator::currentSourceRefreshStarted, m_navigationController,
+            &TessaryNavigationController::beginCurrentSourceRefresh);
+    connect(comics, &ComicManagementCoordinator::currentSourceRefreshAccepted, m_navigationController,
+            &TessaryNavigationController::refreshCurrentSource);
+    connect(comics, &ComicManagementCoordinator::currentSourceRefreshCancelled, m_navigationController,
+            &TessaryNavigationController::cancelCurrentSourceRefresh);
+    connect(comics, &ComicManagementCoordinator::comicNumbersAssigned, this, [this](ComicRowId firstRow) {
+        m_navigationController->loadFolderContent(m_folderProxy->mapToSource(m_sideBar->foldersView->currentIndex()));
+        const QModelIndex first = m_comicModel->indexForRowId(firstRow);
+        if (first.isValid()) {
+            ComicsView *view = m_contentViewsManager->comicsView();
+            view->scrollTo(first, QAbstractItemView::PositionAtCenter);
+            view->setCurrentIndex(first);
+        }
+    });
+    connect(comics, &ComicManagementCoordinator::comicDeletionFinished, this, &LibraryWindow::checkEmptyFolder);
+    connect(comics, &ComicManagementCoordinator::rootContinueReadingReloadRequested, m_navigationController,
+            &TessaryNavigationController::reloadRootContinueReading);
 }
 
 void LibraryWindow::connectFolderCoordinator()
@@ -158,6 +209,10 @@ void LibraryWindow::connectLibraryCoordinator()
             &LibraryManagementCoordinator::loadLibrary);
     connect(m_contentViewsManager->gridView(), &GridComicsView::openLibraryFolderRequested, coordinator,
             &LibraryManagementCoordinator::openCurrentLibraryFolder);
+    connect(m_comicCoordinator, &ComicManagementCoordinator::importRequested, this,
+            [this](qulonglong destinationFolderId) {
+                m_libraryCoordinator->updateFolder(m_folderModel->getIndexFromFolderId(destinationFolderId));
+            });
     connect(m_maintenanceCoordinator, &LibraryDatabaseMaintenanceCoordinator::libraryUpdateRequested, coordinator,
             &LibraryManagementCoordinator::updateCurrentLibrary);
 
