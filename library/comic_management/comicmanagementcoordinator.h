@@ -62,6 +62,9 @@ public:
     // Whether a comic or placeholder of the selection shows a custom cover
     // (the comics context menu offers "Delete custom cover" then).
     bool selectedComicsHaveCustomCover() const;
+    // Whether "Match to library comic..." applies: one placeholder or deleted
+    // comic, or several rows that all are entries of the list shown.
+    bool canMatchSelectedToLibraryComic() const;
 
     // Where the viewer program is looked for: the application's folder
     // unless set otherwise.
@@ -98,6 +101,9 @@ public slots:
     void openCurrentComic() override;
     void openComic(ComicDB comic, ComicModel::Mode mode) override;
     void openContainingFolderOfCurrentComic();
+    // The properties dialog in its missing-issue tracking mode.
+    void trackMissingIssues(qulonglong folderId);
+    void trackMissingIssuesInReadingList(qulonglong readingListId);
     void showProperties();
     void setSelectedComicsRead();
     void setSelectedComicsUnread();
@@ -109,6 +115,7 @@ public slots:
     void saveSelectedCoversTo();
     void setCustomCover(ComicRowId row, QString imagePath) override;
     void resetSelectedCustomCovers();
+    void matchSelectedToLibraryComic();
     void setComicUnread(qulonglong libraryId, ComicDB comic);
 
 private:
@@ -125,6 +132,10 @@ private:
     SelectionContext currentContext() const;
     bool isCurrentContext(const SelectionContext &context) const;
     QModelIndexList resolveRowIds(const QList<ComicRowId> &rowIds, const SelectionContext &context) const;
+
+    // Matching (comicmanagementcoordinator_matching.cpp): several list
+    // entries at once, through the list matcher.
+    void matchSelectedListEntries(const QModelIndexList &indexes);
 
     // Opening (comicmanagementcoordinator_opening.cpp).
     void openComic(const ComicDB &comic, ComicModel::Mode mode, qulonglong entryId);
