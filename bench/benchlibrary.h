@@ -20,6 +20,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <type_traits>
 
 namespace Bench {
 
@@ -167,6 +168,26 @@ inline QList<quint64> generateSeriesLibrary(QSqlDatabase &db, int seriesCount, i
         }
     }
     return volumes;
+}
+
+// The library's database for the length of function(db), on a connection
+// of its own removed afterwards; what function returns.
+template<typename Function> auto withLibraryDb(const QString &dataFolder, Function function)
+{
+    QSqlDatabase db = DataBaseManagement::loadDatabase(dataFolder);
+    const QString name = db.connectionName();
+    const auto release = [&db, &name] {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    };
+    if constexpr (std::is_void_v<decltype(function(db))>) {
+        function(db);
+        release();
+    } else {
+        auto result = function(db);
+        release();
+        return result;
+    }
 }
 
 // A new library at libraryPath (its data folder and database) holding the

@@ -13,7 +13,6 @@
 #include "util/librarypaths.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -25,15 +24,6 @@ namespace {
 constexpr int comicCount = 1000;
 constexpr int runs = 5;
 
-template<typename Function> void withDb(const QString &dataFolder, Function function)
-{
-    QSqlDatabase db = DataBaseManagement::loadDatabase(dataFolder);
-    const QString name = db.connectionName();
-    function(db);
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -43,24 +33,11 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString libraryPath = dir.filePath(QStringLiteral("library"));
     const QString dataFolder = libraryDataFolderPath(libraryPath);
-    QDir().mkpath(dataFolder);
-
-    quint64 folderId = 0;
-    {
-        QSqlDatabase db = DataBaseManagement::createDatabase(libraryDbFilePath(libraryPath));
-        const QString name = db.connectionName();
-        if (db.isOpen()) {
-            db.transaction();
-            folderId = generateBigFolder(db, comicCount, [](int n) {
-                GeneratedComic comic;
-                comic.fileName = QStringLiteral("comic%1.cbz").arg(n);
-                return comic;
-            });
-            db.commit();
-        }
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
+    const quint64 folderId = createBigFolderLibrary(libraryPath, comicCount, [](int n) {
+        GeneratedComic comic;
+        comic.fileName = QStringLiteral("comic%1.cbz").arg(n);
+        return comic;
+    });
     if (folderId == 0) {
         out() << "could not generate the library" << Qt::endl;
         return 1;
@@ -68,7 +45,7 @@ int main(int argc, char **argv)
 
     QList<ComicRecord> records;
     QList<quint64> infoIds;
-    withDb(dataFolder, [&](QSqlDatabase &db) {
+    withLibraryDb(dataFolder, [&](QSqlDatabase &db) {
         for (const ComicItem &item : DBHelper::getFolderItems(folderId, db)) {
             if (const ComicDB *comic = item.comicRecord()) {
                 records.append(ComicRecordCase::Comic { *comic });
@@ -81,7 +58,7 @@ int main(int argc, char **argv)
     int round = 0;
     const double reference = medianMs(runs, [&] {
         ++round;
-        withDb(dataFolder, [&](QSqlDatabase &db) {
+        withLibraryDb(dataFolder, [&](QSqlDatabase &db) {
             db.transaction();
             QSqlQuery query(db);
             query.prepare(QStringLiteral("UPDATE comic_info SET series = :series, publisher = :publisher, genere = "
@@ -119,7 +96,7 @@ int main(int argc, char **argv)
     const double save = median(saves);
     const QString check = [&] {
         QString value;
-        withDb(dataFolder, [&](QSqlDatabase &db) {
+        withLibraryDb(dataFolder, [&](QSqlDatabase &db) {
             QSqlQuery query(db);
             query.exec(QStringLiteral("SELECT count(*) FROM comic_info WHERE genere = 'genreEdit %1'").arg(round));
             if (query.next())

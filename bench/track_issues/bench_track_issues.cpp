@@ -20,7 +20,6 @@
 #include "util/librarypaths.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,19 +34,9 @@ namespace {
 constexpr int comicCount = 2000;
 constexpr int runs = 7;
 
-template<typename Function> auto withDb(const QString &dataFolder, Function function)
-{
-    QSqlDatabase db = DataBaseManagement::loadDatabase(dataFolder);
-    const QString name = db.connectionName();
-    auto result = function(db);
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-    return result;
-}
-
 void removePlaceholders(const QString &dataFolder)
 {
-    withDb(dataFolder, [](QSqlDatabase &db) {
+    withLibraryDb(dataFolder, [](QSqlDatabase &db) {
         QSqlQuery query(db);
         query.exec(QStringLiteral("DELETE FROM folder_placeholder"));
         query.exec(QStringLiteral("DELETE FROM placeholder"));
@@ -57,7 +46,7 @@ void removePlaceholders(const QString &dataFolder)
 
 int placeholderCount(const QString &dataFolder)
 {
-    return withDb(dataFolder, [](QSqlDatabase &db) {
+    return withLibraryDb(dataFolder, [](QSqlDatabase &db) {
         QSqlQuery query(db);
         query.exec(QStringLiteral("SELECT COUNT(*) FROM folder_placeholder"));
         return query.next() ? query.value(0).toInt() : -1;
@@ -82,30 +71,17 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString libraryPath = dir.filePath(QStringLiteral("library"));
     const QString dataFolder = libraryDataFolderPath(libraryPath);
-    QDir().mkpath(dataFolder);
-
-    quint64 folderId = 0;
-    {
-        QSqlDatabase db = DataBaseManagement::createDatabase(libraryDbFilePath(libraryPath));
-        const QString name = db.connectionName();
-        if (db.isOpen()) {
-            db.transaction();
-            folderId = generateBigFolder(db, comicCount, [](int n) {
-                GeneratedComic comic;
-                comic.fileName = QStringLiteral("comic%1.cbz").arg(n);
-                comic.number = n + 1;
-                return comic;
-            });
-            db.commit();
-        }
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
+    const quint64 folderId = createBigFolderLibrary(libraryPath, comicCount, [](int n) {
+        GeneratedComic comic;
+        comic.fileName = QStringLiteral("comic%1.cbz").arg(n);
+        comic.number = n + 1;
+        return comic;
+    });
     if (folderId == 0) {
         out() << "could not generate the library" << Qt::endl;
         return 1;
     }
-    const auto [numbers, run] = withDb(dataFolder, [folderId](QSqlDatabase &db) {
+    const auto [numbers, run] = withLibraryDb(dataFolder, [folderId](QSqlDatabase &db) {
         return std::pair { DBHelper::folderIssueNumbers(folderId, db).value_or(QList<QString>()),
                            DBHelper::folderSeriesDefaults(folderId, db) };
     });
@@ -157,7 +133,7 @@ int main(int argc, char **argv)
     int tracked = 0;
     for (int turn = 0; turn <= runs; ++turn) {
         referenceTimes.append(timedMs([&] {
-            withDb(dataFolder, [&](QSqlDatabase &db) {
+            withLibraryDb(dataFolder, [&](QSqlDatabase &db) {
                 db.transaction();
                 QSqlQuery insert(db);
                 insert.prepare(QStringLiteral("INSERT INTO placeholder (")

@@ -5,6 +5,8 @@
 
 #include "library/maintenancefixtures.h"
 
+#include "properties_dialog/propertiesdialog.h"
+
 #include "db/comicitem.h"
 #include "db/databasemanagement.h"
 #include "db/dbhelper.h"
@@ -87,5 +89,20 @@ struct Library
                 == QStringLiteral("1");
     }
 };
+
+// The dialog's widget of that object name; a missing one ends the test run.
+template<typename T> T *child(QWidget &dialog, const char *name)
+{
+    T *widget = dialog.findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no child %s", name);
+    return widget;
+}
+
+inline void prepare(PropertiesDialog &dialog, const Library &library)
+{
+    dialog.setLibraryPath(library.path());
+    dialog.setDatabasePath(library.data());
+}
 
 } // namespace PropertiesFixture

@@ -24,6 +24,7 @@
 #include <array>
 #include <memory>
 
+using PropertiesFixture::child;
 using PropertiesFixture::Library;
 
 namespace {
@@ -91,13 +92,6 @@ class TestPropertiesDialog : public QObject
     Q_OBJECT
 
 private:
-    template<typename T> static T *child(PropertiesDialog &dialog, const char *name)
-    {
-        T *widget = dialog.findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no child %s", name);
-        return widget;
-    }
     // Each write of a comic's info row counts itself.
     static void countWrites(const Library &library)
     {

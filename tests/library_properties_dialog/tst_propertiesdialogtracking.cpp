@@ -21,7 +21,9 @@
 #include <QTest>
 #include <QToolButton>
 
+using PropertiesFixture::child;
 using PropertiesFixture::Library;
+using PropertiesFixture::prepare;
 
 namespace {
 
@@ -51,24 +53,12 @@ class TestPropertiesDialogTracking : public QObject
     Q_OBJECT
 
 private:
-    template<typename T> static T *child(PropertiesDialog &dialog, const char *name)
-    {
-        T *widget = dialog.findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no child %s", name);
-        return widget;
-    }
     static QLineEdit *issues(PropertiesDialog &dialog) { return child<QLineEdit>(dialog, "issueListEdit"); }
     static QString feedback(PropertiesDialog &dialog)
     {
         return child<QLabel>(dialog, "issueListFeedbackLabel")->text();
     }
     static QPushButton *track(PropertiesDialog &dialog) { return child<QPushButton>(dialog, "saveButton"); }
-    static void prepare(PropertiesDialog &dialog, const Library &library)
-    {
-        dialog.setLibraryPath(library.path());
-        dialog.setDatabasePath(library.data());
-    }
     // The folder as the comic coordinator hands it over.
     static void trackFolder(PropertiesDialog &dialog, const Library &library, quint64 folderId = rootFolder)
     {
