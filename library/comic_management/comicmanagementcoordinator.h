@@ -101,6 +101,8 @@ public slots:
     void openCurrentComic() override;
     void openComic(ComicDB comic, ComicModel::Mode mode) override;
     void openContainingFolderOfCurrentComic();
+    // The Comic Vine wizard on the selection, after the API key when none is stored.
+    void showComicVineScraper();
     // The properties dialog in its missing-issue tracking mode.
     void trackMissingIssues(qulonglong folderId);
     void trackMissingIssuesInReadingList(qulonglong readingListId);
