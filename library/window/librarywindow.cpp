@@ -26,6 +26,7 @@
 #include "options/recentvisibilitycoordinator.h"
 #include "operation_pages/importwidget.h"
 #include "operation_pages/nolibrarieswidget.h"
+#include "reading_lists/readinglistmanagementcoordinator.h"
 #include "search/searchfiltersmenu.h"
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "tray/trayiconcontroller.h"
@@ -317,6 +318,11 @@ void LibraryWindow::createSearchMenu()
     QMenu *menu = createSearchFiltersMenu(this, m_settings, [this](const QString &query) {
         m_headerModel->setSearchText(query, true);
         m_headerModel->requestSearchFocus();
+    });
+    // The coordinator comes later in the construction; it exists by the time
+    // the entry can be chosen.
+    menu->addAction(tr("Save as smart list…"), this, [this] {
+        m_readingListCoordinator->addSmartList(m_headerModel->searchText().trimmed());
     });
     m_headerModel->setSearchMenu(menu);
 }

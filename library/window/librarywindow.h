@@ -18,6 +18,7 @@
 
 class AddLibraryDialog;
 class ComicManagementCoordinator;
+class ComicVineDialog;
 class ComicModel;
 class CreateLibraryDialog;
 class EditShortcutsDialog;
@@ -48,6 +49,7 @@ class QSplitter;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
+class ReadingListManagementCoordinator;
 class ReadingListModel;
 class RecentVisibilityCoordinator;
 class ReadingListModelProxy;
@@ -138,6 +140,7 @@ public:
     RecentVisibilityCoordinator *recentVisibilityCoordinator() const { return m_recentVisibilityCoordinator.get(); }
     FolderManagementCoordinator *folderCoordinator() const { return m_folderCoordinator; }
     ComicManagementCoordinator *comicCoordinator() const { return m_comicCoordinator; }
+    ReadingListManagementCoordinator *readingListCoordinator() const { return m_readingListCoordinator; }
     OrganizeFilesCoordinator *organizeFilesCoordinator() const { return m_organizeFilesCoordinator; }
     LibraryDatabaseMaintenanceCoordinator *maintenanceCoordinator() const { return m_maintenanceCoordinator; }
     LibraryRepairCoordinator *repairCoordinator() const { return m_repairCoordinator; }
@@ -252,6 +255,7 @@ private:
     void connectUpdateCoordinator();
     void connectFolderCoordinator();
     void connectComicCoordinator();
+    void connectReadingListCoordinator();
     void createConnections();
     void restoreGeometryAndState();
     QToolButton *createToolButton(const QString &toolTip, const QList<QAction *> &actions);
@@ -282,6 +286,7 @@ private:
     CreateLibraryDialog *m_createLibraryDialog = nullptr;
     RenameLibraryDialog *m_renameLibraryDialog = nullptr;
     PropertiesDialog *m_propertiesDialog = nullptr;
+    ComicVineDialog *m_comicVineDialog = nullptr;
     ExportLibraryDialog *m_exportLibraryDialog = nullptr;
     ImportLibraryDialog *m_importLibraryDialog = nullptr;
     ExportComicsInfoDialog *m_exportComicsInfoDialog = nullptr;
@@ -319,6 +324,7 @@ private:
     OrganizeFilesCoordinator *m_organizeFilesCoordinator = nullptr;
     FolderManagementCoordinator *m_folderCoordinator = nullptr;
     ComicManagementCoordinator *m_comicCoordinator = nullptr;
+    ReadingListManagementCoordinator *m_readingListCoordinator = nullptr;
     LibraryDatabaseMaintenanceCoordinator *m_maintenanceCoordinator = nullptr;
     LibraryRepairCoordinator *m_repairCoordinator = nullptr;
     LibraryManagementCoordinator *m_libraryCoordinator = nullptr;

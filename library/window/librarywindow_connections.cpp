@@ -13,8 +13,9 @@
 #include "library_dialogs/importcomicsinfodialog.h"
 #include "gui/shortcuts/editshortcutsdialog.h"
 #include "navigation/tessarynavigationcontroller.h"
-#include "options/optionsdialog.h"
 #include "operation_pages/importwidget.h"
+#include "options/optionsdialog.h"
+#include "reading_lists/readinglistmanagementcoordinator.h"
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "shell/kdstringsignaldebouncer.h"
 
@@ -72,4 +73,10 @@ void LibraryWindow::createConnections()
             &KDToolBox::KDStringSignalDebouncer::throttle);
     connect(m_searchDebouncer, &KDToolBox::KDStringSignalDebouncer::triggered, m_searchCoordinator,
             &LibrarySearchCoordinator::search);
+    // A smart list's query is previewed through the same debouncer; when its
+    // dialog closes, the field's own text is searched again.
+    connect(m_readingListCoordinator, &ReadingListManagementCoordinator::searchRequested, m_searchDebouncer,
+            &KDToolBox::KDStringSignalDebouncer::throttle);
+    connect(m_readingListCoordinator, &ReadingListManagementCoordinator::searchFinished, this,
+            [this] { m_searchDebouncer->throttle(m_headerModel->searchText()); });
 }

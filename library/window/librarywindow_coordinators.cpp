@@ -5,6 +5,7 @@
 #include "window/librarywindow.h"
 
 #include "comic_management/comicmanagementcoordinator.h"
+#include "comic_vine/comicvinedialog.h"
 #include "comics_views/comicsview.h"
 #include "comics_views/tessaryhistorycontroller.h"
 #include "comics_views/tessarylibrarysourcecontainer.h"
@@ -35,6 +36,7 @@
 #include "operation_pages/nolibrarieswidget.h"
 #include "organize_files/organizefilescoordinator.h"
 #include "properties_dialog/propertiesdialog.h"
+#include "reading_lists/readinglistmanagementcoordinator.h"
 #include "search_coordinator/librarysearchcoordinator.h"
 
 #include <QItemSelectionModel>
@@ -55,7 +57,7 @@ void LibraryWindow::setupCoordinators()
             &LibraryWindow::reloadCurrentLibrary);
 
     m_comicCoordinator = new ComicManagementCoordinator(
-            this, m_settings, m_comicModel, m_folderModel, m_folderProxy, m_propertiesDialog, nullptr,
+            this, m_settings, m_comicModel, m_folderModel, m_folderProxy, m_propertiesDialog, m_comicVineDialog,
             [this] { return getSelectedComics(); },
             [this] {
                 QItemSelectionModel *selection = m_sideBar->readingListsView->selectionModel();
@@ -74,6 +76,17 @@ void LibraryWindow::setupCoordinators()
     m_comicCoordinator->setParent(this);
     m_contentViewsManager->setComicManagementCoordinator(m_comicCoordinator);
     connectComicCoordinator();
+
+    m_readingListCoordinator = new ReadingListManagementCoordinator(
+            this, m_readingListModel, m_comicModel,
+            [this] {
+                QItemSelectionModel *selection = m_sideBar->readingListsView->selectionModel();
+                const QModelIndexList rows = selection ? selection->selectedRows() : QModelIndexList();
+                return rows.isEmpty() ? QModelIndex() : m_readingListProxy->mapToSource(rows.first());
+            },
+            [this] { return currentPath(); }, m_settings);
+    m_readingListCoordinator->setParent(this);
+    connectReadingListCoordinator();
 
     m_folderCoordinator = new FolderManagementCoordinator(
             m_folderModel, this,
@@ -98,7 +111,7 @@ void LibraryWindow::setupCoordinators()
             m_settings, m_libraries,
             [this] {
                 // A scheduled update would change the comics a dialog is editing.
-                return !m_propertiesDialog->isVisible();
+                return !m_propertiesDialog->isVisible() && !m_comicVineDialog->isVisible();
             },
             this);
     connectUpdateCoordinator();
@@ -132,6 +145,28 @@ void LibraryWindow::connectComicCoordinator()
     connect(comics, &ComicManagementCoordinator::comicDeletionFinished, this, &LibraryWindow::checkEmptyFolder);
     connect(comics, &ComicManagementCoordinator::rootContinueReadingReloadRequested, m_navigationController,
             &TessaryNavigationController::reloadRootContinueReading);
+}
+
+void LibraryWindow::connectReadingListCoordinator()
+{
+    ReadingListManagementCoordinator *lists = m_readingListCoordinator;
+    connect(m_actions.addReadingListAction, &QAction::triggered, lists,
+            &ReadingListManagementCoordinator::addReadingList);
+    connect(m_actions.importReadingListsAction, &QAction::triggered, lists,
+            &ReadingListManagementCoordinator::importReadingLists);
+    connect(m_actions.deleteReadingListAction, &QAction::triggered, lists,
+            &ReadingListManagementCoordinator::deleteCurrentList);
+    connect(m_actions.addLabelAction, &QAction::triggered, lists, &ReadingListManagementCoordinator::addLabel);
+    connect(m_actions.renameListAction, &QAction::triggered, lists,
+            &ReadingListManagementCoordinator::renameCurrentList);
+    connect(m_actions.addListFolderAction, &QAction::triggered, lists,
+            &ReadingListManagementCoordinator::addListFolder);
+    connect(m_actions.addSmartListAction, &QAction::triggered, lists,
+            qOverload<>(&ReadingListManagementCoordinator::addSmartList));
+    connect(lists, &ReadingListManagementCoordinator::currentListReselectionRequested, m_navigationController,
+            &TessaryNavigationController::reselectCurrentList);
+    connect(lists, &ReadingListManagementCoordinator::listEntriesChanged, m_navigationController,
+            &TessaryNavigationController::refreshCurrentSource);
 }
 
 void LibraryWindow::connectFolderCoordinator()

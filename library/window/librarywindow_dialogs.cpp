@@ -3,6 +3,7 @@
 
 #include "window/librarywindow.h"
 
+#include "comic_vine/comicvinedialog.h"
 #include "gui/dialogs/helpaboutdialog.h"
 #include "gui/shortcuts/editshortcutsdialog.h"
 #include "library_dialogs/addlibrarydialog.h"
@@ -44,6 +45,7 @@ void LibraryWindow::doDialogs()
     m_createLibraryDialog = new CreateLibraryDialog(this);
     m_renameLibraryDialog = new RenameLibraryDialog(this);
     m_propertiesDialog = new PropertiesDialog(this);
+    m_comicVineDialog = new ComicVineDialog(this);
     m_exportLibraryDialog = new ExportLibraryDialog(this);
     m_importLibraryDialog = new ImportLibraryDialog(this);
     m_exportComicsInfoDialog = new ExportComicsInfoDialog(this);

@@ -21,6 +21,7 @@
 #include "server/requestmapper.h"
 #include "library/tessarylibraries.h"
 #include "operation_pages/importwidget.h"
+#include "reading_lists/readinglistmanagementcoordinator.h"
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "shell/kdstringsignaldebouncer.h"
 #include "support/displaytest.h"
@@ -414,6 +415,27 @@ private slots:
         QTest::qWait(600);
         QCOMPARE(triggered.size(), 1);
         QCOMPARE(triggered.first().first().toString(), QStringLiteral("filename:vol"));
+    }
+
+    // A smart list's preview searches through the field's debouncer, and its
+    // end searches the field's own text again; the search menu offers to save
+    // the field's query as a smart list.
+    void smartListSearchesThroughTheDebouncer()
+    {
+        WindowFixture f;
+        const QList<QAction *> entries = f.window->headerModel()->searchMenu()->actions();
+        QVERIFY(!entries.isEmpty());
+        QCOMPARE(entries.last()->text(), QStringLiteral("Save as smart list…"));
+
+        QSignalSpy triggered(f.window->searchDebouncer(), &KDToolBox::KDStringSignalDebouncer::triggered);
+        emit f.window->readingListCoordinator()->searchRequested(QStringLiteral("rating>=4"));
+        QVERIFY(triggered.wait(5000));
+        QCOMPARE(triggered.last().first().toString(), QStringLiteral("rating>=4"));
+
+        f.window->headerModel()->setSearchText(QStringLiteral("filename:vol"), false);
+        emit f.window->readingListCoordinator()->searchFinished();
+        QVERIFY(triggered.wait(5000));
+        QCOMPARE(triggered.last().first().toString(), QStringLiteral("filename:vol"));
     }
 
     void readOnlyLibrary()
