@@ -427,6 +427,10 @@ private slots:
         QVERIFY(!entries.isEmpty());
         QCOMPARE(entries.last()->text(), QStringLiteral("Save as smart list…"));
 
+        // Only the way into the debouncer is looked at here (searchDebounced
+        // covers the way out): no search runs, so none is left in flight when
+        // the window goes.
+        QObject::disconnect(f.window->searchDebouncer(), nullptr, f.window->searchCoordinator(), nullptr);
         QSignalSpy triggered(f.window->searchDebouncer(), &KDToolBox::KDStringSignalDebouncer::triggered);
         emit f.window->readingListCoordinator()->searchRequested(QStringLiteral("rating>=4"));
         QVERIFY(triggered.wait(5000));
