@@ -229,6 +229,10 @@ QString unpack(const QString &packageFile, const QString &destinationFolder, con
         return tr("The package holds no library data folder: %1").arg(packageFile);
     if (QFileInfo::exists(dataFolder))
         return tr("The folder %1 already holds a library. Choose another folder or name.").arg(destination);
+    // A cancel that came while the last entries were written still keeps the
+    // library out of the destination: the staging folder goes with it.
+    if (canceled)
+        return tr("Canceled");
     if (!QDir().rename(unpackedData, dataFolder))
         return tr("Unable to unpack into %1").arg(destination);
     return {};

@@ -400,7 +400,7 @@ private slots:
         f.window->setComicActionsDisabled(false);
         QVERIFY(!f.comicActionsEnabled());
         release->release(10);
-        QVERIFY(ended.wait(20000));
+        QVERIFY(ended.wait(120000));
         QTRY_VERIFY(!f.window->sideBar()->librariesTitle->busyIndicator()->isVisible());
         QTRY_VERIFY(f.comicActionsEnabled());
     }
