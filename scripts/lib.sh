@@ -24,6 +24,16 @@ tessary_jobs() {
     if [ -n "${TESSARY_JOBS:-}" ]; then echo "$TESSARY_JOBS"; else nproc 2>/dev/null || echo 4; fi
 }
 
+# The tests run half as many at once as the build: many of them start an X
+# server, a window manager and the sanitizers' shadow memory of their own, and
+# a suite at one test per core left the timing-sensitive ones starved.
+tessary_test_jobs() {
+    local jobs
+    jobs=$(tessary_jobs)
+    [ "$jobs" -gt 3 ] && jobs=$((jobs / 2))
+    echo "$jobs"
+}
+
 # Configures and builds the libFuzzer targets of fuzz/ with clang in
 # build/fuzz (they are not run here: scripts/fuzz.sh runs them).
 tessary_build_fuzzers() {
