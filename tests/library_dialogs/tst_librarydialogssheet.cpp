@@ -64,7 +64,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(DialogFactory, create);
         const bool dark = themeName == QLatin1String("dark");
-        QApplication::setPalette(dark ? darkDesktopPalette() : QApplication::style()->standardPalette());
+        useDesktopPaletteFor(themeName);
         LibraryWidgetsTest::useBuiltinTheme(themeName);
 
         std::unique_ptr<QDialog> dialog(create());

@@ -59,8 +59,7 @@ void TestOptionsScreens::initTestCase()
 
 void TestOptionsScreens::useTheme(const QString &name)
 {
-    QApplication::setPalette(name == QLatin1String("dark") ? darkDesktopPalette()
-                                                           : QApplication::style()->standardPalette());
+    useDesktopPaletteFor(name);
     LibraryWidgetsTest::useBuiltinTheme(name);
 }
 

@@ -5,6 +5,7 @@
 #include "gui_library_widgets/librarywidgetstestsupport.h"
 #include "listsfixture.h"
 
+#include "support/darkpalette.h"
 #include "support/displaytest.h"
 
 #include "reading_lists/addlabeldialog.h"
@@ -26,6 +27,7 @@ class TestReadingListDialogsSheet : public QObject
 
 private:
     std::unique_ptr<ListsFixture::Library> m_library;
+    bool m_dark = false;
 
     void shoot(QWidget *dialog, const QString &name)
     {
@@ -33,6 +35,9 @@ private:
         QTest::qWait(100);
         const QStringList clipped = DisplayTest::clippedTexts(dialog);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+        // A corner shows the dialog's own background, dark on the dark desktop.
+        const QColor background = dialog->grab().toImage().pixelColor(dialog->width() - 3, dialog->height() - 3);
+        QCOMPARE(background.lightness() < 128, m_dark);
         QVERIFY(!DisplayTest::saveScreenshot(name).isEmpty());
     }
 
@@ -58,6 +63,8 @@ private slots:
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
         QFETCH(QString, themeName);
+        m_dark = themeName == QLatin1String("dark");
+        useDesktopPaletteFor(themeName);
         LibraryWidgetsTest::useBuiltinTheme(themeName);
         const QString suffix = QLatin1Char('_') + themeName;
 

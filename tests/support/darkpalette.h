@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QApplication>
 #include <QColor>
 #include <QPalette>
+#include <QString>
+#include <QStyle>
 
 // The palette of a dark desktop, as the system would hand it to a program
 // together with its dark theme, laid over `base` (the roles it leaves alone
@@ -29,4 +32,13 @@ inline QPalette darkDesktopPalette(QPalette base = QPalette())
     palette.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
     return palette;
+}
+
+// The desktop a theme row of a screenshot sheet is shown on: the dark
+// desktop for "dark", the style's own palette otherwise. Plain dialogs take
+// their colours from it, as they do from the system's.
+inline void useDesktopPaletteFor(const QString &themeName)
+{
+    QApplication::setPalette(themeName == QLatin1String("dark") ? darkDesktopPalette()
+                                                                : QApplication::style()->standardPalette());
 }
