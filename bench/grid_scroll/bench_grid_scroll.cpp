@@ -106,9 +106,12 @@ double meanFrameMs(QQuickWindow *window, const std::function<void()> &step)
     return ms;
 }
 
-double gridScroll(Library &library)
+// A view of the library shown at the benchmark's size, its scene left to
+// settle, then step measured on that scene.
+template<typename View, typename Step>
+double settledFrameMs(Library &library, bool activate, Step step)
 {
-    GridBench view;
+    View view;
     view.resize(1400, 900);
     view.setModel(&library.model);
     view.show();
@@ -117,8 +120,15 @@ double gridScroll(Library &library)
     settle.start();
     while (settle.elapsed() < 1500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    const QPointF at(500, 600);
-    return meanFrameMs(scene, [&] {
+    if (activate)
+        scene->requestActivate();
+    return meanFrameMs(scene, [&] { step(scene); });
+}
+
+double gridScroll(Library &library)
+{
+    return settledFrameMs<GridBench>(library, false, [](QQuickView *scene) {
+        const QPointF at(500, 600);
         QWheelEvent wheel(at, scene->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(scene, &wheel);
@@ -127,17 +137,7 @@ double gridScroll(Library &library)
 
 double flowSteps(Library &library)
 {
-    InfoBench view;
-    view.resize(1400, 900);
-    view.setModel(&library.model);
-    view.show();
-    QQuickView *scene = view.scene();
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 1500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    scene->requestActivate();
-    return meanFrameMs(scene, [&] {
+    return settledFrameMs<InfoBench>(library, true, [](QQuickView *scene) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
         QCoreApplication::sendEvent(scene, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
