@@ -1,5 +1,6 @@
 #include "comic_management/comicmanagementcoordinator.h"
 #include "comic_management/comicmanagementcoordinator_p.h"
+#include "comic_vine/comicvinedialog.h"
 
 #include "db/dbhelper.h"
 #include "db/libraryconnection.h"
@@ -18,7 +19,7 @@ using ComicManagementTexts::windowText;
 
 ComicManagementCoordinator::ComicManagementCoordinator(
         QWidget *parentWindow, QSettings *settings, ComicModel *comicModel, FolderModel *folderModel,
-        FolderModelProxy *folderModelProxy, PropertiesDialog *propertiesDialog, QDialog *comicVineDialog,
+        FolderModelProxy *folderModelProxy, PropertiesDialog *propertiesDialog, ComicVineDialog *comicVineDialog,
         std::function<QModelIndexList()> selectedComics, std::function<QModelIndex()> currentListIndex,
         std::function<QModelIndex()> currentFolderIndex, std::function<QModelIndex()> currentComicIndex,
         std::function<bool()> comicActionsEnabled, std::function<qulonglong()> currentLibraryId,

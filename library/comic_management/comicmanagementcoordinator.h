@@ -22,10 +22,10 @@
 #include <utility>
 
 class ComicFilesManager;
+class ComicVineDialog;
 class FolderModel;
 class FolderModelProxy;
 class PropertiesDialog;
-class QDialog;
 class QProgressDialog;
 class QSettings;
 class QWidget;
@@ -50,7 +50,7 @@ public:
     // given is owned. comicVineDialog may be null.
     ComicManagementCoordinator(QWidget *parentWindow, QSettings *settings, ComicModel *comicModel,
                                FolderModel *folderModel, FolderModelProxy *folderModelProxy,
-                               PropertiesDialog *propertiesDialog, QDialog *comicVineDialog,
+                               PropertiesDialog *propertiesDialog, ComicVineDialog *comicVineDialog,
                                std::function<QModelIndexList()> selectedComics,
                                std::function<QModelIndex()> currentListIndex,
                                std::function<QModelIndex()> currentFolderIndex,
@@ -173,7 +173,7 @@ private:
     FolderModel *m_folderModel;
     FolderModelProxy *m_folderModelProxy;
     PropertiesDialog *m_propertiesDialog;
-    QDialog *m_comicVineDialog;
+    ComicVineDialog *m_comicVineDialog;
     std::function<QModelIndexList()> m_selectedComics;
     std::function<QModelIndex()> m_currentListIndex;
     std::function<QModelIndex()> m_currentFolderIndex;

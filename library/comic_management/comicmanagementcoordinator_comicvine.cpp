@@ -42,7 +42,7 @@ void ComicManagementCoordinator::showComicVineScraper()
     const QList<ComicItem> &items = m_comicModel->items();
     for (const QModelIndex &index : indexes)
         records.append(comicRecordOf(items.at(index.row())));
-    auto *dialog = qobject_cast<ComicVineDialog *>(m_comicVineDialog);
+    ComicVineDialog *dialog = m_comicVineDialog;
     if (records.isEmpty() || !dialog)
         return;
 
