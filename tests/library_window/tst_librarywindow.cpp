@@ -400,7 +400,9 @@ private slots:
         f.window->setComicActionsDisabled(false);
         QVERIFY(!f.comicActionsEnabled());
         release->release(10);
-        QVERIFY(ended.wait(120000));
+        // The pool thread may end the update before this line is reached: a
+        // wait for the next signal would then miss the one already counted.
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
         QTRY_VERIFY(!f.window->sideBar()->librariesTitle->busyIndicator()->isVisible());
         QTRY_VERIFY(f.comicActionsEnabled());
     }
