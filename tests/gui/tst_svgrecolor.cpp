@@ -1,8 +1,10 @@
 #include "gui/themes/svgrecolor.h"
+#include "gui/themes/themeresources.h"
 #include "log/logger.h"
 #include "themetestsupport.h"
 
 #include <QtTest>
+#include <QXmlStreamReader>
 
 #include <mutex>
 
@@ -217,23 +219,45 @@ void TestSvgRecolor::renderingRoundsDeviceSize()
     QCOMPARE(image.pixelColor(deviceSize.width() / 2, deviceSize.height() / 2), QColor("#ff8000"));
 }
 
+// The themed images as their resource file lists them: which other images are
+// registered in a test program depends only on how the libraries are linked.
+static QStringList themedSvgResources()
+{
+    QFile qrc(QStringLiteral(TESSARY_TEST_DATA_DIR "/../../resources/theme_images.qrc"));
+    if (!qrc.open(QIODevice::ReadOnly))
+        return {};
+    QStringList paths;
+    QString prefix;
+    QXmlStreamReader xml(&qrc);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("qresource")) {
+            prefix = xml.attributes().value(QLatin1String("prefix")).toString();
+        } else if (xml.name() == QLatin1String("file")) {
+            const QString alias = xml.attributes().value(QLatin1String("alias")).toString();
+            const QString file = xml.readElementText();
+            if (file.endsWith(QLatin1String(".svg")))
+                paths << QDir::cleanPath(QLatin1Char(':') + prefix + QLatin1Char('/') + (alias.isEmpty() ? file : alias));
+        }
+    }
+    return paths;
+}
+
 void TestSvgRecolor::resourceIconsCarryOnlyPlaceholders()
 {
+    initThemeResources();
     // The compiled-in images may hold no longer colour text that starts like
     // a placeholder, or the plain text replacement would cut it apart.
     const QRegularExpression longer(QStringLiteral("#(?:f0f|0ff|ff0)[0-9a-f]"), QRegularExpression::CaseInsensitiveOption);
-    int count = 0;
-    for (const QString &root : { QStringLiteral(":/images"), QStringLiteral(":/qml") }) {
-        QDirIterator it(root, { "*.svg" }, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString text = readSvgFile(it.next());
-            QVERIFY2(!text.isEmpty(), qPrintable(it.filePath()));
-            QVERIFY2(!longer.match(text).hasMatch(), qPrintable(it.filePath()));
-            QVERIFY2(text.contains(QLatin1String("#f0f"), Qt::CaseInsensitive), qPrintable(it.filePath()));
-            ++count;
-        }
+    const QStringList paths = themedSvgResources();
+    QVERIFY(paths.size() >= 100);
+    for (const QString &path : paths) {
+        const QString text = readSvgFile(path);
+        QVERIFY2(!text.isEmpty(), qPrintable(path));
+        QVERIFY2(!longer.match(text).hasMatch(), qPrintable(path));
+        QVERIFY2(text.contains(QLatin1String("#f0f"), Qt::CaseInsensitive), qPrintable(path));
     }
-    QVERIFY(count >= 100);
 }
 
 QTEST_MAIN(TestSvgRecolor)
