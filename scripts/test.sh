@@ -34,7 +34,12 @@ fi
 # no test draws on the desktop this runs from.
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+# intercept_tls_get_addr=0: this libasan guesses where a library's dynamic TLS
+# block lies from a header glibc no longer writes, and now and then hands the
+# leak check a range that starts near address zero ("Tracer caught signal
+# 11" at exit, seen in the Qt Quick tests, whose GL libraries are loaded late).
+# The blocks are malloc'ed by glibc, so the leak check reaches them anyway.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$TESSARY_ROOT/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"

@@ -173,18 +173,21 @@ QString saveScreenshot(const QString &name)
 
 bool showAndWait(QWidget *widget)
 {
+    // Qt's five-second defaults are too short when every core is busy with
+    // sanitized test programs, each with an X server of its own.
+    constexpr int limitMs = 30000;
     widget->show();
-    if (!QTest::qWaitForWindowExposed(widget))
+    if (!QTest::qWaitForWindowExposed(widget, limitMs))
         return false;
     widget->activateWindow();
-    if (!QTest::qWaitForWindowActive(widget))
+    if (!QTest::qWaitForWindowActive(widget, limitMs))
         return false;
     // The window manager announces its frame some time after the window is
     // active, later still on a loaded machine: geometry checks and screenshots
     // want the framed window.
     if (widget->windowFlags().testFlag(Qt::FramelessWindowHint))
         return true;
-    return QTest::qWaitFor([widget] { return !frameExtents(widget->winId()).isNull(); }, 10000);
+    return QTest::qWaitFor([widget] { return !frameExtents(widget->winId()).isNull(); }, limitMs);
 }
 
 QMargins frameExtents(WId window)
