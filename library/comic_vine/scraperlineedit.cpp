@@ -25,7 +25,9 @@ void ScraperLineEdit::applyTheme(const Theme &current)
     // The title's width counts in the style it now has.
     m_titleLabel->ensurePolished();
     const int padding = m_titleLabel->sizeHint().width() + 6;
-    setStyleSheet(QString(current.metadataScraperDialog.lineEditStyleSheet).arg(padding));
+    // An unthemed field (no theme built yet) has no template to fill.
+    const QString sheet = current.metadataScraperDialog.lineEditStyleSheet;
+    setStyleSheet(sheet.isEmpty() ? QString() : sheet.arg(padding));
     const QSize size = m_titleLabel->sizeHint();
     m_titleLabel->setGeometry(6, (height() - size.height()) / 2, size.width(), size.height());
 }

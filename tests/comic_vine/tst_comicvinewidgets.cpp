@@ -54,6 +54,7 @@ private slots:
     void openLinkResolvesAgainstTheSite();
     void scrollLabelTexts();
     void lineEditTextStartsAfterTheTitle();
+    void unthemedLineEditHasNoStyle();
     void themeChangeRestylesEveryWidget();
 };
 
@@ -204,6 +205,18 @@ void TestComicVineWidgets::lineEditTextStartsAfterTheTitle()
              qPrintable(QStringLiteral("%1 < %2").arg(contents.left()).arg(title->geometry().right())));
     QVERIFY(edit.styleSheet().contains(QStringLiteral("padding-left: %1").arg(title->sizeHint().width() + 6)));
     QCOMPARE(edit.accessibleName(), QStringLiteral("Series"));
+}
+
+// Before a theme is built (a dialog made early, a test) the field has no
+// template to fill and must not feed an empty one its padding.
+void TestComicVineWidgets::unthemedLineEditHasNoStyle()
+{
+    ThemeManager::instance().setTheme(Theme());
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("QString::arg")));
+    ScraperLineEdit edit(QStringLiteral("Series:"));
+    QVERIFY(edit.styleSheet().isEmpty());
+    useTheme(QStringLiteral("light"));
+    QVERIFY(edit.styleSheet().contains(QStringLiteral("padding-left: ")));
 }
 
 void TestComicVineWidgets::themeChangeRestylesEveryWidget()
