@@ -9,7 +9,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <deque>
+#include <variant>
 
 using namespace DBHelperPrivate;
 
@@ -66,12 +66,30 @@ QList<ComicItem> DBHelper::readListEntryItems(QSqlQuery &query, int entryKind)
     return items;
 }
 
+namespace {
+
+// How many comics the folder holds, through the parent index: the list is
+// reserved once, so every row is read into the place it keeps. 0 when it
+// cannot be counted (the list then grows as it must).
+qsizetype countFolderComics(quint64 folderId, const QSqlDatabase &db)
+{
+    SqliteStatement count(db, QStringLiteral("SELECT COUNT(*) FROM comic WHERE parentId = :parentId"));
+    if (!count.isPrepared() || !count.bindValue(QStringLiteral(":parentId"), sqlId(folderId)) || !count.next())
+        return 0;
+    return qsizetype(count.integer(0));
+}
+
+} // namespace
+
 QList<ComicItem> DBHelper::getFolderItems(quint64 folderId, const QSqlDatabase &db)
 {
     static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
             + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId");
     const QString failure = QStringLiteral("Unable to load the comics of a folder:");
-    std::deque<ComicItem> items;
+    QList<Placeholder> placeholders;
+    if (db.isOpen())
+        placeholders = getFolderPlaceholders(folderId, db).value_or(QList<Placeholder>());
+    QList<ComicItem> items;
     // Straight from SQLite: the driver's cache of every cell as a QVariant
     // was most of the time a large folder took to open. A connection the
     // statement cannot be prepared on takes the driver's way, which reports
@@ -79,13 +97,16 @@ QList<ComicItem> DBHelper::getFolderItems(quint64 folderId, const QSqlDatabase &
     {
         SqliteStatement rows(db, statement);
         if (rows.isPrepared() && rows.bindValue(QStringLiteral(":parentId"), sqlId(folderId))) {
+            items.reserve(countFolderComics(folderId, db) + placeholders.size());
             const QSqlRecord record = rows.record();
             const ColumnPositions comicPositions =
                     resolveColumnPositions(record, QStringLiteral("c"), comicFileColumns());
             const ColumnPositions infoPositions =
                     resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns());
-            while (rows.next())
-                items.push_back(ComicItemCase::Comic{readComicRow(rows, comicPositions, infoPositions)});
+            while (rows.next()) {
+                ComicItem &item = items.emplaceBack(std::in_place_type<ComicItemCase::Comic>);
+                fillComicRow(rows, comicPositions, infoPositions, std::get<ComicItemCase::Comic>(item).comic);
+            }
             if (rows.failed())
                 QLOG_ERROR().noquote() << failure << rows.errorText();
         } else {
@@ -94,19 +115,16 @@ QList<ComicItem> DBHelper::getFolderItems(quint64 folderId, const QSqlDatabase &
             query.prepare(statement);
             query.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
             execLogged(query, failure);
-            visitComicRows(query, [&items](ComicItem &&item) { items.push_back(std::move(item)); });
+            items = readComicItems(query);
         }
     }
-    if (db.isOpen()) {
-        if (const std::optional<QList<Placeholder>> placeholders = getFolderPlaceholders(folderId, db)) {
-            for (const Placeholder &placeholder : *placeholders)
-                items.push_back(ComicItemCase::PlaceholderInFolder{placeholder, folderId});
-        }
-    }
+    for (const Placeholder &placeholder : std::as_const(placeholders))
+        items.append(ComicItemCase::PlaceholderInFolder{placeholder, folderId});
     // Folder order, as compareComicItems gives it, through keys computed once.
-    return sortedByKey<IssueOrderKey>(
+    sortByKey<ComicItem, IssueOrderKey>(
             items, [](const ComicItem &item) { return IssueOrderKey(item.metadata().number, item.fileName()); },
             IssueOrderKey::lessThan);
+    return items;
 }
 
 QList<ComicItem> DBHelper::getLabelItemsContent(quint64 labelId, const QSqlDatabase &db)

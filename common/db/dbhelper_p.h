@@ -17,6 +17,7 @@
 #include <numeric>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class SqliteStatement;
 
@@ -35,35 +36,40 @@ struct IssueOrderKey
     static bool lessThan(const IssueOrderKey &a, const IssueOrderKey &b);
 };
 
-// Sorts large records through their keys, computed once each, and moves every
-// record once: folders hold thousands of comics of some sixty fields each.
-// Stable: records with equal keys (comics sharing an issue number) keep the
-// order the statement gave them, so two loads of one folder agree on them
-// and a reload does not see them as moved. The records may come in any
-// random-access container; a std::deque gathers rows of unknown number
-// without moving them again as it grows.
-template<typename Key, typename Container, typename KeyOf, typename Less>
-QList<typename Container::value_type> sortedByKey(Container &records, KeyOf keyOf, Less less)
+// Sorts large records through their keys, computed once each, where they
+// stand: folders hold thousands of comics of some sixty fields each, so a
+// record out of its place moves once (along the cycles of the order) and a
+// record already in its place does not move at all. Stable: records with
+// equal keys (comics sharing an issue number) keep the order the statement
+// gave them, so two loads of one folder agree on them and a reload does not
+// see them as moved.
+template<typename Record, typename Key, typename KeyOf, typename Less>
+void sortByKey(QList<Record> &records, KeyOf keyOf, Less less)
 {
     QList<Key> keys;
-    keys.reserve(qsizetype(records.size()));
-    for (const auto &record : std::as_const(records))
+    keys.reserve(records.size());
+    for (const Record &record : std::as_const(records))
         keys.append(keyOf(record));
+    // order[k] is the record that belongs at k.
     QList<qsizetype> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&keys, &less](qsizetype i, qsizetype j) { return less(keys.at(i), keys.at(j)); });
-    QList<typename Container::value_type> sorted;
-    sorted.reserve(order.size());
-    for (qsizetype i : std::as_const(order))
-        sorted.append(std::move(records[i]));
-    return sorted;
-}
-
-template<typename Record, typename Key, typename KeyOf, typename Less>
-void sortByKey(QList<Record> &records, KeyOf keyOf, Less less)
-{
-    records = sortedByKey<Key>(records, keyOf, less);
+    Record *data = records.data();
+    std::vector<bool> placed(std::size_t(order.size()), false);
+    for (qsizetype start = 0; start < order.size(); ++start) {
+        if (placed[std::size_t(start)] || order.at(start) == start)
+            continue;
+        Record held = std::move(data[start]);
+        qsizetype at = start;
+        while (order.at(at) != start) {
+            data[at] = std::move(data[order.at(at)]);
+            placed[std::size_t(at)] = true;
+            at = order.at(at);
+        }
+        data[at] = std::move(held);
+        placed[std::size_t(at)] = true;
+    }
 }
 
 // "<what> <driver error text>" at error level.
@@ -84,9 +90,10 @@ void logDatabaseError(const QString &what, const QSqlDatabase &db);
 // The comic select list: "c" over the comic file columns, then "ci" over the
 // comic_info columns.
 const QString &comicSelectList();
-// DBRowReaders::readComic for a row read straight from SQLite.
-ComicDB readComicRow(const SqliteStatement &statement, const ColumnPositions &comicPositions,
-                     const ColumnPositions &comicInfoPositions);
+// DBRowReaders::readComic for a row read straight from SQLite, into a
+// default ComicDB where it stands.
+void fillComicRow(const SqliteStatement &statement, const ColumnPositions &comicPositions,
+                  const ColumnPositions &comicInfoPositions, ComicDB &comic);
 
 // The comics of Favorites in their stored order, and those opened and not
 // read, most recently opened first; both over "c" and "ci", the statement

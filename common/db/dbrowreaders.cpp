@@ -8,49 +8,86 @@
 
 namespace {
 
+int positionOf(const ColumnPositions &positions, int k)
+{
+    return k < positions.size() ? positions.at(k) : -1;
+}
+
 // Position k of a resolved list, or an invalid variant when the result lacks
 // the column; value(-1) would make QSqlQuery complain on every row.
 template<typename Source>
 QVariant valueAt(const Source &source, const ColumnPositions &positions, int k)
 {
-    const int position = k < positions.size() ? positions.at(k) : -1;
+    const int position = positionOf(positions, k);
     return position < 0 ? QVariant() : source.value(position);
+}
+
+// The cell converted as QVariant::value<T>() converts it; the fallback when
+// the result lacks the column.
+template<typename T, typename Source>
+T numberAt(const Source &source, const ColumnPositions &positions, int k, T fallback)
+{
+    const QVariant value = valueAt(source, positions, k);
+    return value.isValid() ? value.value<T>() : fallback;
+}
+
+// The same for a row read straight from SQLite, where nearly every number is
+// stored as an integer: that integer is taken as it is (as the conversion of
+// a qlonglong would give it), anything else goes through the QVariant.
+template<typename T>
+T numberAt(const SqliteStatement &statement, const ColumnPositions &positions, int k, T fallback)
+{
+    const int position = positionOf(positions, k);
+    if (position < 0)
+        return fallback;
+    if (statement.holdsInteger(position))
+        return static_cast<T>(statement.integer(position));
+    return statement.value(position).value<T>();
+}
+
+template<typename Source>
+QString textAt(const Source &source, const ColumnPositions &positions, int k)
+{
+    return valueAt(source, positions, k).toString();
+}
+
+QString textAt(const SqliteStatement &statement, const ColumnPositions &positions, int k)
+{
+    const int position = positionOf(positions, k);
+    return position < 0 ? QString() : statement.text(position);
 }
 
 template<typename Source>
 ComicFileFields readComicFieldsFrom(const Source &source, const ColumnPositions &p)
 {
     ComicFileFields fields;
-    fields.id = valueAt(source, p, 0).toULongLong();
-    fields.parentId = valueAt(source, p, 1).toULongLong();
-    fields.comicInfoId = valueAt(source, p, 2).toULongLong();
-    fields.fileName = valueAt(source, p, 3).toString();
-    fields.path = valueAt(source, p, 4).toString();
+    fields.id = numberAt<quint64>(source, p, 0, 0);
+    fields.parentId = numberAt<quint64>(source, p, 1, 0);
+    fields.comicInfoId = numberAt<quint64>(source, p, 2, 0);
+    fields.fileName = textAt(source, p, 3);
+    fields.path = textAt(source, p, 4);
     return fields;
 }
 
+// Fills a default ComicInfo in place: a folder's rows are read into records
+// that already stand where they belong, so none is built aside and moved.
 template<typename Source>
-ComicInfo readComicInfoFrom(const Source &source, const ColumnPositions &p)
+void fillComicInfoFrom(const Source &source, const ColumnPositions &p, ComicInfo &info)
 {
-    ComicInfo info;
     // A position of -1 leaves the default of the member, not 0.
-    auto intAt = [&](int k, int fallback) {
-        const QVariant value = valueAt(source, p, k);
-        return value.isValid() ? value.toInt() : fallback;
-    };
-    info.id = valueAt(source, p, 0).toULongLong();
-    info.hash = valueAt(source, p, 1).toString();
-    info.edited = valueAt(source, p, 2).toBool();
-    info.read = valueAt(source, p, 3).toBool();
-    info.hasBeenOpened = valueAt(source, p, 4).toBool();
-    info.rating = intAt(5, info.rating);
-    info.currentPage = intAt(6, info.currentPage);
-    info.bookmark1 = intAt(7, info.bookmark1);
-    info.bookmark2 = intAt(8, info.bookmark2);
-    info.bookmark3 = intAt(9, info.bookmark3);
-    info.brightness = intAt(10, info.brightness);
-    info.contrast = intAt(11, info.contrast);
-    info.gamma = intAt(12, info.gamma);
+    info.id = numberAt<quint64>(source, p, 0, 0);
+    info.hash = textAt(source, p, 1);
+    info.edited = numberAt<bool>(source, p, 2, false);
+    info.read = numberAt<bool>(source, p, 3, false);
+    info.hasBeenOpened = numberAt<bool>(source, p, 4, false);
+    info.rating = numberAt<int>(source, p, 5, info.rating);
+    info.currentPage = numberAt<int>(source, p, 6, info.currentPage);
+    info.bookmark1 = numberAt<int>(source, p, 7, info.bookmark1);
+    info.bookmark2 = numberAt<int>(source, p, 8, info.bookmark2);
+    info.bookmark3 = numberAt<int>(source, p, 9, info.bookmark3);
+    info.brightness = numberAt<int>(source, p, 10, info.brightness);
+    info.contrast = numberAt<int>(source, p, 11, info.contrast);
+    info.gamma = numberAt<int>(source, p, 12, info.gamma);
     info.coverPage = valueAt(source, p, 13);
     info.numPages = valueAt(source, p, 14);
     info.lastTimeOpened = valueAt(source, p, 15);
@@ -62,12 +99,18 @@ ComicInfo readComicInfoFrom(const Source &source, const ColumnPositions &p)
     info.lastTimeImageFiltersSet = valueAt(source, p, 21);
     info.lastTimeCoverSet = valueAt(source, p, 22);
     // The flag is a plain boolean to every consumer; a NULL column is false.
-    const QVariant external = valueAt(source, p, 23);
-    if (external.isValid())
-        info.usesExternalCover = QVariant(external.toBool());
+    if (positionOf(p, 23) >= 0)
+        info.usesExternalCover = QVariant(numberAt<bool>(source, p, 23, false));
     info.lastTimeMetadataSet = valueAt(source, p, 24);
     for (const MetadataColumn &row : metadataColumnTable())
         info.field(row.field) = valueAt(source, p, 25 + static_cast<int>(row.field));
+}
+
+template<typename Source>
+ComicInfo readComicInfoFrom(const Source &source, const ColumnPositions &p)
+{
+    ComicInfo info;
+    fillComicInfoFrom(source, p, info);
     return info;
 }
 
@@ -126,18 +169,15 @@ ComicInfo DBRowReaders::readComicInfoFromRecord(const QSqlRecord &record, const 
 namespace {
 
 template<typename Source>
-ComicDB readComicFrom(const Source &source, const ColumnPositions &comicPositions,
-                      const ColumnPositions &comicInfoPositions)
+void fillComicFrom(const Source &source, const ColumnPositions &comicPositions,
+                   const ColumnPositions &comicInfoPositions, ComicDB &comic)
 {
-    const ComicFileFields fields = readComicFieldsFrom(source, comicPositions);
-    ComicDB comic;
-    comic.id = fields.id;
-    comic.parentId = fields.parentId;
-    comic.comicInfoId = fields.comicInfoId;
-    comic.name = fields.fileName;
-    comic.path = fields.path;
-    comic.info = readComicInfoFrom(source, comicInfoPositions);
-    return comic;
+    comic.id = numberAt<quint64>(source, comicPositions, 0, 0);
+    comic.parentId = numberAt<quint64>(source, comicPositions, 1, 0);
+    comic.comicInfoId = numberAt<quint64>(source, comicPositions, 2, 0);
+    comic.name = textAt(source, comicPositions, 3);
+    comic.path = textAt(source, comicPositions, 4);
+    fillComicInfoFrom(source, comicInfoPositions, comic.info);
 }
 
 } // namespace
@@ -145,13 +185,15 @@ ComicDB readComicFrom(const Source &source, const ColumnPositions &comicPosition
 ComicDB DBRowReaders::readComic(const QSqlQuery &query, const ColumnPositions &comicPositions,
                                 const ColumnPositions &comicInfoPositions)
 {
-    return readComicFrom(query, comicPositions, comicInfoPositions);
+    ComicDB comic;
+    fillComicFrom(query, comicPositions, comicInfoPositions, comic);
+    return comic;
 }
 
-ComicDB DBHelperPrivate::readComicRow(const SqliteStatement &statement, const ColumnPositions &comicPositions,
-                                      const ColumnPositions &comicInfoPositions)
+void DBHelperPrivate::fillComicRow(const SqliteStatement &statement, const ColumnPositions &comicPositions,
+                                   const ColumnPositions &comicInfoPositions, ComicDB &comic)
 {
-    return readComicFrom(statement, comicPositions, comicInfoPositions);
+    fillComicFrom(statement, comicPositions, comicInfoPositions, comic);
 }
 
 Folder DBRowReaders::readFolder(const QSqlQuery &query, const ColumnPositions &positions)

@@ -80,6 +80,29 @@ QSqlRecord SqliteStatement::record() const
     return record;
 }
 
+bool SqliteStatement::holdsInteger(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER;
+}
+
+qint64 SqliteStatement::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+QString SqliteStatement::text(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_TEXT ? storedText(column) : value(column).toString();
+}
+
+QString SqliteStatement::storedText(int column) const
+{
+    // The library's text is UTF-8 as stored; decoding it here once is
+    // cheaper than SQLite's conversion to UTF-16 followed by a copy.
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column)),
+                             sqlite3_column_bytes(m_statement, column));
+}
+
 QVariant SqliteStatement::value(int column) const
 {
     switch (sqlite3_column_type(m_statement, column)) {
@@ -93,9 +116,6 @@ QVariant SqliteStatement::value(int column) const
         return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
                                    sqlite3_column_bytes(m_statement, column)));
     default:
-        // The library's text is UTF-8 as stored; decoding it here once is
-        // cheaper than SQLite's conversion to UTF-16 followed by a copy.
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column)),
-                                          sqlite3_column_bytes(m_statement, column)));
+        return QVariant(storedText(column));
     }
 }

@@ -35,8 +35,17 @@ public:
     QSqlRecord record() const;
     // The cell of the row next() stepped to.
     QVariant value(int column) const;
+    // The same cell for the readers that convert it at once: whether it holds
+    // an integer and that integer, and its text as value().toString() gives
+    // it. Most cells of a comic row are one or the other; taking them without
+    // a QVariant between saves building and converting one per cell.
+    bool holdsInteger(int column) const;
+    qint64 integer(int column) const;
+    QString text(int column) const;
 
 private:
+    QString storedText(int column) const;
+
     sqlite3 *m_connection = nullptr;
     sqlite3_stmt *m_statement = nullptr;
     bool m_failed = false;
