@@ -78,6 +78,18 @@ void TestDBHelperLoads::comicIssueOrder_data()
                                             << QStringList{"x9.cbz", "x10.cbz"};
     QTest::newRow("decimal numbers") << QStringList{"a", "b", "c"} << QStringList{"1.5", "1", "12"}
                                      << QStringList{"b", "a", "c"};
+    // Stored out of order in several cycles (1 <- 6 <- 11 <- ..., 2 <- ...)
+    // and in place (the first): each row must land where its number says.
+    QStringList shuffledFiles;
+    QStringList shuffledNumbers;
+    QStringList ascendingFiles;
+    for (int i = 0; i < 12; ++i) {
+        const int number = (i * 5) % 12 + 1;
+        shuffledFiles.append(QStringLiteral("n%1.cbz").arg(number));
+        shuffledNumbers.append(QString::number(number));
+        ascendingFiles.append(QStringLiteral("n%1.cbz").arg(i + 1));
+    }
+    QTest::newRow("shuffled numbers") << shuffledFiles << shuffledNumbers << ascendingFiles;
     // Enough of them that a sort which is not stable would shuffle them.
     QStringList tiedFiles;
     QStringList tiedNumbers;
@@ -117,7 +129,14 @@ void TestDBHelperLoads::folderItemsReadAsTheDriverReadsThem()
 {
     Library library;
     const quint64 folder = library.addFolder(1, QStringLiteral("F"));
-    QVERIFY(library.addComic(folder, QStringLiteral("plain.cbz"), 1) != 0);
+    const quint64 plain = library.addComic(folder, QStringLiteral("plain.cbz"), 1);
+    QVERIFY(plain != 0);
+    // State cells stored as other types than the integers they usually are:
+    // each must convert as the driver's value converts, not as SQLite would.
+    QVERIFY(library.exec(QStringLiteral("UPDATE comic_info SET rating = 3.6, currentPage = 2.7, bookmark1 = NULL, "
+                                        "bookmark2 = '7 pages', read = 'true', edited = 'no', gamma = '12' "
+                                        "WHERE id = %1")
+                                 .arg(library.comicInfoIdOf(plain))));
     const quint64 varied = library.addComic(folder, QStringLiteral("varied.cbz"), 2, QStringLiteral("7"));
     QVERIFY(library.exec(QStringLiteral("UPDATE comic_info SET title = 'Ça va — 日本', coverSizeRatio = 0.65, "
                                         "imageFiltersJson = x'00ff10', rating = 4, volume = 12, writer = NULL "
@@ -138,8 +157,23 @@ void TestDBHelperLoads::folderItemsReadAsTheDriverReadsThem()
     for (int i = 0; i < items.size(); ++i) {
         QVERIFY(items.at(i) == expected.at(i));
         QVERIFY(items.at(i).comicRecord());
-        const ComicInfo &got = items.at(i).comicRecord()->info;
-        const ComicInfo &want = expected.at(i).comicRecord()->info;
+        const ComicDB &gotComic = *items.at(i).comicRecord();
+        const ComicDB &wantComic = *expected.at(i).comicRecord();
+        QCOMPARE(gotComic.parentId, wantComic.parentId);
+        QCOMPARE(gotComic.comicInfoId, wantComic.comicInfoId);
+        QCOMPARE(gotComic.name, wantComic.name);
+        QCOMPARE(gotComic.path, wantComic.path);
+        const ComicInfo &got = gotComic.info;
+        const ComicInfo &want = wantComic.info;
+        // Every member, the state included.
+        QVERIFY(got == want);
+        QCOMPARE(got.rating, want.rating);
+        QCOMPARE(got.currentPage, want.currentPage);
+        QCOMPARE(got.bookmark1, want.bookmark1);
+        QCOMPARE(got.bookmark2, want.bookmark2);
+        QCOMPARE(got.read, want.read);
+        QCOMPARE(got.edited, want.edited);
+        QCOMPARE(got.gamma, want.gamma);
         const QList<std::pair<QVariant, QVariant>> cells = {
             { got.coverPage, want.coverPage }, { got.numPages, want.numPages },
             { got.coverSizeRatio, want.coverSizeRatio }, { got.imageFiltersJson, want.imageFiltersJson },
