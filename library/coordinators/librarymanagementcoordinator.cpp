@@ -1,5 +1,6 @@
 #include "librarymanagementcoordinator.h"
 
+#include "folderentries.h"
 #include "librarymaintenanceaccess.h"
 
 #include "db/databasemanagement.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSqlDatabase>
@@ -101,16 +101,7 @@ QString LibraryManagementCoordinator::downloadPageAddress()
 
 bool LibraryManagementCoordinator::isReadOnlyLibraryFolder(const QString &libraryPath)
 {
-    // Without QDir::System the special files (devices, sockets, pipes) are
-    // left out; links are skipped by hand because they may point anywhere.
-    QDirIterator entries(libraryPath, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    int counted = 0;
-    while (entries.hasNext() && counted < 2) {
-        entries.next();
-        if (!entries.fileInfo().isSymLink())
-            ++counted;
-    }
-    return counted <= 1;
+    return countFolderEntries(libraryPath, 2) <= 1;
 }
 
 void LibraryManagementCoordinator::showCritical(const QString &title, const QString &text)

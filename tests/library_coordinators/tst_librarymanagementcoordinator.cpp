@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace CoordinatorFixtures;
 
 namespace {
@@ -334,29 +336,44 @@ void TestLibraryManagementCoordinator::removalKeepsADataFolderThatCameBack()
 
 void TestLibraryManagementCoordinator::readOnly_data()
 {
-    QTest::addColumn<QString>("beside");
+    QTest::addColumn<QStringList>("beside");
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("only the data folder") << QString() << true;
-    QTest::newRow("a hidden file") << QStringLiteral("file:.hidden") << false;
-    QTest::newRow("a symbolic link") << QStringLiteral("link:elsewhere") << true;
-    QTest::newRow("a subfolder") << QStringLiteral("folder:sub") << false;
+    QTest::newRow("only the data folder") << QStringList() << true;
+    QTest::newRow("a hidden file") << QStringList{ QStringLiteral("file:.hidden") } << false;
+    QTest::newRow("a symbolic link") << QStringList{ QStringLiteral("link:elsewhere") } << true;
+    QTest::newRow("a subfolder") << QStringList{ QStringLiteral("folder:sub") } << false;
+    QTest::newRow("a named pipe") << QStringList{ QStringLiteral("pipe:fifo") } << true;
+    // More links than one read of the listing holds: the count goes on
+    // past them, and finds a file wherever it stands among them.
+    QTest::newRow("many links") << QStringList{ QStringLiteral("links:300") } << true;
+    QTest::newRow("many links and a file")
+            << QStringList{ QStringLiteral("links:300"), QStringLiteral("file:comic.cbz") } << false;
 }
 
 void TestLibraryManagementCoordinator::readOnly()
 {
-    QFETCH(QString, beside);
+    QFETCH(QStringList, beside);
     QFETCH(bool, readOnly);
 
     const QString folder = m_dir->filePath(QStringLiteral("package"));
     QVERIFY(QDir().mkpath(libraryDataFolderPath(folder)));
-    const QString kind = beside.section(QLatin1Char(':'), 0, 0);
-    const QString name = folder + QLatin1Char('/') + beside.section(QLatin1Char(':'), 1);
-    if (kind == QLatin1String("file"))
-        QVERIFY(LibraryFixtures::writeFile(name, "x"));
-    else if (kind == QLatin1String("link"))
-        QVERIFY(QFile::link(library(), name));
-    else if (kind == QLatin1String("folder"))
-        QVERIFY(QDir().mkpath(name));
+    for (const QString &entry : std::as_const(beside)) {
+        const QString kind = entry.section(QLatin1Char(':'), 0, 0);
+        const QString name = entry.section(QLatin1Char(':'), 1);
+        const QString path = folder + QLatin1Char('/') + name;
+        if (kind == QLatin1String("file")) {
+            QVERIFY(LibraryFixtures::writeFile(path, "x"));
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(library(), path));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("links")) {
+            for (int i = 0; i < name.toInt(); ++i)
+                QVERIFY(QFile::link(library(), folder + QStringLiteral("/a-rather-long-link-name-%1").arg(i)));
+        }
+    }
     QCOMPARE(LibraryManagementCoordinator::isReadOnlyLibraryFolder(folder), readOnly);
 }
 
