@@ -25,6 +25,12 @@ QString tr(const char *text)
 
 constexpr qint64 chunkSize = 256 * 1024;
 
+std::function<void()> &entryUnpackedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 QString orUnknown(const QString &error)
 {
     return error.isEmpty() ? tr("unknown archive error") : error;
@@ -207,6 +213,8 @@ QString unpack(const QString &packageFile, const QString &destinationFolder, con
         }
         switch (reader.extractCurrentTo(stagingRoot, canceled)) {
         case TarReader::Extracted::Done:
+            if (entryUnpackedHook())
+                entryUnpackedHook()();
             break;
         case TarReader::Extracted::Canceled:
             error = tr("Canceled");
@@ -236,6 +244,11 @@ QString unpack(const QString &packageFile, const QString &destinationFolder, con
     if (!QDir().rename(unpackedData, dataFolder))
         return tr("Unable to unpack into %1").arg(destination);
     return {};
+}
+
+void setEntryUnpackedHookForTesting(std::function<void()> hook)
+{
+    entryUnpackedHook() = std::move(hook);
 }
 
 } // namespace CoverPackage

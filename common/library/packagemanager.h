@@ -60,4 +60,9 @@ namespace CoverPackage {
 // failed. Stop early (with an error text) when canceled becomes true.
 QString pack(const QString &sourceFolder, const QString &packageFile, const std::atomic_bool &canceled);
 QString unpack(const QString &packageFile, const QString &destinationFolder, const std::atomic_bool &canceled);
+
+// Test seam: called on the unpacking thread after each entry is written into
+// the staging folder, so a test can hold an unpack half done and cancel it
+// there. Set and clear it only while no job runs; the programs never set it.
+void setEntryUnpackedHookForTesting(std::function<void()> hook);
 } // namespace CoverPackage

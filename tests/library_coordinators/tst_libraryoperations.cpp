@@ -22,12 +22,14 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 
 using namespace CoordinatorFixtures;
@@ -108,7 +110,26 @@ private:
         return true;
     }
     void makeCoordinator();
+    // Holds the next unpack on its thread after its first entry: `reached`
+    // is released there, and the unpack goes on once `go` is released.
+    struct UnpackHold
+    {
+        QSemaphore reached;
+        QSemaphore go;
+        std::atomic_bool held { false };
+    };
+    void holdUnpackAtFirstEntry()
+    {
+        m_unpackHold = std::make_shared<UnpackHold>();
+        CoverPackage::setEntryUnpackedHookForTesting([hold = m_unpackHold] {
+            if (!hold->held.exchange(true)) {
+                hold->reached.release();
+                hold->go.acquire();
+            }
+        });
+    }
 
+    std::shared_ptr<UnpackHold> m_unpackHold;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<TessaryLibraries> m_libraries;
@@ -147,10 +168,15 @@ void TestLibraryOperations::makeCoordinator()
 void TestLibraryOperations::cleanup()
 {
     ModalAnswer::clear();
+    // A failed case may have left an unpack held; its thread is joined below.
+    if (m_unpackHold)
+        m_unpackHold->go.release();
     if (m_coordinator)
         m_coordinator->stop();
     m_window.reset();
     m_coordinator = nullptr;
+    CoverPackage::setEntryUnpackedHookForTesting({});
+    m_unpackHold.reset();
     m_libraries.reset();
     m_settings.reset();
     m_dir.reset();
@@ -436,12 +462,6 @@ void TestLibraryOperations::rejectedImportCleansUp()
     QFETCH(bool, existed);
     const QString comics = folder(QStringLiteral("comics"));
     QVERIFY(buildSmallLibrary(comics));
-    // A large package, so the unpacking is still running when rejected.
-    QByteArray noise(16 * 1024 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < noise.size(); ++i)
-        noise[i] = char((i * 7919) >> 3);
-    QVERIFY(LibraryFixtures::writeFile(libraryDataFolderPath(comics) + QStringLiteral("/covers/large.bin"), noise));
-    noise.clear();
     QVERIFY(useAsCurrent(comics));
     const QString out = folder(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
@@ -454,10 +474,16 @@ void TestLibraryOperations::rejectedImportCleansUp()
     QVERIFY(QDir().mkpath(existed ? target : destination));
     if (existed)
         QVERIFY(LibraryFixtures::writeFile(target + QStringLiteral("/mine.txt"), "mine"));
+    // The unpack is held after its first entry, so the reject always comes
+    // while something of the package is already on disk.
+    holdUnpackAtFirstEntry();
     QSignalSpy added(m_coordinator, &LibraryManagementCoordinator::libraryAdded);
     m_importDialog->open(*m_libraries);
     m_coordinator->importLibraryPackage(out + QStringLiteral("/Comics.clc"), destination, QStringLiteral("Copy"));
+    QVERIFY(m_unpackHold->reached.tryAcquire(1, 60000));
+    QVERIFY(!QDir(target).entryList({ QStringLiteral(".clc-unpack-*") }, QDir::Dirs | QDir::Hidden).isEmpty());
     m_importDialog->reject();
+    m_unpackHold->go.release();
     if (existed) {
         QTRY_VERIFY_WITH_TIMEOUT(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                                          == QStringList { QStringLiteral("mine.txt") },
