@@ -26,10 +26,31 @@ LibrarySearchCoordinator::LibrarySearchCoordinator(FolderModel *folderModel, Fol
 {
     qRegisterMetaType<FolderItem *>("FolderItem *");
     qRegisterMetaType<QMap<qulonglong, FolderItem *> *>("QMap<unsigned long long int, FolderItem *> *");
+    // The results are taken over on the worker thread, as they are emitted,
+    // and travel to this thread inside the queued call: a call still queued
+    // when the coordinator goes is dropped and frees them with it.
     connect(&m_comicProcessor, &Tessary::ComicQueryResultProcessor::newData, this,
-            &LibrarySearchCoordinator::applyComicResults);
+            [this](QList<ComicItem> *data, const QString &databasePath, quint64 resultGeneration) {
+                QMetaObject::invokeMethod(
+                        this,
+                        [this, rows = std::unique_ptr<QList<ComicItem>>(data), databasePath,
+                         resultGeneration]() mutable {
+                            applyComicResults(std::move(rows), databasePath, resultGeneration);
+                        },
+                        Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
     connect(m_folderProcessor, &Tessary::FolderQueryResultProcessor::newData, this,
-            &LibrarySearchCoordinator::applyFolderResults);
+            [this](FolderMap *filteredItems, FolderItem *root, quint64 resultGeneration) {
+                QMetaObject::invokeMethod(
+                        this,
+                        [this, items = std::unique_ptr<FolderMap>(filteredItems),
+                         tree = std::unique_ptr<FolderItem>(root), resultGeneration]() mutable {
+                            applyFolderResults(std::move(items), std::move(tree), resultGeneration);
+                        },
+                        Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
 }
 
 // The folder processor first, then the comic processor (a member): each
@@ -58,14 +79,13 @@ void LibrarySearchCoordinator::search(QString filter)
     }
 }
 
-void LibrarySearchCoordinator::applyComicResults(QList<ComicItem> *data, QString databasePath, quint64 resultGeneration)
+void LibrarySearchCoordinator::applyComicResults(std::unique_ptr<QList<ComicItem>> data, const QString &databasePath,
+                                                 quint64 resultGeneration)
 {
-    if (resultGeneration != m_generation) {
-        delete data;
+    if (resultGeneration != m_generation)
         return;
-    }
     m_resultsShown = true;
-    m_comicModel->setModelData(data, databasePath);
+    m_comicModel->setModelData(data.release(), databasePath);
     ComicsView *view = m_viewsManager->comicsView();
     view->setFilterMode(true);
     view->setModel(m_comicModel);
@@ -77,17 +97,16 @@ void LibrarySearchCoordinator::applyComicResults(QList<ComicItem> *data, QString
     emit comicActionsDisabledChanged(rows == 0);
 }
 
-void LibrarySearchCoordinator::applyFolderResults(QMap<qulonglong, FolderItem *> *filteredItems, FolderItem *root,
-                                                  quint64 resultGeneration)
+void LibrarySearchCoordinator::applyFolderResults(std::unique_ptr<FolderMap> filteredItems,
+                                                  std::unique_ptr<FolderItem> root, quint64 resultGeneration)
 {
-    if (resultGeneration != m_generation) {
-        delete root; // the tree owns every node the map points to
-        delete filteredItems;
+    // A stale result goes with its tree, which owns every node the map
+    // points to.
+    if (resultGeneration != m_generation)
         return;
-    }
-    // setFilterData drops the previous result itself.
-    m_folderProxy->setFilterData(filteredItems, root);
-    delete filteredItems;
+    // The proxy takes the tree and copies the map; it drops the previous
+    // result itself.
+    m_folderProxy->setFilterData(filteredItems.get(), root.release());
     m_foldersView->expandAll();
 }
 

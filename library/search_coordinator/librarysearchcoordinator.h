@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class ComicModel;
 class FolderItem;
@@ -56,11 +57,12 @@ signals:
 public slots:
     void search(QString filter);
 
-private slots:
-    void applyComicResults(QList<ComicItem> *data, QString databasePath, quint64 resultGeneration);
-    void applyFolderResults(QMap<qulonglong, FolderItem *> *filteredItems, FolderItem *root, quint64 resultGeneration);
-
 private:
+    using FolderMap = QMap<qulonglong, FolderItem *>;
+    void applyComicResults(std::unique_ptr<QList<ComicItem>> data, const QString &databasePath,
+                           quint64 resultGeneration);
+    void applyFolderResults(std::unique_ptr<FolderMap> filteredItems, std::unique_ptr<FolderItem> root,
+                            quint64 resultGeneration);
     // Withdraws the searches queued or running: their results are dropped.
     void startNewGeneration() { ++m_generation; }
     // The full tree, collapsed, and the view out of its search presentation.

@@ -23,6 +23,7 @@
 #include "support/displaytest.h"
 #include "window/librarywindow.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -314,6 +315,28 @@ private slots:
         QCOMPARE(disabledSpy.size(), 0);
         QVERIFY(!f.coordinator->searchResultsShown());
         QCOMPARE(f.shownFolders(), allFolders);
+    }
+
+    // Both results were handed over, but the window went before this thread
+    // took them: the queued deliveries go with the coordinator and must free
+    // the rows and the tree (the leak checker of the sanitizer build reports
+    // them otherwise).
+    void resultsInFlightWhenTheWindowGoes()
+    {
+        SearchFixture f;
+        QSemaphore handedOver;
+        // Connected after the coordinator, so each runs once its delivery is
+        // queued; on the worker threads.
+        connect(&f.coordinator->comicSearchProcessor(), &Tessary::ComicQueryResultProcessor::newData,
+                [&handedOver] { handedOver.release(); });
+        connect(&f.coordinator->folderSearchProcessor(), &Tessary::FolderQueryResultProcessor::newData,
+                [&handedOver] { handedOver.release(); });
+        QSignalSpy disabledSpy(f.coordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged);
+        f.coordinator->search(QStringLiteral("filename:spider"));
+        // Blocks this thread, so neither delivery can be taken before the window goes.
+        QVERIFY(handedOver.tryAcquire(2, 20000));
+        f.window.reset();
+        QCOMPARE(disabledSpy.size(), 0);
     }
 };
 
