@@ -13,6 +13,7 @@
 #include "util/librarypaths.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QSettings>
 #include <QStandardPaths>
@@ -47,6 +48,19 @@ void writeSetting(const QString &key, const QVariant &value)
     QSettings settings(settingsFile(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("libraryConfig"));
     settings.setValue(key, value);
+}
+
+// Waits until no visible window has the title any more.
+bool waitUntilClosed(const QString &title, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!DisplayTest::findWindowsByTitle(title, 0).isEmpty()) {
+        if (elapsed.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
 }
 
 // Starts the program and waits for its window.
@@ -233,9 +247,16 @@ private slots:
         QVERIFY2(!window.isEmpty(), qPrintable(running.console()));
         QVERIFY(running.waitForConsole(QStringLiteral("TessaryLibrary starting"), 10000));
         // The window opened "Deleted", the first library, and asks whether to
-        // forget it; closing the question keeps it.
-        for (const QString &box : DisplayTest::findWindowsByTitle(QStringLiteral("Library not available"), 30000))
+        // forget it; closing the question keeps it. The window is closed only
+        // once the question has come and gone: a close that reaches the
+        // window before the question opens leaves the ending program waiting
+        // on the question for good.
+        const QString question = QStringLiteral("Library not available");
+        const QStringList boxes = DisplayTest::findWindowsByTitle(question, 120000);
+        QVERIFY2(!boxes.isEmpty(), qPrintable(running.console().right(4000)));
+        for (const QString &box : boxes)
             QVERIFY(closeWindow(box));
+        QVERIFY(waitUntilClosed(question, 120000));
         QVERIFY(closeWindow(window));
         QVERIFY2(running.finish(30000), qPrintable(running.console().right(4000)));
         {
