@@ -77,6 +77,7 @@ const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: t
 const page = (method, params) => send(method, params, sessionId);
 await page('Page.enable');
 await page('Runtime.enable');
+await page('Network.enable');
 const consoleErrors = [];
 listeners.push((message) => {
   if (message.sessionId !== sessionId) return;
@@ -92,6 +93,27 @@ function waitForLoad() {
       if (message.sessionId === sessionId && message.method === 'Page.loadEventFired') {
         listeners.splice(listeners.indexOf(listener), 1);
         resolve();
+      }
+    };
+    listeners.push(listener);
+  });
+}
+// Resolves once a report of the reader ("currentPage:N") has been answered by
+// the server: the reader sends it without waiting, and leaving the page
+// before it went out would lose it.
+function reportAnswered(body) {
+  return new Promise((resolve) => {
+    const requests = new Set();
+    const listener = (message) => {
+      if (message.sessionId !== sessionId) return;
+      const params = message.params;
+      if (message.method === 'Network.requestWillBeSent' && params.request.method === 'POST'
+          && params.request.url.endsWith('/update') && params.request.postData === body) {
+        requests.add(params.requestId);
+      } else if ((message.method === 'Network.loadingFinished' || message.method === 'Network.loadingFailed')
+                 && requests.has(params.requestId)) {
+        listeners.splice(listeners.indexOf(listener), 1);
+        resolve(message.method === 'Network.loadingFinished');
       }
     };
     listeners.push(listener);
@@ -221,9 +243,11 @@ try {
 
   // The last page marks the comic read (the test reads the library after
   // this driver ends); opened directly, pages name their folder and comic.
+  const lastReported = reportAnswered('currentPage:3');
   await evaluate('[...document.querySelectorAll(".reader-toolbar button")].find(e => e.textContent === "Next").click()');
   await waitFor('document.body.innerText.includes("Page 3 of 3") && document.querySelector(".reader-page").alt === "Page 3"',
                 'last page in the reader', 20000);
+  check(await lastReported, 'reader reported the last page');
   const readerPath = await evaluate('location.pathname');
   const crumbs = () => evaluate('document.querySelector("[data-browser-breadcrumbs]").textContent');
   const heading = () => evaluate('document.querySelector("[data-browser-title]").textContent');
