@@ -13,6 +13,8 @@
 #include "util/librarypaths.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -22,7 +24,7 @@ using namespace Bench;
 namespace {
 
 constexpr int comicCount = 1000;
-constexpr int runs = 5;
+constexpr int runs = 9;
 
 } // namespace
 
@@ -42,6 +44,16 @@ int main(int argc, char **argv)
         out() << "could not generate the library" << Qt::endl;
         return 1;
     }
+    // The comics' files exist, as in a library in use: loading a record whose
+    // file is gone stops at the "Not found" box.
+    QDir().mkpath(libraryPath + QStringLiteral("/Big"));
+    for (int n = 0; n < comicCount; ++n) {
+        QFile file(libraryPath + QStringLiteral("/Big/comic%1.cbz").arg(n));
+        if (!file.open(QIODevice::WriteOnly)) {
+            out() << "could not write " << file.fileName() << Qt::endl;
+            return 1;
+        }
+    }
 
     QList<ComicRecord> records;
     QList<quint64> infoIds;
@@ -56,8 +68,7 @@ int main(int argc, char **argv)
     out() << records.size() << " comics" << Qt::endl;
 
     int round = 0;
-    const double reference = medianMs(runs, [&] {
-        ++round;
+    const auto reference = [&] {
         withLibraryDb(dataFolder, [&](QSqlDatabase &db) {
             db.transaction();
             QSqlQuery query(db);
@@ -72,15 +83,19 @@ int main(int argc, char **argv)
             }
             db.commit();
         });
-    });
+    };
 
     PropertiesDialog dialog;
     dialog.setLibraryPath(libraryPath);
     dialog.setDatabasePath(dataFolder);
+    QList<double> references;
     QList<double> loads;
     QList<double> saves;
+    // The reference and the save run in turns, so that both see the busy
+    // machine as it is at that moment.
     for (int run = 0; run <= runs; ++run) {
         ++round;
+        references.append(timedMs(reference));
         loads.append(timedMs([&] { dialog.setComics(records); }));
         for (const char *field : { "seriesEdit", "publisherEdit", "genreEdit" }) {
             auto *edit = dialog.findChild<TessaryFieldEdit *>(QLatin1String(field));
@@ -91,8 +106,10 @@ int main(int argc, char **argv)
         saves.append(timedMs([&] { dialog.findChild<QPushButton *>(QStringLiteral("saveButton"))->click(); }));
     }
     // The first run warms the caches.
+    references.removeFirst();
     loads.removeFirst();
     saves.removeFirst();
+    const double referenceMs = median(references);
     const double save = median(saves);
     const QString check = [&] {
         QString value;
@@ -105,8 +122,8 @@ int main(int argc, char **argv)
         return value;
     }();
 
-    out() << "reference, 1,000 UPDATEs in one transaction: " << reference << " ms" << Qt::endl;
-    out() << "multi-edit save of three fields over 1,000 comics: " << save << " ms (" << save / reference
+    out() << "reference, 1,000 UPDATEs in one transaction: " << referenceMs << " ms" << Qt::endl;
+    out() << "multi-edit save of three fields over 1,000 comics: " << save << " ms (" << save / referenceMs
           << "x the reference, target <= 2x); rows written in the last run: " << check << Qt::endl;
     out() << "setComics over 1,000 records (compare pass): " << median(loads) << " ms" << Qt::endl;
     return 0;

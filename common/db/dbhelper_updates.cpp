@@ -2,6 +2,7 @@
 #include "db/sqlid.h"
 
 #include "db/columnlists.h"
+#include "db/metadataupdatewriter.h"
 #include "log/logger.h"
 
 #include <QStringList>
@@ -23,21 +24,6 @@ const QString &fullUpdateStatement()
                              "usesExternalCover = :usesExternalCover,lastTimeMetadataSet = :lastTimeMetadataSet "
                              "WHERE id = :id");
     return text;
-}
-
-bool runPartialUpdate(const QString &head, const QString &tail, quint64 id,
-                      const DescriptiveComicMetadataUpdate &update, const QSqlDatabase &db, const char *failureText)
-{
-    if (update.isEmpty())
-        return true;
-    QSqlQuery query(db);
-    query.prepare(head + update.assignments().join(QStringLiteral(", ")) + tail);
-    bindMetadataUpdate(update, query);
-    query.bindValue(QStringLiteral(":id"), sqlId(id));
-    if (query.exec())
-        return true;
-    logQueryError(QLatin1String(failureText), query);
-    return false;
 }
 
 } // namespace
@@ -104,15 +90,13 @@ bool DBHelper::update(int libraryId, ComicInfo &comicInfo)
 bool DBHelper::updateComicMetadata(quint64 comicInfoId, const DescriptiveComicMetadataUpdate &update,
                                    const QSqlDatabase &db)
 {
-    return runPartialUpdate(QStringLiteral("UPDATE comic_info SET "), QStringLiteral(", edited = 1 WHERE id = :id"),
-                            comicInfoId, update, db, "Unable to update the metadata of a comic:");
+    return MetadataUpdateWriter(db).updateComic(comicInfoId, update);
 }
 
 bool DBHelper::updatePlaceholderMetadata(quint64 placeholderId, const DescriptiveComicMetadataUpdate &update,
                                          const QSqlDatabase &db)
 {
-    return runPartialUpdate(QStringLiteral("UPDATE placeholder SET "), QStringLiteral(" WHERE id = :id"),
-                            placeholderId, update, db, "Unable to update the metadata of a placeholder:");
+    return MetadataUpdateWriter(db).updatePlaceholder(placeholderId, update);
 }
 
 bool DBHelper::updatePlaceholderCover(quint64 placeholderId, const std::optional<QString> &coverKey,

@@ -114,7 +114,7 @@ private:
 
     // Loading (propertiesdialog_loading.cpp).
     void loadComicRecord(const ComicRecord &record);
-    void compareWithFields(const ComicRecord &record);
+    void compareRecordsWithFields();
     QPixmap coverPixmapForRecord(const ComicRecord *record) const;
     const ComicRecord *lastComicRecord() const;
     QString comicFilePath(const ComicDB &comic) const;

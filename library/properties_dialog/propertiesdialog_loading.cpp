@@ -198,8 +198,7 @@ void PropertiesDialog::setComics(const QList<ComicRecord> &records)
     setWindowTitle(tr("Edit selected comics information"));
     setMultipleCover();
 
-    for (qsizetype index = 1; index < m_records.size(); ++index)
-        compareWithFields(m_records.at(index));
+    compareRecordsWithFields();
 
     bool anyInfo = false;
     bool sameType = true;
@@ -222,36 +221,52 @@ void PropertiesDialog::setComics(const QList<ComicRecord> &records)
     m_initialTypeIndex = m_typeCombo->currentIndex();
 }
 
-void PropertiesDialog::compareWithFields(const ComicRecord &record)
+// Compared field by field: a field is read back once, checked against the
+// other records up to the first one that differs, and cleared at most once.
+// Clearing a text editor lays its document out anew, which over a thousand
+// selected comics took far longer than the comparison itself.
+void PropertiesDialog::compareRecordsWithFields()
 {
-    const DescriptiveComicMetadata &metadata = metadataOf(record);
+    const auto anyDiffers = [this](const auto &differsFrom) {
+        for (qsizetype index = 1; index < m_records.size(); ++index) {
+            if (differsFrom(metadataOf(m_records.at(index))))
+                return true;
+        }
+        return false;
+    };
+    const auto differsFromShown = [&anyDiffers](MetadataField field, const QString &shown) {
+        return anyDiffers([field, &shown](const DescriptiveComicMetadata &metadata) {
+            const QVariant &value = metadata.field(field);
+            return value.isNull() || value.toString() != shown;
+        });
+    };
     for (const auto &[edit, field] : comparedLineFields()) {
-        const QVariant &value = metadata.field(field);
-        if (value.isNull() || value.toString() != edit->text())
+        if (differsFromShown(field, edit->text()))
             edit->clear();
     }
     for (const auto &[edit, field] : textFields()) {
-        const QVariant &value = metadata.field(field);
-        if (value.isNull() || value.toString() != edit->toPlainText())
+        if (differsFromShown(field, edit->toPlainText()))
             edit->clear();
     }
 
-    if (metadata.date.isNull()) {
-        m_dayEdit->clear();
-        m_monthEdit->clear();
-        m_yearEdit->clear();
-    } else {
-        // A part the date lacks counts as differing.
-        const QStringList parts = metadata.date.toString().split(QLatin1Char('/'), Qt::KeepEmptyParts);
-        TessaryFieldEdit *const edits[] = { m_dayEdit, m_monthEdit, m_yearEdit };
-        for (int position = 0; position < 3; ++position) {
-            TessaryFieldEdit *edit = edits[position];
-            if (position >= parts.size() || parts.at(position) != edit->text())
-                edit->clear();
-        }
+    // A part the date lacks counts as differing.
+    TessaryFieldEdit *const dateEdits[] = { m_dayEdit, m_monthEdit, m_yearEdit };
+    for (int position = 0; position < 3; ++position) {
+        TessaryFieldEdit *edit = dateEdits[position];
+        const QString shown = edit->text();
+        if (anyDiffers([position, &shown](const DescriptiveComicMetadata &metadata) {
+                if (metadata.date.isNull())
+                    return true;
+                const QStringList parts = metadata.date.toString().split(QLatin1Char('/'), Qt::KeepEmptyParts);
+                return position >= parts.size() || parts.at(position) != shown;
+            }))
+            edit->clear();
     }
 
-    if (metadata.color.isNull() || metadata.color.toBool() != (m_colorCheck->checkState() == Qt::Checked))
+    const bool checked = m_colorCheck->checkState() == Qt::Checked;
+    if (anyDiffers([checked](const DescriptiveComicMetadata &metadata) {
+            return metadata.color.isNull() || metadata.color.toBool() != checked;
+        }))
         m_colorCheck->setCheckState(Qt::PartiallyChecked);
 }
 

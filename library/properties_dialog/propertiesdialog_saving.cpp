@@ -1,8 +1,10 @@
 #include "propertiesdialog.h"
 #include "propertiesdialog_p.h"
 
+#include "db/comicrecordcheck.h"
 #include "db/databasemanagement.h"
 #include "db/dbhelper.h"
+#include "db/metadataupdatewriter.h"
 #include "gui/widgets/tessaryfieldedit.h"
 #include "gui/widgets/tessaryfieldplaintextedit.h"
 #include "library/coverreplacement.h"
@@ -178,6 +180,7 @@ bool PropertiesDialog::save()
     QList<CoverReplacement> replacements;
     QList<ComicInfoId> changedCoverIds;
     QList<std::pair<int, ComicRecord>> updatedRecords;
+    updatedRecords.reserve(range.size());
     bool ok = true;
     bool anyChange = false;
     bool recordMissing = false;
@@ -189,21 +192,24 @@ bool PropertiesDialog::save()
         if (!db.isOpen() || !db.transaction()) {
             saveFailed = true;
         } else {
+            ComicRecordCheck check(db);
             for (int index : std::as_const(range)) {
-                const std::optional<ComicRecord> fresh = DBHelper::reloadComicRecord(m_records.at(index), db);
-                if (!fresh) {
+                const ComicRecord &record = m_records.at(index);
+                const std::optional<ComicRecordCheck::Presence> presence = check.check(record);
+                if (!presence) {
                     recordMissing = true;
                     break;
                 }
-                if (const auto *placeholder = std::get_if<ComicRecordCase::Placeholder>(&*fresh))
+                if (const auto *placeholder = std::get_if<ComicRecordCase::Placeholder>(&record))
                     oldPlaceholderCoverKeys.insert(PlaceholderId(placeholder->placeholder.id),
-                                                   placeholder->placeholder.coverKey);
+                                                   presence->placeholderCoverKey);
             }
             if (recordMissing)
                 db.rollback();
         }
 
         if (!recordMissing && !saveFailed) {
+            MetadataUpdateWriter writer(db);
             for (int index : std::as_const(range)) {
                 ComicRecord record = m_records.at(index);
                 DescriptiveComicMetadataUpdate update = changes;
@@ -217,7 +223,7 @@ bool PropertiesDialog::save()
                         continue;
                     seenPlaceholders.insert(id);
                     if (!update.isEmpty()) {
-                        ok &= DBHelper::updatePlaceholderMetadata(placeholder.id, update, db);
+                        ok &= writer.updatePlaceholder(placeholder.id, update);
                         update.applyTo(placeholder);
                         anyChange = true;
                     }
@@ -232,7 +238,7 @@ bool PropertiesDialog::save()
                         }
                         anyChange = true;
                     }
-                    updatedRecords.append({ index, record });
+                    updatedRecords.append({ index, std::move(record) });
                     continue;
                 }
 
@@ -242,7 +248,7 @@ bool PropertiesDialog::save()
                     continue;
                 seenComicInfos.insert(id);
                 if (!update.isEmpty()) {
-                    ok &= DBHelper::updateComicMetadata(info.id, update, db);
+                    ok &= writer.updateComic(info.id, update);
                     update.applyTo(info);
                     info.edited = true;
                     anyChange = true;
@@ -264,7 +270,7 @@ bool PropertiesDialog::save()
                         anyChange = true;
                     }
                 }
-                updatedRecords.append({ index, record });
+                updatedRecords.append({ index, std::move(record) });
             }
 
             bool committed = false;
@@ -320,8 +326,8 @@ bool PropertiesDialog::save()
         return false;
     }
 
-    for (const auto &[index, record] : std::as_const(updatedRecords))
-        m_records[index] = record;
+    for (auto &[index, record] : updatedRecords)
+        m_records[index] = std::move(record);
     m_changesSaved |= anyChange;
     if (!changedCoverIds.isEmpty())
         emit coverChangedSignal(changedCoverIds);

@@ -667,6 +667,13 @@ private slots:
         QVERIFY(library.create(1));
         PreparedDialog dialog(library);
         const ComicRecord placeholder = library.placeholder(QStringLiteral("P"));
+        // The cover the library holds now, not the one the record was read
+        // with, is the one the new cover replaces.
+        QImage oldImage(10, 10, QImage::Format_RGB32);
+        oldImage.fill(Qt::red);
+        const std::optional<QString> oldKey = savePlaceholderCover(library.data(), oldImage);
+        QVERIFY(oldKey);
+        library.sql(QStringLiteral("UPDATE placeholder SET coverKey = '%1'").arg(*oldKey));
         dialog.setComics({ library.record(QStringLiteral("c1.cbz")), placeholder });
         QImage image(20, 30, QImage::Format_RGB32);
         image.fill(Qt::blue);
@@ -682,6 +689,7 @@ private slots:
         QVERIFY(QFile::exists(placeholderCoverPath(library.data(), *hash.value(id))));
         QCOMPARE(library.sql(QStringLiteral("SELECT coverKey FROM placeholder WHERE id = %1").arg(id.value)).value(0),
                  *hash.value(id));
+        QVERIFY(!QFile::exists(placeholderCoverPath(library.data(), *oldKey)));
     }
 
     void sequentialSkipsAndCloses()
@@ -712,13 +720,41 @@ private slots:
         QCOMPARE(child<QCheckBox>(dialog, "colorCheck")->checkState(), Qt::PartiallyChecked);
     }
 
+    // Every kind of record is checked before anything is written: one that
+    // left the library, or a comic that now points to other information,
+    // keeps the whole save out, the records that are still there included.
+    void removedRecordRefusesTheSave_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("comic removed") << "comic";
+        QTest::newRow("comic with other information") << "relinked";
+        QTest::newRow("deleted comic's information removed") << "deleted";
+        QTest::newRow("placeholder removed") << "placeholder";
+    }
+
     void removedRecordRefusesTheSave()
     {
+        QFETCH(QString, kind);
         Library library;
         QVERIFY(library.create(2));
+        const ComicDB second = library.comic(QStringLiteral("c2.cbz"));
+        ComicRecord gone = ComicRecordCase::Comic { second };
+        if (kind == QLatin1String("comic")) {
+            library.sql(QStringLiteral("DELETE FROM comic WHERE fileName = 'c2.cbz'"));
+        } else if (kind == QLatin1String("relinked")) {
+            library.sql(QStringLiteral("INSERT INTO comic_info (hash) VALUES ('other')"));
+            library.sql(QStringLiteral("UPDATE comic SET comicInfoId = (SELECT id FROM comic_info WHERE hash = "
+                                       "'other') WHERE fileName = 'c2.cbz'"));
+        } else if (kind == QLatin1String("deleted")) {
+            gone = ComicRecordCase::DeletedComic { second.info, std::nullopt };
+            library.sql(QStringLiteral("DELETE FROM comic WHERE fileName = 'c2.cbz'"));
+            library.sql(QStringLiteral("DELETE FROM comic_info WHERE id = %1").arg(second.info.id));
+        } else {
+            gone = library.placeholder(QStringLiteral("P"));
+            library.sql(QStringLiteral("DELETE FROM placeholder"));
+        }
         PreparedDialog dialog(library);
-        dialog.setComics({ library.record(QStringLiteral("c1.cbz")), library.record(QStringLiteral("c2.cbz")) });
-        library.sql(QStringLiteral("DELETE FROM comic WHERE fileName = 'c2.cbz'"));
+        dialog.setComics({ library.record(QStringLiteral("c1.cbz")), gone });
         typeInto(child<TessaryFieldEdit>(dialog, "genreEdit"), QStringLiteral("Noir"));
         const auto box = ModalAnswer::answerMessage(QStringLiteral("OK"));
         child<QPushButton>(dialog, "saveButton")->click();
@@ -726,6 +762,41 @@ private slots:
         QCOMPARE(box->title, QStringLiteral("Changes not saved"));
         QVERIFY(box->text.startsWith(QStringLiteral("A comic that you are editing was removed")));
         QVERIFY(library.isNull(QStringLiteral("genere"), QStringLiteral("c1.cbz")));
+        QCOMPARE(library.sql(QStringLiteral("SELECT count(*) FROM comic_info WHERE genere IS NOT NULL")).value(0),
+                 QStringLiteral("0"));
+        QCOMPARE(child<TessaryFieldEdit>(dialog, "genreEdit")->text(), QStringLiteral("Noir"));
+    }
+
+    // One save over a comic, a deleted comic and a placeholder writes each
+    // kind's own row, each with its own date.
+    void multiEditOverEveryKind()
+    {
+        Library library;
+        QVERIFY(library.create(2));
+        library.setInfo(QStringLiteral("c2.cbz"), QStringLiteral("date = '4/5/2010'"));
+        const ComicDB second = library.comic(QStringLiteral("c2.cbz"));
+        library.sql(QStringLiteral("DELETE FROM comic WHERE fileName = 'c2.cbz'"));
+        const ComicRecord placeholder = library.placeholder(QStringLiteral("P"));
+        const quint64 placeholderId = std::get<ComicRecordCase::Placeholder>(placeholder).placeholder.id;
+        PreparedDialog dialog(library);
+        dialog.setComics({ library.record(QStringLiteral("c1.cbz")),
+                           ComicRecordCase::DeletedComic { second.info, std::nullopt }, placeholder });
+        typeInto(child<TessaryFieldEdit>(dialog, "genreEdit"), QStringLiteral("Noir"));
+        typeInto(child<TessaryFieldEdit>(dialog, "yearEdit"), QStringLiteral("1999"));
+        child<QPushButton>(dialog, "saveButton")->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(library.column(QStringLiteral("genere"), QStringLiteral("c1.cbz")), QStringLiteral("Noir"));
+        QCOMPARE(library.column(QStringLiteral("date"), QStringLiteral("c1.cbz")), QStringLiteral("//1999"));
+        QCOMPARE(library.sql(QStringLiteral(
+                                     "SELECT genere || ' ' || date || ' ' || edited FROM comic_info WHERE id = %1")
+                                     .arg(second.info.id))
+                         .value(0),
+                 QStringLiteral("Noir 4/5/1999 1"));
+        QCOMPARE(library.sql(QStringLiteral(
+                                     "SELECT genere || ' ' || date || ' ' || series FROM placeholder WHERE id = %1")
+                                     .arg(placeholderId))
+                         .value(0),
+                 QStringLiteral("Noir //1999 P"));
     }
 };
 
