@@ -365,6 +365,52 @@ private slots:
         QCOMPARE(child<QToolButton>(dialog, "resetCoverButton")->isEnabled(), !placeholders);
     }
 
+    // The text fields and the three date fields are compared like the line
+    // fields, the date part by part; a difference in the last record counts
+    // as much as one in the second.
+    void multiEditComparesTextAndDate_data()
+    {
+        QTest::addColumn<QStringList>("updates");
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QStringList>("date");
+        const QString shared = QStringLiteral("writer = 'W', date = '5/3/2001'");
+        QTest::newRow("all the same") << QStringList { shared, shared, shared } << "W"
+                                      << QStringList { "5", "3", "2001" };
+        QTest::newRow("the last writer differs") << QStringList { shared, shared, "writer = 'X', date = '5/3/2001'" }
+                                                 << "Click to overwrite" << QStringList { "5", "3", "2001" };
+        QTest::newRow("a null writer") << QStringList { shared, "writer = NULL, date = '5/3/2001'", shared }
+                                       << "Click to overwrite" << QStringList { "5", "3", "2001" };
+        QTest::newRow("the day differs") << QStringList { shared, shared, "writer = 'W', date = '6/3/2001'" } << "W"
+                                         << QStringList { "", "3", "2001" };
+        QTest::newRow("the year differs") << QStringList { shared, "writer = 'W', date = '5/3/1999'", shared } << "W"
+                                          << QStringList { "5", "3", "" };
+        QTest::newRow("a null date") << QStringList { shared, shared, "writer = 'W', date = NULL" } << "W"
+                                     << QStringList { "", "", "" };
+        QTest::newRow("a date of two parts")
+                << QStringList { shared, "writer = 'W', date = '5/3'", shared } << "W" << QStringList { "5", "3", "" };
+    }
+
+    void multiEditComparesTextAndDate()
+    {
+        QFETCH(QStringList, updates);
+        QFETCH(QString, writer);
+        QFETCH(QStringList, date);
+        Library library;
+        QVERIFY(library.create(3));
+        QList<ComicRecord> records;
+        for (int i = 0; i < updates.size(); ++i) {
+            const QString file = QStringLiteral("c%1.cbz").arg(i + 1);
+            library.setInfo(file, updates.at(i));
+            records.append(library.record(file));
+        }
+        PreparedDialog dialog(library);
+        dialog.setComics(records);
+        QCOMPARE(child<TessaryFieldPlainTextEdit>(dialog, "writerEdit")->toPlainText(), writer);
+        QCOMPARE(child<TessaryFieldEdit>(dialog, "dayEdit")->text(), date.at(0));
+        QCOMPARE(child<TessaryFieldEdit>(dialog, "monthEdit")->text(), date.at(1));
+        QCOMPARE(child<TessaryFieldEdit>(dialog, "yearEdit")->text(), date.at(2));
+    }
+
     void multiEditCoverIsBlurred()
     {
         Library library;
