@@ -65,6 +65,9 @@ public:
     // Whether "Match to library comic..." applies: one placeholder or deleted
     // comic, or several rows that all are entries of the list shown.
     bool canMatchSelectedToLibraryComic() const;
+    // The comics model the coordinator works on (its mode and source are
+    // what the comics menu offers by).
+    ComicModel *comicModel() const { return m_comicModel; }
 
     // Where the viewer program is looked for: the application's folder
     // unless set otherwise.

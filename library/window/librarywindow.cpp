@@ -145,6 +145,7 @@ void LibraryWindow::setupUI()
             &LibraryWindow::setComicActionsDisabled);
 
     m_constructionTimes.coordinatorsMs = elapsedMs([this] { setupCoordinators(); });
+    createMenus();
     createConnections();
 
     setWindowTitle(tr("Tessary Library"));

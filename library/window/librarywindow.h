@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QModelIndexList>
+#include <QPoint>
 #include <QPointer>
 #include <QUuid>
 
@@ -37,6 +38,7 @@ class LibraryContext;
 class LibraryDatabaseMaintenanceCoordinator;
 class LibraryHeader;
 class LibraryManagementCoordinator;
+class LibraryWindowMenus;
 class LibraryRepairCoordinator;
 class LibrarySearchCoordinator;
 class NoLibrariesWidget;
@@ -121,6 +123,8 @@ public:
     TessaryNavigationController *navigationController() const { return m_navigationController; }
     KDToolBox::KDStringSignalDebouncer *searchDebouncer() const { return m_searchDebouncer; }
     Tessary::TrayIconController *trayIconController() const { return m_trayIconController; }
+    // The context menus of the views, the folders tree and the library selector.
+    LibraryWindowMenus *menus() const { return m_menus; }
 
     // The dialogs, each built once with the window as parent.
     CreateLibraryDialog *createLibraryDialog() const { return m_createLibraryDialog; }
@@ -256,7 +260,11 @@ private:
     void connectFolderCoordinator();
     void connectComicCoordinator();
     void connectReadingListCoordinator();
+    void createMenus();
     void createConnections();
+    // The lists side bar's menu for the item at the point (in the lists
+    // view's viewport); none on special lists and separators.
+    void showListsContextMenu(QPoint point);
     void restoreGeometryAndState();
     QToolButton *createToolButton(const QString &toolTip, const QList<QAction *> &actions);
     // The context follows the library chosen in the side bar.
@@ -330,6 +338,7 @@ private:
     LibraryManagementCoordinator *m_libraryCoordinator = nullptr;
     LibrariesUpdateCoordinator *m_librariesUpdateCoordinator = nullptr;
     Tessary::TrayIconController *m_trayIconController = nullptr;
+    LibraryWindowMenus *m_menus = nullptr;
 
     bool m_libraryReadOnly = false;
     bool m_fullScreen = false;
