@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSet>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -215,16 +216,38 @@ bool ComicManagementCoordinator::selectedComicsHaveCustomCover() const
 {
     const QModelIndexList indexes = workingSet(ComicModel::CustomCover);
     const QList<ComicItem> &items = m_comicModel->items();
+    QList<quint64> comicIds;
+    comicIds.reserve(indexes.size());
     for (const QModelIndex &index : indexes) {
-        const ComicRecord record = comicRecordOf(items.at(index.row()));
+        const ComicItem &item = items.at(index.row());
+        const ComicRecord record = comicRecordOf(item);
         if (const ComicRecordCase::Placeholder *placeholder = placeholderOf(record)) {
             if (hasCoverKey(placeholder->placeholder))
                 return true;
+        } else if (const ComicDB *comic = item.comicRecord()) {
+            comicIds.append(comic->id);
         }
     }
-    const QList<ComicDB> comics = m_comicModel->getComics(indexes);
-    return std::any_of(comics.cbegin(), comics.cend(),
-                       [](const ComicDB &comic) { return comic.info.usesExternalCover.toBool(); });
+    if (comicIds.isEmpty())
+        return false;
+    // The comics menu asks this with the whole folder selected: one query for
+    // the few comics with a cover of their own, rather than every selected
+    // comic read back from the database.
+    QSet<quint64> withCustomCover;
+    {
+        ModelConnection connection(m_comicModel->databasePath());
+        if (!connection.isOpen())
+            return false;
+        QSqlQuery query(connection.db());
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT c.id FROM comic c INNER JOIN comic_info ci ON c.comicInfoId = ci.id "
+                                       "WHERE ci.usesExternalCover = 1")))
+            return false;
+        while (query.next())
+            withCustomCover.insert(query.value(0).toULongLong());
+    }
+    return std::any_of(comicIds.cbegin(), comicIds.cend(),
+                       [&withCustomCover](quint64 id) { return withCustomCover.contains(id); });
 }
 
 void ComicManagementCoordinator::resetSelectedCustomCovers()

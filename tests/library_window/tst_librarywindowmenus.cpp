@@ -176,6 +176,34 @@ private slots:
             QCOMPARE(menu.entries.at(menu.entries.size() - 2), separator);
     }
 
+    void customCoverEntry_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("with a custom cover among them") << QStringList { "vol 1 01.cbz", "vol 1 02.cbz" } << true;
+        QTest::newRow("without") << QStringList { "vol 1 01.cbz" } << false;
+    }
+
+    // "Delete custom cover" only while a selected comic has one.
+    void customCoverEntry()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(bool, offered);
+        WindowFixture f;
+        f.library.exec(QStringLiteral("UPDATE comic_info SET usesExternalCover = 1 WHERE id = (SELECT comicInfoId "
+                                      "FROM comic WHERE fileName = 'vol 1 02.cbz')"));
+        f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
+        QList<int> rows;
+        for (const QString &fileName : selected)
+            rows << rowOf(f, fileName);
+        selectRows(f, rows);
+        const QStringList entries = comicsMenu(f, false).entries;
+        QCOMPARE(entries.contains(QStringLiteral("Delete custom cover")), offered);
+        if (offered)
+            QCOMPARE(entries.at(entries.indexOf("Delete custom cover") - 1),
+                     QStringLiteral("Delete metadata from selected comics"));
+    }
+
     void comicsTypeSubmenu_data()
     {
         QTest::addColumn<QList<int>>("rows");

@@ -1,0 +1,160 @@
+// The comics context menu of the library window, from the request (the
+// menus' showComicsItemContextMenu, as the view's signal calls it) to the menu
+// shown, with all 10,000 comics of a generated folder selected, against the
+// same menu with one comic selected, in the same run and in turns. The menu's
+// conditional entries ask the comic coordinator about the selection, so this
+// shows whether those checks cost per selected comic. Target: at most 2x.
+// Needs a display (xvfb-run -a).
+
+#include "benchlibrary.h"
+#include "benchtiming.h"
+
+#include "comics_views/comicsview.h"
+#include "content/tessarycontentviewsmanager.h"
+#include "db/databasemanagement.h"
+#include "gui/dialogs/whatsnewdialog.h"
+#include "gui/library_widgets/tessaryfoldersview.h"
+#include "gui/library_widgets/tessarysidebar.h"
+#include "library/tessarylibraries.h"
+#include "menus/librarywindowmenus.h"
+#include "models/comicmodel.h"
+#include "models/foldermodel.h"
+#include "models/foldermodelproxy.h"
+#include "navigation/tessarynavigationcontroller.h"
+#include "util/librarypaths.h"
+#include "window/librarywindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Bench::out;
+
+namespace {
+
+constexpr int folderComics = 10000;
+constexpr int runs = 15;
+
+quint64 generate(const QString &libraryPath)
+{
+    QDir().mkpath(libraryDataFolderPath(libraryPath));
+    // A folder beside the data folder: the library opens writable.
+    QDir().mkpath(libraryPath + QStringLiteral("/Big"));
+    QSqlDatabase db = DataBaseManagement::createDatabase(libraryDbFilePath(libraryPath));
+    const QString name = db.connectionName();
+    quint64 folderId = 0;
+    if (db.isOpen()) {
+        db.transaction();
+        folderId = Bench::generateBigFolder(db, folderComics, [](int n) {
+            Bench::GeneratedComic comic;
+            comic.number = QString::number(n);
+            comic.fileName = QStringLiteral("comic %1.cbz").arg(n);
+            return comic;
+        });
+        db.commit();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    return folderId;
+}
+
+// Asks for the menu and lets it show; the time until it is up.
+double timeMenu(LibraryWindow &window)
+{
+    QMenu *menu = nullptr;
+    const double ms = Bench::timedMs([&] {
+        window.menus()->showComicsItemContextMenu(QPoint(40, 40));
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QCoreApplication::processEvents();
+    });
+    if (menu)
+        menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The window reads and writes the user's settings and library list:
+    // they go to a folder of the run's own.
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessary"));
+    QCoreApplication::setApplicationName(QStringLiteral("TessaryLibrary"));
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+
+    const QString libraryPath = dir.filePath(QStringLiteral("library"));
+    const quint64 bigId = generate(libraryPath);
+    if (bigId == 0) {
+        out() << "could not generate the library" << Qt::endl;
+        return 1;
+    }
+    {
+        TessaryLibraries libraries;
+        libraries.load();
+        libraries.addLibrary(QStringLiteral("Bench"), libraryPath);
+        libraries.save();
+    }
+    // No what's-new dialog over the window.
+    {
+        QSettings common(Tessary::commonSettingsFilePath(), QSettings::IniFormat);
+        common.setValue(QStringLiteral("LAST_VERSION_INSTALLED"), QStringLiteral(TESSARY_VERSION));
+    }
+
+    LibraryWindow window;
+    window.resize(1280, 800);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        out() << "the window was not shown" << Qt::endl;
+        return 1;
+    }
+    const QModelIndex big = window.folderModel()->getIndexFromFolderId(bigId);
+    window.sideBar()->foldersView->setCurrentIndex(window.folderProxy()->mapFromSource(big));
+    window.navigationController()->loadFolderContent(big);
+    QCoreApplication::processEvents();
+    if (window.comicModel()->rowCount() != folderComics) {
+        out() << "the folder shows " << window.comicModel()->rowCount() << " comics" << Qt::endl;
+        return 1;
+    }
+
+    ComicsView *view = window.contentViewsManager()->comicsView();
+    const auto selectOne = [&] {
+        view->selectionModel()->select(window.comicModel()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    const auto selectAll = [&] { view->selectAll(); };
+    selectAll();
+    const int allSelected = window.getSelectedComics().size();
+
+    QList<double> oneTimes;
+    QList<double> allTimes;
+    selectOne();
+    timeMenu(window);
+    selectAll();
+    timeMenu(window);
+    for (int i = 0; i < runs; ++i) {
+        selectOne();
+        oneTimes.append(timeMenu(window));
+        selectAll();
+        allTimes.append(timeMenu(window));
+    }
+    const double oneMs = Bench::median(oneTimes);
+    const double allMs = Bench::median(allTimes);
+
+    out() << "comics context menu, request to shown, " << folderComics << " comics in the classic view" << Qt::endl;
+    out() << "  one comic selected (reference)  " << QString::number(oneMs, 'f', 2) << " ms" << Qt::endl;
+    out() << "  " << allSelected << " comics selected            " << QString::number(allMs, 'f', 2) << " ms ("
+          << QString::number(allMs / oneMs, 'f', 2) << " x the reference; target <= 2)" << Qt::endl;
+    return 0;
+}
