@@ -6,6 +6,9 @@
 
 #include "windowfixture.h"
 
+#include "trayhost.h"
+#include "windowsettings.h"
+
 #include "coordinators/librarydatabasemaintenancecoordinator.h"
 #include "folder_management/foldermanagementcoordinator.h"
 #include "coordinators/librarymanagementcoordinator.h"
@@ -88,25 +91,6 @@ void forgetWhatsNewSeen()
     common.sync();
 }
 
-void writeWindowSetting(const QString &key, const QVariant &value)
-{
-    QSettings settings(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-                               + QStringLiteral("/TessaryLibrary.ini"),
-                       QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("libraryConfig"));
-    settings.setValue(key, value);
-    settings.sync();
-}
-
-void clearWindowSettings()
-{
-    QSettings settings(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-                               + QStringLiteral("/TessaryLibrary.ini"),
-                       QSettings::IniFormat);
-    settings.remove(QStringLiteral("libraryConfig"));
-    settings.sync();
-}
-
 void unregisterLibraries()
 {
     TessaryLibraries libraries;
@@ -115,25 +99,6 @@ void unregisterLibraries()
         libraries.remove(name);
     libraries.save();
 }
-
-// A system tray host on the test's own display; stopped with the object.
-struct TrayHost
-{
-    QProcess process;
-
-    bool start()
-    {
-        process.start(QStringLiteral("trayer"), { QStringLiteral("--edge"), QStringLiteral("top") });
-        if (!process.waitForStarted(10000))
-            return false;
-        return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 20000);
-    }
-    ~TrayHost()
-    {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-};
 
 bool actionGroupsDisabled(LibraryWindowActions *actions)
 {
