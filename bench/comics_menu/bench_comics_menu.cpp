@@ -6,31 +6,23 @@
 // shows whether those checks cost per selected comic. Target: at most 2x.
 // Needs a display (xvfb-run -a).
 
-#include "benchlibrary.h"
 #include "benchtiming.h"
+#include "benchwindow.h"
 
 #include "comics_views/comicsview.h"
 #include "content/tessarycontentviewsmanager.h"
-#include "db/databasemanagement.h"
-#include "gui/dialogs/whatsnewdialog.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
 #include "gui/library_widgets/tessarysidebar.h"
-#include "library/tessarylibraries.h"
 #include "menus/librarywindowmenus.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
 #include "models/foldermodelproxy.h"
 #include "navigation/tessarynavigationcontroller.h"
-#include "util/librarypaths.h"
 #include "window/librarywindow.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QSettings>
-#include <QSqlDatabase>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,29 +32,6 @@ namespace {
 
 constexpr int folderComics = 10000;
 constexpr int runs = 15;
-
-quint64 generate(const QString &libraryPath)
-{
-    QDir().mkpath(libraryDataFolderPath(libraryPath));
-    // A folder beside the data folder: the library opens writable.
-    QDir().mkpath(libraryPath + QStringLiteral("/Big"));
-    QSqlDatabase db = DataBaseManagement::createDatabase(libraryDbFilePath(libraryPath));
-    const QString name = db.connectionName();
-    quint64 folderId = 0;
-    if (db.isOpen()) {
-        db.transaction();
-        folderId = Bench::generateBigFolder(db, folderComics, [](int n) {
-            Bench::GeneratedComic comic;
-            comic.number = QString::number(n);
-            comic.fileName = QStringLiteral("comic %1.cbz").arg(n);
-            return comic;
-        });
-        db.commit();
-    }
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-    return folderId;
-}
 
 // Asks for the menu and lets it show; the time until it is up.
 double timeMenu(LibraryWindow &window)
@@ -87,30 +56,22 @@ int main(int argc, char **argv)
     // The window reads and writes the user's settings and library list:
     // they go to a folder of the run's own.
     QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    Bench::useRunFolder(dir);
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tessary"));
-    QCoreApplication::setApplicationName(QStringLiteral("TessaryLibrary"));
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    Bench::nameLibraryManager();
 
     const QString libraryPath = dir.filePath(QStringLiteral("library"));
-    const quint64 bigId = generate(libraryPath);
+    const quint64 bigId = Bench::generateWindowLibrary(libraryPath, folderComics, [](int n) {
+        Bench::GeneratedComic comic;
+        comic.number = QString::number(n);
+        comic.fileName = QStringLiteral("comic %1.cbz").arg(n);
+        return comic;
+    });
     if (bigId == 0) {
         out() << "could not generate the library" << Qt::endl;
         return 1;
     }
-    {
-        TessaryLibraries libraries;
-        libraries.load();
-        libraries.addLibrary(QStringLiteral("Bench"), libraryPath);
-        libraries.save();
-    }
-    // No what's-new dialog over the window.
-    {
-        QSettings common(Tessary::commonSettingsFilePath(), QSettings::IniFormat);
-        common.setValue(QStringLiteral("LAST_VERSION_INSTALLED"), QStringLiteral(TESSARY_VERSION));
-    }
+    Bench::registerBenchLibrary(libraryPath);
 
     LibraryWindow window;
     window.resize(1280, 800);

@@ -9,8 +9,8 @@
 // load, all of which run before the first paint. Needs a display
 // (xvfb-run -a).
 
-#include "benchlibrary.h"
 #include "benchtiming.h"
+#include "benchwindow.h"
 
 #include "content/tessarycontentviewsmanager.h"
 #include "db/databasemanagement.h"
@@ -41,31 +41,6 @@ constexpr int folderComics = 10000;
 constexpr int runs = 11;
 constexpr int burst = 50;
 
-quint64 generate(const QString &libraryPath)
-{
-    QDir().mkpath(libraryDataFolderPath(libraryPath));
-    // A folder beside the data folder: the library opens writable.
-    QDir().mkpath(libraryPath + QStringLiteral("/Big"));
-    QSqlDatabase db = DataBaseManagement::createDatabase(libraryDbFilePath(libraryPath));
-    const QString name = db.connectionName();
-    quint64 folderId = 0;
-    if (db.isOpen()) {
-        db.transaction();
-        folderId = Bench::generateBigFolder(db, folderComics, [](int n) {
-            Bench::GeneratedComic comic;
-            comic.currentPage = n % 24 + 1;
-            comic.read = n % 5 == 0;
-            comic.number = QString::number(n);
-            comic.fileName = QStringLiteral("comic %1.cbz").arg(n);
-            return comic;
-        });
-        db.commit();
-    }
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-    return folderId;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -73,30 +48,24 @@ int main(int argc, char **argv)
     // The window reads and writes the user's settings and library list:
     // they go to a folder of the run's own.
     QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    Bench::useRunFolder(dir);
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tessary"));
-    QCoreApplication::setApplicationName(QStringLiteral("TessaryLibrary"));
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    Bench::nameLibraryManager();
 
     const QString libraryPath = dir.filePath(QStringLiteral("library"));
-    const quint64 bigId = generate(libraryPath);
+    const quint64 bigId = Bench::generateWindowLibrary(libraryPath, folderComics, [](int n) {
+        Bench::GeneratedComic comic;
+        comic.currentPage = n % 24 + 1;
+        comic.read = n % 5 == 0;
+        comic.number = QString::number(n);
+        comic.fileName = QStringLiteral("comic %1.cbz").arg(n);
+        return comic;
+    });
     if (bigId == 0) {
         out() << "could not generate the library" << Qt::endl;
         return 1;
     }
-    {
-        TessaryLibraries libraries;
-        libraries.load();
-        libraries.addLibrary(QStringLiteral("Bench"), libraryPath);
-        libraries.save();
-    }
-    // No what's-new dialog over the window.
-    {
-        QSettings common(Tessary::commonSettingsFilePath(), QSettings::IniFormat);
-        common.setValue(QStringLiteral("LAST_VERSION_INSTALLED"), QStringLiteral(TESSARY_VERSION));
-    }
+    Bench::registerBenchLibrary(libraryPath);
 
     QElapsedTimer clock;
     clock.start();

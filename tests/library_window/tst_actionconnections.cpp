@@ -63,6 +63,31 @@ private slots:
         clearWindowSettings();
     }
 
+    // Back and forward are usable exactly when the history has somewhere to
+    // go, and each press moves one step (a doubled connection would move two).
+    void backAndForward()
+    {
+        WindowFixture f;
+        QAction *back = f.window->actions()->backAction;
+        QAction *forward = f.window->actions()->forwardAction;
+        for (const char *folder : { "Series", "Many", "Empty" }) {
+            f.foldersTree()->setCurrentIndex(f.proxyFolder(folder));
+            f.navigation->selectedFolder(f.proxyFolder(folder));
+        }
+        QVERIFY(back->isEnabled());
+        QVERIFY(!forward->isEnabled());
+        back->trigger();
+        QTRY_COMPARE(f.title(), QStringLiteral("Many"));
+        QVERIFY(forward->isEnabled());
+        back->trigger();
+        QTRY_COMPARE(f.title(), QStringLiteral("Series"));
+        forward->trigger();
+        QTRY_COMPARE(f.title(), QStringLiteral("Many"));
+        forward->trigger();
+        QTRY_COMPARE(f.title(), QStringLiteral("Empty"));
+        QVERIFY(!forward->isEnabled());
+    }
+
     void typeActionsStoreTheirNumber_data()
     {
         QTest::addColumn<int>("type");
