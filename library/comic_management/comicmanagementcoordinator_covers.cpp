@@ -220,12 +220,15 @@ bool ComicManagementCoordinator::selectedComicsHaveCustomCover() const
     comicIds.reserve(indexes.size());
     for (const QModelIndex &index : indexes) {
         const ComicItem &item = items.at(index.row());
+        // A comic's id is read in place; only the other rows are copied out.
+        if (const ComicDB *comic = item.comicRecord()) {
+            comicIds.append(comic->id);
+            continue;
+        }
         const ComicRecord record = comicRecordOf(item);
         if (const ComicRecordCase::Placeholder *placeholder = placeholderOf(record)) {
             if (hasCoverKey(placeholder->placeholder))
                 return true;
-        } else if (const ComicDB *comic = item.comicRecord()) {
-            comicIds.append(comic->id);
         }
     }
     if (comicIds.isEmpty())
