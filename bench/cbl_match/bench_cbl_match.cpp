@@ -15,6 +15,7 @@
 #include "cbl/cbllibraryloader.h"
 #include "cbl/cblmatcher.h"
 #include "db/databasemanagement.h"
+#include "db/sqlitestatement.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -209,12 +210,10 @@ int main(int argc, char **argv)
     std::optional<QList<CblLibraryComic>> rows;
     const double rowsMs = Bench::medianMs(5, [&] { rows = loadCblLibraryComics(db); });
     const double stepMs = Bench::medianMs(5, [&] {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        query.exec(QString::fromLatin1(loaderSelect));
-        while (query.next()) { }
+        SqliteStatement statement(db, QString::fromLatin1(loaderSelect));
+        while (statement.next()) { }
     });
-    out() << QStringLiteral("  (the driver stepping through the rows alone: %1 ms)").arg(stepMs, 0, 'f', 1) << Qt::endl;
+    out() << QStringLiteral("  (SQLite stepping through the rows alone: %1 ms)").arg(stepMs, 0, 'f', 1) << Qt::endl;
     std::vector<std::unique_ptr<CblMatcher>> indexed;
     const double indexMs = Bench::medianMs(
             5, [&] { indexed.push_back(std::make_unique<CblMatcher>(*rows, QList<CblLibraryPlaceholder>())); });

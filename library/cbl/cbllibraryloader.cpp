@@ -1,5 +1,6 @@
 #include "cbl/cbllibraryloader.h"
 
+#include "db/sqlitestatement.h"
 #include "log/logger.h"
 
 #include <QSqlError>
@@ -9,12 +10,17 @@
 namespace {
 
 // The columns a comic and a placeholder are matched by, in this order from
-// the query's column `first` on.
-template<typename Row> void readMatchFields(const QSqlQuery &query, int first, Row &row)
+// the result's column `first` on (of a QSqlQuery or a SqliteStatement).
+template<typename Result, typename Row> void readMatchFields(const Result &result, int first, Row &row)
 {
     QString *const fields[] = { &row.series, &row.number, &row.volume, &row.date, &row.format, &row.comicVineId };
     for (QString *field : fields)
-        *field = query.value(first++).toString();
+        *field = result.value(first++).toString();
+}
+
+void logLoadFailure(const char *what, const QString &error)
+{
+    QLOG_ERROR() << "Unable to load" << what << "for CBL matching:" << error;
 }
 
 // Runs the statement and reads a row of each result; none, logged, when it
@@ -22,6 +28,22 @@ template<typename Row> void readMatchFields(const QSqlQuery &query, int first, R
 template<typename Row, typename ReadRow>
 std::optional<QList<Row>> loadRows(QSqlDatabase &db, const QString &statement, const char *what, ReadRow readRow)
 {
+    // Straight from SQLite: the driver copying every cell of a large library
+    // into its cache of values took longer than the statement itself. A
+    // connection the statement cannot be prepared on takes the driver's way,
+    // which reports why.
+    {
+        SqliteStatement direct(db, statement);
+        if (direct.isPrepared()) {
+            QList<Row> rows;
+            while (direct.next())
+                rows.append(readRow(direct));
+            if (!direct.failed())
+                return rows;
+            logLoadFailure(what, direct.errorText());
+            return std::nullopt;
+        }
+    }
     QSqlQuery query(db);
     query.setForwardOnly(true);
     QList<Row> rows;
@@ -30,7 +52,7 @@ std::optional<QList<Row>> loadRows(QSqlDatabase &db, const QString &statement, c
             rows.append(readRow(query));
     }
     if (query.lastError().isValid()) {
-        QLOG_ERROR() << "Unable to load" << what << "for CBL matching:" << query.lastError().text();
+        logLoadFailure(what, query.lastError().text());
         return std::nullopt;
     }
     return rows;
@@ -48,7 +70,7 @@ std::optional<QList<CblLibraryComic>> loadCblLibraryComics(QSqlDatabase &db)
                     "SELECT ci.id, (SELECT c.path FROM comic c WHERE c.comicInfoId = ci.id ORDER BY c.id LIMIT 1), "
                     "ci.series, ci.number, ci.volume, ci.date, ci.format, ci.comicVineID, ci.hash FROM comic_info ci "
                     "WHERE COALESCE(ci.series, '') <> '' OR COALESCE(ci.comicVineID, '') <> ''"),
-            "comics", [](const QSqlQuery &query) {
+            "comics", [](const auto &query) {
                 CblLibraryComic comic;
                 comic.id = query.value(0).toULongLong();
                 const QVariant path = query.value(1);
@@ -66,7 +88,7 @@ std::optional<QList<CblLibraryPlaceholder>> loadCblLibraryPlaceholders(QSqlDatab
             db,
             QStringLiteral("SELECT id, series, number, volume, date, format, comicVineID, coverKey FROM "
                            "placeholder WHERE COALESCE(series, '') <> '' OR COALESCE(comicVineID, '') <> ''"),
-            "placeholders", [](const QSqlQuery &query) {
+            "placeholders", [](const auto &query) {
                 CblLibraryPlaceholder placeholder;
                 placeholder.id = query.value(0).toULongLong();
                 readMatchFields(query, 1, placeholder);

@@ -2,6 +2,8 @@
 
 #include "cbl/cblmatchkeys.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -40,34 +42,64 @@ struct RecordKeys
 {
     qsizetype seriesKeys = -1; // into the distinct series' key sets; -1: blank series
     QString number; // the separator and the number key
-    QString volumeKey; // tier 4's volume key; empty without a volume
+    QString volume; // trimmed and case-folded; empty without a volume
 };
 
 // Large libraries fill their tables side by side: each table is written by
 // one thread only, and all of them read the same finished first pass.
 constexpr qsizetype parallelIndexRecords = 20000;
 
+// Both lists ascending and without a common position (a record has one
+// series); the result ascending.
+QList<qint64> mergedPositions(const QList<qint64> &a, const QList<qint64> &b)
+{
+    QList<qint64> merged;
+    merged.reserve(a.size() + b.size());
+    std::merge(a.cbegin(), a.cend(), b.cbegin(), b.cend(), std::back_inserter(merged));
+    return merged;
+}
+
+// The value of `cache` under `text`, made by `make` the first time.
+template<typename Make> const QString &cachedKey(QHash<QString, QString> &cache, const QString &text, Make make)
+{
+    auto found = cache.constFind(text);
+    if (found == cache.constEnd())
+        found = cache.insert(text, make());
+    return found.value();
+}
+
 template<typename Record> CblMatcher::Index buildIndex(const QList<Record> &records)
 {
     CblMatcher::Index index;
+    // Keys are computed once per distinct text: a library repeats its
+    // series, numbers and volumes many times, and each key costs a case
+    // fold or more. A blank series maps to -1.
     QHash<QString, qsizetype> seriesPosition;
     std::vector<SeriesKeySet> seriesKeySets;
+    std::vector<QList<qint64>> seriesRecords; // the positions of each distinct series
+    QHash<QString, QString> numberKeys;
+    QHash<QString, QString> volumeKeys;
     std::vector<RecordKeys> keys(records.size());
     for (qsizetype position = 0; position < records.size(); ++position) {
         const Record &record = records.at(position);
-        if (record.series.trimmed().isEmpty())
-            continue;
-        RecordKeys &recordKeys = keys[position];
         auto known = seriesPosition.constFind(record.series);
         if (known == seriesPosition.constEnd()) {
-            known = seriesPosition.insert(record.series, qsizetype(seriesKeySets.size()));
-            seriesKeySets.push_back(seriesKeySet(record.series));
+            const bool blank = record.series.trimmed().isEmpty();
+            known = seriesPosition.insert(record.series, blank ? -1 : qsizetype(seriesKeySets.size()));
+            if (!blank) {
+                seriesKeySets.push_back(seriesKeySet(record.series));
+                seriesRecords.emplace_back();
+            }
         }
+        if (known.value() < 0)
+            continue;
+        RecordKeys &recordKeys = keys[position];
         recordKeys.seriesKeys = known.value();
-        recordKeys.number = cblKeySeparator + numberKey(record.number);
-        const QString volume = record.volume.trimmed();
-        if (!volume.isEmpty())
-            recordKeys.volumeKey = seriesKeySets[recordKeys.seriesKeys].tier3 + cblKeySeparator + volume.toCaseFolded();
+        seriesRecords[recordKeys.seriesKeys].append(position);
+        recordKeys.number = cachedKey(numberKeys, record.number,
+                                      [&] { return cblKeySeparator + numberKey(record.number); });
+        recordKeys.volume
+                = cachedKey(volumeKeys, record.volume, [&] { return record.volume.trimmed().toCaseFolded(); });
     }
 
     // Sized once: most series-and-number keys are new, so these tables grow
@@ -87,26 +119,32 @@ template<typename Record> CblMatcher::Index buildIndex(const QList<Record> &reco
             }
             if (!series.tier4Year.isEmpty())
                 appendOnce(table[series.tier4Year + recordKeys.number], position);
-            if (!recordKeys.volumeKey.isEmpty())
-                appendOnce(table[recordKeys.volumeKey + recordKeys.number], position);
+            if (!recordKeys.volume.isEmpty())
+                appendOnce(table[series.tier3 + cblKeySeparator + recordKeys.volume + recordKeys.number], position);
         }
     };
-    const auto fillIdsAndSeries = [&] {
+    const auto fillComicVineIds = [&] {
         for (qsizetype position = 0; position < records.size(); ++position) {
             const QString comicVineId = records.at(position).comicVineId.trimmed();
             if (!comicVineId.isEmpty())
                 index.byComicVineId[comicVineId].append(position);
-            const RecordKeys &recordKeys = keys[position];
-            if (recordKeys.seriesKeys < 0)
-                continue;
-            const SeriesKeySet &series = seriesKeySets[recordKeys.seriesKeys];
-            appendOnce(index.bySeries[0][series.tier1], position);
-            appendOnce(index.bySeries[1][series.tier2], position);
-            appendOnce(index.bySeries[2][series.tier3], position);
+        }
+    };
+    // One entry per distinct series: series texts that share a key share
+    // its list, merged in order.
+    const auto fillSeries = [&] {
+        for (int tier = 0; tier < 3; ++tier) {
+            QHash<QString, QList<qint64>> &table = index.bySeries[tier];
+            for (std::size_t slot = 0; slot < seriesKeySets.size(); ++slot) {
+                const SeriesKeySet &series = seriesKeySets[slot];
+                QList<qint64> &positions = table[tier == 0 ? series.tier1 : tier == 1 ? series.tier2 : series.tier3];
+                positions = positions.isEmpty() ? seriesRecords[slot] : mergedPositions(positions, seriesRecords[slot]);
+            }
         }
     };
     if (records.size() < parallelIndexRecords) {
-        fillIdsAndSeries();
+        fillComicVineIds();
+        fillSeries();
         for (int tier = 0; tier < 4; ++tier)
             fillSeriesAndNumber(tier);
         return index;
@@ -114,7 +152,8 @@ template<typename Record> CblMatcher::Index buildIndex(const QList<Record> &reco
     std::vector<std::thread> fillers;
     for (int tier = 0; tier < 4; ++tier)
         fillers.emplace_back(fillSeriesAndNumber, tier);
-    fillIdsAndSeries();
+    fillers.emplace_back(fillComicVineIds);
+    fillSeries();
     for (std::thread &filler : fillers)
         filler.join();
     return index;

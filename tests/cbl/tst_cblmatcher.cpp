@@ -42,6 +42,8 @@ private slots:
     void seriesKeysOfTiers();
     void closestSeries_data();
     void closestSeries();
+    void seriesSharingAKey_data();
+    void seriesSharingAKey();
     void loadsOnlyNamedRows();
     void candidateMetaType();
 };
@@ -291,6 +293,56 @@ void TestCblMatcher::closestSeries()
     for (const CblLibraryComic &comic : m_matcher->closestSeries(book))
         titles.append(m_comicTitles.value(comic.id));
     QCOMPARE(titles, comics);
+}
+
+void TestCblMatcher::seriesSharingAKey_data()
+{
+    QTest::addColumn<int>("fillers");
+    QTest::newRow("small library") << 0;
+    // Large enough for the tables to be filled side by side.
+    QTest::newRow("large library") << 25000;
+}
+
+// Series texts that differ but share a key meet in one list, in the order
+// of the records, however the tables were filled.
+void TestCblMatcher::seriesSharingAKey()
+{
+    QFETCH(int, fillers);
+    QList<CblLibraryComic> comics;
+    const auto add = [&comics](const QString &series, const QString &number) {
+        CblLibraryComic comic;
+        comic.id = quint64(comics.size() + 1);
+        comic.series = series;
+        comic.number = number;
+        comics.append(comic);
+    };
+    for (int i = 0; i < fillers; ++i)
+        add(QStringLiteral("Filler %1").arg(i % 500), QString::number(i));
+    const quint64 first = quint64(comics.size() + 1);
+    add(QStringLiteral("Batman"), QStringLiteral("1"));
+    add(QStringLiteral("BATMAN"), QStringLiteral("01"));
+    add(QStringLiteral("The Batman"), QStringLiteral("1"));
+    add(QStringLiteral("Batman"), QStringLiteral("2"));
+    add(QStringLiteral("batman "), QStringLiteral("1"));
+    const CblMatcher matcher(comics, {});
+
+    CblBook book;
+    book.series = QStringLiteral("Batman");
+    book.number = QStringLiteral("1");
+    QList<quint64> ids;
+    for (const CblCandidate &candidate : matcher.match(book).candidates)
+        ids.append(std::get<CblLibraryComic>(candidate).id);
+    QCOMPARE(ids, (QList<quint64> { first, first + 1, first + 4 }));
+    ids.clear();
+    for (const CblLibraryComic &comic : matcher.closestSeries(book))
+        ids.append(comic.id);
+    QCOMPARE(ids, (QList<quint64> { first, first + 1, first + 3, first + 4 }));
+    // Tier 3 leaves out "the": every Batman, still in order.
+    book.series = QStringLiteral("Bat-Man");
+    ids.clear();
+    for (const CblLibraryComic &comic : matcher.closestSeries(book))
+        ids.append(comic.id);
+    QCOMPARE(ids, (QList<quint64> { first, first + 1, first + 2, first + 3, first + 4 }));
 }
 
 void TestCblMatcher::loadsOnlyNamedRows()
