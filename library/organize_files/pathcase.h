@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace OrganizeFiles {
 
@@ -8,14 +9,14 @@ namespace OrganizeFiles {
 // orders compare. QString::toLower walks Unicode's tables for every
 // character; paths are mostly ASCII, and lowering those by hand keeps a
 // rebuild of a plan or a preview close to the cost of the work itself.
-inline QString lowerCasePath(const QString &text)
+inline QString lowerCasePath(QStringView text)
 {
     QString out(text.size(), Qt::Uninitialized);
     QChar *to = out.data();
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u >= 0x80)
-            return text.toLower();
+            return text.toString().toLower();
         *to++ = QChar(u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u);
     }
     return out;

@@ -7,18 +7,13 @@
 #include <QDir>
 #include <QDirIterator>
 
+#include <deque>
+#include <initializer_list>
+#include <vector>
+
 namespace OrganizeFiles {
 
 namespace {
-
-// A plan row that waits for pass 2: its absolute target and what fell back.
-struct Pending
-{
-    PlannedMove move;
-    QString absoluteTarget;
-    QStringList missing;
-    bool pending = false;
-};
 
 QString parentOf(const QString &path)
 {
@@ -35,15 +30,76 @@ QString nameOf(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString lowered(const QString &text)
+QString lowered(QStringView text)
 {
     return lowerCasePath(text);
 }
 
-QString joined(const QString &folder, const QString &name)
+// The texts one after the other, in one allocation.
+QString concatenated(std::initializer_list<QStringView> parts)
 {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    qsizetype size = 0;
+    for (const QStringView part : parts)
+        size += part.size();
+    QString text;
+    text.reserve(size);
+    for (const QStringView part : parts)
+        text.append(part);
+    return text;
 }
+
+QString joined(const QString &folder, QStringView name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? concatenated({ folder, name }) : concatenated({ folder, u"/", name });
+}
+
+// Whether `path` is joined(folder, name), without building it.
+bool isJoined(const QString &path, const QString &folder, QStringView name)
+{
+    const qsizetype separator = folder.endsWith(QLatin1Char('/')) ? 0 : 1;
+    return path.size() == folder.size() + separator + name.size() && path.startsWith(folder)
+            && (separator == 0 || path.at(folder.size()) == QLatin1Char('/'))
+            && QStringView(path).sliced(folder.size() + separator) == name;
+}
+
+// The names a build has given out in one folder (lower-cased, as the
+// checks compare them), and the run's own files there.
+struct TakenNames
+{
+    QSet<QString> names;
+    const QSet<QString> *sources = nullptr;
+};
+
+// A folder comics are planned into, resolved once per build: a rebuild
+// sends thousands of comics into a few hundred folders, and each folder's
+// case, listing and row prefix are the same for all of them.
+struct TargetFolder
+{
+    QString wanted; // as rendered, relative to the base: the key it is found by
+    QString cased; // absolute, in the case of the existing folders on disk
+    bool insideBase = true;
+    QString rowPrefix; // what a plan row puts before the name, inside the base
+    bool rowsAsWanted = false; // rowPrefix is `wanted` and "/" (or both empty)
+    TakenNames *taken = nullptr;
+    const QHash<QString, QString> *onDisk = nullptr; // listed when a row first asks
+};
+
+struct ViewHash
+{
+    std::size_t operator()(QStringView view) const { return qHash(view); }
+};
+
+// A plan row that waits for pass 2: its folder and the wanted name.
+struct Pending
+{
+    PlannedMove move;
+    TargetFolder *folder = nullptr; // none: the row was settled in pass 1
+    QString wanted;
+    qsizetype nameStart = 0; // of the name in `wanted`
+    QStringList missing;
+
+    QStringView name() const { return QStringView(wanted).sliced(nameStart); }
+};
 
 } // namespace
 
@@ -52,9 +108,8 @@ Planner::Planner(const QList<ComicEntry> &comics, const QString &base, Mode mode
     , m_mode(mode)
 {
     setBase(base);
-    m_sources.reserve(comics.size());
     for (const ComicEntry &entry : comics)
-        m_sources.insert(lowered(entry.path));
+        m_sources[lowered(parentOf(entry.path))].insert(lowered(nameOf(entry.path)));
 }
 
 void Planner::setBase(const QString &base)
@@ -79,9 +134,9 @@ const QHash<QString, QString> &Planner::directoryEntries(const QString &folder)
 const QHash<QString, QString> &Planner::listing(const QString &folder)
 {
     const QString key = lowered(folder);
-    auto it = m_directoryCache.find(key);
+    const auto it = m_directoryCache.find(key);
     if (it != m_directoryCache.end())
-        return *it;
+        return it->second;
     QHash<QString, QString> entries;
     // A folder below the base that its parent's listing does not hold does
     // not exist: it lists as empty without asking the disk.
@@ -97,7 +152,7 @@ const QHash<QString, QString> &Planner::listing(const QString &folder)
             entries.insert(lowered(name), name);
         }
     }
-    return *m_directoryCache.insert(key, entries);
+    return m_directoryCache.emplace(key, std::move(entries)).first->second;
 }
 
 QString Planner::actualCasePath(const QString &path)
@@ -129,20 +184,49 @@ QString Planner::caseOnDisk(const QString &cleaned)
 QList<PlannedMove> Planner::build(const QString &pattern, const Overrides &overrides)
 {
     m_caseCache.clear();
-    QSet<QString> taken;
-    QList<Pending> rows;
-    rows.reserve(m_comics.size());
     const QString basePrefix = m_base.endsWith(QLatin1Char('/')) ? m_base : m_base + QLatin1Char('/');
 
+    // Folders that differ only in case share what is taken in them.
+    std::deque<TakenNames> takenStore;
+    QHash<QString, TakenNames *> takenByFolder;
+    const auto takenIn = [&](const QString &lowerFolder) -> TakenNames & {
+        TakenNames *&taken = takenByFolder[lowerFolder];
+        if (!taken) {
+            taken = &takenStore.emplace_back();
+            const auto sources = m_sources.constFind(lowerFolder);
+            taken->sources = sources == m_sources.constEnd() ? nullptr : &sources.value();
+        }
+        return *taken;
+    };
+    std::deque<TargetFolder> folderStore;
+    std::unordered_map<QStringView, TargetFolder *, ViewHash> folders; // keys view TargetFolder::wanted
+    const auto newFolder = [&](const QString &absoluteFolder) -> TargetFolder & {
+        TargetFolder &folder = folderStore.emplace_back();
+        folder.cased = caseOnDisk(absoluteFolder);
+        folder.taken = &takenIn(lowered(folder.cased));
+        return folder;
+    };
+    // A folder below the base (or the base itself), as a rendered path
+    // names it.
+    const auto folderInBase = [&](QStringView relative) -> TargetFolder & {
+        const auto found = folders.find(relative);
+        if (found != folders.end())
+            return *found->second;
+        TargetFolder &folder = newFolder(relative.isEmpty() ? m_base : concatenated({ basePrefix, relative }));
+        folder.wanted = relative.toString();
+        folder.rowPrefix = folder.cased == m_base ? QString() : folder.cased.sliced(basePrefix.size()) + QLatin1Char('/');
+        folder.rowsAsWanted = folder.rowPrefix.isEmpty() ? relative.isEmpty()
+                                                         : QStringView(folder.rowPrefix).chopped(1) == relative;
+        folders.emplace(QStringView(folder.wanted), &folder);
+        return folder;
+    };
+
+    std::vector<Pending> rows;
+    rows.reserve(m_comics.size());
     for (const ComicEntry &entry : std::as_const(m_comics)) {
-        Pending row;
+        Pending &row = rows.emplace_back();
         row.move.comicId = entry.comicId;
         row.move.sourcePath = entry.path;
-
-        // The comic's folder below the base; empty when it lies in the base
-        // itself or outside it.
-        const QString parent = parentOf(entry.path);
-        const QString folder = parent.startsWith(basePrefix) ? parent.mid(basePrefix.size()) : QString();
 
         const auto found = overrides.constFind(entry.path);
         const bool hasOverride = found != overrides.constEnd();
@@ -152,7 +236,6 @@ QList<PlannedMove> Planner::build(const QString &pattern, const Overrides &overr
         if (entry.missing) {
             row.move.status = PlannedMove::FileMissing;
             row.move.targetPath = relativeToBase(entry.path);
-            rows.append(row);
             continue;
         }
 
@@ -162,68 +245,91 @@ QList<PlannedMove> Planner::build(const QString &pattern, const Overrides &overr
         } else {
             wanted = renderPath(pattern, entry, &row.missing);
             if (m_mode == RenameMode) {
+                // The comic's folder below the base; none when it lies in
+                // the base itself or outside it.
+                const QString parent = parentOf(entry.path);
+                const QStringView folder
+                        = parent.startsWith(basePrefix) ? QStringView(parent).sliced(basePrefix.size()) : QStringView();
                 wanted = nameOf(wanted);
                 if (!folder.isEmpty())
-                    wanted = folder + QLatin1Char('/') + wanted;
+                    wanted = concatenated({ folder, u"/", wanted });
             }
         }
 
         if (hasOverride && found->removed) {
             row.move.status = PlannedMove::Removed;
             row.move.targetPath = wanted;
-            taken.insert(lowered(entry.path));
-            rows.append(row);
+            takenIn(lowered(parentOf(entry.path))).names.insert(lowered(nameOf(entry.path)));
             continue;
         }
 
         // Rendered paths are clean already (no piece sanitises to "." or
-        // ".."); typed ones may not be.
-        const QString absolute = typed.isEmpty() ? basePrefix + wanted : QDir::cleanPath(basePrefix + wanted);
-        const QString target = joined(caseOnDisk(parentOf(absolute)), nameOf(absolute));
-        if (target == entry.path) {
-            row.move.status = PlannedMove::AlreadyThere;
-            row.move.targetPath = relativeToBase(target);
-            taken.insert(lowered(target));
-            rows.append(row);
-            continue;
+        // ".."); typed ones may not be, and may leave the base.
+        if (!typed.isEmpty()) {
+            const QString absolute = QDir::cleanPath(basePrefix + wanted);
+            wanted = absolute.startsWith(basePrefix) ? absolute.sliced(basePrefix.size()) : absolute;
+            if (!absolute.startsWith(basePrefix)) {
+                row.folder = &newFolder(parentOf(absolute));
+                row.folder->insideBase = false;
+            }
         }
-        row.absoluteTarget = target;
-        row.pending = true;
-        rows.append(row);
+        const qsizetype slash = wanted.lastIndexOf(QLatin1Char('/'));
+        if (!row.folder)
+            row.folder = &folderInBase(slash < 0 ? QStringView() : QStringView(wanted).first(slash));
+        row.wanted = std::move(wanted);
+        row.nameStart = slash + 1;
+
+        const TargetFolder &folder = *row.folder;
+        if (isJoined(entry.path, folder.cased, row.name())) {
+            row.move.status = PlannedMove::AlreadyThere;
+            row.move.targetPath = folder.insideBase ? concatenated({ folder.rowPrefix, row.name() })
+                                                    : relativeToBase(joined(folder.cased, row.name()));
+            folder.taken->names.insert(lowered(row.name()));
+            row.folder = nullptr;
+        }
     }
 
     QList<PlannedMove> plan;
-    plan.reserve(rows.size());
+    plan.reserve(qsizetype(rows.size()));
     for (Pending &row : rows) {
-        if (!row.pending) {
-            plan.append(row.move);
+        if (!row.folder) {
+            plan.append(std::move(row.move));
             continue;
         }
-        const QString folder = parentOf(row.absoluteTarget);
-        const QString fileName = nameOf(row.absoluteTarget);
+        TargetFolder &folder = *row.folder;
+        if (!folder.onDisk)
+            folder.onDisk = &listing(folder.cased);
+        const QStringView fileName = row.name();
         const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-        const QString baseName = dot < 0 ? fileName : fileName.left(dot);
-        const QString suffix = dot < 0 ? QString() : fileName.mid(dot);
-        const QHash<QString, QString> &onDisk = listing(folder);
+        const QStringView baseName = dot < 0 ? fileName : fileName.first(dot);
+        const QStringView suffix = dot < 0 ? QStringView() : fileName.sliced(dot);
 
-        auto isTaken = [&](const QString &lower) {
-            if (taken.contains(lower))
+        const TakenNames &taken = *folder.taken;
+        const auto isTaken = [&](const QString &lower) {
+            if (taken.names.contains(lower))
                 return true;
-            return onDisk.contains(nameOf(lower)) && !m_sources.contains(lower);
+            return folder.onDisk->contains(lower) && !(taken.sources && taken.sources->contains(lower));
         };
-        QString candidate = row.absoluteTarget;
-        QString lowerCandidate = lowered(candidate);
+        // Most names are free: the numbered name is built only when not.
+        QString numbered;
+        QString lowerCandidate = lowered(fileName);
         for (int n = 1; isTaken(lowerCandidate); ++n) {
-            candidate = QDir::cleanPath(joined(folder, baseName + QStringLiteral(" (%1)").arg(n) + suffix));
-            lowerCandidate = lowered(candidate);
+            numbered = concatenated({ baseName, QStringLiteral(" (%1)").arg(n), suffix });
+            lowerCandidate = lowered(numbered);
         }
-        taken.insert(lowerCandidate);
-        row.move.targetPath = relativeToBase(candidate);
+        folder.taken->names.insert(lowerCandidate);
+        const QStringView candidate = numbered.isNull() ? fileName : QStringView(numbered);
+        if (numbered.isNull() && folder.rowsAsWanted)
+            row.move.targetPath = row.wanted; // most rows: no copy
+        else if (folder.insideBase)
+            row.move.targetPath = concatenated({ folder.rowPrefix, candidate });
+        else
+            row.move.targetPath = relativeToBase(joined(folder.cased, candidate));
 
-        if (candidate != row.absoluteTarget) {
+        if (!numbered.isNull()) {
             row.move.status = PlannedMove::NameInUse;
-            row.move.message
-                    = QCoreApplication::translate("OrganizeFiles", "Renamed, %1 is already in use").arg(fileName);
+            row.move.message = QCoreApplication::translate("OrganizeFiles", "Renamed, %1 is already in use")
+                                       .arg(fileName.toString());
         } else if (!row.missing.isEmpty()) {
             row.move.status = PlannedMove::MissingMetadata;
             row.move.message = QCoreApplication::translate("OrganizeFiles", "Missing metadata: %1")
@@ -231,7 +337,7 @@ QList<PlannedMove> Planner::build(const QString &pattern, const Overrides &overr
         } else {
             row.move.status = PlannedMove::Move;
         }
-        plan.append(row.move);
+        plan.append(std::move(row.move));
     }
     return plan;
 }

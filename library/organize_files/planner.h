@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 
+#include <unordered_map>
+
 namespace OrganizeFiles {
 
 // Builds the plan of one dialog's comics: renders each target, resolves the
@@ -49,8 +51,11 @@ private:
     QString m_base;
     QString m_lowerBase;
     Mode m_mode;
-    QSet<QString> m_sources; // lower-cased paths of the run's files
-    QHash<QString, QHash<QString, QString>> m_directoryCache;
+    // Lower-cased folder -> the lower-cased names of the run's files in it.
+    QHash<QString, QSet<QString>> m_sources;
+    // Node-based, so that a build can hold on to a listing while it lists
+    // other folders.
+    std::unordered_map<QString, QHash<QString, QString>> m_directoryCache;
     QHash<QString, QString> m_caseCache;
 };
 
