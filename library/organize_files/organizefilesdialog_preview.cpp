@@ -7,6 +7,7 @@
 #include "organize_files/pathcase.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -74,23 +75,25 @@ public:
     }
 };
 
+// Brushes, made once: a brush made from a colour for each of thousands of
+// rows is an allocation each.
 struct StatusColours
 {
-    QColor dim;
-    QColor amber;
-    QColor red;
+    QBrush dim;
+    QBrush amber;
+    QBrush red;
 };
 
 StatusColours statusColours(const QPalette &palette)
 {
     StatusColours colours;
-    colours.dim = palette.color(QPalette::Disabled, QPalette::Text);
+    colours.dim = QBrush(palette.color(QPalette::Disabled, QPalette::Text));
     if (palette.color(QPalette::Base).lightness() > 127) {
-        colours.amber = QColor(178, 107, 0);
-        colours.red = QColor(192, 57, 43);
+        colours.amber = QBrush(QColor(178, 107, 0));
+        colours.red = QBrush(QColor(192, 57, 43));
     } else {
-        colours.amber = QColor(224, 160, 48);
-        colours.red = QColor(224, 108, 90);
+        colours.amber = QBrush(QColor(224, 160, 48));
+        colours.red = QBrush(QColor(224, 108, 90));
     }
     return colours;
 }
@@ -325,19 +328,36 @@ void OrganizeFilesDialog::rebuildPreview()
     const QString base = currentBase();
     const QString libraryPrefix
             = m_libraryPath.endsWith(QLatin1Char('/')) ? m_libraryPath : m_libraryPath + QLatin1Char('/');
-    auto setStatus = [&](QTreeWidgetItem *item, const QString &text, const QColor &colour) {
+    auto setStatus = [&](QTreeWidgetItem *item, const QString &text, const QBrush &colour) {
         item->setText(2, text);
         item->setForeground(2, colour);
         item->setFont(2, statusFont);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     };
+    // The status texts, translated once per rebuild rather than per row.
+    const QString editedText = tr("edited");
+    const QString alreadyHereText = QStringLiteral("= ") + tr("already here");
+    const QString alreadyHereTip = tr("This file is already in the right place.");
+    const QString nameInUseText = QStringLiteral("! ") + tr("name in use");
+    const QString noMetadataText = QStringLiteral("? ") + tr("no metadata");
+    const QString fileNotFoundText = QStringLiteral("x ") + tr("file not found");
+    const QString fileNotFoundTip = tr("This comic is in the library but not on disk. It is skipped.");
     QHash<QString, QTreeWidgetItem *> folders;
     QList<QTreeWidgetItem *> topLevel;
+    // Sorted rows come folder by folder: a row in the folder of the row
+    // before it takes that row's parent without splitting its path again.
+    QStringView previousFolder;
+    QTreeWidgetItem *previousParent = nullptr;
     for (const OrganizeFiles::PlannedMove *move : std::as_const(shown)) {
-        const QStringList parts = move->targetPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const qsizetype slash = move->targetPath.lastIndexOf(QLatin1Char('/'));
+        const QStringView folderPart = QStringView(move->targetPath).first(std::max<qsizetype>(slash, 0));
+        const bool sameFolder = previousParent && slash > 0 && folderPart == previousFolder
+                && slash + 1 < move->targetPath.size();
+        const QStringList parts = sameFolder ? QStringList { move->targetPath.sliced(slash + 1) }
+                                             : move->targetPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (parts.isEmpty())
             continue;
-        QTreeWidgetItem *parent = nullptr;
+        QTreeWidgetItem *parent = sameFolder ? previousParent : nullptr;
         QString cumulative;
         for (int i = 0; i + 1 < parts.size(); ++i) {
             cumulative = cumulative.isEmpty() ? parts.at(i) : cumulative + QLatin1Char('/') + parts.at(i);
@@ -364,6 +384,8 @@ void OrganizeFilesDialog::rebuildPreview()
             }
             parent = folder;
         }
+        previousParent = parent;
+        previousFolder = parent ? folderPart : QStringView();
         auto *file = new QTreeWidgetItem;
         const QString name = parts.last();
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -382,21 +404,21 @@ void OrganizeFilesDialog::rebuildPreview()
         switch (move->status) {
         case OrganizeFiles::PlannedMove::Move:
             if (move->edited)
-                setStatus(file, tr("edited"), colours.dim);
+                setStatus(file, editedText, colours.dim);
             break;
         case OrganizeFiles::PlannedMove::AlreadyThere:
-            setStatus(file, QStringLiteral("= ") + tr("already here"), colours.dim);
-            file->setToolTip(2, tr("This file is already in the right place."));
+            setStatus(file, alreadyHereText, colours.dim);
+            file->setToolTip(2, alreadyHereTip);
             break;
         case OrganizeFiles::PlannedMove::NameInUse:
-            setStatus(file, QStringLiteral("! ") + tr("name in use"), colours.amber);
+            setStatus(file, nameInUseText, colours.amber);
             break;
         case OrganizeFiles::PlannedMove::MissingMetadata:
-            setStatus(file, QStringLiteral("? ") + tr("no metadata"), colours.amber);
+            setStatus(file, noMetadataText, colours.amber);
             break;
         case OrganizeFiles::PlannedMove::FileMissing:
-            setStatus(file, QStringLiteral("x ") + tr("file not found"), colours.red);
-            file->setToolTip(2, tr("This comic is in the library but not on disk. It is skipped."));
+            setStatus(file, fileNotFoundText, colours.red);
+            file->setToolTip(2, fileNotFoundTip);
             break;
         default:
             break;
