@@ -2,6 +2,7 @@
 #include "db/sqlid.h"
 
 #include "db/columnlists.h"
+#include "db/placeholderinserter.h"
 #include "log/logger.h"
 
 #include <QDateTime>
@@ -121,17 +122,7 @@ quint64 DBHelper::insertLabel(const QString &name, Tessary::LabelColors color, c
 
 std::optional<quint64> DBHelper::insertPlaceholder(const Placeholder &placeholder, const QSqlDatabase &db)
 {
-    static const QString statement = QStringLiteral("INSERT INTO placeholder (")
-            + placeholderColumns().join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-            + bindNameList(placeholderColumns()) + QLatin1Char(')');
-    QSqlQuery query(db);
-    query.prepare(statement);
-    bindPlaceholder(placeholder, query);
-    if (!query.exec()) {
-        logQueryError(QStringLiteral("Unable to insert a placeholder:"), query);
-        return std::nullopt;
-    }
-    return lastInsertedId(query);
+    return PlaceholderInserter(db).insert(placeholder);
 }
 
 std::optional<quint64> DBHelper::insertSmartList(const QString &name, const QString &queryText, const QSqlDatabase &db)

@@ -2,6 +2,7 @@
 #include "db/sqlid.h"
 
 #include "db/columnlists.h"
+#include "db/placeholderinserter.h"
 #include "log/logger.h"
 
 #include <QHash>
@@ -12,28 +13,17 @@ using namespace DBHelperPrivate;
 
 namespace {
 
-const QString &placeholderInsertStatement()
-{
-    static const QString statement = QStringLiteral("INSERT INTO placeholder (")
-            + DBHelper::placeholderColumns().join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-            + bindNameList(DBHelper::placeholderColumns()) + QLatin1Char(')');
-    return statement;
-}
-
 // Inserts each placeholder and runs the prepared second statement for it with
 // ":placeholder_id" bound to the new row; the container id is bound already.
 bool insertPlaceholdersWith(const QList<Placeholder> &placeholders, QSqlQuery &second, const QString &secondFailure,
                             const QSqlDatabase &db)
 {
-    QSqlQuery insert(db);
-    insert.prepare(placeholderInsertStatement());
+    PlaceholderInserter insert(db);
     for (const Placeholder &placeholder : placeholders) {
-        DBHelper::bindPlaceholder(placeholder, insert);
-        if (!insert.exec()) {
-            logQueryError(QStringLiteral("Unable to insert a placeholder:"), insert);
+        const std::optional<quint64> placeholderId = insert.insert(placeholder);
+        if (!placeholderId)
             return false;
-        }
-        second.bindValue(QStringLiteral(":placeholder_id"), insert.lastInsertId().toLongLong());
+        second.bindValue(QStringLiteral(":placeholder_id"), qlonglong(*placeholderId));
         if (!second.exec()) {
             logQueryError(secondFailure, second);
             return false;

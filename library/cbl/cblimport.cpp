@@ -1,7 +1,7 @@
 #include "cbl/cblimport.h"
 
 #include "cbl/cblmatchkeys.h"
-#include "db/dbhelper.h"
+#include "db/placeholderinserter.h"
 #include "log/logger.h"
 
 #include <QFileInfo>
@@ -66,6 +66,7 @@ std::optional<ReadingListId> importCblReadingList(const QString &name, const Cbl
         logCblImportFailure(insertEntry.lastError().text(), db);
         return std::nullopt;
     }
+    PlaceholderInserter placeholders(db);
     QHash<QString, quint64> placeholderOfKey;
     for (qsizetype i = 0; i < list.books.size(); ++i) {
         const CblBook &book = list.books.at(i);
@@ -83,8 +84,7 @@ std::optional<ReadingListId> importCblReadingList(const QString &name, const Cbl
                 link.placeholderId = known.value();
             } else {
                 // The insert logs its own failure.
-                const std::optional<quint64> placeholderId
-                        = DBHelper::insertPlaceholder(placeholderForCblBook(book), db);
+                const std::optional<quint64> placeholderId = placeholders.insert(placeholderForCblBook(book));
                 if (!placeholderId) {
                     db.rollback();
                     return std::nullopt;
