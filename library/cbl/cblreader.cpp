@@ -1,5 +1,8 @@
 #include "cbl/cblreader.h"
 
+#include "cbl/cbljsonparts.h"
+#include "cbl/cbljsonquick.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -108,19 +111,14 @@ void readBooks(QXmlStreamReader &reader, const QString &text, QList<CblBook> &bo
     }
 }
 
-CblDatabaseId jsonDatabaseId(const QJsonValue &value)
-{
-    const QJsonObject object = value.toObject();
-    return { cblJsonText(object.value(QLatin1String("name"))), cblJsonText(object.value(QLatin1String("series"))),
-             cblJsonText(object.value(QLatin1String("issue"))) };
-}
-
 char16_t hexDigit(uint value)
 {
     return char16_t(value < 10 ? u'0' + value : u'a' + value - 10);
 }
 
-void appendEscaped(QString &json, QStringView text)
+} // namespace
+
+void appendCblJsonString(QString &json, QStringView text)
 {
     json.append(u'"');
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -170,6 +168,18 @@ void appendEscaped(QString &json, QStringView text)
     json.append(u'"');
 }
 
+void appendCblJsonNumber(QString &json, double number)
+{
+    if (!std::isfinite(number))
+        json.append(u"null");
+    else if (std::trunc(number) == number && std::fabs(number) <= 9007199254740992.0)
+        json.append(QString::number(static_cast<qint64>(number)));
+    else
+        json.append(QString::number(number, 'g', QLocale::FloatingPointShortest));
+}
+
+namespace {
+
 // Compact JSON as the JSON library writes it (keys in ascending order, which
 // is how an object holds them), without building a document per issue:
 // that costs more than parsing the whole file.
@@ -183,18 +193,11 @@ void appendCompactJson(QString &json, const QJsonValue &value)
     case QJsonValue::Bool:
         json.append(value.toBool() ? u"true" : u"false");
         return;
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (!std::isfinite(number))
-            json.append(u"null");
-        else if (std::trunc(number) == number && std::fabs(number) <= 9007199254740992.0)
-            json.append(QString::number(static_cast<qint64>(number)));
-        else
-            json.append(QString::number(number, 'g', QLocale::FloatingPointShortest));
+    case QJsonValue::Double:
+        appendCblJsonNumber(json, value.toDouble());
         return;
-    }
     case QJsonValue::String:
-        appendEscaped(json, value.toString());
+        appendCblJsonString(json, value.toString());
         return;
     case QJsonValue::Array: {
         json.append(u'[');
@@ -215,7 +218,7 @@ void appendCompactJson(QString &json, const QJsonValue &value)
             if (!first)
                 json.append(u',');
             first = false;
-            appendEscaped(json, member.key());
+            appendCblJsonString(json, member.key());
             json.append(u':');
             appendCompactJson(json, member.value());
         }
@@ -369,19 +372,8 @@ CblBook readCblXmlBook(QXmlStreamReader &reader)
     return book;
 }
 
-CblReadResult readCblJson(const QByteArray &bytes)
+void readCblJsonListFields(const QJsonObject &root, CblReadingList &list)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        const auto [line, column] = jsonPosition(bytes, error.offset);
-        return CblReadError { CblReadError::Damaged, error.errorString(), line, column };
-    }
-    const QJsonObject root = document.object();
-    if (!document.isObject() || !root.value(QLatin1String("issueList")).isArray())
-        return CblReadError { CblReadError::NotAReadingList, QStringLiteral("no issueList"), 0, 0 };
-
-    CblReadingList list;
     list.format = CblFormat::Json;
     list.uuid = cblJsonText(root.value(QLatin1String("fileDetails")).toObject().value(QLatin1String("UUID")));
     list.notes = cblJsonText(root.value(QLatin1String("notes")));
@@ -407,13 +399,35 @@ CblReadResult readCblJson(const QByteArray &bytes)
                               cblJsonText(source.value(QLatin1String("url"))),
                               cblJsonText(source.value(QLatin1String("id"))) });
     }
+}
+
+QString cblJsonIssueNotAnObject(qsizetype index)
+{
+    return QStringLiteral("issueList item %1 is not an object").arg(index);
+}
+
+CblReadResult readCblJson(const QByteArray &bytes)
+{
+    if (std::optional<CblReadResult> read = readCblJsonQuickly(bytes))
+        return std::move(*read);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        const auto [line, column] = jsonPosition(bytes, error.offset);
+        return CblReadError { CblReadError::Damaged, error.errorString(), line, column };
+    }
+    const QJsonObject root = document.object();
+    if (!document.isObject() || !root.value(QLatin1String("issueList")).isArray())
+        return CblReadError { CblReadError::NotAReadingList, QStringLiteral("no issueList"), 0, 0 };
+
+    CblReadingList list;
+    readCblJsonListFields(root, list);
     const QJsonArray issues = root.value(QLatin1String("issueList")).toArray();
     list.books.reserve(issues.size());
     for (qsizetype i = 0; i < issues.size(); ++i) {
         const QJsonValue value = issues.at(i);
         if (!value.isObject())
-            return CblReadError { CblReadError::Damaged, QStringLiteral("issueList item %1 is not an object").arg(i), 0,
-                                  0 };
+            return CblReadError { CblReadError::Damaged, cblJsonIssueNotAnObject(i), 0, 0 };
         const QJsonObject issue = value.toObject();
         CblBook book = readCblJsonIssue(issue);
         appendCompactJson(book.source, value);
@@ -424,16 +438,15 @@ CblReadResult readCblJson(const QByteArray &bytes)
 
 CblBook readCblJsonIssue(const QJsonObject &issue)
 {
-    CblBook book;
-    book.series = cblJsonText(issue.value(QLatin1String("seriesName")));
-    book.number = cblJsonText(issue.value(QLatin1String("issueNumber")));
-    book.volume = cblJsonText(issue.value(QLatin1String("seriesStartYear")));
-    book.coverDate = cblJsonText(issue.value(QLatin1String("issueCoverDate")));
-    book.issueType = cblJsonText(issue.value(QLatin1String("issueType")));
-    book.year = book.coverDate.section(u'-', 0, 0);
-    for (const QJsonValue &value : issue.value(QLatin1String("id")).toArray())
-        book.databaseIds.append(jsonDatabaseId(value));
-    return book;
+    const auto textsOf = [](const QJsonObject &object) {
+        return [&object](QLatin1StringView key) { return cblJsonText(object.value(key)); };
+    };
+    return cblJsonIssueBook(textsOf(issue), [&](auto take) {
+        for (const QJsonValue &value : issue.value(QLatin1String("id")).toArray()) {
+            const QJsonObject id = value.toObject();
+            take(textsOf(id));
+        }
+    });
 }
 
 std::optional<int> parseCblInt(const QString &text)
@@ -452,16 +465,24 @@ bool isWholeNumber(double value)
 
 } // namespace
 
+QString cblJsonStringText(QStringView text)
+{
+    return trimmedDecoded(text);
+}
+
+QString cblJsonNumberText(double number)
+{
+    if (isWholeNumber(number))
+        return QString::number(static_cast<qint64>(number));
+    return QString::number(number, 'g', 6);
+}
+
 QString cblJsonText(const QJsonValue &value)
 {
     if (value.isString())
-        return trimmedDecoded(value.toString());
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (isWholeNumber(number))
-            return QString::number(static_cast<qint64>(number));
-        return QString::number(number, 'g', 6);
-    }
+        return cblJsonStringText(value.toString());
+    if (value.isDouble())
+        return cblJsonNumberText(value.toDouble());
     return QString();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -45,6 +46,8 @@ private slots:
     void readsJsonFields();
     void jsonValues();
     void compactSourcesAsTheJsonLibraryWritesThem();
+    void booksAsTheJsonLibraryReadsThem_data();
+    void booksAsTheJsonLibraryReadsThem();
     void parsesStoredSources_data();
     void parsesStoredSources();
     void readsSampleLists();
@@ -362,6 +365,46 @@ void TestCblReader::compactSourcesAsTheJsonLibraryWritesThem()
     QVERIFY(std::holds_alternative<CblReadingList>(result));
     const QString expected = QString::fromUtf8(QJsonDocument::fromJson(issue).toJson(QJsonDocument::Compact));
     QCOMPARE(std::get<CblReadingList>(result).books.value(0).source, expected);
+}
+
+void TestCblReader::booksAsTheJsonLibraryReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("nested objects") << QByteArray(R"({"issueList":[{"b":{"y":1,"x":[{"q":null,"p":true}]},
+        "seriesName":" A ","issueNumber":"1","id":[{"series":"2","name":"cv","issue":"3"},{},[]]}]})");
+    QTest::newRow("numbers") << QByteArray(R"({"issueList":[{"issueNumber":12,"seriesStartYear":1e300,
+        "x":[-0,0.5,2.5e-8,-17,4294967296]},{"issueNumber":-0.0,"seriesStartYear":1.0}]})");
+    QTest::newRow("escapes") << QByteArray(R"({"issueList":[{"seriesName":"\u00e9\ud83d\ude00\"\\\/\b x"}]})");
+    // Only the JSON library decides these; the reading must still agree.
+    QTest::newRow("a key twice") << QByteArray(
+            R"({"issueList":[{"seriesName":"A","issueNumber":"1","seriesName":"B"}]})");
+    QTest::newRow("a key twice in an id")
+            << QByteArray(R"({"issueList":[{"seriesName":"A","id":[{"name":"cv","issue":"1","issue":"2"}]}]})");
+    QTest::newRow("a key beyond ASCII")
+            << QByteArray("{\"issueList\":[{\"s\xC3\xA9ries\":\"x\",\"seriesName\":\"A\",\"zz\":1}]}");
+    QTest::newRow("two issue lists")
+            << QByteArray(R"({"issueList":[{"seriesName":"A"}],"notes":"n","issueList":[{"seriesName":"B"}]})");
+    QTest::newRow("list fields beside") << QByteArray(
+            R"({"listDetails":{"name":"L","name":"M","tags":["t"]},"issueList":[{"seriesName":"A"}],"notes":"n"})");
+}
+
+// Every list reads as the JSON library's own reading of it gives: its
+// fields, each issue's book and its compact source.
+void TestCblReader::booksAsTheJsonLibraryReadsThem()
+{
+    QFETCH(QByteArray, json);
+    const QJsonObject root = QJsonDocument::fromJson(json).object();
+    QVERIFY(!root.isEmpty());
+    QList<CblBook> expected;
+    for (const QJsonValue &value : root.value(QLatin1String("issueList")).toArray()) {
+        CblBook book = readCblJsonIssue(value.toObject());
+        book.source = QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+        expected.append(book);
+    }
+    const CblReadingList list = listOf(readCblJson(json));
+    QCOMPARE(list.books, expected);
+    QCOMPARE(list.name, cblJsonText(root.value(QLatin1String("listDetails")).toObject().value(QLatin1String("name"))));
+    QCOMPARE(list.notes, cblJsonText(root.value(QLatin1String("notes"))));
 }
 
 void TestCblReader::parsesStoredSources_data()
