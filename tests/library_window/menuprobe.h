@@ -58,11 +58,13 @@ struct Shown
 
 // Runs the request (which may return only when its menu closes) and reads
 // the menu it pops up; then closes it after triggering the entry at `choose`
-// (texts down through submenus), when given.
-inline Shown request(const std::function<void()> &show, const QStringList &choose = {})
+// (texts down through submenus), when given; look, when given, sees the
+// menu first (a screenshot).
+inline Shown request(const std::function<void()> &show, const QStringList &choose = {},
+                     const std::function<void(QMenu *)> &look = {})
 {
     Shown seen;
-    QTimer::singleShot(0, qApp, [&seen, choose] {
+    QTimer::singleShot(0, qApp, [&seen, choose, look] {
         seen.looked = true;
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
@@ -73,6 +75,8 @@ inline Shown request(const std::function<void()> &show, const QStringList &choos
         for (const QAction *action : menu->actions())
             if (action->menu())
                 seen.submenus.insert(action->text(), entries(action->menu()));
+        if (look)
+            look(menu);
         QAction *picked = nullptr;
         const QMenu *level = menu;
         for (const QString &text : choose) {

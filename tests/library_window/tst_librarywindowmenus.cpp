@@ -635,6 +635,25 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("menus-grid-folder")).isEmpty());
         menu->close();
+
+        // The two menus run in loops of their own.
+        const auto shoot = [](const QString &name) {
+            return [name](QMenu *shown) {
+                if (QTest::qWaitForWindowExposed(shown))
+                    DisplayTest::saveScreenshot(name);
+            };
+        };
+        TessaryFoldersView *tree = f.foldersTree();
+        const QPoint folderAt = centreOf(tree, f.proxyFolder("Series"));
+        QVERIFY(MenuProbe::request([&] { emit tree->customContextMenuRequested(folderAt); }, {},
+                                   shoot(QStringLiteral("menus-folders-tree")))
+                        .shown);
+        QTreeView *lists = f.window->sideBar()->readingListsView;
+        lists->expandAll();
+        const QPoint listAt = centreOf(lists, f.proxyList(ReadingListModel::ReadingListType, "Alpha"));
+        QVERIFY(MenuProbe::request([&] { emit lists->customContextMenuRequested(listAt); }, {},
+                                   shoot(QStringLiteral("menus-lists")))
+                        .shown);
     }
 };
 
