@@ -43,6 +43,34 @@ Comic::ProcessRun::~ProcessRun()
     m_state->ended.notify_all();
 }
 
+void Comic::deleteAfterThread(QThread *worker)
+{
+    if (!worker || worker == QThread::currentThread()) {
+        deleteLater();
+        return;
+    }
+    // Whoever claims the comic first deletes it: the ending thread, inside
+    // finished() (its own deferred deletes are sent right after it), or this
+    // thread when the worker had ended already.
+    auto claimed = std::make_shared<std::atomic_bool>(false);
+    connect(
+            worker, &QThread::finished, this,
+            [this, claimed] {
+                if (!claimed->exchange(true))
+                    deleteLater();
+            },
+            Qt::DirectConnection);
+    if (!worker->isFinished() || claimed->exchange(true))
+        return;
+    // The worker is ending or has ended: once it is gone, nothing reads the
+    // comic there any more, and a comic left on it has no loop to delete it.
+    worker->wait();
+    if (thread() == QThread::currentThread())
+        deleteLater();
+    else
+        delete this;
+}
+
 void Comic::waitForProcessToEnd()
 {
     ProcessState &state = *m_processState;

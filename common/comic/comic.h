@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+class QThread;
+
 class Bookmarks;
 
 // The reading state a library keeps for a comic: its last page (from 1) and
@@ -35,7 +37,9 @@ struct ComicReadingState
 //     errorOpening(QString) and imagesLoaded() to the thread's quit(), the
 //     thread's started() to process() and its finished() to its deleteLater();
 //  3. call one of the load() functions and start the thread;
-//  4. to stop early call invalidate(); delete the comic with deleteLater().
+//  4. to stop early call invalidate(); let go of the comic with
+//     deleteAfterThread(thread), never with a plain delete or deleteLater()
+//     while that thread may still run.
 //
 // Every way out of process() moves the comic back to the application's main
 // thread before its last signal and ends the thread that ran it, so a comic
@@ -107,6 +111,15 @@ public:
     void setMakesBookmarkImages(bool makes) { m_makesBookmarkImages = makes; }
     // The largest preview of a bookmarked or last page.
     static QSize bookmarkImageBound() { return QSize(704, 1080); }
+
+    // Deletes the comic once `worker`, the thread its process() runs or ran
+    // on, has ended (at once when there is none). Qt 6.4 completes the move
+    // to a thread that had not started only when that thread enters its
+    // event loop, and reads the object then; process() runs before that loop
+    // and hands the comic back to the main thread, so a comic deleted there
+    // as soon as process() returns can be read after it was freed. Call it
+    // on the owner's thread, at most once.
+    void deleteAfterThread(QThread *worker);
 
 signals:
     void invalidated();

@@ -393,10 +393,11 @@ private slots:
         QTest::newRow("pdf") << "pdf";
     }
 
-    // An owner that lets go of a comic at once (a session whose slot gets
-    // another comic) posts a deferred delete that follows the comic to the
-    // main thread the moment process() moves it there; process() is still
-    // running then, and must not go on with a freed comic.
+    // An owner that lets go of a comic at once (a buffer that opens another
+    // comic), even before its thread started: the comic goes only once the
+    // thread has ended, so neither process(), which hands it back to the main
+    // thread and is kept busy here after that, nor the thread's own start-up
+    // reads it freed.
     void releasedWhileItsThreadFinishes()
     {
         QFETCH(QString, kind);
@@ -426,7 +427,7 @@ private slots:
             countSeenLate = comic->pageCount();
         });
         QVERIFY(comic->load(path, 0));
-        comic->deleteLater();
+        comic->deleteAfterThread(thread.get());
         thread->start();
         QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), 10000);
         QVERIFY(thread->wait(10000));

@@ -135,7 +135,7 @@ void Render::createComic(const QString &path)
         // still quits on the comic's own signals.
         disconnect(old, nullptr, this, nullptr);
         QCoreApplication::sendPostedEvents(this, 0);
-        old->deleteLater();
+        old->deleteAfterThread(m_comicThread);
         m_activeComic = nullptr;
     }
     // The pages of the old comic describe none of the new one's.
