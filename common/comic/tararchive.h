@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 
 #include <atomic>
@@ -28,21 +27,22 @@ public:
 
     // False when the archive could not be started; errorString() says why.
     bool isOpen() const { return m_open; }
-    // A folder entry (mode 0755).
-    bool addDirectory(const QString &name, const QDateTime &modified);
+    // A folder entry (mode 0755); times are seconds since the epoch, as tar
+    // keeps them.
+    bool addDirectory(const QString &name, qint64 modified);
     // A file entry of size bytes (mode 0644), whose data follows through
     // writeData() before the next entry.
-    bool beginFile(const QString &name, qint64 size, const QDateTime &modified);
-    bool writeData(const QByteArray &data);
+    bool beginFile(const QString &name, qint64 size, qint64 modified);
+    bool writeData(const char *data, qint64 size);
     // Writes the end of the archive.
     bool close();
     QString errorString() const;
 
 private:
-    bool writeHeader(const QString &name, unsigned int fileType, int permissions, qint64 size,
-                     const QDateTime &modified);
+    bool writeHeader(const QString &name, unsigned int fileType, int permissions, qint64 size, qint64 modified);
 
     ::archive *m_writer;
+    ::archive_entry *m_entry;
     bool m_open = false;
 };
 
@@ -64,9 +64,15 @@ public:
     enum class Next { Entry, End, Error };
     enum class Extracted { Done, Canceled, ReadError, WriteError };
 
+    // Where the entries go. A NewFolder root is one made for this reader
+    // alone (a fresh private folder): until an entry has made a symbolic link
+    // in it, no path inside can pass through one, so the walk that checks
+    // every component of every path for a link is left out until then.
+    enum class Root { MayHoldLinks, NewFolder };
+
     // Writing restores modification times and refuses to overwrite, to
     // follow a symbolic link, or to write a name with "..".
-    explicit TarReader(const QString &archiveFile);
+    explicit TarReader(const QString &archiveFile, Root root = Root::MayHoldLinks);
     ~TarReader();
 
     TarReader(const TarReader &) = delete;
@@ -89,5 +95,6 @@ private:
     ::archive *m_disk;
     ::archive_entry *m_entry = nullptr;
     bool m_open = false;
+    bool m_checksLinks = true;
     bool m_finished = false;
 };

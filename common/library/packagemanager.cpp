@@ -13,6 +13,11 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -38,14 +43,44 @@ QString orUnknown(const QString &error)
 
 bool isLockFile(const QString &relativePath)
 {
-    return relativePath == libraryDataFolderName() + QStringLiteral("/maintenance.lock")
-            || relativePath == libraryDataFolderName() + QStringLiteral("/repair.lock");
+    static const QString maintenance = libraryDataFolderName() + QStringLiteral("/maintenance.lock");
+    static const QString repair = libraryDataFolderName() + QStringLiteral("/repair.lock");
+    return relativePath == maintenance || relativePath == repair;
 }
 
-bool writeEntryHeader(TarWriter &writer, const QString &name, const QFileInfo &info, QString *error)
+// What one lstat(2) tells of an entry of the data folder: a package is
+// mostly thousands of small covers, so each costs as few calls as tar's own.
+struct EntryStat
 {
-    const bool written = info.isDir() ? writer.addDirectory(name, info.lastModified())
-                                      : writer.beginFile(name, info.size(), info.lastModified());
+    enum Kind { Folder, File, Other } kind = Other;
+    qint64 size = 0;
+    qint64 modified = 0;
+};
+
+// The data folder itself may be reached through a link (followLink); what
+// is below it is not.
+EntryStat statEntry(const QString &path, bool followLink = false)
+{
+    EntryStat result;
+    struct stat buffer;
+    const QByteArray encoded = QFile::encodeName(path);
+    if ((followLink ? ::stat(encoded.constData(), &buffer) : ::lstat(encoded.constData(), &buffer)) != 0)
+        return result;
+    // A link is neither: the data folder holds none, and one found there is
+    // not followed, so nothing from outside the folder enters the package.
+    if (S_ISDIR(buffer.st_mode))
+        result.kind = EntryStat::Folder;
+    else if (S_ISREG(buffer.st_mode))
+        result.kind = EntryStat::File;
+    result.size = buffer.st_size;
+    result.modified = buffer.st_mtime;
+    return result;
+}
+
+bool writeEntryHeader(TarWriter &writer, const QString &name, const EntryStat &entry, QString *error)
+{
+    const bool written = entry.kind == EntryStat::Folder ? writer.addDirectory(name, entry.modified)
+                                                         : writer.beginFile(name, entry.size, entry.modified);
     if (!written) {
         *error = tr("Unable to write %1 into the package: %2").arg(name, orUnknown(writer.errorString()));
         return false;
@@ -53,24 +88,36 @@ bool writeEntryHeader(TarWriter &writer, const QString &name, const QFileInfo &i
     return true;
 }
 
-QString writeFileData(TarWriter &writer, const QString &name, const QString &path, qint64 size,
+QString writeFileData(TarWriter &writer, const QString &name, const QString &path, qint64 size, QByteArray &buffer,
                       const std::atomic_bool &canceled)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return tr("Unable to read %1: %2").arg(path, file.errorString());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return tr("Unable to read %1: %2").arg(path, qt_error_string(errno));
+    QString error;
     qint64 written = 0;
-    while (written < size) {
-        if (canceled)
-            return tr("Canceled");
-        const QByteArray chunk = file.read(std::min(chunkSize, size - written));
-        if (chunk.isEmpty())
-            return tr("Unable to read %1: %2").arg(path, file.errorString());
-        if (!writer.writeData(chunk))
-            return tr("Unable to write %1 into the package: %2").arg(name, orUnknown(writer.errorString()));
-        written += chunk.size();
+    while (written < size && error.isEmpty()) {
+        if (canceled) {
+            error = tr("Canceled");
+            break;
+        }
+        const ssize_t got = ::read(fd, buffer.data(), size_t(std::min<qint64>(buffer.size(), size - written)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        // A file that shrank since it was listed cannot fill its entry.
+        if (got <= 0)
+            error = tr("Unable to read %1: %2")
+                            .arg(path,
+                                 got < 0 ? qt_error_string(errno)
+                                         : tr("the file is shorter "
+                                              "than when it was listed"));
+        else if (!writer.writeData(buffer.constData(), got))
+            error = tr("Unable to write %1 into the package: %2").arg(name, orUnknown(writer.errorString()));
+        else
+            written += got;
     }
-    return {};
+    ::close(fd);
+    return error;
 }
 
 bool isContainedPath(const QString &path)
@@ -116,13 +163,16 @@ QString pack(const QString &sourceFolder, const QString &packageFile, const std:
     QTemporaryFile partial(packageInfo.absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
     if (!partial.open())
         return tr("Unable to write the package %1: %2").arg(packageFile, partial.errorString());
+    const QString partialPath = QFileInfo(partial.fileName()).absoluteFilePath();
 
     TarWriter writer(partial.handle());
     if (!writer.isOpen())
         return tr("Unable to write the package %1: %2").arg(packageFile, orUnknown(writer.errorString()));
 
     QString error;
-    if (!writeEntryHeader(writer, topName, sourceInfo, &error))
+    EntryStat top = statEntry(source, true);
+    top.kind = EntryStat::Folder;
+    if (!writeEntryHeader(writer, topName, top, &error))
         return error;
     QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -130,23 +180,22 @@ QString pack(const QString &sourceFolder, const QString &packageFile, const std:
     while (it.hasNext())
         paths.append(it.next());
     std::sort(paths.begin(), paths.end());
+    QByteArray buffer(chunkSize, Qt::Uninitialized);
     for (const QString &path : std::as_const(paths)) {
         if (canceled) {
             error = tr("Canceled");
             break;
         }
-        const QFileInfo info(path);
-        const QString name = topName + QLatin1Char('/') + QDir(source).relativeFilePath(path);
-        // The data folder holds no links; one found there is not followed, so
-        // nothing from outside the folder enters the package.
+        // The iterator names every entry below source as source + "/" + ...
+        const QString name = topName + QLatin1Char('/') + path.mid(source.size() + 1);
+        const EntryStat entry = statEntry(path);
         // A package written into the folder it packs does not pack itself.
-        if (info.isSymLink() || (!info.isDir() && !info.isFile()) || isLockFile(name)
-            || info.absoluteFilePath() == QFileInfo(partial.fileName()).absoluteFilePath())
+        if (entry.kind == EntryStat::Other || isLockFile(name) || path == partialPath)
             continue;
-        if (!writeEntryHeader(writer, name, info, &error))
+        if (!writeEntryHeader(writer, name, entry, &error))
             break;
-        if (info.isFile()) {
-            error = writeFileData(writer, name, path, info.size(), canceled);
+        if (entry.kind == EntryStat::File) {
+            error = writeFileData(writer, name, path, entry.size, buffer, canceled);
             if (!error.isEmpty())
                 break;
         }
@@ -183,7 +232,8 @@ QString unpack(const QString &packageFile, const QString &destinationFolder, con
         return tr("Unable to unpack into %1: %2").arg(destination, staging.errorString());
 
     const QString stagingRoot = QFileInfo(staging.path()).canonicalFilePath();
-    TarReader reader(packageFile);
+    // The staging folder is new and private to this unpack.
+    TarReader reader(packageFile, TarReader::Root::NewFolder);
     QString error;
     if (!reader.isOpen())
         error = tr("Unable to read the package %1: %2").arg(packageFile, orUnknown(reader.readError()));

@@ -200,6 +200,13 @@ void TestPackageManager::unpackRefusesEntriesLeavingDestination_data()
     QTest::newRow("absolute link") << QList<TarEntry> { top, db, { ".tessarylibrary/abs", {}, AE_IFLNK, "/tmp" } };
     QTest::newRow("through link") << QList<TarEntry> { top, db, { ".tessarylibrary/l", {}, AE_IFLNK, "../.." },
                                                        { ".tessarylibrary/l/escaped.txt", "x", AE_IFREG, {} } };
+    // A link that stays inside is let through; a file written through it is
+    // not (with links, "inside" cannot be told from the names alone).
+    QTest::newRow("through link inside") << QList<TarEntry> { top,
+                                                              db,
+                                                              { ".tessarylibrary/covers", {}, AE_IFDIR, {} },
+                                                              { ".tessarylibrary/alias", {}, AE_IFLNK, "covers" },
+                                                              { ".tessarylibrary/alias/a.jpg", "x", AE_IFREG, {} } };
 }
 
 void TestPackageManager::unpackRefusesEntriesLeavingDestination()
