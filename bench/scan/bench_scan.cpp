@@ -21,8 +21,8 @@
 
 #include "db/databasemanagement.h"
 #include "library/librarycreator.h"
-#include "log/qtmessagetolog.h"
 #include "util/librarypaths.h"
+#include "util/programstartup.h"
 
 #include <QBuffer>
 #include <QCollator>
@@ -242,10 +242,6 @@ double cpuSeconds()
 // One measured phase in this process; prints "cpu-seconds wall-seconds".
 int runPhase(const QString &phase, const QString &library, const QString &scratch)
 {
-    // Qt's messages reach the log as they do in the programs, where debug
-    // lines are dropped at the default level: without this every archive
-    // opened writes a line to stderr, and fifteen threads queue on its lock.
-    qInstallMessageHandler(qtMessageToLog);
     QSettings settings(scratch + QStringLiteral("/bench.ini"), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("libraryConfig"));
     settings.setValue(QStringLiteral("IMPORT_COMIC_INFO_XML_METADATA"), true);
@@ -410,6 +406,11 @@ void pinToAllowedCpu(int index)
 
 int main(int argc, char *argv[])
 {
+    // The process as the programs set it up, for the floor too: the zone
+    // file named in TZ, no decode size limit, and Qt's messages into the
+    // log, which drops debug lines at the default level (on stderr, every
+    // archive opened would write one and fifteen threads queue on its lock).
+    Tessary::prepareProgramProcess();
     // A measured phase: pinned to one core before any thread exists, so that
     // every thread the phase starts shares it.
     for (int i = 1; i + 1 < argc; ++i) {
@@ -419,7 +420,6 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TessaryLibrary"));
-    QImageReader::setAllocationLimit(0);
 
     int large = 200;
     int pages = 20;

@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMutex>
 #include <QThread>
+
+#include <optional>
 
 Comic::Comic()
     : m_bookmarks(std::make_unique<Bookmarks>())
@@ -101,10 +104,21 @@ bool Comic::loadFileWithReadingState(const QString &path, const ComicReadingStat
 
 QStringList Comic::supportedImageSuffixes()
 {
-    QStringList suffixes;
-    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
-    for (const QByteArray &format : formats)
-        suffixes.append(QString::fromLocal8Bit(format));
+    // Asked for every comic a scan reads, by every worker at once: Qt's own
+    // answer walks every plug-in's metadata under the plug-in loader's one
+    // lock. It changes only with the plug-in folders.
+    static QMutex mutex;
+    static std::optional<QStringList> knownPaths;
+    static QStringList suffixes;
+    const QStringList paths = QCoreApplication::libraryPaths();
+    const QMutexLocker locker(&mutex);
+    if (knownPaths != paths) {
+        suffixes.clear();
+        const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+        for (const QByteArray &format : formats)
+            suffixes.append(QString::fromLocal8Bit(format));
+        knownPaths = paths;
+    }
     return suffixes;
 }
 

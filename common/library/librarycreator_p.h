@@ -8,7 +8,6 @@
 #include "library/librarycreator.h"
 
 #include <QFileInfo>
-#include <QFuture>
 #include <QList>
 #include <QMutex>
 #include <QSet>
@@ -18,7 +17,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace LibraryCreatorDetail {
 
@@ -30,71 +31,88 @@ inline QString errorText(const QSqlError &error)
 // Ahead of the archive reads already queued: the next window's hashes must
 // not wait for the reads of the windows before it.
 constexpr int hashPriority = 1;
+constexpr int readPriority = 0;
 
-// The hashes of a window's files, computed by the pool's threads as they
-// come free, ahead of the archive reads queued before them; the creator
-// takes them when it comes to the window and, should they not all be done
-// by then, takes its share of what is left. A thread that starts late finds
-// nothing left and holds nothing but the batch.
-class HashBatch
+// Work on the items 0 .. count - 1 of a window, done by the pool's threads
+// as they come free and by the creator when it needs the results before
+// they are all done. Each thread of the batch is queued with start(), never
+// tryStart(): a batch that finds the pool busy still gets every thread that
+// frees up, where a QtConcurrent map on a busy pool would run on the one
+// thread it started with. A thread that starts late finds nothing left and
+// holds nothing but the batch.
+class PoolBatch
 {
 public:
-    explicit HashBatch(QList<QFileInfo> files)
-        : m_files(std::move(files))
-        , m_hashes(m_files.size())
+    using Work = std::function<void(qsizetype)>;
+
+    PoolBatch(qsizetype count, Work work)
+        : m_count(count)
+        , m_work(std::move(work))
     {
     }
 
-    static std::shared_ptr<HashBatch> start(QList<QFileInfo> files)
+    static std::shared_ptr<PoolBatch> start(qsizetype count, int priority, Work work)
     {
         QThreadPool *pool = QThreadPool::globalInstance();
-        const int threads = int(std::min<qsizetype>(files.size(), pool->maxThreadCount()));
-        auto batch = std::make_shared<HashBatch>(std::move(files));
+        const int threads = int(std::min<qsizetype>(count, pool->maxThreadCount()));
+        auto batch = std::make_shared<PoolBatch>(count, std::move(work));
         for (int i = 0; i < threads; ++i)
-            pool->start([batch] { batch->work(); }, hashPriority);
+            pool->start([batch] { batch->work(); }, priority);
         return batch;
     }
 
-    bool isDone()
-    {
-        const QMutexLocker locker(&m_mutex);
-        return m_done == m_files.size();
-    }
+    bool isDone() const { return m_done == m_count; }
 
-    QList<QString> takeHashes()
+    // Takes this thread's share of what is left, then waits for the rest.
+    void finish()
     {
         work();
         QMutexLocker locker(&m_mutex);
-        while (m_done < m_files.size())
+        while (m_done < m_count)
             m_allDone.wait(&m_mutex);
-        return m_hashes;
+    }
+
+    // Starts no further item and waits for those under way, so that what
+    // the work refers to may go.
+    void abandon()
+    {
+        m_abandoned = true;
+        const qsizetype taken = std::min(m_next.exchange(m_count), m_count);
+        QMutexLocker locker(&m_mutex);
+        while (m_done < taken)
+            m_allDone.wait(&m_mutex);
     }
 
 private:
     void work()
     {
-        for (qsizetype i = m_next++; i < m_files.size(); i = m_next++) {
-            QString hash = comicHash(m_files.at(i));
-            const QMutexLocker locker(&m_mutex);
-            m_hashes[i] = std::move(hash);
-            if (++m_done == m_files.size())
+        for (qsizetype i = m_next++; i < m_count; i = m_next++) {
+            m_work(i);
+            // Counted outside the lock: fifteen threads finishing small
+            // comics queued on it. A waiter checks the count under the lock,
+            // so the wake below cannot come before it waits.
+            if (++m_done == m_count || m_abandoned) {
+                const QMutexLocker locker(&m_mutex);
                 m_allDone.wakeAll();
+            }
         }
     }
 
-    const QList<QFileInfo> m_files;
+    const qsizetype m_count;
+    const Work m_work;
     std::atomic<qsizetype> m_next { 0 };
+    std::atomic_bool m_abandoned { false };
     QMutex m_mutex;
     QWaitCondition m_allDone;
-    QList<QString> m_hashes;
-    qsizetype m_done = 0;
+    std::atomic<qsizetype> m_done { 0 };
 };
 
 } // namespace LibraryCreatorDetail
 
 // One window of new files: their hashes, computed as soon as the window is
 // collected; the lookups, taken in window order once the hashes are there;
-// and the archive reads the worker threads run meanwhile.
+// and the archive reads the worker threads run meanwhile. The batches write
+// into the window, each item into its own element.
 struct LibraryCreator::ComicWindow
 {
     struct Job
@@ -109,14 +127,21 @@ struct LibraryCreator::ComicWindow
     ComicWindow() = default;
     ComicWindow(const ComicWindow &) = delete;
     ComicWindow &operator=(const ComicWindow &) = delete;
-    // The jobs are the workers' until they are done.
-    ~ComicWindow() { reading.waitForFinished(); }
+    // The hashes and the jobs are the workers' until they are done.
+    ~ComicWindow()
+    {
+        if (hashing)
+            hashing->abandon();
+        if (reading)
+            reading->abandon();
+    }
 
     QList<QueuedComic> comics;
-    std::shared_ptr<LibraryCreatorDetail::HashBatch> hashing;
+    std::vector<QString> fileHashes;
+    std::shared_ptr<LibraryCreatorDetail::PoolBatch> hashing;
     bool readingStarted = false;
     QList<Prefetched> prefetched;
     QSet<QString> hashes;
-    QList<Job> jobs;
-    QFuture<void> reading;
+    std::vector<Job> jobs;
+    std::shared_ptr<LibraryCreatorDetail::PoolBatch> reading;
 };

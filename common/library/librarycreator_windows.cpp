@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -15,7 +14,7 @@
 // soon as it is collected, its archives read by the worker threads while
 // the windows before it are stored, and its rows stored in walk order.
 
-using LibraryCreatorDetail::HashBatch;
+using LibraryCreatorDetail::PoolBatch;
 
 void LibraryCreator::queueComic(const QFileInfo &file, bool matchPlaceholders)
 {
@@ -32,11 +31,12 @@ std::unique_ptr<LibraryCreator::ComicWindow> LibraryCreator::collectWindow(QList
 {
     auto window = std::make_unique<ComicWindow>();
     window->comics = std::move(comics);
-    QList<QFileInfo> files;
-    files.reserve(window->comics.size());
-    for (const QueuedComic &comic : std::as_const(window->comics))
-        files.append(comic.file);
-    window->hashing = HashBatch::start(std::move(files));
+    window->fileHashes.resize(std::size_t(window->comics.size()));
+    ComicWindow *collected = window.get();
+    window->hashing
+            = PoolBatch::start(window->comics.size(), LibraryCreatorDetail::hashPriority, [collected](qsizetype i) {
+                  collected->fileHashes[std::size_t(i)] = comicHash(collected->comics.at(i).file);
+              });
     return window;
 }
 
@@ -54,7 +54,7 @@ void LibraryCreator::startReadyWindows()
 void LibraryCreator::startReading(ComicWindow &window)
 {
     window.readingStarted = true;
-    const QList<QString> hashes = window.hashing->takeHashes();
+    window.hashing->finish();
     window.hashing.reset();
 
     // Which files need their archive read is decided here, against the rows
@@ -65,7 +65,7 @@ void LibraryCreator::startReading(ComicWindow &window)
     window.prefetched.resize(window.comics.size());
     for (qsizetype i = 0; i < window.comics.size(); ++i) {
         Prefetched &prefetched = window.prefetched[i];
-        prefetched.hash = hashes.at(i);
+        prefetched.hash = window.fileHashes.at(std::size_t(i));
         const QString &hash = prefetched.hash;
         if (hash.isEmpty())
             continue;
@@ -84,19 +84,22 @@ void LibraryCreator::startReading(ComicWindow &window)
         ComicWindow::Job job { i, QDir::cleanPath(window.comics.at(i).file.absoluteFilePath()), cover,
                                prefetched.stored ? prefetched.stored->coverPage.toInt() : 1, {} };
         job.result.coverExisted = hasCover;
-        window.jobs.append(job);
+        window.jobs.push_back(job);
     }
 
     const bool importXml = m_importXml;
-    window.reading = QtConcurrent::map(window.jobs, [importXml](ComicWindow::Job &job) {
-        Tessary::InitialComicInfoExtractor extractor(job.path, job.cover, job.coverPage, importXml);
-        extractor.extract();
-        job.result.fileSupported = extractor.isFileSupported();
-        job.result.numPages = extractor.getNumPages();
-        job.result.coverSize = extractor.getOriginalCoverSize();
-        job.result.xml = extractor.getXMLInfoRawData();
-        job.result.coverWritten = extractor.coverWritten();
-    });
+    ComicWindow::Job *jobs = window.jobs.data();
+    window.reading = PoolBatch::start(
+            qsizetype(window.jobs.size()), LibraryCreatorDetail::readPriority, [importXml, jobs](qsizetype i) {
+                ComicWindow::Job &job = jobs[i];
+                Tessary::InitialComicInfoExtractor extractor(job.path, job.cover, job.coverPage, importXml);
+                extractor.extract();
+                job.result.fileSupported = extractor.isFileSupported();
+                job.result.numPages = extractor.getNumPages();
+                job.result.coverSize = extractor.getOriginalCoverSize();
+                job.result.xml = extractor.getXMLInfoRawData();
+                job.result.coverWritten = extractor.coverWritten();
+            });
 }
 
 void LibraryCreator::storeWindow(ComicWindow &window)
@@ -105,8 +108,8 @@ void LibraryCreator::storeWindow(ComicWindow &window)
     // when it is not started yet.
     if (!window.readingStarted)
         startReading(window);
-    window.reading.waitForFinished();
-    for (const ComicWindow::Job &job : std::as_const(window.jobs)) {
+    window.reading->finish();
+    for (const ComicWindow::Job &job : window.jobs) {
         Prefetched &prefetched = window.prefetched[job.comic];
         prefetched.extracted = true;
         prefetched.extraction = job.result;

@@ -22,6 +22,16 @@ void prepareProgramProcess()
     QImageReader::setAllocationLimit(0);
     if (!qEnvironmentVariableIsSet("QT_D3D_NO_FLIP"))
         qputenv("QT_D3D_NO_FLIP", "1");
+#ifdef Q_OS_UNIX
+    // With TZ unset, every local-time conversion in the C library (the zip
+    // reader's entry times, Qt's local dates) takes the library's one zone
+    // lock and stats /etc/localtime again: a scan's threads queued on it.
+    // Naming the same file reads it once; Qt takes this value as the system
+    // zone too. A zone changed while the program runs is seen at its next
+    // start.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+#endif
 }
 
 void prepareProgramNames(const QString &applicationName, PluginFolder pluginFolder)

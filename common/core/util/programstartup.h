@@ -14,7 +14,7 @@ namespace Tessary {
 
 // Before the application object exists: Qt's messages into the logger,
 // pass-through DPI rounding, no limit on decoded image size, QT_D3D_NO_FLIP
-// when unset.
+// when unset, and on Unix TZ naming the system's zone file when unset.
 void prepareProgramProcess();
 
 // Once the application object exists: the application's name under the
