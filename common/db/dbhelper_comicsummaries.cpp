@@ -1,4 +1,5 @@
 #include "db/dbhelper_p.h"
+#include "db/foldersubtreereader.h"
 #include "db/sqlid.h"
 #include "util/naturalsort.h"
 
@@ -42,7 +43,9 @@ QString summaryStatement(bool withSeries)
                              ":parentId");
 }
 
-QList<ComicSummary> readSummaries(QSqlQuery &query, bool withSeries)
+} // namespace
+
+QList<ComicSummary> DBHelperPrivate::readComicSummaries(QSqlQuery &query, bool withSeries)
 {
     QList<ComicSummary> comics;
     while (query.next()) {
@@ -74,8 +77,6 @@ QList<ComicSummary> readSummaries(QSqlQuery &query, bool withSeries)
     return comics;
 }
 
-} // namespace
-
 const QString &DBHelper::comicSummariesStatement(bool withSeries)
 {
     static const QString plain = summaryStatement(false);
@@ -93,47 +94,11 @@ DBHelper::FolderContentSummaries DBHelper::getFolderContentSummaries(int library
     QSqlQuery query(library.db());
     query.setForwardOnly(true);
     runNoted(query, comicSummariesStatement(false), { { QStringLiteral(":parentId"), sqlId(folderId) } }, library.db());
-    content.comics = readSummaries(query, false);
+    content.comics = readComicSummaries(query, false);
     return content;
 }
 
 QList<FolderItemSummary> DBHelper::getFolderItemSummaries(quint64 folderId, const QSqlDatabase &db)
 {
-    QList<ComicSummary> comics;
-    {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        query.prepare(comicSummariesStatement(true));
-        query.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
-        execLogged(query, QStringLiteral("Unable to load the comics of a folder:"));
-        comics = readSummaries(query, true);
-    }
-    std::optional<QList<Placeholder>> placeholders;
-    if (db.isOpen())
-        placeholders = getFolderPlaceholders(folderId, db);
-    const QList<Placeholder> standing = placeholders.value_or(QList<Placeholder>());
-
-    // The order getFolderItems gives, ties included: the same keys, comics
-    // then placeholders, through the same stable sort; each row then moves
-    // once, into its place.
-    QList<IssueOrderKey> keys;
-    keys.reserve(comics.size() + standing.size());
-    for (const ComicSummary &comic : std::as_const(comics))
-        keys.append(IssueOrderKey(comic.number, comic.fileName));
-    for (const Placeholder &placeholder : standing)
-        keys.append(IssueOrderKey(placeholder.number, QString()));
-    QList<qsizetype> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype i, qsizetype j) {
-        return IssueOrderKey::lessThan(keys.at(i), keys.at(j));
-    });
-    QList<FolderItemSummary> items;
-    items.reserve(order.size());
-    for (qsizetype i : std::as_const(order)) {
-        if (i < comics.size())
-            items.append(std::move(comics[i]));
-        else
-            items.append(standing.at(i - comics.size()));
-    }
-    return items;
+    return FolderSubtreeReader(db).items(folderId);
 }

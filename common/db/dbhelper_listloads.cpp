@@ -70,14 +70,20 @@ std::optional<Record> loadOne(const QSqlDatabase &db, const QString &statement, 
 
 } // namespace
 
-std::optional<QList<Placeholder>> DBHelper::getFolderPlaceholders(quint64 folderId, const QSqlDatabase &db)
+const QString &DBHelperPrivate::folderPlaceholdersStatement()
 {
     static const QString statement = QStringLiteral("SELECT ")
-            + selectColumns(QStringLiteral("p"), placeholderColumns())
+            + selectColumns(QStringLiteral("p"), DBHelper::placeholderColumns())
             + QStringLiteral(" FROM folder_placeholder fp INNER JOIN placeholder p ON p.id = fp.placeholder_id WHERE "
                              "fp.folder_id = :folder_id ORDER BY p.id");
+    return statement;
+}
+
+std::optional<QList<Placeholder>> DBHelper::getFolderPlaceholders(quint64 folderId, const QSqlDatabase &db)
+{
     return loadAll<Placeholder>(
-            db, statement, QStringLiteral("p"), placeholderColumns(), "Unable to load the placeholders of a folder:",
+            db, folderPlaceholdersStatement(), QStringLiteral("p"), placeholderColumns(),
+            "Unable to load the placeholders of a folder:",
             [](const QSqlQuery &q, const ColumnPositions &p) { return readPlaceholder(q, p); },
             [folderId](QSqlQuery &q) { q.bindValue(QStringLiteral(":folder_id"), sqlId(folderId)); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Shared by the dbhelper_*.cpp files only.
+// Shared by the dbhelper_*.cpp files, and by the readers of db/ that walk
+// with the same statements prepared once (foldersubtreereader.cpp), only.
 
 #include "db/dbhelper.h"
 #include "db/libraryconnection.h"
@@ -71,6 +72,12 @@ void sortByKey(QList<Record> &records, KeyOf keyOf, Less less)
         placed[std::size_t(at)] = true;
     }
 }
+
+// The rows of DBHelper::comicSummariesStatement(withSeries), read.
+QList<ComicSummary> readComicSummaries(QSqlQuery &query, bool withSeries);
+// A folder's placeholders ("p" over the placeholder columns) in id order;
+// binds ":folder_id".
+const QString &folderPlaceholdersStatement();
 
 // "<what> <driver error text>" at error level.
 void logQueryError(const QString &what, const QSqlQuery &query);

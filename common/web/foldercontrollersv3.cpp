@@ -3,6 +3,7 @@
 #include "api/comicsummaryjson.h"
 #include "api/itemjson.h"
 #include "db/dbhelper.h"
+#include "db/foldersubtreereader.h"
 #include "http/httpreplies.h"
 #include "http/httpresponse.h"
 #include "web/jsonarraystream.h"
@@ -10,23 +11,25 @@
 
 #include <QJsonDocument>
 
+#include <optional>
+
 namespace {
 
 // The folders of the subtree in the order their items are listed (each
 // folder, then its children's subtrees in folder order); false when a
 // child-folder query failed. Folders already visited are skipped, so a
 // damaged database whose folders form a cycle cannot make the walk endless.
-bool collectSubtreeFolders(quint64 folderId, const QSqlDatabase &db, QList<quint64> &order, QSet<quint64> &visited)
+bool collectSubtreeFolders(quint64 folderId, FolderSubtreeReader &reader, QList<quint64> &order, QSet<quint64> &visited)
 {
     if (visited.contains(folderId))
         return true;
     visited.insert(folderId);
     order.append(folderId);
-    const std::optional<QList<Folder>> children = DBHelper::getFoldersFromParentSorted(folderId, db);
+    const std::optional<QList<quint64>> children = reader.subfolderIds(folderId);
     if (!children)
         return false;
-    for (const Folder &child : *children) {
-        if (!collectSubtreeFolders(child.id, db, order, visited))
+    for (quint64 child : *children) {
+        if (!collectSubtreeFolders(child, reader, order, visited))
             return false;
     }
     return true;
@@ -110,7 +113,9 @@ void FolderInfoControllerV3::service(HttpRequest &, HttpResponse &response)
     // 500 before any item is out; then the items, a folder at a time.
     QList<quint64> folders;
     QSet<quint64> visited;
-    if (!collectSubtreeFolders(m_folderId, library.db(), folders, visited)) {
+    std::optional<FolderSubtreeReader> reader(std::in_place, library.db());
+    if (!collectSubtreeFolders(m_folderId, *reader, folders, visited)) {
+        reader.reset();
         library.close();
         replyInternalError(response);
         return;
@@ -119,12 +124,14 @@ void FolderInfoControllerV3::service(HttpRequest &, HttpResponse &response)
     JsonArrayStream stream(response);
     QByteArray element;
     for (quint64 folderId : std::as_const(folders)) {
-        for (const FolderItemSummary &item : DBHelper::getFolderItemSummaries(folderId, library.db())) {
+        for (const FolderItemSummary &item : reader->items(folderId)) {
             element.resize(0);
             appendItem(element, comics, m_libraryId, library.uuid(), folderId, item);
             stream.appendCompact(element);
         }
     }
+    // Its statements go before the connection they were prepared on.
+    reader.reset();
     library.close();
     stream.finish();
 }
