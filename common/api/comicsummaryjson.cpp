@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -20,13 +21,31 @@ char hexDigit(uint value)
     return "0123456789abcdef"[value & 0xf];
 }
 
-void appendEscape(QByteArray &out, char16_t unit)
+char *writeEscape(char *out, char16_t unit)
 {
-    out.append("\\u", 2);
-    out.append(hexDigit(unit >> 12));
-    out.append(hexDigit(unit >> 8));
-    out.append(hexDigit(unit >> 4));
-    out.append(hexDigit(unit));
+    *out++ = '\\';
+    *out++ = 'u';
+    *out++ = hexDigit(unit >> 12);
+    *out++ = hexDigit(unit >> 8);
+    *out++ = hexDigit(unit >> 4);
+    *out++ = hexDigit(unit);
+    return out;
+}
+
+// Room for n more bytes at the end of out, written through the pointer it
+// gives; out then ends at the pointer passed to endWriting(). A hundred
+// thousand rows write millions of small pieces: each piece appended on its
+// own went through QByteArray's insert.
+char *beginWriting(QByteArray &out, qsizetype n)
+{
+    const qsizetype used = out.size();
+    out.resize(used + n);
+    return out.data() + used;
+}
+
+void endWriting(QByteArray &out, const char *end)
+{
+    out.resize(end - out.constData());
 }
 
 // The object's members, written in the order the caller gives them; keys
@@ -48,10 +67,16 @@ public:
     template<std::size_t N>
     void key(const char (&name)[N])
     {
-        m_out.append(m_first ? QByteArrayView("\"") : QByteArrayView(",\""));
+        char *out = beginWriting(m_out, qsizetype(N) + 3);
+        if (!m_first)
+            *out++ = ',';
         m_first = false;
-        m_out.append(QByteArrayView(name, N - 1));
-        m_out.append(QByteArrayView("\":"));
+        *out++ = '"';
+        std::memcpy(out, name, N - 1);
+        out += N - 1;
+        *out++ = '"';
+        *out++ = ':';
+        endWriting(m_out, out);
     }
     template<std::size_t N>
     void text(const char (&name)[N], QStringView value)
@@ -72,9 +97,7 @@ public:
     void numberText(const char (&name)[N], Number value)
     {
         key(name);
-        m_out.append('"');
-        appendNumber(value);
-        m_out.append('"');
+        appendNumber(value, true);
     }
     template<std::size_t N>
     void integer(const char (&name)[N], qint64 value)
@@ -99,12 +122,17 @@ public:
     }
 
 private:
-    template<typename Number>
-    void appendNumber(Number value)
+    // Quoted, the number is written as a string.
+    template<typename Number> void appendNumber(Number value, bool quoted = false)
     {
-        char digits[24];
-        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-        m_out.append(QByteArrayView(digits, end.ptr - digits));
+        constexpr qsizetype digits = 24;
+        char *out = beginWriting(m_out, digits + 2);
+        if (quoted)
+            *out++ = '"';
+        out = std::to_chars(out, out + digits, value).ptr;
+        if (quoted)
+            *out++ = '"';
+        endWriting(m_out, out);
     }
 
     QByteArray &m_out;
@@ -115,50 +143,69 @@ private:
 
 void appendJsonString(QByteArray &out, QStringView text)
 {
-    out.append('"');
+    // At most six bytes a UTF-16 unit (an escape), and the two quotes.
+    char *write = beginWriting(out, text.size() * 6 + 2);
+    *write++ = '"';
     const char16_t *unit = text.utf16();
     const char16_t *const end = unit + text.size();
     while (unit != end) {
         const char16_t u = *unit++;
         if (u < 0x80) {
             if (u >= 0x20 && u != '"' && u != '\\') {
-                out.append(char(u));
+                *write++ = char(u);
                 continue;
             }
-            out.append('\\');
+            *write++ = '\\';
             switch (u) {
-            case '"': out.append('"'); break;
-            case '\\': out.append('\\'); break;
-            case '\b': out.append('b'); break;
-            case '\f': out.append('f'); break;
-            case '\n': out.append('n'); break;
-            case '\r': out.append('r'); break;
-            case '\t': out.append('t'); break;
+            case '"':
+                *write++ = '"';
+                break;
+            case '\\':
+                *write++ = '\\';
+                break;
+            case '\b':
+                *write++ = 'b';
+                break;
+            case '\f':
+                *write++ = 'f';
+                break;
+            case '\n':
+                *write++ = 'n';
+                break;
+            case '\r':
+                *write++ = 'r';
+                break;
+            case '\t':
+                *write++ = 't';
+                break;
             default:
-                out.append("u00", 3);
-                out.append(hexDigit(u >> 4));
-                out.append(hexDigit(u));
+                *write++ = 'u';
+                *write++ = '0';
+                *write++ = '0';
+                *write++ = hexDigit(u >> 4);
+                *write++ = hexDigit(u);
             }
         } else if (u < 0x800) {
-            out.append(char(0xc0 | (u >> 6)));
-            out.append(char(0x80 | (u & 0x3f)));
+            *write++ = char(0xc0 | (u >> 6));
+            *write++ = char(0x80 | (u & 0x3f));
         } else if (QChar::isSurrogate(u)) {
             if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit)) {
                 const char32_t point = QChar::surrogateToUcs4(u, *unit++);
-                out.append(char(0xf0 | (point >> 18)));
-                out.append(char(0x80 | ((point >> 12) & 0x3f)));
-                out.append(char(0x80 | ((point >> 6) & 0x3f)));
-                out.append(char(0x80 | (point & 0x3f)));
+                *write++ = char(0xf0 | (point >> 18));
+                *write++ = char(0x80 | ((point >> 12) & 0x3f));
+                *write++ = char(0x80 | ((point >> 6) & 0x3f));
+                *write++ = char(0x80 | (point & 0x3f));
             } else {
-                appendEscape(out, u);
+                write = writeEscape(write, u);
             }
         } else {
-            out.append(char(0xe0 | (u >> 12)));
-            out.append(char(0x80 | ((u >> 6) & 0x3f)));
-            out.append(char(0x80 | (u & 0x3f)));
+            *write++ = char(0xe0 | (u >> 12));
+            *write++ = char(0x80 | ((u >> 6) & 0x3f));
+            *write++ = char(0x80 | (u & 0x3f));
         }
     }
-    out.append('"');
+    *write++ = '"';
+    endWriting(out, write);
 }
 
 ComicSummaryJson::ComicSummaryJson(int libraryId, const QUuid &libraryUuid)
