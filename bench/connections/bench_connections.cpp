@@ -25,8 +25,8 @@
 #include "library/librarylistsource.h"
 #include "library/tessarylibraries.h"
 #include "util/librarypaths.h"
+#include "util/programstartup.h"
 #include "log/logger.h"
-#include "log/qtmessagetolog.h"
 #include "server/requestmapper.h"
 
 #include <QCoreApplication>
@@ -434,10 +434,11 @@ void runPhase(int seconds, const std::vector<std::function<void(const std::atomi
 
 int main(int argc, char *argv[])
 {
-    // Qt's messages reach the log as in the server, where debug lines are
-    // dropped at the default level: printed, a line per opened archive would
-    // queue the request threads on stderr's lock.
-    qInstallMessageHandler(qtMessageToLog);
+    // The process as the server sets it up: among the rest, Qt's messages
+    // reach the log, where debug lines are dropped at the default level
+    // (printed, a line per opened archive would queue the request threads
+    // on stderr's lock), and TZ names the zone file.
+    Tessary::prepareProgramProcess();
     // Both ends of every connection live in this process.
     rlimit limit {};
     ::getrlimit(RLIMIT_NOFILE, &limit);

@@ -29,9 +29,9 @@
 #include "library/librarylistsource.h"
 #include "library/tessarylibraries.h"
 #include "log/logger.h"
-#include "log/qtmessagetolog.h"
 #include "server/requestmapper.h"
 #include "util/librarypaths.h"
+#include "util/programstartup.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -285,10 +285,11 @@ QString findProgram(const QString &name)
 
 int main(int argc, char *argv[])
 {
-    // Qt's messages reach the log as in the server, where debug lines are
-    // dropped at the default level: printed, a line per opened archive would
-    // queue the request threads on stderr's lock.
-    qInstallMessageHandler(qtMessageToLog);
+    // The process as the server sets it up: among the rest, Qt's messages
+    // reach the log, where debug lines are dropped at the default level
+    // (printed, a line per opened archive would queue the request threads
+    // on stderr's lock), and TZ names the zone file.
+    Tessary::prepareProgramProcess();
     QTemporaryDir home;
     // nginx's workers do not run as this user: they have to read the pages.
     QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
