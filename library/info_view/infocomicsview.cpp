@@ -26,8 +26,12 @@ const QUrl sceneUrl(QStringLiteral("qrc:/qml/InfoComicsView.qml"));
 
 // The recoloured picture as a URL the scene loads afresh: QML caches images
 // by URL, and a theme change may write new pixels under the same file name.
+// No picture (no theme applied yet) is no URL: a bare query would resolve
+// against the scene's own file.
 QUrl freshImageUrl(const QString &path, const QString &stamp)
 {
+    if (path.isEmpty())
+        return {};
     QUrl url = QUrl::fromLocalFile(path);
     url.setQuery(stamp);
     return url;

@@ -183,6 +183,10 @@ QUrl FolderModel::getCoverUrlPathForFolderId(qulonglong folderId) const
 
 QUrl FolderModel::getCoverUrlPathForComicHash(const QString &hash) const
 {
+    // A folder without any comic below it has no first-child hash: it has no
+    // cover, not one named ".jpg".
+    if (hash.isEmpty())
+        return {};
     return QUrl::fromLocalFile(coverPathForComicHash(m_libraryDataPath, hash));
 }
 

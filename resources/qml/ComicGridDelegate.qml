@@ -129,7 +129,12 @@ Item {
             cache: false
             readonly property bool showsUnavailableArt: card.unavailableArt || card.coverLoadFailed
             source: showsUnavailableArt ? card.unavailableSvg : (card.cover_path ?? "")
-            sourceSize.width: showsUnavailableArt ? Math.ceil(Math.max(width, height * 480 / 700)) : undefined
+            // Covers are decoded at the size the card shows them: scrolling
+            // creates cards all the time, and a full-size decode, upload and
+            // mipmap chain for each made the frames wait.
+            sourceSize.width: showsUnavailableArt ? Math.ceil(Math.max(width, height * 480 / 700))
+                                                  : Math.ceil(width * Screen.devicePixelRatio)
+            sourceSize.height: showsUnavailableArt ? undefined : Math.ceil(height * Screen.devicePixelRatio)
             onStatusChanged: {
                 if (status === Image.Error && !card.isAvailable)
                     card.coverLoadFailed = true

@@ -647,6 +647,12 @@ void TestInfoComicsView::themeChange()
     QVERIFY(dark.gridAndInfoView.infoBackgroundColor != light.gridAndInfoView.infoBackgroundColor);
     QVERIFY(colorsMatch(dark.gridAndInfoView));
     QCOMPARE(view.context("topShadow").toUrl().toLocalFile(), dark.gridAndInfoView.topShadowImagePath);
+
+    // A theme without pictures (none applied yet) gives no URL at all, not a
+    // bare time query the scene would resolve against its own file.
+    ThemeManager::instance().setTheme(Theme());
+    for (const QUrl &url : imageUrls())
+        QVERIFY2(url.isEmpty(), qPrintable(url.toString()));
     useBuiltinTheme(QStringLiteral("light"));
 }
 

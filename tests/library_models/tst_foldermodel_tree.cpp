@@ -262,6 +262,7 @@ void TestFolderModelTree::coverUrls()
     FolderLibrary library;
     const quint64 plain = library.addFolder(1, QStringLiteral("A plain"));
     const quint64 custom = library.addFolder(1, QStringLiteral("B custom"));
+    library.addFolder(1, QStringLiteral("C empty"));
     QVERIFY(library.exec(QStringLiteral("UPDATE folder SET firstChildHash = 'h1' WHERE id = %1").arg(plain)));
     QVERIFY(library.exec(QStringLiteral("UPDATE folder SET firstChildHash = 'h2', customImage = '/folders/%1.jpg' "
                                         "WHERE id = %1")
@@ -273,6 +274,9 @@ void TestFolderModelTree::coverUrls()
     const QUrl customUrl = model.index(1, 0).data(FolderModel::CoverPathRole).toUrl();
     QCOMPARE(customUrl, QUrl::fromLocalFile(library.dataFolder() + QStringLiteral("/covers/folders/%1.jpg").arg(custom)));
     QVERIFY(!customUrl.hasQuery());
+    // No comic below it: no cover at all rather than a file named ".jpg".
+    QCOMPARE(model.index(2, 0).data(FolderModel::CoverPathRole).toUrl(), QUrl());
+    QCOMPARE(model.getCoverUrlPathForComicHash(QString()), QUrl());
     QCOMPARE(model.getCoverUrlPathForComicHash(QStringLiteral("zz")),
              QUrl::fromLocalFile(library.dataFolder() + QStringLiteral("/covers/zz.jpg")));
 }

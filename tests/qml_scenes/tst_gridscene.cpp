@@ -157,6 +157,7 @@ private slots:
     void ratingMenu();
     void cardMarks();
     void listCards();
+    void folderWithoutComics();
     void panelTexts_data();
     void panelTexts();
     void synopsisImagesStayLocal();
@@ -505,6 +506,37 @@ void TestGridScene::listCards()
     QTest::mouseDClick(shown.window(), Qt::LeftButton, {}, shown.centreOf(shown.cardPart(2, "realCell")));
     QTRY_COMPARE(opened.size(), 1);
     QCOMPARE(opened.first().at(1).toULongLong(), 12ull);
+}
+
+void TestGridScene::folderWithoutComics()
+{
+    ShownGrid shown(QSize(1200, 900), { { QStringLiteral("COMICS_GRID_SHOW_INFO"), true } });
+    // C holds no comic at all, here or below: it has no first-child hash.
+    shown.library.reopen();
+    QVERIFY(shown.library.exec(
+            QStringLiteral("UPDATE folder SET firstChildHash = '' WHERE id = %1").arg(shown.subFolders.at(2))));
+    shown.library.release();
+    shown.folders.setupModelData(shown.library.dataFolder());
+    // No file to open (failOnWarning catches a "Cannot open"): the card and
+    // its panel show the placeholder stack without a front cover.
+    QVERIFY(shown.showFolder());
+    QQuickItem *empty = shown.cardPart(2, "folderCover");
+    QCOMPARE(empty->property("coverSource").toUrl(), QUrl());
+    QVERIFY(!findItems(empty, QStringLiteral("frontCover")).value(0)->isVisible());
+    QVERIFY(findItems(empty, QStringLiteral("middlePlaceholder")).value(0)->isVisible());
+    QVERIFY(findItems(shown.cardPart(0, "folderCover"), QStringLiteral("frontCover")).value(0)->isVisible());
+
+    QTest::mouseClick(shown.window(), Qt::LeftButton, {}, shown.centreOf(shown.cardPart(2, "realCell")));
+    QTRY_COMPARE(shown.view->focusedFolderRow(), 2);
+    QTRY_COMPARE(shown.panel() ? shown.panel()->objectName() : QString(), QStringLiteral("folderInfoView"));
+    QCOMPARE(shown.panelText("folderName"), QStringLiteral("C"));
+    QQuickItem *panelCover = findItems(shown.panel(), QStringLiteral("folderPanelCover")).value(0);
+    QCOMPARE(panelCover->property("coverSource").toUrl(), QUrl());
+    QVERIFY(!findItems(panelCover, QStringLiteral("frontCover")).value(0)->isVisible());
+    QQuickItem *ring = findItems(empty, QStringLiteral("selectionRing")).value(0);
+    QTRY_COMPARE(ring->opacity(), 1.0);
+    QVERIFY(shown.settle());
+    QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("grid_folder_without_comics")).isEmpty());
 }
 
 void TestGridScene::panelTexts_data()

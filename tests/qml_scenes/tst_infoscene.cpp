@@ -515,6 +515,14 @@ void TestInfoScene::themeChangeReloadsTheImages()
     QTRY_VERIFY(shadow->property("source").toUrl() != before);
     QCOMPARE(shadow->property("source").toUrl().adjusted(QUrl::RemoveQuery), before.adjusted(QUrl::RemoveQuery));
     QTRY_COMPARE(shadow->property("status").toInt(), 1);
+
+    // No theme's pictures: no image at all, and nothing for the scene to
+    // decode (a bare time query would be resolved against the scene's file).
+    ThemeManager::instance().setTheme(Theme());
+    QTRY_COMPARE(shadow->property("source").toUrl(), QUrl());
+    QCOMPARE(shadow->property("status").toInt(), 0); // Image.Null
+    for (const char *name : { "infoIndicator", "infoShadow" })
+        QCOMPARE(shown.item(name)->property("status").toInt(), 0);
 }
 
 void TestInfoScene::enginesRefuseTheNetwork()
