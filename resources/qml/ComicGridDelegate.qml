@@ -129,12 +129,17 @@ Item {
             cache: false
             readonly property bool showsUnavailableArt: card.unavailableArt || card.coverLoadFailed
             source: showsUnavailableArt ? card.unavailableSvg : (card.cover_path ?? "")
-            // Covers are decoded at the size the card shows them: scrolling
+            // Covers are decoded near the size the card shows them: scrolling
             // creates cards all the time, and a full-size decode, upload and
-            // mipmap chain for each made the frames wait.
+            // mipmap chain for each made the frames wait. The decode size
+            // grows in steps of half the smallest cover (156 x 236), never
+            // below the shown size: a new source size reloads (and blanks)
+            // the cover, so dragging the size slider does that twice, not at
+            // every step. Each side steps on its own: the two change one
+            // after the other when the cover size does.
             sourceSize.width: showsUnavailableArt ? Math.ceil(Math.max(width, height * 480 / 700))
-                                                  : Math.ceil(width * Screen.devicePixelRatio)
-            sourceSize.height: showsUnavailableArt ? undefined : Math.ceil(height * Screen.devicePixelRatio)
+                                                  : Math.ceil(width * Screen.devicePixelRatio / 78) * 78
+            sourceSize.height: showsUnavailableArt ? undefined : Math.ceil(height * Screen.devicePixelRatio / 118) * 118
             onStatusChanged: {
                 if (status === Image.Error && !card.isAvailable)
                     card.coverLoadFailed = true

@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -156,6 +157,7 @@ private slots:
     void rightClick();
     void ratingMenu();
     void cardMarks();
+    void coversDecodedNearTheirShownSize();
     void listCards();
     void folderWithoutComics();
     void panelTexts_data();
@@ -476,6 +478,39 @@ void TestGridScene::cardMarks()
     shown.view->setShowMarks(false);
     QTRY_COMPARE(mark(2), QString());
     QCOMPARE(mark(0), QString());
+}
+
+void TestGridScene::coversDecodedNearTheirShownSize()
+{
+    ShownGrid shown(QSize(1200, 900));
+    // The cover size slider lives in the toolbar, which the view lays out
+    // among its children: it goes before the view does.
+    QToolBar toolBar;
+    shown.view->setToolBar(&toolBar);
+    QVERIFY(shown.showFolder());
+    const qreal ratio = shown.window()->devicePixelRatio();
+    QQuickItem *cover = shown.cardPart(firstComicRow, "comicCover");
+    const auto decoded = [cover] { return cover->property("sourceSize").toSize(); };
+    // Never smaller than shown, and not the file's 300 x 450 at the smallest size.
+    QTRY_COMPARE(cover->property("status").toInt(), 1);
+    QVERIFY(cover->implicitWidth() >= cover->width() * ratio);
+    QVERIFY(cover->implicitHeight() >= cover->height() * ratio);
+    QVERIFY2(cover->implicitHeight() < 450, qPrintable(QString::number(cover->implicitHeight())));
+
+    // Larger covers: the decode size steps up past the shown size and stays
+    // there for nearby sizes, so the cover is not reloaded at each step.
+    shown.view->coverSizeSlider()->setValue(200);
+    QTRY_COMPARE(cover->width(), 200.0);
+    const QSize stepped = decoded();
+    QVERIFY(stepped.width() >= 200 * ratio);
+    QVERIFY(stepped.height() >= cover->height() * ratio);
+    QTRY_COMPARE(cover->property("status").toInt(), 1);
+    QSignalSpy reloads(cover, SIGNAL(statusChanged(QQuickImageBase::Status)));
+    shown.view->coverSizeSlider()->setValue(205);
+    QTRY_COMPARE(cover->width(), 205.0);
+    QCOMPARE(decoded(), stepped);
+    QCOMPARE(reloads.size(), 0);
+    QCOMPARE(cover->property("status").toInt(), 1);
 }
 
 void TestGridScene::listCards()
