@@ -14,7 +14,7 @@ class QJsonObject;
 // reads everything else and reports what is wrong.
 
 // A string value trimmed and decoded once more; a number in decimal.
-QString cblJsonStringText(QStringView text);
+QString cblJsonStringText(QString text);
 QString cblJsonNumberText(double number);
 
 // Compact JSON as the JSON library writes it.

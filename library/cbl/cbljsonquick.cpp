@@ -8,6 +8,8 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +38,7 @@ struct Member
 // false for an object whose order or content only the library decides.
 bool sortedMembers(const simdjson::dom::object &object, std::vector<Member> &members)
 {
+    members.clear();
     for (const simdjson::dom::key_value_pair field : object) {
         if (!isAscii(field.key))
             return false;
@@ -76,50 +79,79 @@ QString textOf(const element &value)
     return QString();
 }
 
-// Compact JSON with sorted keys; false where sortedMembers is.
-bool appendCompact(QString &json, const element &value)
+// Most texts need no escape: they are written as they are, and the others
+// go through the same escaping as the library's reading uses.
+void appendString(std::string &json, std::string_view text)
+{
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+    });
+    if (plain) {
+        json.push_back('"');
+        json.append(text);
+        json.push_back('"');
+        return;
+    }
+    QString escaped;
+    appendCblJsonString(escaped, utf8Text(text));
+    json.append(escaped.toUtf8().toStdString());
+}
+
+void appendNumber(std::string &json, double number)
+{
+    QString text;
+    appendCblJsonNumber(text, number);
+    json.append(text.toLatin1().toStdString());
+}
+
+// Compact JSON (UTF-8) with sorted keys; false where sortedMembers is. One
+// list of members per depth, reused from object to object.
+bool appendCompact(std::string &json, const element &value, std::deque<std::vector<Member>> &scratch,
+                   std::size_t depth = 0)
 {
     switch (value.type()) {
     case element_type::NULL_VALUE:
-        json.append(u"null");
+        json.append("null");
         return true;
     case element_type::BOOL:
-        json.append(bool(value) ? u"true" : u"false");
+        json.append(bool(value) ? "true" : "false");
         return true;
     case element_type::STRING:
-        appendCblJsonString(json, utf8Text(std::string_view(value)));
+        appendString(json, std::string_view(value));
         return true;
     case element_type::ARRAY: {
-        json.append(u'[');
+        json.push_back('[');
         bool first = true;
         for (const element item : simdjson::dom::array(value)) {
             if (!first)
-                json.append(u',');
+                json.push_back(',');
             first = false;
-            if (!appendCompact(json, item))
+            if (!appendCompact(json, item, scratch, depth + 1))
                 return false;
         }
-        json.append(u']');
+        json.push_back(']');
         return true;
     }
     case element_type::OBJECT: {
-        std::vector<Member> members;
+        if (scratch.size() <= depth)
+            scratch.resize(depth + 1);
+        std::vector<Member> &members = scratch[depth];
         if (!sortedMembers(simdjson::dom::object(value), members))
             return false;
-        json.append(u'{');
+        json.push_back('{');
         for (std::size_t i = 0; i < members.size(); ++i) {
             if (i > 0)
-                json.append(u',');
-            appendCblJsonString(json, utf8Text(members[i].key));
-            json.append(u':');
-            if (!appendCompact(json, members[i].value))
+                json.push_back(',');
+            appendString(json, members[i].key);
+            json.push_back(':');
+            if (!appendCompact(json, members[i].value, scratch, depth + 1))
                 return false;
         }
-        json.append(u'}');
+        json.push_back('}');
         return true;
     }
     default:
-        appendCblJsonNumber(json, numberOf(value));
+        appendNumber(json, numberOf(value));
         return true;
     }
 }
@@ -190,11 +222,13 @@ std::optional<CblReadResult> readCblJsonQuickly(const QByteArray &bytes)
     const simdjson::dom::array issues(*issueList);
     list.books.reserve(qsizetype(issues.size()));
     qsizetype index = 0;
+    std::string source;
+    std::deque<std::vector<Member>> scratch; // grows without moving the lists in use
     for (const element issue : issues) {
         if (issue.type() != element_type::OBJECT)
             return CblReadError { CblReadError::Damaged, cblJsonIssueNotAnObject(index), 0, 0 };
-        QString source;
-        if (!appendCompact(source, issue))
+        source.clear();
+        if (!appendCompact(source, issue, scratch))
             return std::nullopt;
         CblBook book = cblJsonIssueBook(textsOf(issue), [&issue](auto take) {
             element ids;
@@ -203,7 +237,7 @@ std::optional<CblReadResult> readCblJsonQuickly(const QByteArray &bytes)
             for (const element id : simdjson::dom::array(ids))
                 take(textsOf(id));
         });
-        book.source = std::move(source);
+        book.source = utf8Text(source);
         list.books.append(std::move(book));
         ++index;
     }

@@ -465,9 +465,10 @@ bool isWholeNumber(double value)
 
 } // namespace
 
-QString cblJsonStringText(QStringView text)
+QString cblJsonStringText(QString text)
 {
-    return trimmedDecoded(text);
+    // Trimmed in place: the text is the caller's copy.
+    return decodeHtmlEntities(std::move(text).trimmed());
 }
 
 QString cblJsonNumberText(double number)

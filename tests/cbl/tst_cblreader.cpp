@@ -372,6 +372,8 @@ void TestCblReader::booksAsTheJsonLibraryReadsThem_data()
     QTest::addColumn<QByteArray>("json");
     QTest::newRow("nested objects") << QByteArray(R"({"issueList":[{"b":{"y":1,"x":[{"q":null,"p":true}]},
         "seriesName":" A ","issueNumber":"1","id":[{"series":"2","name":"cv","issue":"3"},{},[]]}]})");
+    QTest::newRow("deeply nested") << QByteArray(
+            R"({"issueList":[{"z":{"b":{"c":{"d":{"f":{"g":1,"e":[{"y":{"x":2}}]},"a":3},"h":4},"i":5},"j":6},"seriesName":"S"}]})");
     QTest::newRow("numbers") << QByteArray(R"({"issueList":[{"issueNumber":12,"seriesStartYear":1e300,
         "x":[-0,0.5,2.5e-8,-17,4294967296]},{"issueNumber":-0.0,"seriesStartYear":1.0}]})");
     QTest::newRow("escapes") << QByteArray(R"({"issueList":[{"seriesName":"\u00e9\ud83d\ude00\"\\\/\b x"}]})");
