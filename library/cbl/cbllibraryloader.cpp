@@ -9,13 +9,24 @@
 
 namespace {
 
+// A cell as text, the same from either kind of result.
+QString textOf(const QSqlQuery &query, int column)
+{
+    return query.value(column).toString();
+}
+
+QString textOf(const SqliteStatement &statement, int column)
+{
+    return statement.text(column);
+}
+
 // The columns a comic and a placeholder are matched by, in this order from
 // the result's column `first` on (of a QSqlQuery or a SqliteStatement).
 template<typename Result, typename Row> void readMatchFields(const Result &result, int first, Row &row)
 {
     QString *const fields[] = { &row.series, &row.number, &row.volume, &row.date, &row.format, &row.comicVineId };
     for (QString *field : fields)
-        *field = result.value(first++).toString();
+        *field = textOf(result, first++);
 }
 
 void logLoadFailure(const char *what, const QString &error)
@@ -77,7 +88,7 @@ std::optional<QList<CblLibraryComic>> loadCblLibraryComics(QSqlDatabase &db)
                 comic.hasFile = !path.isNull();
                 comic.path = path.toString();
                 readMatchFields(query, 2, comic);
-                comic.hash = query.value(8).toString();
+                comic.hash = textOf(query, 8);
                 return comic;
             });
 }
@@ -92,7 +103,7 @@ std::optional<QList<CblLibraryPlaceholder>> loadCblLibraryPlaceholders(QSqlDatab
                 CblLibraryPlaceholder placeholder;
                 placeholder.id = query.value(0).toULongLong();
                 readMatchFields(query, 1, placeholder);
-                placeholder.coverKey = query.value(7).toString();
+                placeholder.coverKey = textOf(query, 7);
                 return placeholder;
             });
 }
