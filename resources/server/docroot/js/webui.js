@@ -946,8 +946,11 @@
   Reader.prototype.report = function (pageNumber) {
     if (pageNumber === this.reported) return;
     this.reported = pageNumber;
+    // keepalive: a reader left right after a page turn would otherwise
+    // cancel the report with the page, and the comic would not be marked read.
     fetch(this.base + '/update', {
       method: 'POST',
+      keepalive: true,
       credentials: 'same-origin',
       headers: { 'Content-Type': 'text/plain; charset=utf-8' },
       body: 'currentPage:' + pageNumber
