@@ -317,7 +317,10 @@ private slots:
                 client.connectToHost(QHostAddress::LocalHost, port);
                 return client.waitForConnected(1000);
             };
-            QVERIFY2(QTest::qWaitFor(listening, 20000), "the HTTP server listens while the window is open");
+            // The program says why when it cannot bind the port.
+            QVERIFY2(QTest::qWaitFor(listening, 20000),
+                     qPrintable(QStringLiteral("the HTTP server listens while the window is open\n")
+                                + running.console().right(4000)));
         }
         QVERIFY(QFile::exists(Tessary::localServerName()));
 
