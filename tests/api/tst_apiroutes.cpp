@@ -2,6 +2,7 @@
 // the road of one page, routes reaching their handlers, the change
 // announcements, and library update requests through the update coordinator.
 
+#include "support/freeport.h"
 #include "apifixture.h"
 #include "http/httptestclient.h"
 
@@ -19,12 +20,7 @@ using namespace ApiTest;
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
+using TestSupport::freePort;
 
 QByteArray requestBytes(const QByteArray &method, const QByteArray &target, const QByteArray &headers = {},
                         const QByteArray &body = {})

@@ -1,6 +1,7 @@
 // The server's lifecycle: the settings it completes, the temporary-port and
 // busy-port rules, the mapper it serves through and the signals it forwards.
 
+#include "support/freeport.h"
 #include "httptestclient.h"
 #include "logcapture.h"
 
@@ -56,12 +57,7 @@ bool defaultPortIsFree()
     return probe.listen(QHostAddress::LocalHost, defaultPort);
 }
 
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
+using TestSupport::freePort;
 
 QVariant listenerValue(const QString &key)
 {

@@ -3,6 +3,7 @@
 // another library program, its translation and its shutdown after a window
 // close.
 
+#include "support/freeport.h"
 #include "programfixture.h"
 #include "support/displaytest.h"
 
@@ -121,10 +122,8 @@ private slots:
         QFile::remove(settingsFile());
         // A port of the test's own: the default one may serve another
         // program or test on this machine.
-        QTcpServer free;
-        QVERIFY(free.listen(QHostAddress::LocalHost));
         QSettings settings(settingsFile(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("listener/port"), free.serverPort());
+        settings.setValue(QStringLiteral("listener/port"), TestSupport::freePort());
         // The window opens its first library at once; the modal what's-new
         // dialog of a version not seen yet would keep it from closing.
         QSettings common(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))

@@ -4,6 +4,7 @@
 // by a real server whose empty table rows are filled with echoing handlers,
 // so the real patterns and their order are what is tested.
 
+#include "support/freeport.h"
 #include "http/httptestclient.h"
 
 #include "http/httprequest.h"
@@ -97,12 +98,7 @@ RequestRoutes::RouteSet echoingRoutes()
     return routes;
 }
 
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
+using TestSupport::freePort;
 
 QByteArray request(const QByteArray &method, const QByteArray &target, const QByteArray &requestId = QByteArray())
 {

@@ -3,6 +3,7 @@
 // search whose body is no JSON object, and ids that name nothing, on a real
 // library.
 
+#include "support/freeport.h"
 #include "http/httptestclient.h"
 
 #include "db/databasemanagement.h"
@@ -26,12 +27,7 @@ using namespace HttpTest;
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
+using TestSupport::freePort;
 
 QByteArray post(const QByteArray &target, const QByteArray &body)
 {

@@ -2,6 +2,7 @@
 // loopback port, asked over HTTP and the local socket, a second start beside
 // it, the temporary-port rules, bad options, and a clean stop on SIGTERM.
 
+#include "support/freeport.h"
 #include "testsupport.h"
 #include "http/httptestclient.h"
 
@@ -21,12 +22,7 @@ using namespace HttpTest;
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
+using TestSupport::freePort;
 
 QString dataFolder()
 {

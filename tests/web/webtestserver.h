@@ -5,6 +5,7 @@
 // the rest to the handler given (the static files by default), and a client
 // that sends one request a connection.
 
+#include "support/freeport.h"
 #include "http/httptestclient.h"
 
 #include "http/httprequest.h"
@@ -50,12 +51,7 @@ private:
     OtherRoutes m_other;
 };
 
-inline quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
+using TestSupport::freePort;
 
 // Starts listening on 127.0.0.1; null when it could not.
 inline std::unique_ptr<TessaryHttpServer> startServer(OtherRoutes other = {})
