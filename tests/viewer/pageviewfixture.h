@@ -82,14 +82,18 @@ public:
                            && (viewer->isContinuous() ? viewer->continuousViewModel()->pageCount() > 0
                                                       : viewer->isShowingPage());
                 },
-                10000);
+                pageLimitMs);
     }
 
     static bool waitForPage(Viewer *viewer, int page)
     {
         return QTest::qWaitFor(
-                [&] { return viewer->pageBuffer()->getIndex() == page && viewer->isShowingPage(); }, 10000);
+                [&] { return viewer->pageBuffer()->getIndex() == page && viewer->isShowingPage(); }, pageLimitMs);
     }
+
+    // A decode under the sanitizers, beside a full parallel run and another
+    // build, once took over the ten seconds these waits had.
+    static constexpr int pageLimitMs = 60000;
 
 private:
     QTemporaryDir m_dir;
