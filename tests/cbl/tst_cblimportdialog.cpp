@@ -10,6 +10,7 @@
 #include "cbl/cblimportdialog.h"
 #include "cbl/cblreader.h"
 #include "cblfixtures.h"
+#include "support/windowwait.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -360,7 +361,7 @@ void TestCblImportDialog::findComicAndBack()
     CblImportDialog dialog({ listWithName(QStringLiteral("Find")) }, m_library);
     QVERIFY(waitForLoad(dialog));
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestSupport::windowWaitMs));
     auto *view = dialog.findChild<CblEntriesView *>();
     // "Find comic ›" of the last problem, the missing third entry.
     const QModelIndex cell = view->model()->index(2, 4);
@@ -458,7 +459,7 @@ void TestCblImportDialog::screenshots()
     CblImportDialog dialog({ listWithName(QStringLiteral("Screenshots")) }, m_library);
     QVERIFY(waitForLoad(dialog));
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestSupport::windowWaitMs));
     auto *view = dialog.findChild<CblEntriesView *>();
     view->expand(view->model()->index(1, 0));
     QTRY_VERIFY(view->indexWidget(view->model()->index(0, 0, view->model()->index(1, 0))));

@@ -6,6 +6,7 @@
 #include "cbl/cblimportmodel.h"
 #include "cbl/cblimportstatus.h"
 #include "cblentries.h"
+#include "support/windowwait.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -237,7 +238,7 @@ void TestCblImportModel::findComicButton()
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.resize(900, 400);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, TestSupport::windowWaitMs));
     QVERIFY(view.hasMouseTracking());
     QSignalSpy requested(&view, &CblEntriesView::findComicRequested);
 

@@ -19,6 +19,7 @@
 #include "models/readinglistmodelproxy.h"
 #include "support/displaytest.h"
 #include "support/modalanswer.h"
+#include "support/windowwait.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -236,7 +237,7 @@ void TestComicViewsConnections::copyProgressOnScreen()
     QPointer<QProgressDialog> dialog = h.window()->findChild<QProgressDialog *>();
     QVERIFY(dialog);
     QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible() && dialog->value() == 1, 30000);
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, TestSupport::windowWaitMs));
     dialog->repaint();
     QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("copying-comics")).isEmpty());
     QCOMPARE(DisplayTest::clippedTexts(dialog), QStringList());

@@ -12,6 +12,7 @@
 
 #include "gui/themes/thememanager.h"
 #include "gui/themes/themereader.h"
+#include "support/windowwait.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -191,7 +192,7 @@ void TestComicVineWidgets::lineEditTextStartsAfterTheTitle()
     ScraperLineEdit edit(QStringLiteral("Series:"));
     edit.resize(300, 22);
     edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(QTest::qWaitForWindowExposed(&edit, TestSupport::windowWaitMs));
     QCOMPARE(edit.height(), 22);
     const QLabel *title = edit.titleLabel();
     QCOMPARE(title->x(), 6);

@@ -3,6 +3,7 @@
 
 #include "gui/themes/themeeditordialog.h"
 #include "gui/themes/themerepository.h"
+#include "support/windowwait.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -519,7 +520,7 @@ void TestThemeEditor::metaFields()
     auto *name = editor->findChild<QLineEdit *>(QStringLiteral("displayNameEdit"));
     auto *variant = editor->findChild<QComboBox *>(QStringLiteral("variantCombo"));
     editor->show();
-    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get(), TestSupport::windowWaitMs));
     name->setFocus();
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Mine"));
@@ -708,7 +709,7 @@ void TestThemeEditor::saveAndApplyCarriesWorkingJson()
     QCOMPARE(valueAt(editor->workingJson(), {"meta", "id"}).toString(), QStringLiteral("builtin/dark"));
 
     editor->show();
-    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get(), TestSupport::windowWaitMs));
     button("Close")->click();
     QVERIFY(!editor->isVisible());
 }

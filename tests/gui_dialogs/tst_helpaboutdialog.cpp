@@ -7,6 +7,7 @@
 
 #include "gui/dialogs/helpaboutdialog.h"
 #include "gui/dialogs/whatsnewdialog.h"
+#include "support/windowwait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -157,7 +158,7 @@ private slots:
         HelpAboutDialog dialog;
         dialog.renderingInfoProvider = [] { return QStringLiteral("\nRENDERING INFORMATION\nReader renderer: test\n"); };
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestSupport::windowWaitMs));
         const QString text = dialog.systemInfoBrowser()->toPlainText();
         for (const char *line : { "SYSTEM INFORMATION", "APP INFORMATION", "Compression backend: libarchive",
                                   "GRAPHIC INFORMATION", "Screen pixel ratio: ", "RENDERING INFORMATION",
@@ -178,7 +179,7 @@ private slots:
         dialog.setScreen(normal);
         dialog.move(normal->geometry().topLeft() + QPoint(50, 50));
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestSupport::windowWaitMs));
         QVERIFY(dialog.systemInfoBrowser()->toPlainText().contains(QLatin1String("Screen pixel ratio: 1\n")));
 
         dialog.tabs()->setCurrentIndex(1);
@@ -194,7 +195,7 @@ private slots:
     {
         HelpAboutDialog dialog;
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestSupport::windowWaitMs));
         QTest::mouseClick(dialog.changelogButton(), Qt::LeftButton);
         auto *notes = dialog.findChild<Tessary::WhatsNewDialog *>();
         QVERIFY(notes);

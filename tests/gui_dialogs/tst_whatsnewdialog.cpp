@@ -6,6 +6,7 @@
 
 #include "gui/dialogs/whatsnewdialog.h"
 #include "util/systeminfo.h"
+#include "support/windowwait.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,7 +90,7 @@ private slots:
     void closeButtonClosesAndTheDialogGoes()
     {
         QPointer<WhatsNewDialog> dialog = showWhatsNewDialog(nullptr);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.data(), TestSupport::windowWaitMs));
         QCOMPARE(dialog->closeButton()->size(), QSize(44, 44));
         QCOMPARE(dialog->closeButton()->pos(), QPoint(656, 20));
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);

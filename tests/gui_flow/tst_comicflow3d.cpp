@@ -2,6 +2,7 @@
 // in what order, at which size, and what happens to a load whose slide moved
 // or went away while it ran.
 #include "flowinspector.h"
+#include "support/windowwait.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -109,7 +110,7 @@ bool showAndRender(TessaryFlow3D &flow)
 {
     flow.resize(1280, 720);
     flow.show();
-    return QTest::qWaitForWindowExposed(&flow)
+    return QTest::qWaitForWindowExposed(&flow, TestSupport::windowWaitMs)
         && QTest::qWaitFor([&] { return FlowInspector::initialized(flow); }, 5000);
 }
 

@@ -2,6 +2,7 @@
 // on the offscreen platform: targets, setters, the animation step, moves,
 // input, the slide list and the frame's draw list.
 #include "flowinspector.h"
+#include "support/windowwait.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -37,7 +38,7 @@ bool showAndRender(TessaryFlow3D &flow)
     // test reads the render target's size.
     flow.resize(1280, 720);
     flow.show();
-    return QTest::qWaitForWindowExposed(&flow)
+    return QTest::qWaitForWindowExposed(&flow, TestSupport::windowWaitMs)
         && QTest::qWaitFor([&] { return FlowInspector::initialized(flow); }, 5000);
 }
 

@@ -8,6 +8,7 @@
 #include "gui/library_widgets/tessaryfoldersview.h"
 #include "gui/library_widgets/tessaryfoldersviewitemdeletegate.h"
 #include "gui/library_widgets/tessaryreadinglistsview.h"
+#include "support/windowwait.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -322,7 +323,7 @@ private slots:
         tree.resize(260, 200);
         tree.setFocusPolicy(Qt::NoFocus); // no current row: a selected icon is tinted
         tree.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QVERIFY(QTest::qWaitForWindowExposed(&tree, TestSupport::windowWaitMs));
         tree.selectionModel()->clear();
 
         const QImage image = tree.viewport()->grab().toImage();
@@ -357,7 +358,7 @@ private slots:
         tree.resize(200, 100);
         tree.setFocusPolicy(Qt::NoFocus);
         tree.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QVERIFY(QTest::qWaitForWindowExposed(&tree, TestSupport::windowWaitMs));
         const QImage image = tree.viewport()->grab().toImage();
         const QRect row = tree.visualRect(model.index(0, 0));
         const QColor yellow(237, 197, 24);
@@ -395,7 +396,7 @@ private slots:
         tree->resize(240, 120);
         tree->setFocusPolicy(Qt::NoFocus);
         tree->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tree.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(tree.get(), TestSupport::windowWaitMs));
         tree->selectionModel()->select(model.index(2, 0), QItemSelectionModel::Select);
         const QRect hoveredRow = tree->visualRect(model.index(0, 0));
         const QRect selectedRow = tree->visualRect(model.index(2, 0));
@@ -427,7 +428,7 @@ private slots:
         tree.resize(240, 120);
         tree.setFocusPolicy(Qt::NoFocus);
         tree.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QVERIFY(QTest::qWaitForWindowExposed(&tree, TestSupport::windowWaitMs));
         tree.selectionModel()->clear();
         QCOMPARE(tree.visualRect(model.index(0, 0)).height(), NavigationTree::rowHeight);
         const QRect separator = tree.visualRect(model.index(1, 0));

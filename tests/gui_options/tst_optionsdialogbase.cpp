@@ -2,6 +2,7 @@
 #include "gui/options/tessary3dflowconfigwidget.h"
 #include "gui/options/tessaryoptionsdialog.h"
 #include "gui/widgets/tessaryspinsliderwidget.h"
+#include "support/windowwait.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -377,7 +378,7 @@ void TestOptionsDialogBase::advancedSettingsToggle()
     QWidget parent;
     Tessary3DFlowConfigWidget page(&parent);
     parent.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QVERIFY(QTest::qWaitForWindowExposed(&parent, TestSupport::windowWaitMs));
     QVERIFY(!page.customGroup->isVisible());
     page.showAdvancedButton->click();
     QVERIFY(page.customGroup->isVisible());
@@ -405,7 +406,7 @@ void TestOptionsDialogBase::returnActivatesCancel()
     QVERIFY(dialog.cancelButton->isDefault());
     QVERIFY(!dialog.saveButton->isDefault());
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestSupport::windowWaitMs));
     QSignalSpy cancelled(dialog.cancelButton, &QPushButton::clicked);
     QSignalSpy saved(dialog.saveButton, &QPushButton::clicked);
     QTest::keyClick(&dialog, Qt::Key_Return);

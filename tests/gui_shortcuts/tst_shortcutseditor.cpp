@@ -10,6 +10,7 @@
 #include "gui/shortcuts/editshortcutsdialog.h"
 #include "gui/shortcuts/keysequencelineedit.h"
 #include "gui/shortcuts/shortcutsmanager.h"
+#include "support/windowwait.h"
 
 #include <QAction>
 #include <QBrush>
@@ -67,7 +68,7 @@ struct Fixture
     bool show()
     {
         dialog->show();
-        return QTest::qWaitForWindowExposed(dialog.get());
+        return QTest::qWaitForWindowExposed(dialog.get(), TestSupport::windowWaitMs);
     }
 
     void chooseGroup(int row)
@@ -385,7 +386,7 @@ private slots:
         KeySequenceLineEdit edit;
         edit.resize(200, 29);
         edit.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QVERIFY(QTest::qWaitForWindowExposed(&edit, TestSupport::windowWaitMs));
         QCOMPARE(edit.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         QCOMPARE(edit.clearButton()->pos().y(), (29 - 19) / 2);
         QCOMPARE(edit.acceptButton()->pos().x(), edit.clearButton()->pos().x() + edit.clearButton()->sizeHint().width());

@@ -3,6 +3,7 @@
 #include "gui/widgets/separatoraction.h"
 #include "gui/widgets/tessaryspinsliderwidget.h"
 #include "support/modalanswer.h"
+#include "support/windowwait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -138,7 +139,7 @@ void TestSharedIndicators::spinSliderLayout()
     stretchable.setText(QStringLiteral("Gamma"));
     stretchable.resize(600, 40);
     stretchable.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&stretchable));
+    QVERIFY(QTest::qWaitForWindowExposed(&stretchable, TestSupport::windowWaitMs));
     // The slider, not the label, takes the spare width.
     QVERIFY(stretchable.slider()->width() > 300);
 }
@@ -166,7 +167,7 @@ void TestSharedIndicators::busyIndicatorClick()
     BusyIndicator indicator(nullptr, 20);
     indicator.resize(20, 20);
     indicator.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&indicator));
+    QVERIFY(QTest::qWaitForWindowExposed(&indicator, TestSupport::windowWaitMs));
     QSignalSpy spy(&indicator, &BusyIndicator::clicked);
     QTest::mouseClick(&indicator, Qt::LeftButton);
     QCOMPARE(spy.size(), 1);

@@ -5,6 +5,7 @@
 #include "gui/widgets/tessaryfieldplaintextedit.h"
 #include "gui/widgets/tessarysettingswidget.h"
 #include "gui/widgets/tessarytitledtoolbar.h"
+#include "support/windowwait.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -125,7 +126,7 @@ void TestSharedWidgets::titledToolBarBusyIndicatorCancels()
     TessaryTitledToolBar bar(QStringLiteral("LIBRARIES"));
     bar.resize(300, 25);
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, TestSupport::windowWaitMs));
     QSignalSpy spy(&bar, &TessaryTitledToolBar::cancelOperationRequested);
     bar.showBusyIndicator();
     QVERIFY(bar.busyIndicator()->isVisible());
@@ -171,7 +172,7 @@ void TestSharedWidgets::fieldEditClear()
 {
     TessaryFieldEdit edit;
     edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(QTest::qWaitForWindowExposed(&edit, TestSupport::windowWaitMs));
     sendFocusIn(&edit, Qt::MouseFocusReason);
     QTest::keyClicks(&edit, QStringLiteral("Batman"));
     QVERIFY(edit.isModified());
@@ -296,7 +297,7 @@ void TestSharedWidgets::settingsWidgetWidths()
     // Shown at the size it asks for, the split is the one it set.
     widget.resize(widget.sizeHint());
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, TestSupport::windowWaitMs));
     QCOMPARE(widget.splitter()->sizes(), (QList<int>{listWidth, pageWidth}));
 
     // A long title widens the list beyond its minimum.

@@ -6,6 +6,7 @@
 
 #include "gui/themes/thememanager.h"
 #include "gui/themes/themereader.h"
+#include "support/windowwait.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -312,7 +313,7 @@ private slots:
         Window w;
         w.widget->resize(300, 200);
         w.widget->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.widget.get(), TestSupport::windowWaitMs));
         QSignalSpy editor(w.actions.showEditShortcutsAction, &QAction::triggered);
         QSignalSpy quit(w.actions.quitAction, &QAction::triggered);
         QSignalSpy focusSearch(w.actions.focusSearchLineAction, &QAction::triggered);
@@ -321,7 +322,7 @@ private slots:
         other.resize(200, 100);
         other.show();
         other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(QTest::qWaitForWindowActive(&other, TestSupport::windowWaitMs));
         QTest::keyClick(&other, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(&other, Qt::Key_Q, Qt::ControlModifier);
         QTest::keyClick(&other, Qt::Key_F, Qt::ControlModifier);
@@ -330,7 +331,7 @@ private slots:
         QCOMPARE(focusSearch.size(), 0);
 
         w.widget->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.widget.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.widget.get(), TestSupport::windowWaitMs));
         QTest::keyClick(w.widget.get(), Qt::Key_F, Qt::ControlModifier);
         QTest::keyClick(w.widget.get(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(focusSearch.size(), 1);

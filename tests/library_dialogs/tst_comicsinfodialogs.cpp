@@ -11,6 +11,7 @@
 #include "library_dialogs/exportcomicsinfodialog.h"
 #include "library_dialogs/importcomicsinfodialog.h"
 #include "util/librarypaths.h"
+#include "support/windowwait.h"
 
 #include <QDir>
 #include <QFile>
@@ -223,7 +224,7 @@ void TestComicsInfoDialogs::everyWayOutEmitsFinished()
     QFETCH(QString, way);
     ImportComicsInfoDialog dialog;
     dialog.QDialog::open();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestSupport::windowWaitMs));
     QSignalSpy finished(&dialog, &QDialog::finished);
     if (way == QLatin1String("cancel"))
         dialog.cancelButton()->click();

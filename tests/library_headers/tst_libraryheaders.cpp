@@ -10,6 +10,7 @@
 #include "headers/viewselector.h"
 
 #include "gui/library_widgets/tessarysearchlineedit.h"
+#include "support/windowwait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,7 +81,7 @@ private slots:
         content->setParent(nullptr);
         content->resize(width, 44);
         content->show();
-        QVERIFY(QTest::qWaitForWindowExposed(content));
+        QVERIFY(QTest::qWaitForWindowExposed(content, TestSupport::windowWaitMs));
         QCOMPARE(content->size(), QSize(width, 44));
 
         QCOMPARE(content->backButton()->geometry(), QRect(10, 8, 28, 28));
@@ -115,7 +116,7 @@ private slots:
         content->setParent(nullptr);
         content->resize(width, 44);
         content->show();
-        QVERIFY(QTest::qWaitForWindowExposed(content));
+        QVERIFY(QTest::qWaitForWindowExposed(content, TestSupport::windowWaitMs));
         w.model->setFolderName(title);
         QCOMPARE(content->title(), title);
 
@@ -144,7 +145,7 @@ private slots:
         sidebar->setParent(nullptr);
         sidebar->setFixedSize(275, 44);
         sidebar->show();
-        QVERIFY(QTest::qWaitForWindowExposed(sidebar));
+        QVERIFY(QTest::qWaitForWindowExposed(sidebar, TestSupport::windowWaitMs));
         const QList<QWidget *> &buttons = sidebar->buttons();
         QCOMPARE(buttons.size(), 3);
         QCOMPARE(static_cast<QToolButton *>(buttons.at(0))->defaultAction(), w.actions.optionsAction);
@@ -202,7 +203,7 @@ private slots:
     {
         Window w;
         w.widget->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.widget.get(), TestSupport::windowWaitMs));
         TessarySearchLineEdit *field = w.header->contentHeader()->searchField();
         QSignalSpy set(w.model, &HeaderModel::searchTextSet);
         QSignalSpy changed(w.model, &HeaderModel::searchChanged);
@@ -226,7 +227,7 @@ private slots:
     {
         Window w;
         w.widget->show();
-        QVERIFY(QTest::qWaitForWindowActive(w.widget.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.widget.get(), TestSupport::windowWaitMs));
         TessarySearchLineEdit *field = w.header->contentHeader()->searchField();
         QCOMPARE(field->maximumWidth(), 300);
         auto *filters = field->findChild<QToolButton *>(QStringLiteral("filtersButton"));
@@ -280,7 +281,7 @@ private slots:
         QFETCH(int, expected);
         Window w;
         w.widget->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.widget.get(), TestSupport::windowWaitMs));
         ContentHeader *content = w.header->contentHeader();
         content->searchField()->setText(QStringLiteral("bat"));
         const auto inWindow = [&](QWidget *child, const QPoint &local) { return child->mapTo(w.widget.get(), local); };
@@ -297,7 +298,7 @@ private slots:
     {
         Window w;
         w.widget->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.widget.get(), TestSupport::windowWaitMs));
         QCOMPARE(w.header->hitTest(QPoint(174, 3)), 2);
         w.header->sidebarHeader()->hide();
         QCOMPARE(w.header->hitTest(QPoint(174, 3)), 0);

@@ -5,6 +5,7 @@
 #include "library/libraryfixtures.h"
 
 #include "operation_pages/importwidget.h"
+#include "support/windowwait.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -77,7 +78,7 @@ void TestImportWidget::init()
     m_page->resize(800, 700);
     m_page->setImportLook();
     m_page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get(), TestSupport::windowWaitMs));
 }
 
 void TestImportWidget::cleanup()

@@ -4,6 +4,7 @@
 #include "tray/trayiconcontroller.h"
 
 #include "support/displaytest.h"
+#include "support/windowwait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -152,7 +153,7 @@ void TestTrayIconController::doubleClickRestores()
         m_window->showMaximized();
     else
         m_window->showNormal();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), TestSupport::windowWaitMs));
     m_window->setWindowState(m_window->windowState() | Qt::WindowMinimized);
     QTRY_VERIFY(m_window->isMinimized());
 

@@ -8,6 +8,7 @@
 #include "support/modalanswer.h"
 
 #include "comic_vine/apikeydialog.h"
+#include "support/windowwait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -400,7 +401,7 @@ void TestOptionsDialog::enterInTheCommandCancels()
     Fixture f;
     f.open({ { "THIRD_PARTY_READER_COMMAND", "viewer {comic_file_path}" } });
     f.dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get(), TestSupport::windowWaitMs));
     auto *command = f.named<QLineEdit>("readerCommandEdit");
     auto *language = f.named<QComboBox>("languageCombo");
     language->setCurrentIndex(1);

@@ -4,6 +4,7 @@
 
 #include "search/searchfiltersmenu.h"
 #include "search/searchsyntaxdialog.h"
+#include "support/windowwait.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -100,7 +101,7 @@ private slots:
     {
         MenuFixture f;
         f.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestSupport::windowWaitMs));
         QAction *syntax = f.entry(QStringLiteral("Search syntax…"));
         syntax->trigger();
         syntax->trigger();

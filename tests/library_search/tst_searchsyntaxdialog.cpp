@@ -3,6 +3,7 @@
 
 #include "search/searchfieldregistry.h"
 #include "search/searchsyntaxdialog.h"
+#include "support/windowwait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -146,7 +147,7 @@ private slots:
         QFETCH(QString, query);
         DialogFixture f;
         f.dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.dialog, TestSupport::windowWaitMs));
         f.tabs->setCurrentIndex(2);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QTreeWidgetItem *item = f.exampleItem(query);
@@ -175,7 +176,7 @@ private slots:
     {
         DialogFixture f;
         f.dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.dialog, TestSupport::windowWaitMs));
         f.tabs->setCurrentIndex(2);
         const QTreeWidgetItem *title = f.examples->topLevelItem(0);
         QCOMPARE(title->text(0), QStringLiteral("Common filters"));
@@ -198,7 +199,7 @@ private slots:
     {
         SearchSyntaxDialog dialog;
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestSupport::windowWaitMs));
         auto *buttons = dialog.findChild<QDialogButtonBox *>();
         QVERIFY(buttons);
         QCOMPARE(buttons->buttons().size(), 1);

@@ -28,6 +28,7 @@
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "shell/kdstringsignaldebouncer.h"
 #include "support/displaytest.h"
+#include "support/windowwait.h"
 
 #include <QtCore/private/qobject_p.h>
 
@@ -584,7 +585,7 @@ private slots:
             f.window->showMaximized();
         else
             f.window->showNormal();
-        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get(), TestSupport::windowWaitMs));
         QTRY_COMPARE(f.window->isMaximized(), maximized);
         f.window->toggleFullScreen();
         QTRY_VERIFY(f.window->isFullScreen());
@@ -686,7 +687,7 @@ private slots:
         {
             WindowFixture f;
             f.window->showNormal();
-            QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+            QVERIFY(QTest::qWaitForWindowExposed(f.window.get(), TestSupport::windowWaitMs));
             f.window->setGeometry(120, 140, 1000, 640);
             QTRY_COMPARE(f.window->geometry().size(), QSize(1000, 640));
             before = f.window->geometry();
@@ -718,7 +719,7 @@ private slots:
         writeWindowSetting(QStringLiteral("CLOSE_TO_TRAY"), true);
         WindowFixture f;
         f.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get(), TestSupport::windowWaitMs));
         QVERIFY(f.window->close());
         QVERIFY(!f.window->isVisible());
         QVERIFY(!f.window->librariesUpdateCoordinator()->servesRequests());

@@ -12,6 +12,7 @@
 #include "models/folderitem.h"
 #include "support/displaytest.h"
 #include "support/modalanswer.h"
+#include "support/windowwait.h"
 
 #include <QDesktopServices>
 #include <QItemSelectionModel>
@@ -623,7 +624,7 @@ private slots:
         emit view->customContextMenuViewRequested(QPoint(200, 120));
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(QTest::qWaitForWindowExposed(menu, TestSupport::windowWaitMs));
         QVERIFY(DisplayTest::clippedTexts(menu).isEmpty());
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("menus-comics")).isEmpty());
         menu->close();
@@ -632,14 +633,14 @@ private slots:
         f.window->menus()->showGridFoldersContextMenu(f.window->mapToGlobal(QPoint(500, 150)), folder);
         menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(QTest::qWaitForWindowExposed(menu, TestSupport::windowWaitMs));
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("menus-grid-folder")).isEmpty());
         menu->close();
 
         // The two menus run in loops of their own.
         const auto shoot = [](const QString &name) {
             return [name](QMenu *shown) {
-                if (QTest::qWaitForWindowExposed(shown))
+                if (QTest::qWaitForWindowExposed(shown, TestSupport::windowWaitMs))
                     DisplayTest::saveScreenshot(name);
             };
         };

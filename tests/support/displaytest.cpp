@@ -1,4 +1,5 @@
 #include "displaytest.h"
+#include "windowwait.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -173,9 +174,7 @@ QString saveScreenshot(const QString &name)
 
 bool showAndWait(QWidget *widget)
 {
-    // Qt's five-second defaults are too short when every core is busy with
-    // sanitized test programs, each with an X server of its own.
-    constexpr int limitMs = 30000;
+    constexpr int limitMs = TestSupport::windowWaitMs;
     widget->show();
     if (!QTest::qWaitForWindowExposed(widget, limitMs))
         return false;

@@ -8,6 +8,7 @@
 #include "log/qtmessagetolog.h"
 
 #include "gui/themes/thememanager.h"
+#include "support/windowwait.h"
 
 #include <QApplication>
 #include <QDate>
@@ -88,7 +89,7 @@ private slots:
         QCOMPARE(window->currentDirectory(), QStringLiteral("."));
         QVERIFY(Tessary::Configuration::instance().getSettings() != nullptr);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, TestSupport::windowWaitMs));
 
         QTimer::singleShot(0, window, &QWidget::close);
         QCOMPARE(QApplication::exec(), 0);

@@ -4,6 +4,7 @@
 #include "commandsfixture.h"
 
 #include "viewer/viewerfixtures.h"
+#include "support/windowwait.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -63,7 +64,7 @@ private:
     {
         m_window = std::make_unique<MainWindowViewer>();
         m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()) || !CommandsFixture::openAtFirstPage(m_window.get(), path))
+        if (!QTest::qWaitForWindowExposed(m_window.get(), TestSupport::windowWaitMs) || !CommandsFixture::openAtFirstPage(m_window.get(), path))
             qWarning("the comic did not open");
         return m_window.get();
     }

@@ -11,6 +11,7 @@
 #include "gui/shortcuts/editshortcutsdialog.h"
 #include "widgets/tessaryslider.h"
 #include "widgets/toolbartwin.h"
+#include "support/windowwait.h"
 
 #include <QActionGroup>
 #include <QFileInfo>
@@ -36,7 +37,7 @@ private:
         m_window = std::make_unique<MainWindowViewer>();
         m_window->show();
         m_window->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_window.get()))
+        if (!QTest::qWaitForWindowActive(m_window.get(), TestSupport::windowWaitMs))
             qWarning("the window did not become active");
         return m_window.get();
     }

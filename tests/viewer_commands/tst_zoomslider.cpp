@@ -2,6 +2,7 @@
 // and hiding once the focus leaves it.
 
 #include "widgets/tessaryslider.h"
+#include "support/windowwait.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -103,7 +104,7 @@ private slots:
         window.resize(600, 300);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestSupport::windowWaitMs));
         auto *popup = new TessarySlider(&window);
         popup->show();
         popup->setFocus();

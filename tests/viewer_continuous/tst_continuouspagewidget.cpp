@@ -5,6 +5,7 @@
 #include "continuousviewmodel.h"
 #include "gui/themes/thememanager.h"
 #include "render.h"
+#include "support/windowwait.h"
 
 #include <QApplication>
 #include <QFile>
@@ -130,7 +131,7 @@ private slots:
         QCOMPARE(strip.widget.sizeHint(), QSize(400, 1800));
         // The widget's own width goes to the model; its height stays the view's.
         strip.widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&strip.widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&strip.widget, TestSupport::windowWaitMs));
         strip.widget.resize(200, 50);
         QCoreApplication::processEvents();
         QCOMPARE(strip.model.viewportWidth(), 200);
@@ -288,7 +289,7 @@ private slots:
         StripView strip(2, QSize(200, 300));
         strip.widget.setGeometry(QRect(screens[0]->geometry().topLeft() + QPoint(10, 10), QSize(200, 300)));
         strip.widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&strip.widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&strip.widget, TestSupport::windowWaitMs));
         strip.deliver(0, encoded(solid(QSize(20, 30), Qt::red)));
         strip.widget.repaint();
         settle(strip.provider);

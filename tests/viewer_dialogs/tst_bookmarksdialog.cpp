@@ -4,6 +4,7 @@
 #include "dialogs/bookmarksdialog.h"
 
 #include "comic/bookmarks.h"
+#include "support/windowwait.h"
 
 #include <QImage>
 #include <QKeyEvent>
@@ -128,7 +129,7 @@ private slots:
     {
         BookmarksDialog dialog;
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestSupport::windowWaitMs));
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
         QTest::keyClick(&dialog, Qt::Key_M);

@@ -5,6 +5,7 @@
 #include "viewer_gotoflow/pageflowinspector.h"
 
 #include "gotoflow/gotoflowwidget.h"
+#include "support/windowwait.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -64,7 +65,7 @@ bool showAndRender(TessaryFlow3D &flow)
 {
     flow.resize(1280, 720);
     flow.show();
-    return QTest::qWaitForWindowExposed(&flow)
+    return QTest::qWaitForWindowExposed(&flow, TestSupport::windowWaitMs)
         && QTest::qWaitFor([&] { return PageFlowInspector::initialized(static_cast<TessaryPageFlow3D &>(flow)); },
                            5000);
 }

@@ -20,6 +20,7 @@
 #include "pageview/viewer.h"
 #include "render.h"
 #include "viewerstartup.h"
+#include "support/windowwait.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -126,7 +127,7 @@ private slots:
             view->showGoToDialog();
             GoToDialog *goTo = view->goToDialog();
             QTRY_VERIFY(goTo->isVisible());
-            QVERIFY(QTest::qWaitForWindowExposed(goTo));
+            QVERIFY(QTest::qWaitForWindowExposed(goTo, TestSupport::windowWaitMs));
             QTest::keyClicks(goTo->pageField(), QStringLiteral("7"));
             settle();
             shot(themeText + QStringLiteral("_06_go_to_dialog"));
@@ -140,7 +141,7 @@ private slots:
             view->setBookmarks();
             BookmarksDialog *bookmarks = view->bookmarksDialog();
             bookmarks->show();
-            QVERIFY(QTest::qWaitForWindowExposed(bookmarks));
+            QVERIFY(QTest::qWaitForWindowExposed(bookmarks, TestSupport::windowWaitMs));
             settle(600);
             view->setBookmarks();
             settle();

@@ -11,6 +11,7 @@
 
 #include "gui/themes/programthemestartup.h"
 #include "gui/widgets/busyindicator.h"
+#include "support/windowwait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -326,7 +327,7 @@ private slots:
         TessaryTranslator panel(&host);
         panel.move(50, 60);
         host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(QTest::qWaitForWindowExposed(&host, TestSupport::windowWaitMs));
         QWidget *target = panel.childAt(press) ? panel.childAt(press) : &panel;
         const QPoint local = target->mapFrom(&panel, press);
         QTest::mousePress(target, Qt::LeftButton, {}, local);

@@ -11,6 +11,7 @@
 #include "tessarytranslator.h"
 #include "translationservice.h"
 #include "viewerstartup.h"
+#include "support/windowwait.h"
 
 #include <QAction>
 #include <QLabel>
@@ -34,7 +35,7 @@ private slots:
     {
         Tessary::MainWindowViewer window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::windowWaitMs));
         TessaryTranslator *panel = window.translatorPanel();
         QVERIFY(panel);
         QCOMPARE(panel->parentWidget(), window.pageView());

@@ -9,6 +9,7 @@
 #include "window_frame/captionbuttons.h"
 #include "window_frame/framelesswindowframe.h"
 #include "window_frame/windowframe.h"
+#include "support/windowwait.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -137,7 +138,7 @@ void TestCaptionButtons::clicks()
     auto *buttons = new CaptionButtons(&window);
     buttons->setGeometry(100, 0, 138, 44);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::windowWaitMs));
     QSignalSpy spy(buttons, &CaptionButtons::buttonClicked);
     const auto pointOf = [](int cell) { return cell < 0 ? QPoint(150, 30) : QPoint(cell * 46 + 20, 20); };
 
@@ -217,7 +218,7 @@ void TestCaptionButtons::accessibleCells()
     auto *buttons = new CaptionButtons(&window);
     buttons->setGeometry(0, 0, 138, 44);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::windowWaitMs));
     QSignalSpy spy(buttons, &CaptionButtons::buttonClicked);
     const QStringList names = { "Minimize", "Maximize", "Close" };
     for (int i = 0; i < CaptionButtons::buttonCount; ++i) {
