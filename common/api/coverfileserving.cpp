@@ -8,11 +8,114 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 bool isInside(const QString &path, const QString &root)
 {
     return path.startsWith(root + QLatin1Char('/'));
+}
+
+// Closes the descriptor it holds when it goes.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int descriptor = -1)
+        : m_descriptor(descriptor)
+    {
+    }
+    ~FileDescriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(FileDescriptor &&other) noexcept
+    {
+        std::swap(m_descriptor, other.m_descriptor);
+        return *this;
+    }
+
+    int get() const { return m_descriptor; }
+    bool isOpen() const { return m_descriptor >= 0; }
+
+private:
+    int m_descriptor;
+};
+
+// Never waits on a named pipe or takes a terminal; a regular file reads as
+// usual.
+constexpr int readFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+enum class Opened { Yes, Absent, Undecided };
+
+// Opens relative below root in one step: the kernel refuses any way out of
+// the folder, ".." and symbolic links alike, while it resolves the path, so
+// nothing can change between a check and the open. Undecided where it
+// cannot tell (no openat2 here, or an absolute link, which may still lead
+// inside): the caller checks the paths itself then.
+Opened openBeneath(const QString &root, const QString &relative, FileDescriptor *file)
+{
+    const FileDescriptor folder(::open(QFile::encodeName(root).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        return errno == ENOENT || errno == ENOTDIR ? Opened::Absent : Opened::Undecided;
+    open_how how {};
+    how.flags = readFlags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const QByteArray name = QFile::encodeName(relative);
+    int descriptor = -1;
+    do {
+        descriptor = int(::syscall(SYS_openat2, folder.get(), name.constData(), &how, sizeof how));
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor >= 0) {
+        *file = FileDescriptor(descriptor);
+        return Opened::Yes;
+    }
+    return errno == ENOENT || errno == ENOTDIR ? Opened::Absent : Opened::Undecided;
+}
+
+// The checks by path, for what openBeneath leaves undecided.
+bool openChecked(const QString &root, const QString &candidate, FileDescriptor *file)
+{
+    const QFileInfo info(candidate);
+    if (!info.isFile())
+        return false;
+    // A link inside the covers folder must not lead out of it either.
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString canonicalFile = info.canonicalFilePath();
+    if (canonicalRoot.isEmpty() || !isInside(canonicalFile, canonicalRoot))
+        return false;
+    *file = FileDescriptor(::open(QFile::encodeName(canonicalFile).constData(), readFlags));
+    return file->isOpen();
+}
+
+// The whole file as its size says, or nothing when it cannot be read.
+std::optional<QByteArray> readWhole(int descriptor, qint64 size)
+{
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::read(descriptor, bytes.data() + done, size_t(bytes.size() - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break; // shortened meanwhile
+        done += count;
+    }
+    bytes.truncate(done);
+    return bytes;
 }
 
 } // namespace
@@ -31,15 +134,23 @@ bool serveCoverFile(const HttpRequest &request, HttpResponse &response, const QS
     const QString candidate = QDir::cleanPath(root + QLatin1Char('/') + relativePath);
     if (!isInside(candidate, root))
         return false;
-    const QFileInfo file(candidate);
-    if (!file.isFile())
+    FileDescriptor file;
+    switch (openBeneath(root, candidate.mid(root.size() + 1), &file)) {
+    case Opened::Yes:
+        break;
+    case Opened::Absent:
         return false;
-    // A link inside the covers folder must not lead out of it either.
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    if (canonicalRoot.isEmpty() || !isInside(file.canonicalFilePath(), canonicalRoot))
+    case Opened::Undecided:
+        if (!openChecked(root, candidate, &file))
+            return false;
+        break;
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
 
-    const QByteArray tag = coverEntityTag(file.lastModified().toMSecsSinceEpoch(), file.size());
+    const qint64 modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    const QByteArray tag = coverEntityTag(modifiedMs, qint64(info.st_size));
     if (request.getHeader("If-None-Match").contains(tag)) {
         response.setStatus(304, "Not Modified");
         response.setHeader("ETag", tag);
@@ -50,13 +161,12 @@ bool serveCoverFile(const HttpRequest &request, HttpResponse &response, const QS
         return true;
     }
 
-    QFile cover(candidate);
-    if (!cover.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readWhole(file.get(), qint64(info.st_size));
+    if (!bytes)
         return false;
-    const QByteArray bytes = cover.readAll();
     response.setHeader("Content-Type", "image/jpeg");
     response.setHeader("ETag", tag);
     response.setHeader("Cache-Control", "no-cache");
-    response.write(bytes, true);
+    response.write(*bytes, true);
     return true;
 }

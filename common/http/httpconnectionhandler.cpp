@@ -48,6 +48,27 @@ qint64 unsentBytes(QTcpSocket *socket)
     return bytes;
 }
 
+// Lets answer reply to request (true when it did), and ends a reply it left
+// open. Once answered, the request and its share of the body budget go, and
+// close tells whether the connection has to close after the reply.
+template<typename Answer>
+bool serveRequest(Answer answer, std::shared_ptr<HttpRequest> &request, qint64 reserved, HttpBodyBudget *budget,
+                  const std::shared_ptr<HttpReplyQueue> &queue, bool *close)
+{
+    {
+        HttpResponse response(queue, request.get());
+        if (!answer(*request, response))
+            return false;
+        if (!response.hasSentLastPart())
+            response.write(QByteArray(), true);
+        *close = response.closesConnection() || !response.isConnected();
+    }
+    request.reset();
+    if (budget && reserved > 0)
+        budget->release(reserved);
+    return true;
+}
+
 } // namespace
 
 // What a request handler's thread holds of the connection: it may post to
@@ -57,6 +78,11 @@ struct HttpConnectionHandler::Link
 {
     QMutex mutex;
     HttpConnectionHandler *handler = nullptr;
+    // Set before any request is read and not changed after.
+    QThread *ioThread = nullptr;
+    // Only read and written on the I/O thread: it is answering a request
+    // itself and writes the reply when the answer is done.
+    bool answeringHere = false;
 
     // Runs function(handler) on the handler's thread, if there is one.
     template<typename Function>
@@ -68,6 +94,14 @@ struct HttpConnectionHandler::Link
         HttpConnectionHandler *target = handler;
         QMetaObject::invokeMethod(
             target, [target, function = std::move(function)] { function(target); }, Qt::QueuedConnection);
+    }
+
+    // Brings the I/O thread to write what was queued.
+    void wakeWriter()
+    {
+        if (QThread::currentThread() == ioThread && answeringHere)
+            return;
+        post([](HttpConnectionHandler *target) { target->writeReplies(); });
     }
 };
 
@@ -129,9 +163,9 @@ void HttpConnectionHandler::handleConnection(qintptr socketDescriptor)
     // the client's delayed acknowledgement to every reply.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_peerAddress = m_socket->peerAddress();
+    m_link->ioThread = thread();
     const std::shared_ptr<Link> link = m_link;
-    m_queue = std::make_shared<HttpReplyQueue>(
-        [link] { link->post([](HttpConnectionHandler *handler) { handler->writeReplies(); }); }, m_settings.readTimeout);
+    m_queue = std::make_shared<HttpReplyQueue>([link] { link->wakeWriter(); }, m_settings.readTimeout);
     m_parser = std::make_unique<HttpRequestParser>(m_settings.maxRequestSize, m_settings.maxMultiPartSize, m_budget);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnectionHandler::readFromSocket);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnectionHandler::writeReplies);
@@ -203,52 +237,67 @@ void HttpConnectionHandler::serveBufferedRequests()
             answerErrorAndClose(m_parser->errorStatus());
             return;
         case HttpRequestParser::State::Complete:
-            startService();
+            if (startService())
+                continue;
             return;
         }
     }
 }
 
-void HttpConnectionHandler::startService()
+bool HttpConnectionHandler::startService()
 {
     m_timer->stop();
     m_phase = Phase::Service;
     qint64 reserved = 0;
     auto request = std::make_shared<HttpRequest>(m_parser->takeRequest(m_peerAddress, &reserved));
-    HttpBodyBudget *budget = m_budget;
     HttpRequestHandler *requestHandler = m_requestHandler;
+    bool close = false;
+    m_link->answeringHere = true;
+    const bool answered = serveRequest(
+            [requestHandler](HttpRequest &r, HttpResponse &response) { return requestHandler->answerWhereRead(r, response); },
+            request, reserved, m_budget, m_queue, &close);
+    m_link->answeringHere = false;
+    if (answered) {
+        if (endService(close))
+            writeReplies();
+        return true;
+    }
+    HttpBodyBudget *budget = m_budget;
     std::shared_ptr<HttpReplyQueue> queue = m_queue;
     std::shared_ptr<Link> link = m_link;
     m_workers->run([request, reserved, budget, requestHandler, queue, link]() mutable {
-        bool close = false;
-        {
-            HttpResponse response(queue, request.get());
-            requestHandler->service(*request, response);
-            if (!response.hasSentLastPart())
-                response.write(QByteArray(), true);
-            close = response.closesConnection() || !response.isConnected();
-        }
-        request.reset();
-        if (budget && reserved > 0)
-            budget->release(reserved);
-        link->post([close](HttpConnectionHandler *handler) { handler->serviceFinished(close); });
+        bool closeAfter = false;
+        serveRequest(
+                [requestHandler](HttpRequest &r, HttpResponse &response) {
+                    requestHandler->service(r, response);
+                    return true;
+                },
+                request, reserved, budget, queue, &closeAfter);
+        link->post([closeAfter](HttpConnectionHandler *handler) { handler->serviceFinished(closeAfter); });
     });
+    return false;
+}
+
+bool HttpConnectionHandler::endService(bool close)
+{
+    m_phase = Phase::Idle;
+    if (close) {
+        m_closeWhenWritten = true;
+        writeReplies();
+        return false;
+    }
+    m_timer->start(m_settings.readTimeout);
+    return true;
 }
 
 void HttpConnectionHandler::serviceFinished(bool close)
 {
     if (!m_socket)
         return;
-    m_phase = Phase::Idle;
-    if (close) {
-        m_closeWhenWritten = true;
-        writeReplies();
-        return;
-    }
-    m_timer->start(m_settings.readTimeout);
     // Pipelined requests and what came meanwhile; the next reply queues
     // behind the last one's bytes still on their way.
-    serveBufferedRequests();
+    if (endService(close))
+        serveBufferedRequests();
 }
 
 void HttpConnectionHandler::writeReplies()

@@ -20,9 +20,10 @@ class QTimer;
 
 // Serves one connection on one of the pool's I/O threads, where it shares an
 // event loop with many others: it reads and parses requests, hands each
-// complete one to the worker pool and writes the replies that come back
-// through its reply queue, one request after the other while the client
-// keeps the connection open. Made by the pool and moved to its I/O thread;
+// complete one to the worker pool (or answers it itself, when the request
+// handler says it may: HttpRequestHandler::answerWhereRead) and writes the
+// replies that come back through its reply queue, one request after the
+// other while the client keeps the connection open. Made by the pool and moved to its I/O thread;
 // everything from handleConnection() on runs there, and it deletes itself
 // (after finished()) when the connection ends.
 //
@@ -59,7 +60,11 @@ private:
 
     void readFromSocket();
     void serveBufferedRequests();
-    void startService();
+    // Answers the parsed request here when the request handler may, true
+    // then; otherwise hands it to the worker pool.
+    bool startService();
+    // Back to reading after a reply; false when the connection closes.
+    bool endService(bool close);
     void serviceFinished(bool close);
     void writeReplies();
     void repliesWritten();

@@ -17,6 +17,13 @@ void HttpRequestHandler::service(HttpRequest &request, HttpResponse &response)
     response.write("501 not implemented", true);
 }
 
+bool HttpRequestHandler::answerWhereRead(HttpRequest &request, HttpResponse &response)
+{
+    Q_UNUSED(request);
+    Q_UNUSED(response);
+    return false;
+}
+
 void HttpRequestHandler::requestThreadStarted()
 {
 }

@@ -61,8 +61,10 @@ QList<LibraryEntry> LibraryListCache::libraries()
     // The path follows the application's name and data folder, which tests
     // (and nothing else) change while the process runs.
     const QString path = TessaryLibraries::settingsFilePath();
-    QMutexLocker locker(&c.mutex);
+    // Outside the lock, which every request thread takes: a change that
+    // lands between the stat and the lock is seen by the next call.
     const FileStamp stamp = stampOf(path);
+    QMutexLocker locker(&c.mutex);
     if (c.read && path == c.path && stamp == c.stamp)
         return c.libraries;
 

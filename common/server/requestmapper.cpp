@@ -32,6 +32,7 @@ struct CompiledTables
     {
         RouteTable table;
         QList<RouteHandlerFactory> handlers; // by route id
+        QList<bool> answeredWhereRead; // by route id
     };
 
     V2Table v2Open;
@@ -63,6 +64,7 @@ struct CompiledTables
                 continue;
             const int id = int(target.handlers.size());
             target.handlers.append(route.handler);
+            target.answeredWhereRead.append(route.answeredWhereRead);
             target.table.add(id, QString::fromLatin1(route.pattern));
             if (route.alternative)
                 target.table.add(id, QString::fromLatin1(route.alternative));
@@ -104,6 +106,17 @@ bool hasIdBeyond64Bits(const QString &path)
             return true;
     }
     return false;
+}
+
+// The known library a v2 library path names.
+std::optional<LibraryEntry> guardedLibrary(const CompiledTables &tables, const QString &path)
+{
+    QStringList captures;
+    if (!tables.libraryGuard.search(path, &captures))
+        return std::nullopt;
+    bool ok = false;
+    const int libraryId = captures.value(1).toInt(&ok);
+    return ok ? LibraryListCache::byId(libraryId) : std::nullopt;
 }
 
 } // namespace
@@ -149,6 +162,30 @@ void RequestMapper::requestThreadFinished()
     LibraryConnectionCache::endOnThisThread();
 }
 
+bool RequestMapper::answerWhereRead(HttpRequest &request, HttpResponse &response)
+{
+    // A subset of what serviceV2() does, in an order that decides before
+    // anything changes: whatever is not a marked row of a known library is
+    // left to service().
+    const QByteArray path = request.getPath();
+    if (!path.startsWith("/v2/library/") || request.getMethod() == "PATCH" || isForeignOriginChange(request))
+        return false;
+    const CompiledTables &tables = compiledTables(m_generation, *m_routes);
+    const QString routed = routingPath(request);
+    if (tables.v2Open.table.match(routed))
+        return false;
+    const RouteTable::Match match = tables.v2Library.table.match(routed);
+    if (!match || !tables.v2Library.answeredWhereRead.at(match.routeId))
+        return false;
+    const std::optional<LibraryEntry> library = guardedLibrary(tables, routed);
+    if (!library || hasIdBeyond64Bits(routed))
+        return false;
+    createSessionIfMissing(request);
+    serveWith(tables.v2Library.handlers.at(match.routeId)(RouteValues { match.captures, library->id, library->path }),
+              request, response);
+    return true;
+}
+
 void RequestMapper::service(HttpRequest &request, HttpResponse &response)
 {
     const QByteArray path = request.getPath();
@@ -186,17 +223,16 @@ void RequestMapper::serviceV2(const QString &path, HttpRequest &request, HttpRes
         createSessionIfMissing(request);
 
     if (const RouteTable::Match open = tables.v2Open.table.match(path)) {
-        serveWith(tables.v2Open.handlers.at(open.routeId)(RouteValues { open.captures, -1 }), request, response);
+        serveWith(tables.v2Open.handlers.at(open.routeId)(RouteValues { open.captures, -1, QString() }), request, response);
         return;
     }
 
-    QStringList guardCaptures;
-    bool idOk = false;
-    const int libraryId = tables.libraryGuard.search(path, &guardCaptures) ? guardCaptures.value(1).toInt(&idOk) : -1;
-    if (!idOk || !isKnownLibraryId(libraryId)) {
+    const std::optional<LibraryEntry> library = guardedLibrary(tables, path);
+    if (!library) {
         serveStaticFile(request, response);
         return;
     }
+    const int libraryId = library->id;
     if (hasIdBeyond64Bits(path)) {
         replyNotFound(response);
         return;
@@ -205,15 +241,15 @@ void RequestMapper::serviceV2(const QString &path, HttpRequest &request, HttpRes
     if (request.getMethod() == "PATCH") {
         QStringList captures;
         if (tables.patchHandler && tables.patchRoute.exactMatch(path, &captures))
-            serveWith(tables.patchHandler(RouteValues { captures, libraryId }), request, response);
+            serveWith(tables.patchHandler(RouteValues { captures, libraryId, library->path }), request, response);
         else
             replyMethodNotAllowed(response, v2LibraryMethods);
         return;
     }
 
     if (const RouteTable::Match match = tables.v2Library.table.match(path)) {
-        serveWith(tables.v2Library.handlers.at(match.routeId)(RouteValues { match.captures, libraryId }), request,
-                  response);
+        serveWith(tables.v2Library.handlers.at(match.routeId)(RouteValues { match.captures, libraryId, library->path }),
+                  request, response);
         return;
     }
     replyNotFound(response);
@@ -243,7 +279,7 @@ void RequestMapper::serviceV3(const QString &path, HttpRequest &request, HttpRes
         replyMethodNotAllowed(response, match.method);
         return;
     }
-    serveWith(route.handler(RouteValues { match.captures, libraryId }), request, response);
+    serveWith(route.handler(RouteValues { match.captures, libraryId, QString() }), request, response);
 }
 
 void RequestMapper::serviceWebUi(HttpRequest &request, HttpResponse &response)

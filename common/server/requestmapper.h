@@ -12,11 +12,13 @@
 
 
 // Values a route handler is made with: the whole match and the groups of its
-// pattern, and the library id the route names (-1 when it names none).
+// pattern, the library id the route names (-1 when it names none) and, for a
+// v2 library route, that library's folder as the mapper found it in the list.
 struct RouteValues
 {
     QStringList captures;
     int libraryId = -1;
+    QString libraryPath;
 
     // Capture group as an unsigned 64-bit id, 0 when absent or not a number.
     quint64 id(int group) const;
@@ -59,6 +61,8 @@ public:
     ~RequestMapper() override;
 
     void service(HttpRequest &request, HttpResponse &response) override;
+    // The v2 rows marked answeredWhereRead (covers) of a known library.
+    bool answerWhereRead(HttpRequest &request, HttpResponse &response) override;
     // Each request thread keeps its connections to the libraries
     // (LibraryConnectionCache) from its first request to its end.
     void requestThreadStarted() override;

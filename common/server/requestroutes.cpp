@@ -53,6 +53,12 @@ std::unique_ptr<HttpRequestHandler> versionV2(const RouteValues &)
     return std::make_unique<VersionController>(QByteArrayLiteral("2.3"));
 }
 
+// The mapper has looked the library up already.
+std::unique_ptr<HttpRequestHandler> coverV2(const RouteValues &v)
+{
+    return std::make_unique<CoverControllerV2>(v.libraryPath);
+}
+
 std::unique_ptr<HttpRequestHandler> versionV3(const RouteValues &)
 {
     return std::make_unique<VersionController>(QByteArrayLiteral("3.0"));
@@ -162,7 +168,7 @@ QList<V2Route> v2LibraryRoutes(LibrariesUpdateCoordinator *coordinator)
 {
     return {
         { "/v2/library/.+/folder/[0-9]+/info/?", nullptr, routeHandler<FolderInfoControllerV2>() },
-        { "/v2/library/.+/cover/.+", nullptr, routeHandler<CoverControllerV2>() },
+        { "/v2/library/.+/cover/.+", nullptr, coverV2, true },
         { "/v2/library/.+/comic/[0-9]+/info/?", nullptr, routeHandler<ComicDownloadInfoControllerV2>() },
         { "/v2/library/.+/reading_list/[0-9]+/comic/[0-9]+/remote/?", nullptr,
           routeHandler<ComicControllerInReadingListV2>() },

@@ -17,6 +17,9 @@ struct V2Route
     const char *pattern;
     const char *alternative; // a second pattern of the same row, or null
     RouteHandlerFactory handler;
+    // Its handler reads a small file and no database: answered on the I/O
+    // thread that read the request (HttpRequestHandler::answersWhereRead).
+    bool answeredWhereRead = false;
 };
 
 struct V3Route
