@@ -4,9 +4,9 @@
 // link, an unknown library, a matching entity tag), and a cover is answered
 // while every request thread is taken.
 
-#include "support/freeport.h"
 #include "apifixture.h"
 #include "http/httptestclient.h"
+#include "support/freeport.h"
 
 #include "http/tessaryhttpserver.h"
 #include "server/requestmapper.h"
@@ -113,7 +113,8 @@ void TestCoverAnswers::initTestCase()
     RequestRoutes::RouteSet routes = RequestRoutes::standardRoutes(nullptr);
     m_mapper = std::make_unique<RequestMapper>(routes);
     routes.v2Open.append({ "/v2/slow", nullptr, [](const RouteValues &) { return std::make_unique<SlowHandler>(); } });
-    m_server = std::make_unique<TessaryHttpServer>([routes](QObject *parent) { return new RequestMapper(routes, parent); });
+    m_server = std::make_unique<TessaryHttpServer>(
+            [routes](QObject *parent) { return new RequestMapper(routes, parent); });
     m_port = freePort();
     m_server->start(m_port);
     QVERIFY(m_server->isListening());
@@ -138,10 +139,12 @@ void TestCoverAnswers::sameAnswersAsOnARequestThread_data()
     const QByteArray notFound = "404 not found";
     QTest::newRow("cover") << true << QByteArray("cover.jpg") << 200 << QByteArray("cover bytes");
     QTest::newRow("placeholder") << true << QByteArray("placeholders/k.jpg") << 200 << QByteArray("placeholder");
-    QTest::newRow("steps that stay inside") << true << QByteArray("placeholders/../cover.jpg") << 200
-                                            << QByteArray("cover bytes");
-    QTest::newRow("relative link inside") << true << QByteArray("inside-relative.jpg") << 200 << QByteArray("cover bytes");
-    QTest::newRow("absolute link inside") << true << QByteArray("inside-absolute.jpg") << 200 << QByteArray("cover bytes");
+    QTest::newRow("steps that stay inside")
+            << true << QByteArray("placeholders/../cover.jpg") << 200 << QByteArray("cover bytes");
+    QTest::newRow("relative link inside")
+            << true << QByteArray("inside-relative.jpg") << 200 << QByteArray("cover bytes");
+    QTest::newRow("absolute link inside")
+            << true << QByteArray("inside-absolute.jpg") << 200 << QByteArray("cover bytes");
     QTest::newRow("missing") << true << QByteArray("nothing.jpg") << 404 << notFound;
     QTest::newRow("parent step") << true << QByteArray("../library.tdb") << 404 << notFound;
     QTest::newRow("encoded parent step") << true << QByteArray("%2e%2e/library.tdb") << 404 << notFound;
@@ -159,8 +162,8 @@ void TestCoverAnswers::sameAnswersAsOnARequestThread()
     QFETCH(QByteArray, coverPath);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    const QByteArray target =
-            (knownLibrary ? m_library->prefix() : QByteArray("/v2/library/") + QByteArray::number(m_library->id() + 70))
+    const QByteArray target = (knownLibrary ? m_library->prefix()
+                                            : QByteArray("/v2/library/") + QByteArray::number(m_library->id() + 70))
             + "/cover/" + coverPath;
     const HttpTest::Reply wire = send(getBytes(target));
     QVERIFY2(wire.ok, wire.error.constData());

@@ -167,8 +167,9 @@ private slots:
                 result.append(client.read(i == 4));
             return result;
         });
-        const QList<QByteArray> expected { "fast /fast/1 ", "pooled /pooled/2 ", "fast /fast/3 ", "fast /fast/4 body of 4",
-                                           QByteArray(), "fast /fast/6 ", "pooled /pooled/7 " };
+        const QList<QByteArray> expected { "fast /fast/1 ",          "pooled /pooled/2 ", "fast /fast/3 ",
+                                           "fast /fast/4 body of 4", QByteArray(),        "fast /fast/6 ",
+                                           "pooled /pooled/7 " };
         QCOMPARE(replies.size(), expected.size());
         for (int i = 0; i < replies.size(); ++i) {
             QVERIFY2(replies.at(i).ok, replies.at(i).error.constData());
