@@ -18,7 +18,7 @@ struct V2Route
     const char *alternative; // a second pattern of the same row, or null
     RouteHandlerFactory handler;
     // Its handler reads a small file and no database: answered on the I/O
-    // thread that read the request (HttpRequestHandler::answersWhereRead).
+    // thread that read the request (HttpRequestHandler::answerWhereRead).
     bool answeredWhereRead = false;
 };
 
