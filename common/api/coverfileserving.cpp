@@ -59,6 +59,25 @@ constexpr int readFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 enum class Opened { Yes, Absent, Undecided };
 
+// openat2 with the given limits on how path is resolved; Undecided where
+// the kernel refuses for a reason other than a missing file.
+Opened openResolved(int folder, const QString &path, quint64 resolve, FileDescriptor *file)
+{
+    open_how how {};
+    how.flags = readFlags;
+    how.resolve = resolve;
+    const QByteArray name = QFile::encodeName(path);
+    int descriptor = -1;
+    do {
+        descriptor = int(::syscall(SYS_openat2, folder, name.constData(), &how, sizeof how));
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor >= 0) {
+        *file = FileDescriptor(descriptor);
+        return Opened::Yes;
+    }
+    return errno == ENOENT || errno == ENOTDIR ? Opened::Absent : Opened::Undecided;
+}
+
 // Opens relative below root in one step: the kernel refuses any way out of
 // the folder, ".." and symbolic links alike, while it resolves the path, so
 // nothing can change between a check and the open. Undecided where it
@@ -69,19 +88,16 @@ Opened openBeneath(const QString &root, const QString &relative, FileDescriptor 
     const FileDescriptor folder(::open(QFile::encodeName(root).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen())
         return errno == ENOENT || errno == ENOTDIR ? Opened::Absent : Opened::Undecided;
-    open_how how {};
-    how.flags = readFlags;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    const QByteArray name = QFile::encodeName(relative);
-    int descriptor = -1;
-    do {
-        descriptor = int(::syscall(SYS_openat2, folder.get(), name.constData(), &how, sizeof how));
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor >= 0) {
-        *file = FileDescriptor(descriptor);
-        return Opened::Yes;
-    }
-    return errno == ENOENT || errno == ENOTDIR ? Opened::Absent : Opened::Undecided;
+    return openResolved(folder.get(), relative, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS, file);
+}
+
+// The common case in one path walk: a cleaned path without "..", resolved
+// with no symbolic link anywhere on it, cannot leave the folder it names.
+// Undecided on a link (in the folder or above it) or where openat2 is
+// missing: openBeneath decides then.
+Opened openWithoutLinks(const QString &candidate, FileDescriptor *file)
+{
+    return openResolved(AT_FDCWD, candidate, RESOLVE_NO_SYMLINKS, file);
 }
 
 // The checks by path, for what openBeneath leaves undecided.
@@ -135,7 +151,10 @@ bool serveCoverFile(const HttpRequest &request, HttpResponse &response, const QS
     if (!isInside(candidate, root))
         return false;
     FileDescriptor file;
-    switch (openBeneath(root, candidate.mid(root.size() + 1), &file)) {
+    Opened opened = openWithoutLinks(candidate, &file);
+    if (opened == Opened::Undecided)
+        opened = openBeneath(root, candidate.mid(root.size() + 1), &file);
+    switch (opened) {
     case Opened::Yes:
         break;
     case Opened::Absent:

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <chrono>
 
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -37,6 +38,12 @@ constexpr int piecesPerWrite = 64;
 // How long a refused request's remaining bytes are read and dropped before
 // closing, so the client sees the answer rather than a reset.
 constexpr int lingerMs = 2000;
+
+qint64 monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+}
 
 // What the socket holds that the system has not taken yet; a TLS socket
 // keeps the encrypted bytes apart from the plain ones.
@@ -179,7 +186,7 @@ void HttpConnectionHandler::handleConnection(qintptr socketDescriptor)
         sslSocket->startServerEncryption();
     }
     m_phase = Phase::Idle;
-    m_timer->start(m_settings.readTimeout);
+    armTimer(m_settings.readTimeout);
     readFromSocket();
 }
 
@@ -215,12 +222,12 @@ void HttpConnectionHandler::serveBufferedRequests()
         // slowly it comes; then a rate for the body.
         if (m_phase == Phase::Idle && m_parser->hasStarted()) {
             m_phase = Phase::Head;
-            m_timer->start(m_settings.readTimeout);
+            armTimer(m_settings.readTimeout);
         }
         if (m_phase == Phase::Head && m_parser->isReadingBody()) {
             m_phase = Phase::Body;
             m_bodyBytesInPeriod = 0;
-            m_timer->start(m_settings.readTimeout);
+            armTimer(m_settings.readTimeout);
         }
         switch (state) {
         case HttpRequestParser::State::NeedMore:
@@ -246,7 +253,8 @@ void HttpConnectionHandler::serveBufferedRequests()
 
 bool HttpConnectionHandler::startService()
 {
-    m_timer->stop();
+    // The timer may run on: it does nothing while a request is served, and
+    // the end of the service sets the next deadline.
     m_phase = Phase::Service;
     qint64 reserved = 0;
     auto request = std::make_shared<HttpRequest>(m_parser->takeRequest(m_peerAddress, &reserved));
@@ -286,7 +294,7 @@ bool HttpConnectionHandler::endService(bool close)
         writeReplies();
         return false;
     }
-    m_timer->start(m_settings.readTimeout);
+    armTimer(m_settings.readTimeout);
     return true;
 }
 
@@ -387,7 +395,7 @@ void HttpConnectionHandler::repliesWritten()
         m_phase = Phase::Lingering;
         m_buffer.clear();
         m_socket->readAll();
-        m_timer->start(qMin(lingerMs, m_settings.readTimeout));
+        armTimer(qMin(lingerMs, m_settings.readTimeout));
         return;
     }
     if (m_closeWhenWritten)
@@ -413,14 +421,31 @@ void HttpConnectionHandler::answerErrorAndClose(int statusCode)
     m_closeWhenWritten = true;
     m_phase = Phase::Idle;
     // A client that does not read even the answer gets no more time.
-    m_timer->start(m_settings.readTimeout);
+    armTimer(m_settings.readTimeout);
     writeReplies();
+}
+
+void HttpConnectionHandler::armTimer(int ms)
+{
+    m_deadlineMs = monotonicMs() + ms;
+    if (!m_timer->isActive() || m_timerFiresAtMs > m_deadlineMs) {
+        m_timer->start(ms);
+        m_timerFiresAtMs = m_deadlineMs;
+    }
 }
 
 void HttpConnectionHandler::onTimeout()
 {
     if (!m_socket)
         return;
+    if (m_phase != Phase::Service) {
+        const qint64 left = m_deadlineMs - monotonicMs();
+        if (left > 0) {
+            m_timer->start(int(left));
+            m_timerFiresAtMs = m_deadlineMs;
+            return;
+        }
+    }
     switch (m_phase) {
     case Phase::Service:
         return;
@@ -430,7 +455,7 @@ void HttpConnectionHandler::onTimeout()
     case Phase::Body:
         if (m_bodyBytesInPeriod >= minBodyBytesPerSecond * m_settings.readTimeout / 1000) {
             m_bodyBytesInPeriod = 0;
-            m_timer->start(m_settings.readTimeout);
+            armTimer(m_settings.readTimeout);
             return;
         }
         break;

@@ -68,6 +68,10 @@ private:
     void serviceFinished(bool close);
     void writeReplies();
     void repliesWritten();
+    // The read deadline from now on. The timer itself is only restarted when
+    // it would fire too late; firing early, it waits out the rest, so a
+    // request costs no timer registration.
+    void armTimer(int ms);
     void onTimeout();
     void onWriteTimeout();
     void onDisconnected();
@@ -83,6 +87,8 @@ private:
     std::shared_ptr<HttpReplyQueue> m_queue;
     QTimer *m_timer;
     QTimer *m_writeTimer;
+    qint64 m_deadlineMs = 0;
+    qint64 m_timerFiresAtMs = 0;
     QTcpSocket *m_socket = nullptr;
     bool m_plain = true;
     QHostAddress m_peerAddress;

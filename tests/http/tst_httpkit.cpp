@@ -508,6 +508,43 @@ private slots:
         QVERIFY(outcome.idleAfterReplyClosed);
     }
 
+    // Each request on a kept connection gives it the whole idle time again,
+    // counted from its reply, not from the first request.
+    void idleTimeCountsFromTheLastReply()
+    {
+        HttpListenerSettings settings = loopbackSettings();
+        settings.readTimeout = 1000;
+        TestHandler handler;
+        HttpListener listener(settings, &handler);
+        QVERIFY(listener.isListening());
+        const quint16 port = listener.serverPort();
+        struct Outcome
+        {
+            Reply first;
+            Reply second;
+            bool closed = false;
+            qint64 openAfterSecondMs = 0;
+        };
+        const Outcome outcome = onClientThread([&] {
+            Outcome result;
+            Client client;
+            client.connectTo(port);
+            result.first = client.request(get("/length"));
+            QThread::msleep(600);
+            result.second = client.request(get("/length"));
+            QElapsedTimer sinceSecond;
+            sinceSecond.start();
+            result.closed = client.waitForClose(8000);
+            result.openAfterSecondMs = sinceSecond.elapsed();
+            return result;
+        });
+        QCOMPARE(outcome.first.status, 200);
+        QCOMPARE(outcome.second.status, 200);
+        QVERIFY(outcome.closed);
+        // Closed on the first request's deadline, it would be ~400 ms.
+        QVERIFY2(outcome.openAfterSecondMs >= 700, QByteArray::number(outcome.openAfterSecondMs).constData());
+    }
+
     // A client that leaves in the middle of a long reply does not stop the
     // listener from serving others.
     void clientLeavesDuringReply()
