@@ -69,15 +69,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    HttpTest::Reply send(const QByteArray &bytes)
-    {
-        return HttpTest::onClientThread([&] {
-            HttpTest::Client client;
-            if (!client.connectTo(m_port))
-                return HttpTest::Reply();
-            return client.request(bytes);
-        });
-    }
+    HttpTest::Reply send(const QByteArray &bytes) { return HttpTest::requestOnce(m_port, bytes); }
 
     void pageOverTheWire()
     {

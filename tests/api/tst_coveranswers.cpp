@@ -71,15 +71,7 @@ private slots:
     void answeredWhileRequestThreadsAreTaken();
 
 private:
-    HttpTest::Reply send(const QByteArray &bytes)
-    {
-        return HttpTest::onClientThread([&] {
-            HttpTest::Client client;
-            if (!client.connectTo(m_port))
-                return HttpTest::Reply();
-            return client.request(bytes);
-        });
-    }
+    HttpTest::Reply send(const QByteArray &bytes) { return HttpTest::requestOnce(m_port, bytes); }
 
     std::unique_ptr<Library> m_library;
     std::unique_ptr<TessaryHttpServer> m_server;

@@ -255,6 +255,19 @@ auto onClientThread(Work work) -> decltype(work())
     return std::move(*result);
 }
 
+// Sends bytes on a connection of its own, from a client thread, and reads
+// one reply (only its head when headOnly); an empty reply when the
+// connection cannot be made.
+inline Reply requestOnce(quint16 port, const QByteArray &bytes, bool headOnly = false)
+{
+    return onClientThread([&] {
+        Client client;
+        if (!client.connectTo(port))
+            return Reply();
+        return client.request(bytes, headOnly);
+    });
+}
+
 inline QByteArray get(const QByteArray &target, const QByteArray &extraHeaders = QByteArray())
 {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n";

@@ -415,11 +415,7 @@ private slots:
         TestHandler handler;
         HttpListener listener(loopbackSettings(), &handler);
         const quint16 port = listener.serverPort();
-        const Reply reply = onClientThread([&] {
-            Client client;
-            client.connectTo(port);
-            return client.request(get(target));
-        });
+        const Reply reply = requestOnce(port, get(target));
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.body, body);
     }

@@ -106,11 +106,7 @@ private slots:
         QFETCH(bool, chunked);
         QFETCH(QByteArray, body);
         const quint16 port = m_port;
-        const Reply reply = onClientThread([&] {
-            Client client;
-            client.connectTo(port);
-            return client.request(get(target));
-        });
+        const Reply reply = requestOnce(port, get(target));
         QVERIFY2(reply.ok, reply.error.constData());
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.chunked, chunked);
@@ -159,11 +155,7 @@ private slots:
     void http10GetsBodyUntilClose()
     {
         const quint16 port = m_port;
-        const Reply reply = onClientThread([&] {
-            Client client;
-            client.connectTo(port);
-            return client.request("GET /chunks HTTP/1.0\r\n\r\n");
-        });
+        const Reply reply = requestOnce(port, "GET /chunks HTTP/1.0\r\n\r\n");
         QVERIFY2(reply.ok, reply.error.constData());
         QVERIFY(!reply.chunked);
         QCOMPARE(reply.body, QByteArray("one,two,three"));
@@ -196,13 +188,10 @@ private slots:
     {
         const quint16 port = m_port;
         const QByteArray form = "a=1&b=x+y%21";
-        const Reply reply = onClientThread([&] {
-            Client client;
-            client.connectTo(port);
-            return client.request("POST /e%63ho?q=%C3%A9t%C3%A9+1&flag HTTP/1.1\r\nHost: x\r\nx-TeSt: Value\r\n"
-                                  "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
-                                  + QByteArray::number(form.size()) + "\r\n\r\n" + form);
-        });
+        const Reply reply = requestOnce(port,
+                                        "POST /e%63ho?q=%C3%A9t%C3%A9+1&flag HTTP/1.1\r\nHost: x\r\nx-TeSt: Value\r\n"
+                                        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                                                + QByteArray::number(form.size()) + "\r\n\r\n" + form);
         QVERIFY2(reply.ok, reply.error.constData());
         QVERIFY(reply.body.contains("method=POST\n"));
         QVERIFY(reply.body.contains("path=/echo\n"));
@@ -459,11 +448,7 @@ private slots:
     void redirect()
     {
         const quint16 port = m_port;
-        const Reply reply = onClientThread([&] {
-            Client client;
-            client.connectTo(port);
-            return client.request(get("/redirect"));
-        });
+        const Reply reply = requestOnce(port, get("/redirect"));
         QCOMPARE(reply.status, 303);
         QCOMPARE(reply.header("location"), QByteArray("/target"));
         QCOMPARE(reply.body, QByteArray("Redirect"));

@@ -164,11 +164,7 @@ private:
     Reply fetch(const QByteArray &target)
     {
         const quint16 port = m_listener->serverPort();
-        return onClientThread([&] {
-            Client client;
-            client.connectTo(port);
-            return client.request(get(target));
-        });
+        return requestOnce(port, get(target));
     }
 
     QTemporaryDir m_dir;

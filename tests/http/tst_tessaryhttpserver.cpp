@@ -223,11 +223,7 @@ private slots:
         QSignalSpy changed(&server, &TessaryHttpServer::libraryContentChanged);
         server.start();
         const quint16 port = server.portText().toUShort();
-        const Reply reply = onClientThread([&] {
-            Client client;
-            client.connectTo(port);
-            return client.request(get("/v2/library/3/comic/9/update", "X-Request-Id: reader\r\n"));
-        });
+        const Reply reply = requestOnce(port, get("/v2/library/3/comic/9/update", "X-Request-Id: reader\r\n"));
         QVERIFY2(reply.ok, reply.error.constData());
         QCOMPARE(reply.body, QByteArray("mapped /v2/library/3/comic/9/update"));
         QTRY_COMPARE(updated.count(), 1);

@@ -260,12 +260,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, allow);
 
-        const Reply reply = onClientThread([&] {
-            Client client;
-            if (!client.connectTo(m_port))
-                return Reply {};
-            return client.request(request(method, path));
-        });
+        const Reply reply = requestOnce(m_port, request(method, path));
         QVERIFY2(reply.ok, reply.error.constData());
         QCOMPARE(reply.status, status);
         QVERIFY2(reply.body.startsWith(body), reply.body.constData());

@@ -153,12 +153,7 @@ void TestSmallAnswers::answers()
     QFETCH(QByteArray, request);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    const Reply reply = onClientThread([&] {
-        Client client;
-        if (!client.connectTo(m_port))
-            return Reply {};
-        return client.request(request);
-    });
+    const Reply reply = requestOnce(m_port, request);
     QVERIFY2(reply.ok, reply.error.constData());
     QCOMPARE(reply.status, status);
     QVERIFY2(reply.body.startsWith(body), reply.body.left(300).constData());

@@ -85,12 +85,7 @@ inline HttpTest::Reply fetch(quint16 port, const QByteArray &method, const QByte
     if (!body.isEmpty() || method == "POST" || method == "PUT")
         bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     bytes += "\r\n" + body;
-    return HttpTest::onClientThread([&] {
-        HttpTest::Client client;
-        if (!client.connectTo(port))
-            return HttpTest::Reply();
-        return client.request(bytes, method == "HEAD");
-    });
+    return HttpTest::requestOnce(port, bytes, method == "HEAD");
 }
 
 inline HttpTest::Reply postForm(quint16 port, const QByteArray &target, const QByteArray &form)
