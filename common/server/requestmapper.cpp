@@ -33,6 +33,9 @@ struct CompiledTables
         RouteTable table;
         QList<RouteHandlerFactory> handlers; // by route id
         QList<bool> answeredWhereRead; // by route id
+        // Only the rows answered where read: one look rejects every other
+        // request before the whole table is matched, on the I/O thread.
+        RouteTable whereRead;
     };
 
     V2Table v2Open;
@@ -68,6 +71,11 @@ struct CompiledTables
             target.table.add(id, QString::fromLatin1(route.pattern));
             if (route.alternative)
                 target.table.add(id, QString::fromLatin1(route.alternative));
+            if (route.answeredWhereRead) {
+                target.whereRead.add(id, QString::fromLatin1(route.pattern));
+                if (route.alternative)
+                    target.whereRead.add(id, QString::fromLatin1(route.alternative));
+            }
         }
     }
 };
@@ -172,7 +180,7 @@ bool RequestMapper::answerWhereRead(HttpRequest &request, HttpResponse &response
         return false;
     const CompiledTables &tables = compiledTables(m_generation, *m_routes);
     const QString routed = routingPath(request);
-    if (tables.v2Open.table.match(routed))
+    if (!tables.v2Library.whereRead.match(routed) || tables.v2Open.table.match(routed))
         return false;
     const RouteTable::Match match = tables.v2Library.table.match(routed);
     if (!match || !tables.v2Library.answeredWhereRead.at(match.routeId))
