@@ -498,7 +498,9 @@ private slots:
     void idleTimeCountsFromTheLastReply()
     {
         HttpListenerSettings settings = loopbackSettings();
-        settings.readTimeout = 1000;
+        // Wide margins either way: a loaded machine may take a while between
+        // the server's reply and the client's reading of it.
+        settings.readTimeout = 4000;
         TestHandler handler;
         HttpListener listener(settings, &handler);
         QVERIFY(listener.isListening());
@@ -515,19 +517,19 @@ private slots:
             Client client;
             client.connectTo(port);
             result.first = client.request(get("/length"));
-            QThread::msleep(600);
+            QThread::msleep(2500);
             result.second = client.request(get("/length"));
             QElapsedTimer sinceSecond;
             sinceSecond.start();
-            result.closed = client.waitForClose(8000);
+            result.closed = client.waitForClose(20000);
             result.openAfterSecondMs = sinceSecond.elapsed();
             return result;
         });
         QCOMPARE(outcome.first.status, 200);
         QCOMPARE(outcome.second.status, 200);
         QVERIFY(outcome.closed);
-        // Closed on the first request's deadline, it would be ~400 ms.
-        QVERIFY2(outcome.openAfterSecondMs >= 700, QByteArray::number(outcome.openAfterSecondMs).constData());
+        // Closed on the first request's deadline, it would be ~1500 ms.
+        QVERIFY2(outcome.openAfterSecondMs >= 2750, QByteArray::number(outcome.openAfterSecondMs).constData());
     }
 
     // A client that leaves in the middle of a long reply does not stop the
