@@ -134,6 +134,19 @@ std::optional<QByteArray> readWhole(int descriptor, qint64 size)
     return bytes;
 }
 
+// The cleaned covers folder of a library; a thread serves mostly one
+// library, so the last one is kept rather than built again per cover.
+QString coversRootOf(const QString &libraryPath)
+{
+    thread_local QString lastLibrary;
+    thread_local QString lastRoot;
+    if (libraryPath != lastLibrary) {
+        lastRoot = QDir::cleanPath(libraryCoversFolderPath(libraryPath));
+        lastLibrary = libraryPath;
+    }
+    return lastRoot;
+}
+
 } // namespace
 
 QByteArray coverEntityTag(qint64 modifiedMs, qint64 size)
@@ -146,7 +159,7 @@ bool serveCoverFile(const HttpRequest &request, HttpResponse &response, const QS
 {
     if (libraryPath.isEmpty())
         return false;
-    const QString root = QDir::cleanPath(libraryCoversFolderPath(libraryPath));
+    const QString root = coversRootOf(libraryPath);
     const QString candidate = QDir::cleanPath(root + QLatin1Char('/') + relativePath);
     if (!isInside(candidate, root))
         return false;

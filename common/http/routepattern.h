@@ -28,6 +28,9 @@ public:
 
 private:
     QString m_pattern;
+    // What every path the pattern matches whole begins with: most paths are
+    // turned away by a comparison instead of a run of the expression.
+    QString m_literalPrefix;
     QRegularExpression m_exact;
     QRegularExpression m_search;
 };

@@ -2,11 +2,19 @@
 
 #include "log/logger.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <atomic>
+#include <cerrno>
+
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +46,35 @@ FileStamp stampOf(const QString &path)
              qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec };
 }
 
+bool isSymbolicLink(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The path follows the application's names, which tests (and nothing else)
+// change while the process runs; the folder they lead to is looked up once
+// per pair of names and thread, not for every request.
+QString settingsFilePathNow()
+{
+    thread_local QString application;
+    thread_local QString organization;
+    thread_local QString path;
+    const QString currentApplication = QCoreApplication::applicationName();
+    const QString currentOrganization = QCoreApplication::organizationName();
+    if (path.isEmpty() || currentApplication != application || currentOrganization != organization) {
+        path = TessaryLibraries::settingsFilePath();
+        application = currentApplication;
+        organization = currentOrganization;
+    }
+    return path;
+}
+
+// Every change a save can make to the folder's entries, and the folder's own
+// end; not writes to files kept open (the log), which would only be noise.
+constexpr uint32_t watchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB
+        | IN_DELETE_SELF | IN_MOVE_SELF;
+
 struct Cache
 {
     QMutex mutex;
@@ -45,6 +82,76 @@ struct Cache
     QString path;
     FileStamp stamp;
     QList<LibraryEntry> libraries;
+
+    // The settings file's folder, watched: while no event is queued, the
+    // file is as last read and nothing needs a look at it. Without a watch
+    // (no folder yet, no notification left to the user, a file that is a
+    // link to elsewhere) every call looks at the file instead.
+    int notifications = -1;
+    int watch = -1;
+    QString watchedPath;
+    std::atomic<bool> watching { false };
+
+    Cache()
+        : notifications(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+    }
+
+    ~Cache()
+    {
+        if (notifications >= 0)
+            ::close(notifications);
+    }
+
+    bool hasQueuedEvents() const
+    {
+        int bytes = 0;
+        return ::ioctl(notifications, FIONREAD, &bytes) != 0 || bytes > 0;
+    }
+
+    // Takes the queued events (under the mutex, before the file is looked
+    // at, so that no change is taken without being seen) and watches the
+    // folder of path from now on where that can be done.
+    void renewWatch(const QString &settingsPath)
+    {
+        if (notifications < 0)
+            return;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t length = ::read(notifications, buffer, sizeof buffer);
+            if (length < 0 && errno == EINTR)
+                continue;
+            if (length <= 0)
+                break;
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                // The folder went, or events were lost. An old watch's own
+                // end (after it was dropped) says nothing of the new one.
+                if ((event->mask & IN_Q_OVERFLOW)
+                    || (event->wd == watch && (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))))
+                    dropWatch();
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        // A link's target changes in a folder not watched.
+        const bool link = isSymbolicLink(settingsPath);
+        if (watch >= 0 && (link || watchedPath != settingsPath))
+            dropWatch();
+        if (watch < 0 && !link) {
+            watch = ::inotify_add_watch(notifications, QFile::encodeName(QFileInfo(settingsPath).path()).constData(),
+                                        watchedEvents);
+            watchedPath = settingsPath;
+        }
+        watching.store(watch >= 0, std::memory_order_release);
+    }
+
+    void dropWatch()
+    {
+        if (watch >= 0)
+            ::inotify_rm_watch(notifications, watch);
+        watch = -1;
+        watching.store(false, std::memory_order_release);
+    }
 };
 
 Cache &cache()
@@ -58,13 +165,19 @@ Cache &cache()
 QList<LibraryEntry> LibraryListCache::libraries()
 {
     Cache &c = cache();
-    // The path follows the application's name and data folder, which tests
-    // (and nothing else) change while the process runs.
-    const QString path = TessaryLibraries::settingsFilePath();
-    // Outside the lock, which every request thread takes: a change that
-    // lands between the stat and the lock is seen by the next call.
-    const FileStamp stamp = stampOf(path);
+    const QString path = settingsFilePathNow();
+    // Outside the mutex: a thread that takes events holds it until it has
+    // read the file again, so one that finds none here and waits for the
+    // mutex still gets the list as it is now.
+    if (c.watching.load(std::memory_order_acquire) && !c.hasQueuedEvents()) {
+        QMutexLocker locker(&c.mutex);
+        if (c.read && c.watching.load(std::memory_order_relaxed) && path == c.path && path == c.watchedPath)
+            return c.libraries;
+    }
+
     QMutexLocker locker(&c.mutex);
+    c.renewWatch(path);
+    const FileStamp stamp = stampOf(path);
     if (c.read && path == c.path && stamp == c.stamp)
         return c.libraries;
 

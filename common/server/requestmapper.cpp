@@ -14,6 +14,8 @@
 #include "server/requestorigin.h"
 #include "server/requestroutes.h"
 
+#include <QStringTokenizer>
+
 #include <algorithm>
 #include <atomic>
 #include <unordered_map>
@@ -105,7 +107,9 @@ void serveStaticFile(HttpRequest &request, HttpResponse &response)
 // become 0 (the root folder) and answer as if it did.
 bool hasIdBeyond64Bits(const QString &path)
 {
-    for (const QStringView segment : QStringView(path).split(QLatin1Char('/'))) {
+    // Tokenized in place: every request passes here, and a list of the
+    // segments would be built only to be dropped.
+    for (const QStringView segment : qTokenize(path, QLatin1Char('/'))) {
         if (segment.isEmpty() || !std::all_of(segment.begin(), segment.end(), [](QChar c) { return c.isDigit(); }))
             continue;
         bool ok = false;

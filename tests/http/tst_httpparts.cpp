@@ -32,6 +32,14 @@ private slots:
         QTest::newRow("case matters") << "/v2/version/?" << "/V2/version" << false << false;
         QTest::newRow("remote page without slash only") << "/v2/library/.+/comic/[0-9]+/page/[0-9]+/remote?"
                                                         << "/v2/library/1/comic/2/page/3/remote/" << false << true;
+        // Paths are turned away early by the plain start of the pattern;
+        // these begin otherwise than that start reads and still match.
+        QTest::newRow("optional last letter") << "/v2/versions?" << "/v2/version" << true << true;
+        QTest::newRow("repeated last letter") << "/v2/ab*c" << "/v2/ac" << true << true;
+        QTest::newRow("counted last letter") << "/v2/ab{0,1}c" << "/v2/ac" << true << true;
+        QTest::newRow("alternative start") << "/v2/a|/v3/b" << "/v3/b" << true << true;
+        QTest::newRow("bar in a class") << "/v2/[|]x|/v3" << "/v3" << true << true;
+        QTest::newRow("escaped start") << "\\/v2/x" << "/v2/x" << true << true;
         QTest::newRow("dot takes a line break") << "/v3/library/([0-9]+)/cover/(.+)" << "/v3/library/1/cover/a\nb.jpg" << true << true;
     }
 
