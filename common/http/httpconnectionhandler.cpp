@@ -211,11 +211,16 @@ void HttpConnectionHandler::readFromSocket()
 void HttpConnectionHandler::serveBufferedRequests()
 {
     while (m_socket && m_phase != Phase::Service && m_phase != Phase::Lingering && !m_closeWhenWritten) {
-        if (m_buffer.size() < readChunk && m_socket->bytesAvailable() > 0) {
-            const QByteArray bytes = m_socket->read(readChunk - m_buffer.size());
+        const qint64 available = m_buffer.size() < readChunk ? m_socket->bytesAvailable() : 0;
+        if (available > 0) {
+            // Straight into the buffer's own room: reading into an array of
+            // its own would allocate the whole chunk for every request.
+            const qsizetype before = m_buffer.size();
+            m_buffer.resize(before + qsizetype(qMin<qint64>(available, readChunk - before)));
+            const qint64 read = qMax<qint64>(0, m_socket->read(m_buffer.data() + before, m_buffer.size() - before));
+            m_buffer.resize(before + qsizetype(read));
             if (m_phase == Phase::Body)
-                m_bodyBytesInPeriod += bytes.size();
-            m_buffer += bytes;
+                m_bodyBytesInPeriod += read;
         }
         const HttpRequestParser::State state = m_parser->feed(m_buffer);
         // One deadline for the whole head, from its first byte on, however
