@@ -1,6 +1,10 @@
 #include "http/httprequest.h"
 
+#include "http/httpheadertext.h"
+
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -26,6 +30,23 @@ QByteArray originForm(const QByteArray &target)
     return target.mid(end);
 }
 
+constexpr qsizetype lookupBufferSize = 64;
+
+// The lower-case form of a header name to look up with: name itself, or a
+// copy in buffer, which the result points into, so that a lookup allocates
+// nothing.
+QByteArray lookupKey(const QByteArray &name, char (&buffer)[lookupBufferSize])
+{
+    if (!HttpHeaderText::hasUpper(name))
+        return name;
+    if (name.size() >= lookupBufferSize)
+        return HttpHeaderText::lowered(QByteArrayView(name));
+    for (qsizetype i = 0; i < name.size(); ++i)
+        buffer[i] = HttpHeaderText::asciiLower(name[i]);
+    buffer[name.size()] = '\0';
+    return QByteArray::fromRawData(buffer, name.size());
+}
+
 } // namespace
 
 HttpRequest::HttpRequest(const QByteArray &method, const QByteArray &target, const QByteArray &version,
@@ -41,19 +62,40 @@ HttpRequest::HttpRequest(const QByteArray &method, const QByteArray &target, con
     // QMultiMap returns the most recently inserted value first; insert in
     // reverse so getHeader() gives the first header as sent.
     for (auto it = headers.crbegin(); it != headers.crend(); ++it)
-        m_headers.insert(it->first.toLower(), it->second);
+        m_headers.insert(HttpHeaderText::lowered(it->first), it->second);
+    readTargetAndCookies();
+}
 
+HttpRequest::HttpRequest(Parsed, const QByteArray &method, const QByteArray &target, const QByteArray &version,
+                         QMultiMap<QByteArray, QByteArray> &&lowerCaseHeaders, const QByteArray &body, bool keepAlive,
+                         const QHostAddress &peerAddress)
+    : m_method(method)
+    , m_target(originForm(target))
+    , m_version(version)
+    , m_headers(std::move(lowerCaseHeaders))
+    , m_body(body)
+    , m_peerAddress(peerAddress)
+    , m_keepAlive(keepAlive)
+{
+    readTargetAndCookies();
+}
+
+void HttpRequest::readTargetAndCookies()
+{
     const qsizetype question = m_target.indexOf('?');
     const QByteArray rawPath = question < 0 ? m_target : m_target.left(question);
     m_path = urlDecode(rawPath);
     if (question >= 0)
         addParameters(m_target.mid(question + 1));
 
-    const QByteArray contentType = getHeader("content-type").toLower();
+    const QByteArray contentType = getHeader(QByteArrayLiteral("content-type")).toLower();
     if (contentType.startsWith("application/x-www-form-urlencoded"))
         addParameters(m_body);
 
-    for (const QByteArray &header : getHeaders("cookie")) {
+    const auto cookieKey = QByteArrayLiteral("cookie");
+    if (!m_headers.contains(cookieKey))
+        return;
+    for (const QByteArray &header : getHeaders(cookieKey)) {
         for (const QByteArray &part : header.split(';')) {
             const qsizetype equals = part.indexOf('=');
             if (equals <= 0)
@@ -70,12 +112,14 @@ HttpRequest::HttpRequest(const QByteArray &method, const QByteArray &target, con
 
 QByteArray HttpRequest::getHeader(const QByteArray &name) const
 {
-    return m_headers.value(name.toLower());
+    char buffer[lookupBufferSize];
+    return m_headers.value(lookupKey(name, buffer));
 }
 
 QList<QByteArray> HttpRequest::getHeaders(const QByteArray &name) const
 {
-    return m_headers.values(name.toLower());
+    char buffer[lookupBufferSize];
+    return m_headers.values(lookupKey(name, buffer));
 }
 
 QByteArray HttpRequest::getParameter(const QByteArray &name) const
@@ -90,6 +134,9 @@ QList<QByteArray> HttpRequest::getParameters(const QByteArray &name) const
 
 QByteArray HttpRequest::urlDecode(const QByteArray &text)
 {
+    // Most paths and values have nothing to decode.
+    if (!text.contains('%') && !text.contains('+'))
+        return text;
     QByteArray plusAsBlank = text;
     plusAsBlank.replace('+', ' ');
     return QByteArray::fromPercentEncoding(plusAsBlank);

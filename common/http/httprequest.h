@@ -62,6 +62,15 @@ public:
     static QByteArray urlDecode(const QByteArray &text);
 
 private:
+    friend class HttpRequestParser;
+    // The parser's form: headers already keyed by lower-case names, each
+    // name's values first to last as QMultiMap::values() lists them.
+    enum class Parsed { Headers };
+    HttpRequest(Parsed, const QByteArray &method, const QByteArray &target, const QByteArray &version,
+                QMultiMap<QByteArray, QByteArray> &&lowerCaseHeaders, const QByteArray &body, bool keepAlive,
+                const QHostAddress &peerAddress);
+    // Path, parameters and cookies, from the target, headers and body.
+    void readTargetAndCookies();
     void addParameters(const QByteArray &encoded);
 
     QByteArray m_method;

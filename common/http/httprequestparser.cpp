@@ -1,13 +1,18 @@
 #include "http/httprequestparser.h"
 
 #include "http/httpbodybudget.h"
+#include "http/httpheadertext.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include <cstring>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace http = boost::beast::http;
 
@@ -21,6 +26,72 @@ namespace {
 // Chunked bodies take their share of the budget in steps of this size rather
 // than at every chunk.
 constexpr qint64 reserveStep = 64 * 1024;
+
+QByteArray bytes(boost::beast::string_view view)
+{
+    return QByteArray(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+// The lower-case names of the fields Beast knows, made once: arrays over
+// memory that lives as long as the program, so a request's copies neither
+// allocate nor count references that every connection's thread would share.
+class KnownNames
+{
+public:
+    KnownNames()
+    {
+        const auto count = static_cast<std::size_t>(http::field::xref) + 1;
+        std::vector<std::size_t> offsets(count, 0);
+        for (std::size_t i = 1; i < count; ++i) {
+            offsets[i] = m_text.size();
+            const auto name = http::to_string(static_cast<http::field>(i));
+            for (const char c : name)
+                m_text.push_back(HttpHeaderText::asciiLower(c));
+            m_text.push_back('\0');
+        }
+        m_names.resize(count);
+        for (std::size_t i = 1; i < count; ++i)
+            m_names[i] = QByteArray::fromRawData(m_text.data() + offsets[i],
+                                                 qsizetype(std::strlen(m_text.data() + offsets[i])));
+    }
+
+    // Empty for field::unknown.
+    const QByteArray &name(http::field field) const { return m_names.at(static_cast<std::size_t>(field)); }
+
+private:
+    std::string m_text;
+    std::vector<QByteArray> m_names;
+};
+
+template<typename Field> QByteArray lowerCaseName(const Field &field)
+{
+    static const KnownNames known;
+    if (field.name() != http::field::unknown)
+        return known.name(field.name());
+    const auto name = field.name_string();
+    return HttpHeaderText::lowered(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+// The methods checkHeader() lets through, without an allocation each.
+template<typename Message> QByteArray methodName(const Message &message)
+{
+    switch (message.method()) {
+    case http::verb::get:
+        return QByteArrayLiteral("GET");
+    case http::verb::head:
+        return QByteArrayLiteral("HEAD");
+    case http::verb::post:
+        return QByteArrayLiteral("POST");
+    case http::verb::put:
+        return QByteArrayLiteral("PUT");
+    case http::verb::delete_:
+        return QByteArrayLiteral("DELETE");
+    case http::verb::options:
+        return QByteArrayLiteral("OPTIONS");
+    default:
+        return bytes(message.method_string());
+    }
+}
 
 } // namespace
 
@@ -223,16 +294,16 @@ bool HttpRequestParser::checkHeader()
 HttpRequest HttpRequestParser::takeRequest(const QHostAddress &peerAddress, qint64 *reservedBytes)
 {
     const auto &message = d->parser->get();
-    auto bytes = [](boost::beast::string_view view) {
-        return QByteArray(view.data(), static_cast<qsizetype>(view.size()));
-    };
-    HttpRequest::HeaderList headers;
-    for (const auto &field : message)
-        headers.append({ bytes(field.name_string()), bytes(field.value()) });
+    QMultiMap<QByteArray, QByteArray> headers;
+    // Inserted back to front: the map gives the most recently inserted value
+    // of a name first, and getHeader() is to give the first one sent.
+    for (auto it = message.end(); it != message.begin();) {
+        --it;
+        headers.insert(lowerCaseName(*it), bytes(it->value()));
+    }
     const QByteArray version = message.version() == 10 ? QByteArrayLiteral("HTTP/1.0") : QByteArrayLiteral("HTTP/1.1");
-    HttpRequest request(bytes(message.method_string()), bytes(message.target()), version, headers,
-                        QByteArray(message.body().data(), static_cast<qsizetype>(message.body().size())),
-                        d->parser->keep_alive(), peerAddress);
+    HttpRequest request(HttpRequest::Parsed::Headers, methodName(message), bytes(message.target()), version,
+                        std::move(headers), bytes(message.body()), d->parser->keep_alive(), peerAddress);
     if (reservedBytes) {
         *reservedBytes = m_reserved;
         m_reserved = 0; // the caller's now

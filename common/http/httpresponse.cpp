@@ -1,21 +1,43 @@
 #include "http/httpresponse.h"
 
+#include "http/httpheadertext.h"
 #include "http/httpreplyqueue.h"
 #include "http/httprequest.h"
 
 #include <QAbstractSocket>
 #include <QIODevice>
 
+#include <algorithm>
+#include <charconv>
 #include <utility>
 
 namespace {
 
+using HttpHeaderText::compareIgnoringCase;
+
 QByteArray withoutLineBreaks(QByteArray text)
 {
+    if (!HttpHeaderText::hasLineBreak(text))
+        return text;
     text.replace('\r', ' ');
     text.replace('\n', ' ');
     text.replace('\0', ' ');
     return text;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+// The name as given when nothing has to go: no line break, no colon, no
+// blank at either end.
+QByteArray cleanHeaderName(const QByteArray &name)
+{
+    if (!name.isEmpty() && !isBlank(name.front()) && !isBlank(name.back()) && !name.contains(':')
+        && !HttpHeaderText::hasLineBreak(name))
+        return name;
+    return withoutLineBreaks(name).replace(':', ' ').trimmed();
 }
 
 bool statusHasBody(int code)
@@ -98,11 +120,15 @@ void HttpResponse::setStatus(int statusCode, const QByteArray &description)
 
 void HttpResponse::setHeader(const QByteArray &name, const QByteArray &value)
 {
-    const QByteArray clean = withoutLineBreaks(name).replace(':', ' ').trimmed();
+    const QByteArray clean = cleanHeaderName(name);
     if (clean.isEmpty())
         return;
-    m_headers.insert(clean.toLower(), withoutLineBreaks(value));
-    m_headerNames.insert(clean.toLower(), clean);
+    const qsizetype at = headerPosition(clean);
+    if (at < m_headers.size() && compareIgnoringCase(m_headers.at(at).name, clean) == 0) {
+        m_headers[at] = Header { clean, withoutLineBreaks(value) };
+        return;
+    }
+    m_headers.insert(m_headers.cbegin() + at, Header { clean, withoutLineBreaks(value) });
 }
 
 void HttpResponse::setHeader(const QByteArray &name, qint64 value)
@@ -110,9 +136,37 @@ void HttpResponse::setHeader(const QByteArray &name, qint64 value)
     setHeader(name, QByteArray::number(value));
 }
 
+qsizetype HttpResponse::headerPosition(QByteArrayView name) const
+{
+    const auto before
+            = [](const Header &header, QByteArrayView key) { return compareIgnoringCase(header.name, key) < 0; };
+    return std::lower_bound(m_headers.cbegin(), m_headers.cend(), name, before) - m_headers.cbegin();
+}
+
+const HttpResponse::Header *HttpResponse::findHeader(QByteArrayView name) const
+{
+    const qsizetype at = headerPosition(name);
+    return at < m_headers.size() && compareIgnoringCase(m_headers.at(at).name, name) == 0 ? &m_headers.at(at) : nullptr;
+}
+
+void HttpResponse::removeHeader(QByteArrayView name)
+{
+    if (const Header *header = findHeader(name))
+        m_headers.erase(header);
+}
+
 QByteArray HttpResponse::getHeader(const QByteArray &name) const
 {
-    return m_headers.value(name.toLower());
+    const Header *header = findHeader(name);
+    return header ? header->value : QByteArray();
+}
+
+QMap<QByteArray, QByteArray> HttpResponse::getHeaders() const
+{
+    QMap<QByteArray, QByteArray> headers;
+    for (const Header &header : m_headers)
+        headers.insert(HttpHeaderText::lowered(header.name), header.value);
+    return headers;
 }
 
 void HttpResponse::setCookie(const QByteArray &name, const QByteArray &value, qint64 maxAgeSeconds,
@@ -141,53 +195,70 @@ bool HttpResponse::isConnected() const
 
 void HttpResponse::sendHeaders(qsizetype firstLength, bool lastPart)
 {
-    const QByteArray connection = m_headers.value("connection").toLower();
-    if (connection.contains("close"))
+    const Header *connection = findHeader("connection");
+    if (connection && connection->value.toLower().contains("close"))
         m_closeAfter = true;
 
+    const Header *encoding = findHeader("transfer-encoding");
+    const Header *length = findHeader("content-length");
     if (!statusHasBody(m_statusCode)) {
         // Such replies never carry a body, so they need no framing either.
-        m_headers.remove("transfer-encoding");
+        removeHeader("transfer-encoding");
         m_mode = BodyMode::None;
-    } else if (m_headers.value("transfer-encoding").toLower().contains("chunked")) {
+    } else if (encoding && encoding->value.toLower().contains("chunked")) {
         if (m_http10) {
-            m_headers.remove("transfer-encoding");
+            removeHeader("transfer-encoding");
             m_mode = BodyMode::UntilClose;
         } else {
             m_mode = BodyMode::Chunked;
         }
-    } else if (m_headers.contains("content-length")) {
+    } else if (length) {
         bool ok = false;
-        m_declaredLength = m_headers.value("content-length").trimmed().toLongLong(&ok);
+        m_declaredLength = length->value.trimmed().toLongLong(&ok);
         if (!ok || m_declaredLength < 0) {
             m_declaredLength = -1;
-            m_headers.remove("content-length");
+            removeHeader("content-length");
             m_mode = m_http10 ? BodyMode::UntilClose : BodyMode::Chunked;
         } else {
             m_mode = BodyMode::Length;
         }
     } else if (lastPart) {
         m_declaredLength = firstLength;
-        setHeader("Content-Length", m_declaredLength);
+        setHeader(QByteArrayLiteral("Content-Length"), m_declaredLength);
         m_mode = BodyMode::Length;
     } else {
         m_mode = m_http10 ? BodyMode::UntilClose : BodyMode::Chunked;
     }
-    if (m_mode == BodyMode::Chunked && !m_headers.contains("transfer-encoding"))
-        setHeader("Transfer-Encoding", "chunked");
+    // The pointers above may be stale from here on.
+    if (m_mode == BodyMode::Chunked && !findHeader("transfer-encoding"))
+        setHeader(QByteArrayLiteral("Transfer-Encoding"), QByteArrayLiteral("chunked"));
     if (m_mode == BodyMode::UntilClose)
         m_closeAfter = true;
     if (m_closeAfter)
-        setHeader("Connection", "close");
+        setHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
     else if (m_http10)
-        setHeader("Connection", "keep-alive");
+        setHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("keep-alive"));
 
-    QByteArray head = (m_http10 ? "HTTP/1.0 " : "HTTP/1.1 ") + QByteArray::number(m_statusCode) + ' ' + m_statusText + "\r\n";
-    for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it)
-        head += m_headerNames.value(it.key(), it.key()) + ": " + it.value() + "\r\n";
+    // The block is measured first and written into one allocation.
+    char code[16];
+    const QByteArrayView statusCode(code, std::to_chars(code, code + sizeof code, m_statusCode).ptr - code);
+    const QByteArrayView version = m_http10 ? QByteArrayView("HTTP/1.0 ") : QByteArrayView("HTTP/1.1 ");
+    const QByteArrayView lineEnd("\r\n");
+    const QByteArrayView separator(": ");
+    const QByteArrayView cookieName("Set-Cookie: ");
+    qsizetype size = version.size() + statusCode.size() + 1 + m_statusText.size() + 2 * lineEnd.size();
+    for (const Header &header : std::as_const(m_headers))
+        size += header.name.size() + separator.size() + header.value.size() + lineEnd.size();
     for (const QByteArray &cookie : std::as_const(m_cookies))
-        head += "Set-Cookie: " + cookie + "\r\n";
-    head += "\r\n";
+        size += cookieName.size() + cookie.size() + lineEnd.size();
+    QByteArray head;
+    head.reserve(size);
+    head.append(version).append(statusCode).append(' ').append(m_statusText).append(lineEnd);
+    for (const Header &header : std::as_const(m_headers))
+        head.append(header.name).append(separator).append(header.value).append(lineEnd);
+    for (const QByteArray &cookie : std::as_const(m_cookies))
+        head.append(cookieName).append(cookie).append(lineEnd);
+    head.append(lineEnd);
     m_sentHeaders = true;
     // Sent together with the first part: two small writes in a row would
     // wait for the client's delayed acknowledgement.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QMap>
+#include <QVarLengthArray>
 
 #include <memory>
 
@@ -47,7 +49,8 @@ public:
     void setHeader(const QByteArray &name, const QByteArray &value);
     void setHeader(const QByteArray &name, qint64 value);
     QByteArray getHeader(const QByteArray &name) const;
-    const QMap<QByteArray, QByteArray> &getHeaders() const { return m_headers; }
+    // Lower-case names to values.
+    QMap<QByteArray, QByteArray> getHeaders() const;
 
     // A "Set-Cookie" header; maxAgeSeconds < 0 leaves the cookie to the
     // browser session, 0 removes it.
@@ -72,6 +75,15 @@ public:
 
 private:
     enum class BodyMode { None, Length, Chunked, UntilClose };
+    struct Header
+    {
+        QByteArray name; // as set
+        QByteArray value;
+    };
+    // Where a header of that name is or would go.
+    qsizetype headerPosition(QByteArrayView name) const;
+    const Header *findHeader(QByteArrayView name) const;
+    void removeHeader(QByteArrayView name);
     void sendHeaders(qsizetype firstLength, bool lastPart);
     bool writePieces(const HttpReplyPiece *pieces, int count);
 
@@ -82,8 +94,9 @@ private:
     bool m_http10 = false;
     int m_statusCode = 200;
     QByteArray m_statusText = QByteArrayLiteral("OK");
-    QMap<QByteArray, QByteArray> m_headers; // lower-case name -> value
-    QMap<QByteArray, QByteArray> m_headerNames; // lower-case name -> name as set
+    // Ordered by the lower-case name: a reply has a handful, and a map's
+    // allocations per header cost more than the search.
+    QVarLengthArray<Header, 8> m_headers;
     QList<QByteArray> m_cookies;
     QByteArray m_pending; // the header block until the first part goes out
     BodyMode m_mode = BodyMode::None;

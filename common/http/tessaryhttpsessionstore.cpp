@@ -43,7 +43,7 @@ void TessaryHttpSessionStore::setCurrent(std::shared_ptr<TessaryHttpSessionStore
 
 void TessaryHttpSessionStore::createSessionIfMissing(const HttpRequest &request)
 {
-    const QByteArray requestId = request.getHeader("x-request-id");
+    const QByteArray requestId = request.getHeader(QByteArrayLiteral("x-request-id"));
     if (requestId.isEmpty())
         return;
     // Sessions dropped here are freed after the lock is let go: freeing

@@ -1,10 +1,12 @@
 // The pieces around the kit that need no connection: route patterns, the
-// host's address order, runOnObjectThread, the kit's cookie sessions and the
-// reply queue between a request handler and its connection.
+// host's address order, runOnObjectThread, the kit's cookie sessions, the
+// reply queue between a request handler and its connection, and the header
+// names and values of requests and replies.
 
 #include "http/globalipaddresses.h"
 #include "http/httpreplyqueue.h"
 #include "http/httprequest.h"
+#include "http/httprequestparser.h"
 #include "http/httpresponse.h"
 #include "http/httpsessionstore.h"
 #include "http/routepattern.h"
@@ -110,6 +112,120 @@ private slots:
         // A body of another type gives no parameters.
         const HttpRequest json("POST", "/", "HTTP/1.1", { { "Content-Type", "application/json" } }, "x=1");
         QVERIFY(!json.hasParameter("x"));
+    }
+
+    // A parsed request's headers: names in any case, repeated names in the
+    // order sent, names Beast knows and names it does not, and lookups by
+    // names too long for the lookup's own buffer.
+    void parsedRequestHeaders()
+    {
+        const QByteArray longName = "X-" + QByteArray(80, 'L') + "-Name";
+        QByteArray wire = "GET /a%20b+c/d?q=1 HTTP/1.1\r\nHOST: example\r\nX-Request-Id: first\r\n"
+                          "x-request-ID: second\r\nIf-None-Match: \"t\"\r\n"
+                + longName + ": long\r\nCookie: s=1\r\n\r\n";
+        HttpRequestParser parser(1024 * 1024, 1024 * 1024);
+        QCOMPARE(parser.feed(wire), HttpRequestParser::State::Complete);
+        const HttpRequest request = parser.takeRequest(QHostAddress::LocalHost);
+        QCOMPARE(request.getMethod(), QByteArray("GET"));
+        QCOMPARE(request.getVersion(), QByteArray("HTTP/1.1"));
+        QCOMPARE(request.getPath(), QByteArray("/a b c/d"));
+        QCOMPARE(request.getRawPath(), QByteArray("/a%20b+c/d?q=1"));
+        QCOMPARE(request.getParameter("q"), QByteArray("1"));
+        QCOMPARE(request.getHeader("host"), QByteArray("example"));
+        QCOMPARE(request.getHeader("Host"), QByteArray("example"));
+        QCOMPARE(request.getHeader("X-REQUEST-ID"), QByteArray("first"));
+        QCOMPARE(request.getHeaders("x-request-id"), QList<QByteArray>({ "first", "second" }));
+        QCOMPARE(request.getHeader("if-none-match"), QByteArray("\"t\""));
+        QCOMPARE(request.getHeader(longName), QByteArray("long"));
+        QCOMPARE(request.getHeader(longName.toLower()), QByteArray("long"));
+        QCOMPARE(request.getCookie("s"), QByteArray("1"));
+        QCOMPARE(request.getHeaderMap().keys(),
+                 QList<QByteArray>(
+                         { "cookie", "host", "if-none-match", longName.toLower(), "x-request-id", "x-request-id" }));
+        QVERIFY(request.getHeader("absent").isEmpty());
+
+        // A method of its own spelling and a second request on the same parser.
+        wire = "PATCH /p HTTP/1.0\r\nContent-Length: 2\r\n\r\nok";
+        QCOMPARE(parser.feed(wire), HttpRequestParser::State::Complete);
+        const HttpRequest patch = parser.takeRequest(QHostAddress::LocalHost);
+        QCOMPARE(patch.getMethod(), QByteArray("PATCH"));
+        QCOMPARE(patch.getVersion(), QByteArray("HTTP/1.0"));
+        QCOMPARE(patch.getBody(), QByteArray("ok"));
+        QVERIFY(patch.getHeader("host").isEmpty());
+    }
+
+    void urlDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("decoded");
+        QTest::newRow("nothing to decode")
+                << QByteArray("/v2/library/1/cover/a.jpg") << QByteArray("/v2/library/1/cover/a.jpg");
+        QTest::newRow("plus") << QByteArray("/a+b") << QByteArray("/a b");
+        QTest::newRow("percent") << QByteArray("/a%2Fb%41") << QByteArray("/a/bA");
+        QTest::newRow("encoded plus") << QByteArray("%2B+") << QByteArray("+ ");
+        QTest::newRow("empty") << QByteArray("") << QByteArray("");
+    }
+
+    void urlDecoding()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, decoded);
+        QCOMPARE(HttpRequest::urlDecode(text), decoded);
+        QVERIFY(HttpRequest::urlDecode(QByteArray()).isNull());
+    }
+
+    // The reply's header block on the wire: names and values cleaned of what
+    // would end a line, names replaced whatever their case, and the headers
+    // ordered by their lower-case names.
+    void replyHeaderBlock_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("namesAndValues");
+        QTest::addColumn<QByteArray>("block");
+        const QByteArray start = "HTTP/1.1 200 OK\r\n";
+        const QByteArray end = "Content-Length: 0\r\n\r\n";
+        QTest::newRow("clean") << QList<QByteArray> { "Content-Type", "image/jpeg", "ETag", "\"1-2\"" }
+                               << start + "Content-Length: 0\r\nContent-Type: image/jpeg\r\nETag: \"1-2\"\r\n\r\n";
+        QTest::newRow("line breaks in the value") << QList<QByteArray> { "X-Value", "a\r\nSet-Cookie: evil=1" }
+                                                  << start + end.chopped(2) + "X-Value: a  Set-Cookie: evil=1\r\n\r\n";
+        QTest::newRow("NUL in the value") << QList<QByteArray> { "X-Value", QByteArray("a\0b", 3) }
+                                          << start + end.chopped(2) + "X-Value: a b\r\n\r\n";
+        QTest::newRow("colon and blanks in the name")
+                << QList<QByteArray> { " X:Odd\t", "v" } << start + end.chopped(2) + "X Odd: v\r\n\r\n";
+        QTest::newRow("line break and NUL in the name") << QList<QByteArray> { QByteArray("X-\r\nEvil\0", 10), "v" }
+                                                        << start + end.chopped(2) + "X-  Evil: v\r\n\r\n";
+        QTest::newRow("nothing left of the name") << QList<QByteArray> { "\r\n:", "v", "", "w" } << start + end;
+        QTest::newRow("replaced in another case")
+                << QList<QByteArray> { "content-type", "a", "X-One", "1", "Content-TYPE", "b" }
+                << start + "Content-Length: 0\r\nContent-TYPE: b\r\nX-One: 1\r\n\r\n";
+        QTest::newRow("ordered by the lower-case name")
+                << QList<QByteArray> { "Zeta", "z", "alpha", "a", "B-Two", "2", "b-one", "1" }
+                << start + "alpha: a\r\nb-one: 1\r\nB-Two: 2\r\n" + end.chopped(2) + "Zeta: z\r\n\r\n";
+        QTest::newRow("the handler's length kept")
+                << QList<QByteArray> { "content-length", "0", "Connection", "Keep-Alive" }
+                << start + "Connection: Keep-Alive\r\ncontent-length: 0\r\n\r\n";
+        QTest::newRow("a connection to close")
+                << QList<QByteArray> { "CONNECTION", "Close" } << start + "Connection: close\r\n" + end;
+    }
+
+    void replyHeaderBlock()
+    {
+        QFETCH(QList<QByteArray>, namesAndValues);
+        QFETCH(QByteArray, block);
+        const HttpRequest request("GET", "/", "HTTP/1.1", { { "Host", "h" } }, {});
+        QBuffer device;
+        device.open(QIODevice::WriteOnly);
+        HttpResponse response(&device, &request);
+        for (qsizetype i = 0; i + 1 < namesAndValues.size(); i += 2)
+            response.setHeader(namesAndValues.at(i), namesAndValues.at(i + 1));
+        QVERIFY(response.write(QByteArray(), true));
+        QCOMPARE(device.data(), block);
+        // Looked up without regard to case; listed by lower-case names.
+        const QMap<QByteArray, QByteArray> headers = response.getHeaders();
+        for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+            QCOMPARE(it.key(), it.key().toLower());
+            QCOMPARE(response.getHeader(it.key().toUpper()), it.value());
+        }
+        QCOMPARE(response.getHeader("CONTENT-LENGTH"), QByteArray("0"));
     }
 
     void addressOrder_data()
