@@ -2,6 +2,7 @@
 
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
+#include "util/filedescriptor.h"
 #include "util/librarypaths.h"
 
 #include <QDir>
@@ -9,7 +10,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <optional>
+#include <memory>
 #include <utility>
 
 #include <fcntl.h>
@@ -24,34 +25,6 @@ bool isInside(const QString &path, const QString &root)
 {
     return path.startsWith(root + QLatin1Char('/'));
 }
-
-// Closes the descriptor it holds when it goes.
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int descriptor = -1)
-        : m_descriptor(descriptor)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(FileDescriptor &&other) noexcept
-    {
-        std::swap(m_descriptor, other.m_descriptor);
-        return *this;
-    }
-
-    int get() const { return m_descriptor; }
-    bool isOpen() const { return m_descriptor >= 0; }
-
-private:
-    int m_descriptor;
-};
 
 // Never waits on a named pipe or takes a terminal; a regular file reads as
 // usual.
@@ -115,25 +88,6 @@ bool openChecked(const QString &root, const QString &candidate, FileDescriptor *
     return file->isOpen();
 }
 
-// The whole file as its size says, or nothing when it cannot be read.
-std::optional<QByteArray> readWhole(int descriptor, qint64 size)
-{
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::read(descriptor, bytes.data() + done, size_t(bytes.size() - done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return std::nullopt;
-        if (count == 0)
-            break; // shortened meanwhile
-        done += count;
-    }
-    bytes.truncate(done);
-    return bytes;
-}
-
 // The cleaned covers folder of a library; a thread serves mostly one
 // library, so the last one is kept rather than built again per cover.
 QString coversRootOf(const QString &libraryPath)
@@ -193,12 +147,11 @@ bool serveCoverFile(const HttpRequest &request, HttpResponse &response, const QS
         return true;
     }
 
-    const std::optional<QByteArray> bytes = readWhole(file.get(), qint64(info.st_size));
-    if (!bytes)
-        return false;
     response.setHeader("Content-Type", "image/jpeg");
     response.setHeader("ETag", tag);
     response.setHeader("Cache-Control", "no-cache");
-    response.write(*bytes, true);
-    return true;
+    // Sent from the file where the connection can, read here otherwise; a
+    // file that cannot be read here has sent nothing and is not found.
+    return response.writeFile(std::make_shared<FileDescriptor>(std::move(file)), 0, qint64(info.st_size), true)
+            || response.hasSentHeaders();
 }

@@ -8,6 +8,7 @@
 #include "http/httpresponse.h"
 #include "http/httpworkerpool.h"
 #include "log/logger.h"
+#include "util/filedescriptor.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -18,7 +19,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -53,6 +56,85 @@ qint64 unsentBytes(QTcpSocket *socket)
     if (auto *sslSocket = qobject_cast<QSslSocket *>(socket))
         bytes += sslSocket->encryptedBytesToWrite();
     return bytes;
+}
+
+enum class Sent { All, NotAll, Failed };
+
+// Hands pieces to the system on a plain socket as far as it takes them at
+// once, dropping from the queue what it took: each run of byte pieces in one
+// gather, a file straight from the page cache. A run followed by a file is
+// held back (MSG_MORE) to go out with the file's first bytes, so a reply's
+// head does not make a segment of its own that waits for the client's
+// delayed acknowledgement. NotAll when the system's buffer is full, or it
+// will not send from that file: the socket's own buffer takes the rest.
+// Failed on an error and on a file that ends before the length announced
+// for it (the client would wait for bytes that never come).
+Sent sendPieces(int socket, HttpReplyQueue &queue, const HttpReplyPiece *pieces, int count, bool *progress)
+{
+    int index = 0;
+    while (index < count) {
+        if (const HttpReplyPiece &piece = pieces[index]; piece.file) {
+            off_t offset = off_t(piece.offset);
+            const ssize_t sent = ::sendfile(socket, piece.file->get(), &offset, size_t(piece.length));
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINVAL || errno == ENOSYS ? Sent::NotAll
+                                                                                                     : Sent::Failed;
+            if (sent == 0)
+                return Sent::Failed;
+            queue.consume(sent);
+            *progress = true;
+            if (sent < piece.length)
+                return Sent::NotAll;
+            ++index;
+            continue;
+        }
+        iovec vectors[piecesPerWrite];
+        qint64 total = 0;
+        int end = index;
+        for (; end < count && !pieces[end].file; ++end) {
+            vectors[end - index].iov_base = const_cast<char *>(pieces[end].bytes.constData() + pieces[end].offset);
+            vectors[end - index].iov_len = static_cast<size_t>(pieces[end].length);
+            total += pieces[end].length;
+        }
+        msghdr message {};
+        message.msg_iov = vectors;
+        message.msg_iovlen = static_cast<decltype(message.msg_iovlen)>(end - index);
+        const int flags = MSG_NOSIGNAL | MSG_DONTWAIT | (end < count ? MSG_MORE : 0);
+        const ssize_t sent = ::sendmsg(socket, &message, flags);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? Sent::NotAll : Sent::Failed;
+        queue.consume(sent);
+        *progress = *progress || sent > 0;
+        if (sent < total)
+            return Sent::NotAll;
+        index = end;
+    }
+    return Sent::All;
+}
+
+// Puts up to socketWriteBuffer bytes of piece into the socket's own buffer
+// and drops them from the queue; a file's bytes are read for it. False when
+// the socket takes nothing or the file cannot be read or ends early.
+bool bufferPiece(QTcpSocket *socket, HttpReplyQueue &queue, const HttpReplyPiece &piece)
+{
+    const qint64 length = qMin<qint64>(piece.length, socketWriteBuffer);
+    qint64 taken = 0;
+    if (piece.file) {
+        const std::optional<QByteArray> bytes = piece.file->read(piece.offset, length);
+        if (!bytes || bytes->isEmpty())
+            return false;
+        taken = socket->write(*bytes);
+    } else {
+        taken = socket->write(piece.bytes.constData() + piece.offset, length);
+    }
+    if (taken <= 0)
+        return false;
+    queue.consume(taken);
+    return true;
 }
 
 // Lets answer reply to request (true when it did), and ends a reply it left
@@ -172,7 +254,7 @@ void HttpConnectionHandler::handleConnection(qintptr socketDescriptor)
     m_peerAddress = m_socket->peerAddress();
     m_link->ioThread = thread();
     const std::shared_ptr<Link> link = m_link;
-    m_queue = std::make_shared<HttpReplyQueue>([link] { link->wakeWriter(); }, m_settings.readTimeout);
+    m_queue = std::make_shared<HttpReplyQueue>([link] { link->wakeWriter(); }, m_settings.readTimeout, m_plain);
     m_parser = std::make_unique<HttpRequestParser>(m_settings.maxRequestSize, m_settings.maxMultiPartSize, m_budget);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnectionHandler::readFromSocket);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnectionHandler::writeReplies);
@@ -241,7 +323,7 @@ void HttpConnectionHandler::serveBufferedRequests()
             return;
         case HttpRequestParser::State::ContinueExpected: {
             static const QByteArray continueLine = QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n");
-            const HttpReplyPiece piece { continueLine, 0, continueLine.size() };
+            const HttpReplyPiece piece { continueLine, 0, continueLine.size(), nullptr };
             m_queue->push(&piece, 1);
             continue;
         }
@@ -328,45 +410,26 @@ void HttpConnectionHandler::writeReplies()
         if (count == 0)
             break;
         if (m_plain && m_socket->bytesToWrite() == 0) {
-            // Straight from the handlers' arrays to the system: chunk lines
-            // and page bytes are gathered by the kernel, not copied here.
-            iovec vectors[piecesPerWrite];
-            qint64 total = 0;
-            for (int i = 0; i < count; ++i) {
-                vectors[i].iov_base = const_cast<char *>(pieces[i].bytes.constData() + pieces[i].offset);
-                vectors[i].iov_len = static_cast<size_t>(pieces[i].length);
-                total += pieces[i].length;
-            }
-            msghdr message {};
-            message.msg_iov = vectors;
-            message.msg_iovlen = static_cast<decltype(message.msg_iovlen)>(count);
-            const ssize_t sent = ::sendmsg(static_cast<int>(m_socket->socketDescriptor()), &message,
-                                           MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (sent < 0 && errno == EINTR)
-                continue;
-            if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            // Straight from the handlers' arrays and the files to the
+            // system: chunk lines and page bytes are gathered by the kernel,
+            // not copied here.
+            const Sent sent = sendPieces(static_cast<int>(m_socket->socketDescriptor()), *m_queue, pieces, count,
+                                         &progress);
+            if (sent == Sent::Failed) {
                 closeConnection();
                 return;
             }
-            const qint64 written = sent < 0 ? 0 : qint64(sent);
-            if (written > 0) {
-                m_queue->consume(written);
-                progress = true;
-            }
-            if (written == total)
+            if (sent == Sent::All)
                 continue;
             // The system's buffer is full: a little goes to the socket's
             // own buffer, whose drain tells when the system takes more.
             if (m_queue->front(pieces, 1) == 0)
                 break;
         }
-        const qint64 length = qMin(pieces[0].length, socketWriteBuffer);
-        const qint64 taken = m_socket->write(pieces[0].bytes.constData() + pieces[0].offset, length);
-        if (taken <= 0) {
+        if (!bufferPiece(m_socket, *m_queue, pieces[0])) {
             closeConnection();
             return;
         }
-        m_queue->consume(taken);
         progress = true;
         if (m_plain)
             break;

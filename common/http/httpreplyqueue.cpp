@@ -1,13 +1,16 @@
 #include "http/httpreplyqueue.h"
 
+#include "util/filedescriptor.h"
+
 #include <QMutexLocker>
 #include <QThread>
 
 #include <utility>
 
-HttpReplyQueue::HttpReplyQueue(std::function<void()> wake, int writeTimeoutMs)
+HttpReplyQueue::HttpReplyQueue(std::function<void()> wake, int writeTimeoutMs, bool takesFiles)
     : m_wake(std::move(wake))
     , m_writeTimeoutMs(qMax(1, writeTimeoutMs))
+    , m_takesFiles(takesFiles)
     , m_ioThread(QThread::currentThread())
 {
 }

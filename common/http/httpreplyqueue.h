@@ -6,16 +6,22 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
+class FileDescriptor;
 class QThread;
 
-// A part of a reply: length bytes of bytes from offset on. bytes owns its
-// storage (never raw data), so the part stays valid wherever it travels.
+// A part of a reply: length bytes of bytes from offset on, or, when file is
+// set, of that file (sent by the system from the page cache, never read
+// here). bytes owns its storage (never raw data) and the file is shared, so
+// the part stays valid wherever it travels; the file closes with the last
+// part that holds it.
 struct HttpReplyPiece
 {
     QByteArray bytes;
     qsizetype offset = 0;
     qsizetype length = 0;
+    std::shared_ptr<const FileDescriptor> file;
 };
 
 // The bytes of one connection's replies on their way from the thread of a
@@ -34,14 +40,17 @@ public:
     static constexpr qint64 highWater = 1024 * 1024;
 
     // wake runs on the pushing thread when bytes arrive in an empty queue;
-    // it has to bring the I/O thread to drain.
-    HttpReplyQueue(std::function<void()> wake, int writeTimeoutMs);
+    // it has to bring the I/O thread to drain. takesFiles: whether the I/O
+    // side sends file pieces itself (a plain socket); otherwise a reply
+    // reads its files into bytes before pushing them.
+    HttpReplyQueue(std::function<void()> wake, int writeTimeoutMs, bool takesFiles = false);
 
     // Handler side. False when the connection is gone or stalled. Never
     // waits on the thread that made the queue (the I/O thread, which
     // answers refused requests itself).
     bool push(const Piece *pieces, int count);
     bool isOpen() const;
+    bool takesFiles() const { return m_takesFiles; }
 
     // I/O side: up to maxCount pieces from the front (the bytes stay valid
     // until consumed), then the count of bytes written.
@@ -55,6 +64,7 @@ public:
 private:
     std::function<void()> m_wake;
     const int m_writeTimeoutMs;
+    const bool m_takesFiles;
     QThread *const m_ioThread;
     mutable QMutex m_mutex;
     QWaitCondition m_drained;

@@ -3,12 +3,14 @@
 #include "http/httpheadertext.h"
 #include "http/httpreplyqueue.h"
 #include "http/httprequest.h"
+#include "util/filedescriptor.h"
 
 #include <QAbstractSocket>
 #include <QIODevice>
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -276,6 +278,27 @@ bool HttpResponse::writeRange(const QByteArray &data, qsizetype offset, qsizetyp
         return false;
     offset = qBound<qsizetype>(0, offset, data.size());
     length = qBound<qsizetype>(0, length, data.size() - offset);
+    return writePart({ data, offset, length, nullptr }, lastPart);
+}
+
+bool HttpResponse::writeFile(std::shared_ptr<const FileDescriptor> file, qint64 offset, qint64 length, bool lastPart)
+{
+    if (m_sentLastPart || m_failed || !file || !file->isOpen() || offset < 0 || length < 0)
+        return false;
+    if (!m_queue || !m_queue->takesFiles()) {
+        // Nothing here sends from a file: a device, or a connection that
+        // encrypts what it sends.
+        const std::optional<QByteArray> bytes = file->read(offset, length);
+        if (!bytes)
+            return false;
+        return writeRange(*bytes, 0, bytes->size(), lastPart);
+    }
+    return writePart({ QByteArray(), qsizetype(offset), qsizetype(length), std::move(file) }, lastPart);
+}
+
+bool HttpResponse::writePart(HttpReplyPiece body, bool lastPart)
+{
+    const qsizetype length = body.length;
     if (!m_sentHeaders)
         sendHeaders(length, lastPart);
     const bool sendBody = !m_headRequest && m_mode != BodyMode::None;
@@ -285,30 +308,38 @@ bool HttpResponse::writeRange(const QByteArray &data, qsizetype offset, qsizetyp
     int count = 0;
     auto add = [&](const QByteArray &bytes, qsizetype from, qsizetype size) {
         if (size > 0)
-            pieces[count++] = { bytes, from, size };
+            pieces[count++] = { bytes, from, size, nullptr };
+    };
+    auto addBody = [&](qsizetype size) {
+        if (size <= 0)
+            return;
+        HttpReplyPiece &piece = pieces[count++];
+        piece = std::move(body);
+        piece.length = size;
+        if (!piece.file)
+            piece.bytes = owned(piece.bytes);
     };
     const QByteArray head = std::exchange(m_pending, QByteArray());
     add(head, 0, head.size());
     if (sendBody && length > 0) {
-        const QByteArray held = owned(data);
         if (m_mode == BodyMode::Chunked) {
             // An empty chunk would end the body, so empty parts send nothing.
             const QByteArray line = QByteArray::number(length, 16) + crlf;
             add(line, 0, line.size());
-            add(held, offset, length);
+            addBody(length);
             add(crlf, 0, crlf.size());
         } else if (m_mode == BodyMode::Length) {
             const qint64 room = m_declaredLength - m_bodyBytes;
             if (length > room) {
                 // More than the handler announced: the rest would be read as
                 // the next reply, so the connection ends after what fits.
-                add(held, offset, room);
+                addBody(room);
                 m_closeAfter = true;
             } else {
-                add(held, offset, length);
+                addBody(length);
             }
         } else {
-            add(held, offset, length);
+            addBody(length);
         }
         m_bodyBytes += length;
     }

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class FileDescriptor;
 class QIODevice;
 class HttpReplyQueue;
 class HttpRequest;
@@ -63,6 +64,12 @@ public:
     // The same for length bytes of data from offset on, as one part: a
     // large array is sent in parts without copying any of it.
     bool writeRange(const QByteArray &data, qsizetype offset, qsizetype length, bool lastPart = false);
+    // The same for length bytes of file from offset on, framed as write()
+    // frames them. On a plain connection the system sends them from the file
+    // (a file shorter than announced by then ends the connection); elsewhere
+    // they are read here first. False as for write(), and, with nothing sent,
+    // when the file cannot be read here.
+    bool writeFile(std::shared_ptr<const FileDescriptor> file, qint64 offset, qint64 length, bool lastPart = false);
     // 303 "See Other" to url with the body "Redirect".
     void redirect(const QByteArray &url);
 
@@ -85,6 +92,8 @@ private:
     const Header *findHeader(QByteArrayView name) const;
     void removeHeader(QByteArrayView name);
     void sendHeaders(qsizetype firstLength, bool lastPart);
+    // Frames body, a part of bytes or of a file, and hands it on.
+    bool writePart(HttpReplyPiece body, bool lastPart);
     bool writePieces(const HttpReplyPiece *pieces, int count);
 
     QIODevice *m_device = nullptr;
