@@ -5,7 +5,34 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <atomic>
+#include <optional>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// File pieces waiting in all queues.
+std::atomic<int> queuedFiles { 0 };
+
+bool takeFileSlot()
+{
+    if (queuedFiles.fetch_add(1, std::memory_order_relaxed) < HttpReplyQueue::maxQueuedFiles)
+        return true;
+    queuedFiles.fetch_sub(1, std::memory_order_relaxed);
+    return false;
+}
+
+template<typename Pieces>
+void releaseFileSlots(const Pieces &pieces)
+{
+    for (const HttpReplyPiece &piece : pieces) {
+        if (piece.file)
+            queuedFiles.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+} // namespace
 
 HttpReplyQueue::HttpReplyQueue(std::function<void()> wake, int writeTimeoutMs, bool takesFiles)
     : m_wake(std::move(wake))
@@ -15,13 +42,42 @@ HttpReplyQueue::HttpReplyQueue(std::function<void()> wake, int writeTimeoutMs, b
 {
 }
 
+HttpReplyQueue::~HttpReplyQueue()
+{
+    releaseFileSlots(m_pieces);
+}
+
 bool HttpReplyQueue::push(const Piece *pieces, int count)
 {
+    // Files beyond what the queues may hold are read here, outside the lock.
+    std::vector<Piece> read;
+    for (int i = 0; i < count; ++i) {
+        const Piece &piece = pieces[i];
+        if (!piece.file || piece.length <= 0 || takeFileSlot())
+            continue;
+        if (read.empty())
+            read.assign(pieces, pieces + count);
+        const std::optional<QByteArray> bytes = piece.file->read(piece.offset, piece.length);
+        if (bytes && bytes->size() == piece.length) {
+            read[size_t(i)] = { *bytes, 0, piece.length, nullptr };
+        } else {
+            // Left to the I/O side, which ends the connection where the
+            // file fails.
+            queuedFiles.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    if (!read.empty())
+        pieces = read.data();
     bool wake = false;
     {
         QMutexLocker locker(&m_mutex);
-        if (m_closed)
+        if (m_closed) {
+            for (int i = 0; i < count; ++i) {
+                if (pieces[i].file && pieces[i].length > 0)
+                    queuedFiles.fetch_sub(1, std::memory_order_relaxed);
+            }
             return false;
+        }
         for (int i = 0; i < count; ++i) {
             if (pieces[i].length <= 0)
                 continue;
@@ -77,6 +133,8 @@ void HttpReplyQueue::consume(qint64 bytes)
         Piece &piece = m_pieces.front();
         if (bytes >= piece.length) {
             bytes -= piece.length;
+            if (piece.file)
+                queuedFiles.fetch_sub(1, std::memory_order_relaxed);
             m_pieces.pop_front();
         } else {
             piece.offset += bytes;
@@ -104,6 +162,7 @@ void HttpReplyQueue::close()
 {
     QMutexLocker locker(&m_mutex);
     m_closed = true;
+    releaseFileSlots(m_pieces);
     m_pieces.clear();
     m_queuedBytes = 0;
     m_drained.wakeAll();

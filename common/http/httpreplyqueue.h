@@ -26,7 +26,13 @@ struct HttpReplyPiece
 
 // The bytes of one connection's replies on their way from the thread of a
 // request handler to the connection's I/O thread, as pieces that share the
-// handler's arrays (a page's bytes are never copied on the way).
+// handler's arrays (a page's bytes are never copied on the way) or name a
+// range of a file.
+//
+// A file piece keeps its file open while it waits. All queues together hold
+// at most maxQueuedFiles of them; beyond, push reads the range into bytes,
+// so that clients that read nothing cannot take the descriptors the process
+// keeps for its databases and comics.
 //
 // The handler's side (push) waits while more than highWater bytes are queued
 // and gives up when the client takes nothing for the write timeout; the I/O
@@ -38,12 +44,16 @@ public:
     using Piece = HttpReplyPiece;
 
     static constexpr qint64 highWater = 1024 * 1024;
+    static constexpr int maxQueuedFiles = 128;
 
     // wake runs on the pushing thread when bytes arrive in an empty queue;
     // it has to bring the I/O thread to drain. takesFiles: whether the I/O
     // side sends file pieces itself (a plain socket); otherwise a reply
     // reads its files into bytes before pushing them.
     HttpReplyQueue(std::function<void()> wake, int writeTimeoutMs, bool takesFiles = false);
+    ~HttpReplyQueue();
+    HttpReplyQueue(const HttpReplyQueue &) = delete;
+    HttpReplyQueue &operator=(const HttpReplyQueue &) = delete;
 
     // Handler side. False when the connection is gone or stalled. Never
     // waits on the thread that made the queue (the I/O thread, which

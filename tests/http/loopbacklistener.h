@@ -7,8 +7,11 @@
 #include "http/httplistener.h"
 
 #include <QProcess>
+#include <QSslSocket>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace HttpTest {
 
@@ -26,14 +29,35 @@ inline HttpListenerSettings loopbackSettings()
     return settings;
 }
 
-// A self-signed key and certificate for localhost, made by the openssl
-// program found at openssl; true once both files are written.
-inline bool makeSelfSignedCertificate(const QString &openssl, const QString &keyFile, const QString &certFile)
+// Why this machine cannot make the TLS cases' certificate, or null.
+inline const char *tlsUnavailable()
+{
+    if (!QSslSocket::supportsSsl())
+        return "no TLS back end";
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        return "the openssl program makes the test certificate";
+    return nullptr;
+}
+
+// A self-signed key and certificate for localhost, "key.pem" and
+// "cert.pem" in dir, made by the openssl program; true once both are
+// written.
+inline bool makeSelfSignedCertificate(const QTemporaryDir &dir)
 {
     QProcess process;
-    process.start(openssl, { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", keyFile, "-out", certFile, "-days",
-                             "1", "-subj", "/CN=localhost" });
+    process.start(QStandardPaths::findExecutable(QStringLiteral("openssl")),
+                  { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.filePath("key.pem"), "-out",
+                    dir.filePath("cert.pem"), "-days", "1", "-subj", "/CN=localhost" });
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// loopbackSettings() speaking TLS with the certificate of dir.
+inline HttpListenerSettings loopbackTlsSettings(const QTemporaryDir &dir)
+{
+    HttpListenerSettings settings = loopbackSettings();
+    settings.sslKeyFile = dir.filePath("key.pem");
+    settings.sslCertFile = dir.filePath("cert.pem");
+    return settings;
 }
 
 } // namespace HttpTest

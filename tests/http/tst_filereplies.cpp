@@ -3,13 +3,14 @@
 // as the same bytes written by write() (HEAD, HTTP/1.0, parts, ranges, on a
 // request thread and where read, over TLS, on a device); a file larger than
 // every buffer reaches a slow reader whole; pipelined file and byte replies
-// keep their order; a file shorter than announced ends the connection; and
-// the file is closed however the reply ends.
+// keep their order; a file shorter than announced ends the connection; the
+// file is closed however the reply ends; and queued files are capped.
 
 #include "httptestclient.h"
 #include "loopbacklistener.h"
 
 #include "http/httplistener.h"
+#include "http/httpreplyqueue.h"
 #include "http/httprequest.h"
 #include "http/httprequesthandler.h"
 #include "http/httpresponse.h"
@@ -19,13 +20,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -245,18 +246,12 @@ private slots:
 
     void readIntoBytesOverTls()
     {
-        if (!QSslSocket::supportsSsl())
-            QSKIP("no TLS back end");
-        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-        if (openssl.isEmpty())
-            QSKIP("the openssl program makes the test certificate");
+        if (const char *reason = tlsUnavailable())
+            QSKIP(reason);
         QTemporaryDir dir;
-        QVERIFY(makeSelfSignedCertificate(openssl, dir.filePath("key.pem"), dir.filePath("cert.pem")));
-        HttpListenerSettings settings = loopbackSettings();
-        settings.sslKeyFile = dir.filePath("key.pem");
-        settings.sslCertFile = dir.filePath("cert.pem");
+        QVERIFY(makeSelfSignedCertificate(dir));
         FileHandler handler(m_folder.path());
-        HttpListener listener(settings, &handler);
+        HttpListener listener(loopbackTlsSettings(dir), &handler);
         QVERIFY(listener.isListening());
         const quint16 port = listener.serverPort();
         const QByteArray target = "/big?from=3&length=300000";
@@ -423,6 +418,54 @@ private slots:
             const Reply reply = requestOnce(port, get("/f/small"));
             QCOMPARE(reply.body, QByteArray("a small file's bytes"));
         }
+    }
+
+    // Files waiting in queues keep their descriptors only up to the cap; the
+    // rest are read into bytes, and every descriptor goes with its piece.
+    void queuedFilesAreCapped_data()
+    {
+        QTest::addColumn<bool>("closeQueue");
+        QTest::newRow("written out") << false;
+        QTest::newRow("queue closed") << true;
+    }
+
+    void queuedFilesAreCapped()
+    {
+        QFETCH(bool, closeQueue);
+        const QString small = m_folder.filePath(QStringLiteral("small"));
+        const QByteArray content = "a small file's bytes";
+        constexpr int pushed = HttpReplyQueue::maxQueuedFiles + 20;
+        HttpReplyQueue queue([] {}, 1000, true);
+        for (int i = 0; i < pushed; ++i) {
+            auto file = std::make_shared<FileDescriptor>(::open(QFile::encodeName(small).constData(), O_RDONLY | O_CLOEXEC));
+            QVERIFY(file->isOpen());
+            const HttpReplyPiece piece { QByteArray(), 1, content.size() - 1, file };
+            QVERIFY(queue.push(&piece, 1));
+        }
+        QCOMPARE(descriptorsOf(small), HttpReplyQueue::maxQueuedFiles);
+        std::vector<HttpReplyPiece> pieces(pushed);
+        QCOMPARE(queue.front(pieces.data(), pushed), pushed);
+        for (int i = 0; i < pushed; ++i) {
+            const HttpReplyPiece &piece = pieces[size_t(i)];
+            QCOMPARE(bool(piece.file), i < HttpReplyQueue::maxQueuedFiles);
+            if (!piece.file)
+                QCOMPARE(piece.bytes.mid(piece.offset, piece.length), content.mid(1));
+        }
+        pieces.clear();
+        if (closeQueue)
+            queue.close();
+        else
+            queue.consume(qint64(pushed) * (content.size() - 1));
+        QVERIFY(queue.isEmpty());
+        QCOMPARE(descriptorsOf(small), 0);
+        // The slots are free again.
+        auto file = std::make_shared<FileDescriptor>(::open(QFile::encodeName(small).constData(), O_RDONLY | O_CLOEXEC));
+        const HttpReplyPiece piece { QByteArray(), 0, content.size(), file };
+        HttpReplyQueue other([] {}, 1000, true);
+        QVERIFY(other.push(&piece, 1));
+        HttpReplyPiece front;
+        QCOMPARE(other.front(&front, 1), 1);
+        QVERIFY(front.file);
     }
 
 private:

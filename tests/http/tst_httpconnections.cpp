@@ -13,7 +13,6 @@
 #include "http/httpresponse.h"
 
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -377,18 +376,12 @@ private slots:
     // over TLS too, where every byte passes through the socket's encryption.
     void largeReplyOverTls()
     {
-        if (!QSslSocket::supportsSsl())
-            QSKIP("no TLS back end");
-        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-        if (openssl.isEmpty())
-            QSKIP("the openssl program makes the test certificate");
+        if (const char *reason = tlsUnavailable())
+            QSKIP(reason);
         QTemporaryDir dir;
-        QVERIFY(makeSelfSignedCertificate(openssl, dir.filePath("key.pem"), dir.filePath("cert.pem")));
-        HttpListenerSettings settings = loopbackSettings();
-        settings.sslKeyFile = dir.filePath("key.pem");
-        settings.sslCertFile = dir.filePath("cert.pem");
+        QVERIFY(makeSelfSignedCertificate(dir));
         TestHandler handler;
-        HttpListener listener(settings, &handler);
+        HttpListener listener(loopbackTlsSettings(dir), &handler);
         QVERIFY(listener.isListening());
         const quint16 port = listener.serverPort();
         const QByteArray reply = onClientThread([&] { return fetchOverTls(port, get("/big", "Connection: close\r\n"), 20000); });

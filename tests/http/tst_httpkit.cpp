@@ -12,7 +12,6 @@
 
 #include <QMutex>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -378,13 +377,10 @@ private slots:
 
     void tls()
     {
-        if (!QSslSocket::supportsSsl())
-            QSKIP("no TLS back end");
-        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-        if (openssl.isEmpty())
-            QSKIP("the openssl program makes the test certificate");
+        if (const char *reason = tlsUnavailable())
+            QSKIP(reason);
         QTemporaryDir dir;
-        QVERIFY(makeSelfSignedCertificate(openssl, dir.filePath("key.pem"), dir.filePath("cert.pem")));
+        QVERIFY(makeSelfSignedCertificate(dir));
 
         // Files named relative to the settings file's folder.
         QSettings ini(dir.filePath("server.ini"), QSettings::IniFormat);
