@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <charconv>
 #include <memory>
 #include <utility>
 
@@ -105,7 +106,16 @@ QString coversRootOf(const QString &libraryPath)
 
 QByteArray coverEntityTag(qint64 modifiedMs, qint64 size)
 {
-    return '"' + QByteArray::number(modifiedMs, 16) + '-' + QByteArray::number(size, 16) + '"';
+    // Made for every cover served: written in place, one allocation.
+    char text[40];
+    char *const last = text + sizeof text;
+    char *end = text;
+    *end++ = '"';
+    end = std::to_chars(end, last, modifiedMs, 16).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, last, size, 16).ptr;
+    *end++ = '"';
+    return QByteArray(text, end - text);
 }
 
 bool serveCoverFile(const HttpRequest &request, HttpResponse &response, const QString &libraryPath,

@@ -30,6 +30,11 @@ inline int compareIgnoringCase(QByteArrayView a, QByteArrayView b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+inline bool startsWithIgnoringCase(QByteArrayView text, QByteArrayView prefix)
+{
+    return text.size() >= prefix.size() && compareIgnoringCase(text.first(prefix.size()), prefix) == 0;
+}
+
 inline bool hasUpper(QByteArrayView text)
 {
     for (const char c : text) {

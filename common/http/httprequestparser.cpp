@@ -271,9 +271,9 @@ bool HttpRequestParser::checkHeader()
             }
         }
     }
-    QByteArray contentType(message[http::field::content_type].data(),
-                           static_cast<qsizetype>(message[http::field::content_type].size()));
-    const bool multipart = contentType.trimmed().toLower().startsWith("multipart/form-data");
+    const auto type = message[http::field::content_type];
+    const QByteArrayView contentType(type.data(), static_cast<qsizetype>(type.size()));
+    const bool multipart = HttpHeaderText::startsWithIgnoringCase(contentType.trimmed(), "multipart/form-data");
     const qint64 limit = multipart ? m_maxMultiPartSize : m_maxRequestSize;
     const auto length = d->parser->content_length();
     if (length && *length > static_cast<std::uint64_t>(limit)) {

@@ -253,14 +253,30 @@ void HttpResponse::sendHeaders(qsizetype firstLength, bool lastPart)
         size += header.name.size() + separator.size() + header.value.size() + lineEnd.size();
     for (const QByteArray &cookie : std::as_const(m_cookies))
         size += cookieName.size() + cookie.size() + lineEnd.size();
-    QByteArray head;
-    head.reserve(size);
-    head.append(version).append(statusCode).append(' ').append(m_statusText).append(lineEnd);
-    for (const Header &header : std::as_const(m_headers))
-        head.append(header.name).append(separator).append(header.value).append(lineEnd);
-    for (const QByteArray &cookie : std::as_const(m_cookies))
-        head.append(cookieName).append(cookie).append(lineEnd);
-    head.append(lineEnd);
+    QByteArray head(size, Qt::Uninitialized);
+    char *out = head.data();
+    const auto put = [&out](QByteArrayView text) {
+        if (!text.isEmpty())
+            out = std::copy(text.begin(), text.end(), out);
+    };
+    put(version);
+    put(statusCode);
+    put(" ");
+    put(m_statusText);
+    put(lineEnd);
+    for (const Header &header : std::as_const(m_headers)) {
+        put(header.name);
+        put(separator);
+        put(header.value);
+        put(lineEnd);
+    }
+    for (const QByteArray &cookie : std::as_const(m_cookies)) {
+        put(cookieName);
+        put(cookie);
+        put(lineEnd);
+    }
+    put(lineEnd);
+    Q_ASSERT(out == head.constData() + head.size());
     m_sentHeaders = true;
     // Sent together with the first part: two small writes in a row would
     // wait for the client's delayed acknowledgement.

@@ -8,6 +8,7 @@
 #include "api/comicdownloadinfocontrollerv2.h"
 #include "api/comicfullinfocontroller_v2.h"
 #include "api/covercontrollerv2.h"
+#include "api/coverfileserving.h"
 #include "api/folderinfocontrollerv2.h"
 #include "api/itemupdatecontrollerv2.h"
 #include "api/readinglistinfocontrollerv2.h"
@@ -16,6 +17,8 @@
 #include "api/updatecomiccontrollerv2.h"
 
 #include <QDateTime>
+
+#include <limits>
 
 using namespace ApiTest;
 
@@ -130,6 +133,30 @@ private slots:
         QCOMPARE(object.value(QStringLiteral("label_name")).toString(), QStringLiteral("Blue"));
         QCOMPARE(object.value(QStringLiteral("color_id")).toInt(), 6);
         QCOMPARE(object.value(QStringLiteral("id")).toString(), QString::number(label));
+    }
+
+    // The tag's text at the ends of its range: a time before 1970 and the
+    // largest values keep their hexadecimal form and sign.
+    void entityTagText_data()
+    {
+        QTest::addColumn<qint64>("modifiedMs");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QByteArray>("tag");
+        QTest::newRow("zero") << qint64(0) << qint64(0) << QByteArray("\"0-0\"");
+        QTest::newRow("usual") << qint64(1766900000123) << qint64(28672) << QByteArray("\"19b6372657b-7000\"");
+        QTest::newRow("before 1970") << qint64(-26) << qint64(1) << QByteArray("\"-1a-1\"");
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << std::numeric_limits<qint64>::max()
+                                 << QByteArray("\"7fffffffffffffff-7fffffffffffffff\"");
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << qint64(10)
+                                  << QByteArray("\"-8000000000000000-a\"");
+    }
+
+    void entityTagText()
+    {
+        QFETCH(qint64, modifiedMs);
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, tag);
+        QCOMPARE(coverEntityTag(modifiedMs, size), tag);
     }
 
     void coverEntityTags()
