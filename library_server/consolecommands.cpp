@@ -38,36 +38,44 @@ const QList<Command> &commands()
     static const QList<Command> table {
         { "start", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Start TessaryLibraryServer"), {} },
         { "create-library",
-          QT_TRANSLATE_NOOP("TessaryLibraryServer", "Creates a library named \"name\" in the specified destination <path>"),
+          QT_TRANSLATE_NOOP("TessaryLibraryServer",
+                            "Creates a library named \"name\" in the specified destination <path>"),
           { { "name", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Library name"), "\"name\"" },
             { "path", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Path to the folder where the library will be created"),
               "<path>" } } },
-        { "update-library", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Updates an existing library at <path>"),
+        { "update-library",
+          QT_TRANSLATE_NOOP("TessaryLibraryServer", "Updates an existing library at <path>"),
           { { "path", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Path to the library to be updated"), "<path>" } } },
         { "repair-library",
           QT_TRANSLATE_NOOP("TessaryLibraryServer",
                             "Repairs missing covers and incomplete comic information in an existing library at <path>"),
           { { "path", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Path to the library to repair"), "<path>" } } },
-        { "backup-library", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Creates a manual database backup"),
+        { "backup-library",
+          QT_TRANSLATE_NOOP("TessaryLibraryServer", "Creates a manual database backup"),
           { { "path", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Path to the library"), "<path>" },
             { "destination", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Destination .tdb file"), "<destination>" } } },
-        { "list-backups", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Lists managed database backups newest first"),
+        { "list-backups",
+          QT_TRANSLATE_NOOP("TessaryLibraryServer", "Lists managed database backups newest first"),
           { { "path", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Path to the library"), "<path>" } } },
-        { "restore-library", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Restores a library database backup"),
+        { "restore-library",
+          QT_TRANSLATE_NOOP("TessaryLibraryServer", "Restores a library database backup"),
           { { "path", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Path to the library"), "<path>" },
             { "backup", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Backup .tdb file"), "<backup>" } } },
-        { "repair-library-db", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Tries to repair a damaged library database"),
+        { "repair-library-db",
+          QT_TRANSLATE_NOOP("TessaryLibraryServer", "Tries to repair a damaged library database"),
           { { "path", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Path to the library"), "<path>" } } },
         { "add-library",
           QT_TRANSLATE_NOOP("TessaryLibraryServer",
                             "Adds an exiting library named \"name\" at the specified origin <path>"),
           { { "name", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Library name"), "\"name\"" },
-            { "path", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Path to the folder where the library is"), "<path>" } } },
+            { "path", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Path to the folder where the library is"),
+              "<path>" } } },
         { "remove-library",
           QT_TRANSLATE_NOOP("TessaryLibraryServer", "Removes a library named \"name\" from the list of libraries"),
           { { "name", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Library name"), "\"name\"" } } },
         { "list-libraries", QT_TRANSLATE_NOOP("TessaryLibraryServer", "List all available libraries"), {} },
-        { "set-port", QT_TRANSLATE_NOOP("TessaryLibraryServer", "Set server port (persistent)."),
+        { "set-port",
+          QT_TRANSLATE_NOOP("TessaryLibraryServer", "Set server port (persistent)."),
           { { "port", QT_TRANSLATE_NOOP("TessaryLibraryServer", "1-65535"), "<port>" } } },
         { "rescan-xml-info",
           QT_TRANSLATE_NOOP("TessaryLibraryServer",
@@ -91,7 +99,8 @@ const Command *findCommand(const QString &name)
 // (help and parse errors end the process here) and returns the positional
 // arguments; with checkCount a wrong number of them shows the command's help
 // and ends the process with 1.
-QStringList commandArguments(QCoreApplication &app, QCommandLineParser &parser, const char *name, bool checkCount = true)
+QStringList commandArguments(QCoreApplication &app, QCommandLineParser &parser, const char *name,
+                             bool checkCount = true)
 {
     const Command *command = findCommand(QLatin1String(name));
     Q_ASSERT(command);
@@ -209,10 +218,10 @@ void setUpParser(QCommandLineParser &parser, const QString &settingsFilePath)
                        QCoreApplication::translate("TessaryLibraryServer",
                                                    "Set log level. Valid values: trace, info, debug, warn, error."),
                        QStringLiteral("loglevel"), QStringLiteral("info") });
-    parser.addOption({ QStringLiteral("port"),
-                       QCoreApplication::translate("TessaryLibraryServer",
-                                                   "Set server port (temporary). Valid values: 1-65535"),
-                       QStringLiteral("port") });
+    parser.addOption(
+            { QStringLiteral("port"),
+              QCoreApplication::translate("TessaryLibraryServer", "Set server port (temporary). Valid values: 1-65535"),
+              QStringLiteral("port") });
     parser.addOption({ QStringLiteral("system-info"),
                        QCoreApplication::translate("TessaryLibraryServer",
                                                    "Prints detailed information about the system environment, "

@@ -65,8 +65,8 @@ void reportDamagedListCopy(const TessaryLibraries &libraries)
 
 void printListNotLocked()
 {
-    std::cout << "The list of libraries is being changed by another program: "
-              << LibrariesListLock::lockFilePath() << std::endl;
+    std::cout << "The list of libraries is being changed by another program: " << LibrariesListLock::lockFilePath()
+              << std::endl;
 }
 
 } // namespace
@@ -257,8 +257,7 @@ bool ConsoleUILibraryCreator::addExistingLibrary(const QString &name, const QStr
     const bool saved = libraries.save();
     reportDamagedListCopy(libraries);
     if (!saved) {
-        std::cout << "The list of libraries could not be saved: " << TessaryLibraries::settingsFilePath()
-                  << std::endl;
+        std::cout << "The list of libraries could not be saved: " << TessaryLibraries::settingsFilePath() << std::endl;
         return false;
     }
     std::cout << "Library added : " << name << " at " << cleanPath << std::endl;
@@ -282,8 +281,7 @@ bool ConsoleUILibraryCreator::removeLibrary(const QString &name)
     const bool saved = libraries.save();
     reportDamagedListCopy(libraries);
     if (!saved) {
-        std::cout << "The list of libraries could not be saved: " << TessaryLibraries::settingsFilePath()
-                  << std::endl;
+        std::cout << "The list of libraries could not be saved: " << TessaryLibraries::settingsFilePath() << std::endl;
         return false;
     }
     std::cout << "Library removed : " << name << std::endl;

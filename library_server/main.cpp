@@ -1,10 +1,10 @@
 #include "consolecommands.h"
 
+#include "comic/compressedarchive.h"
 #include "db/dbhelper.h"
 #include "db/recordmetatypes.h"
 #include "library/librarylistsource.h"
 #include "log/logger.h"
-#include "comic/compressedarchive.h"
 #include "util/programstartup.h"
 #include "util/systeminfo.h"
 
@@ -39,8 +39,8 @@ int main(int argc, char *argv[])
                         + QLocale::system().name()))
         QCoreApplication::installTranslator(&translator);
 
-    const QString settingsFilePath = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/')
-            + QCoreApplication::applicationName() + QStringLiteral(".ini");
+    const QString settingsFilePath = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+            + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral(".ini");
 
     QCommandLineParser parser;
     ConsoleCommands::setUpParser(parser, settingsFilePath);

@@ -152,7 +152,7 @@ int backupLibraryCommand(QCoreApplication &, QCommandLineParser &parser, QTextSt
     const QString destination = arguments.at(2);
     QString error;
     if (DatabaseLifecycle::backupDatabase(arguments.at(1), DatabaseLifecycle::BackupKind::Manual, &error,
-                                           destination)) {
+                                          destination)) {
         out << "Backup created: " << QDir::cleanPath(destination) << Qt::endl;
         return 0;
     }

@@ -7,9 +7,9 @@
 #include "db/recordmetatypes.h"
 #include "http/httplistener.h"
 #include "http/tessaryhttpserver.h"
+#include "library/librariesupdatecoordinator.h"
 #include "library/tessarylibraries.h"
 #include "log/logger.h"
-#include "library/librariesupdatecoordinator.h"
 #include "server/requestmapper.h"
 #include "server/runningbanner.h"
 #include "server/serverstartup.h"
@@ -153,9 +153,8 @@ int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &
     TessaryLibraries libraries;
     auto *coordinator = new LibrariesUpdateCoordinator(settings, &libraries, [] { return true; });
 
-    auto *httpServer = new TessaryHttpServer([coordinator](QObject *parent) -> HttpRequestHandler * {
-        return new RequestMapper(coordinator, parent);
-    });
+    auto *httpServer = new TessaryHttpServer(
+            [coordinator](QObject *parent) -> HttpRequestHandler * { return new RequestMapper(coordinator, parent); });
     httpServer->start(temporaryPort);
     if (!httpServer->isListening()) {
         QLOG_ERROR().noquote() << "Unable to start HTTP server:"
@@ -170,12 +169,10 @@ int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &
     recoverInterruptedRestores();
     auto *localServer = new TessaryLocalServer();
 
-    QObject::connect(coordinator, &LibrariesUpdateCoordinator::updateStarted, [] {
-        QLOG_INFO() << "Starting libraries update";
-    });
-    QObject::connect(coordinator, &LibrariesUpdateCoordinator::updateEnded, [] {
-        QLOG_INFO() << "Done updating libraries";
-    });
+    QObject::connect(coordinator, &LibrariesUpdateCoordinator::updateStarted,
+                     [] { QLOG_INFO() << "Starting libraries update"; });
+    QObject::connect(coordinator, &LibrariesUpdateCoordinator::updateEnded,
+                     [] { QLOG_INFO() << "Done updating libraries"; });
     coordinator->startSchedule();
     if (settings->value(QStringLiteral("UPDATE_LIBRARIES_AT_STARTUP"), false).toBool())
         coordinator->updateLibraries();

@@ -197,8 +197,8 @@ void Configuration::clearOpenRecentList()
 
 QString Configuration::defaultPicturesFolder()
 {
-    for (const auto location : { QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation,
-                                 QStandardPaths::HomeLocation }) {
+    for (const auto location :
+         { QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation, QStandardPaths::HomeLocation }) {
         const QString folder = QStandardPaths::writableLocation(location);
         if (!folder.isEmpty())
             return folder;

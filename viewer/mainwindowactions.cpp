@@ -111,8 +111,7 @@ std::span<const ViewerActionRow> MainWindowViewer::actionRows()
           [](W &w, QAction *a) { onTrigger(a, w.viewer, &Viewer::rotateLeft); } },
         { { PageAdjustment, "RIGHT_ROTATION_ACTION_T", T("Rotate image to the right"), nullptr, NoFlag },
           [](W &w, QAction *a) { onTrigger(a, w.viewer, &Viewer::rotateRight); } },
-        { { PageAdjustment, "DOUBLE_PAGE_ACTION_T", T("Double page mode"), T("Switch to double page mode"),
-            Checkable },
+        { { PageAdjustment, "DOUBLE_PAGE_ACTION_T", T("Double page mode"), T("Switch to double page mode"), Checkable },
           [](W &w, QAction *a) {
               a->setChecked(Configuration::instance().getDoublePage());
               onTrigger(a, w.viewer, &Viewer::doublePageSwitch);
@@ -126,8 +125,8 @@ std::span<const ViewerActionRow> MainWindowViewer::actionRows()
                   window->refreshPrevNextActions();
               });
           } },
-        { { PageAdjustment, "CONTINUOUS_SCROLL_ACTION_T", T("Continuous scroll"),
-            T("Switch to continuous scroll mode"), Checkable },
+        { { PageAdjustment, "CONTINUOUS_SCROLL_ACTION_T", T("Continuous scroll"), T("Switch to continuous scroll mode"),
+            Checkable },
           [](W &w, QAction *a) {
               a->setChecked(Configuration::instance().getContinuousScroll());
               // toggled, not triggered: the group unchecking it for a fit leaves the mode.
@@ -150,8 +149,7 @@ std::span<const ViewerActionRow> MainWindowViewer::actionRows()
           [](W &w, QAction *a) { onTrigger(a, w.viewer, &Viewer::right); } },
         { { Reading, "PREV_ACTION_T", T("&Previous"), T("Go to previous page"), WidgetKey },
           [](W &w, QAction *a) { onTrigger(a, w.viewer, &Viewer::left); } },
-        { { Reading, "SET_BOOKMARK_ACTION_T", T("Set bookmark"), T("Set a bookmark on the current page"),
-            Checkable },
+        { { Reading, "SET_BOOKMARK_ACTION_T", T("Set bookmark"), T("Set a bookmark on the current page"), Checkable },
           [](W &w, QAction *a) {
               onTrigger(a, w.viewer, &Viewer::setBookmark);
               QObject::connect(w.viewer, &Viewer::pageAvailable, a, &QAction::setEnabled);
@@ -179,8 +177,8 @@ std::span<const ViewerActionRow> MainWindowViewer::actionRows()
         { { Reading, "AUTO_SCROLL_FORWARD_VERTICAL_FIRST_ACTION_T", T("Autoscroll forward, vertical first"), nullptr,
             Window },
           [](W &w, QAction *a) { w.addReadingCommand(a, &Viewer::scrollForwardVerticalFirst); } },
-        { { Reading, "AUTO_SCROLL_BACKWARD_VERTICAL_FIRST_ACTION_T", T("Autoscroll backward, vertical first"),
-            nullptr, Window },
+        { { Reading, "AUTO_SCROLL_BACKWARD_VERTICAL_FIRST_ACTION_T", T("Autoscroll backward, vertical first"), nullptr,
+            Window },
           [](W &w, QAction *a) { w.addReadingCommand(a, &Viewer::scrollBackwardVerticalFirst); } },
         { { Reading, "MOVE_DOWN_ACTION_T", T("Move down"), nullptr, Window },
           [](W &w, QAction *a) { w.addReadingCommand(a, [view = w.viewer] { view->scrollByKey(Qt::Key_Down); }); } },
@@ -211,8 +209,7 @@ std::span<const ViewerShortcutGroupRow> MainWindowViewer::shortcutGroupRows()
     using enum ShortcutGroup;
     static const ViewerShortcutGroupRow groups[] = {
         { Comics, QT_TRANSLATE_NOOP("Tessary::MainWindowViewer", "Comics"), &ViewerShortcutsIconsTheme::comicsIcon },
-        { General, QT_TRANSLATE_NOOP("Tessary::MainWindowViewer", "General"),
-          &ViewerShortcutsIconsTheme::generalIcon },
+        { General, QT_TRANSLATE_NOOP("Tessary::MainWindowViewer", "General"), &ViewerShortcutsIconsTheme::generalIcon },
         { MagnifyingGlass, QT_TRANSLATE_NOOP("Tessary::MainWindowViewer", "Magnifying glass"),
           &ViewerShortcutsIconsTheme::magnifyingGlassIcon },
         { PageAdjustment, QT_TRANSLATE_NOOP("Tessary::MainWindowViewer", "Page adjustment"),
@@ -326,9 +323,8 @@ void MainWindowViewer::createToolBars()
     comicToolBar->addSeparator();
     addTwins({ "PREV_ACTION_T", "NEXT_ACTION_T", "GO_TO_PAGE_ACTION_T" });
     comicToolBar->addSeparator();
-    const QList<QAction *> fitTwins = addTwins(
-            { "ADJUST_WIDTH_T", "ADJUST_HEIGHT_T", "ADJUST_TO_FULL_SIZE_ACTION_T", "FIT_TO_PAGE_ACTION_T",
-              "CONTINUOUS_SCROLL_ACTION_T" });
+    const QList<QAction *> fitTwins = addTwins({ "ADJUST_WIDTH_T", "ADJUST_HEIGHT_T", "ADJUST_TO_FULL_SIZE_ACTION_T",
+                                                 "FIT_TO_PAGE_ACTION_T", "CONTINUOUS_SCROLL_ACTION_T" });
     comicToolBar->addSeparator();
     auto *fitTwinGroup = new QActionGroup(this);
     fitTwinGroup->setExclusive(true);
@@ -379,15 +375,13 @@ void MainWindowViewer::createToolBars()
     addToView({ "LEFT_ROTATION_ACTION_T", "RIGHT_ROTATION_ACTION_T", "DOUBLE_PAGE_ACTION_T",
                 "DOUBLE_MANGA_PAGE_ACTION_T" });
     separator();
-    addToView({ "SHOW_MAGNIFYING_GLASS_ACTION_T", "ZOOM_PLUS_ACTION_T", "ZOOM_MINUS_ACTION_T",
-                "RESET_ZOOM_ACTION_T" });
+    addToView({ "SHOW_MAGNIFYING_GLASS_ACTION_T", "ZOOM_PLUS_ACTION_T", "ZOOM_MINUS_ACTION_T", "RESET_ZOOM_ACTION_T" });
     separator();
     addToView({ "SET_BOOKMARK_ACTION_T", "SHOW_BOOKMARKS_ACTION_T" });
     separator();
     addToView({ "SHOW_DICTIONARY_ACTION_T", "SHOW_FLOW_ACTION_T", "SHOW_INFO_ACTION_T" });
     separator();
-    addToView({ "SHOW_SHORCUTS_ACTION_T", "SHOW_EDIT_SHORTCUTS_ACTION_T", "OPTIONS_ACTION_T",
-                "HELP_ABOUT_ACTION_T" });
+    addToView({ "SHOW_SHORCUTS_ACTION_T", "SHOW_EDIT_SHORTCUTS_ACTION_T", "OPTIONS_ACTION_T", "HELP_ABOUT_ACTION_T" });
     separator();
     addToView({ "CLOSE_ACTION_T" });
 

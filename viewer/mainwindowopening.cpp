@@ -356,8 +356,7 @@ void MainWindowViewer::syncCurrentComicIntoSiblings()
 void MainWindowViewer::refreshPrevNextActions()
 {
     if (isClient)
-        setPrevNextComicActionsEnabled(currentIndex > 0,
-                                       currentIndex >= 0 && currentIndex + 1 < siblingComics.size());
+        setPrevNextComicActionsEnabled(currentIndex > 0, currentIndex >= 0 && currentIndex + 1 < siblingComics.size());
     else
         setPrevNextComicActionsEnabled(!m_previousComicPath.isEmpty(), !m_nextComicPath.isEmpty());
 }

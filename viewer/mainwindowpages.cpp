@@ -66,8 +66,8 @@ void MainWindowViewer::saveImage()
     ContinuousViewModel *model = viewer->continuousViewModel();
     const bool continuousPages = viewer->isContinuous() && model && model->pageCount() > 0;
     const QList<int> pages = continuousPages ? QList<int> { model->currentPage() } : viewer->visiblePageIndices();
-    const QString path =
-            QDir(folder).filePath(QStringLiteral("%1-%2.jpg").arg(pageFileBaseName(), joinPageNumbers(pages)));
+    const QString path
+            = QDir(folder).filePath(QStringLiteral("%1-%2.jpg").arg(pageFileBaseName(), joinPageNumbers(pages)));
 
     QPixmap image;
     if (continuousPages) {
@@ -87,9 +87,10 @@ void MainWindowViewer::saveImage()
         return;
     }
     if (QFileInfo::exists(path)
-        && QMessageBox::question(this, tr("Overwrite file?"), tr("The file already exists. Do you want to overwrite it?"),
+        && QMessageBox::question(this, tr("Overwrite file?"),
+                                 tr("The file already exists. Do you want to overwrite it?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                   != QMessageBox::Yes)
+                != QMessageBox::Yes)
         return;
     if (!image.save(path))
         QMessageBox::warning(this, caption, tr("The current page could not be saved."));
@@ -131,7 +132,7 @@ void MainWindowViewer::extractPages()
         && QMessageBox::question(this, tr("Overwrite files?"),
                                  tr("Some files already exist. Do you want to overwrite them?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                   != QMessageBox::Yes)
+                != QMessageBox::Yes)
         return;
 
     bool failed = false;

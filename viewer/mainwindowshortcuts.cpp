@@ -3,13 +3,13 @@
 
 #include "mainwindowviewer.h"
 
+#include "comic/httpversionchecker.h"
 #include "configuration.h"
 #include "gui/shortcuts/actionrow.h"
 #include "gui/shortcuts/editshortcutsdialog.h"
 #include "gui/shortcuts/shortcutsmanager.h"
 #include "gui/themes/programtheme.h"
 #include "gui/themes/thememanager.h"
-#include "comic/httpversionchecker.h"
 #include "pageview/viewer.h"
 
 #include <QAction>
@@ -57,8 +57,10 @@ void MainWindowViewer::setUpShortcutsManagement()
 
     QList<QAction *> all;
     for (const ViewerShortcutGroupRow &group : shortcutGroupRows()) {
-        const QList<QAction *> actions = ActionRows::groupActions(
-                actionRows(), group.group, [this](const ViewerActionRow &row) { return actionById(QLatin1String(row.id)); });
+        const QList<QAction *> actions
+                = ActionRows::groupActions(actionRows(), group.group, [this](const ViewerActionRow &row) {
+                      return actionById(QLatin1String(row.id));
+                  });
         editShortcutsDialog->addActionsGroup(name(group), icons.*group.icon, actions);
         all += actions;
     }

@@ -2,11 +2,11 @@
 
 #include "accessibility/childvisibilitywatcher.h"
 #include "accessibility/vieweraccessibility.h"
+#include "comic/httpversionchecker.h"
 #include "configuration.h"
 #include "gui/dialogs/helpaboutdialog.h"
 #include "gui/dialogs/whatsnewdialog.h"
 #include "gui/shortcuts/editshortcutsdialog.h"
-#include "comic/httpversionchecker.h"
 #include "opening/folderneighbours.h"
 #include "optionsdialog.h"
 #include "pageview/viewer.h"
@@ -190,14 +190,28 @@ void MainWindowViewer::placeWindow()
 void MainWindowViewer::setActionsEnabled(bool enabled)
 {
     static const char *const ids[] = {
-        "SAVE_IMAGE_ACTION_T",        "EXTRACT_PAGES_ACTION_T",       "PREV_ACTION_T",
-        "NEXT_ACTION_T",              "ADJUST_HEIGHT_T",              "ADJUST_WIDTH_T",
-        "GO_TO_PAGE_ACTION_T",        "LEFT_ROTATION_ACTION_T",       "RIGHT_ROTATION_ACTION_T",
-        "SHOW_MAGNIFYING_GLASS_ACTION_T", "DOUBLE_PAGE_ACTION_T",     "DOUBLE_MANGA_PAGE_ACTION_T",
-        "CONTINUOUS_SCROLL_ACTION_T", "ADJUST_TO_FULL_SIZE_ACTION_T", "FIT_TO_PAGE_ACTION_T",
-        "ZOOM_PLUS_ACTION_T",           "ZOOM_MINUS_ACTION_T",
-        "RESET_ZOOM_ACTION_T",        "SHOW_BOOKMARKS_ACTION_T",      "SHOW_INFO_ACTION_T",
-        "SHOW_DICTIONARY_ACTION_T",   "SHOW_FLOW_ACTION_T",
+        "SAVE_IMAGE_ACTION_T",
+        "EXTRACT_PAGES_ACTION_T",
+        "PREV_ACTION_T",
+        "NEXT_ACTION_T",
+        "ADJUST_HEIGHT_T",
+        "ADJUST_WIDTH_T",
+        "GO_TO_PAGE_ACTION_T",
+        "LEFT_ROTATION_ACTION_T",
+        "RIGHT_ROTATION_ACTION_T",
+        "SHOW_MAGNIFYING_GLASS_ACTION_T",
+        "DOUBLE_PAGE_ACTION_T",
+        "DOUBLE_MANGA_PAGE_ACTION_T",
+        "CONTINUOUS_SCROLL_ACTION_T",
+        "ADJUST_TO_FULL_SIZE_ACTION_T",
+        "FIT_TO_PAGE_ACTION_T",
+        "ZOOM_PLUS_ACTION_T",
+        "ZOOM_MINUS_ACTION_T",
+        "RESET_ZOOM_ACTION_T",
+        "SHOW_BOOKMARKS_ACTION_T",
+        "SHOW_INFO_ACTION_T",
+        "SHOW_DICTIONARY_ACTION_T",
+        "SHOW_FLOW_ACTION_T",
     };
     for (const char *id : ids) {
         if (QAction *action = actionById(QLatin1String(id)))

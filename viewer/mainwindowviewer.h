@@ -40,7 +40,9 @@ namespace Tessary {
 // from disk with its neighbours in the folder, in library mode a comic of a
 // library with the siblings the library sent, whose reading state goes back
 // to the library when the reader leaves it or closes the window.
-class MainWindowViewer : public QMainWindow, protected Themable
+class MainWindowViewer
+    : public QMainWindow
+    , protected Themable
 {
     Q_OBJECT
 

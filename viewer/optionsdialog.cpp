@@ -48,7 +48,7 @@ QSettings *configurationSettings()
 // width of a cover of the usual comic proportions.
 QSize goToFlowSizeFor(int height)
 {
-    return {int(std::trunc(height / 1.585)), height};
+    return { int(std::trunc(height / 1.585)), height };
 }
 
 // Unchecks every radio of an exclusive set, which the set itself refuses.
@@ -63,7 +63,8 @@ void uncheckAll(const QList<QRadioButton *> &radios)
 
 } // namespace
 
-OptionsDialog::OptionsDialog(QWidget *parent) : TessaryOptionsDialog(parent)
+OptionsDialog::OptionsDialog(QWidget *parent)
+    : TessaryOptionsDialog(parent)
 {
     sections = new TessarySettingsWidget(this);
     sections->addSection(createGeneralPage(), tr("General"));
@@ -259,7 +260,7 @@ QWidget *OptionsDialog::createImagePage()
     scalingLabel->setBuddy(scalingMethodCombo);
     scalingMethodCombo->setAccessibleName(scalingLabel->text());
     scalingMethodCombo->addItems(
-            {tr("Nearest (fast, low quality)"), tr("Bilinear"), tr("Lanczos (better quality)"), tr("Bicubic")});
+            { tr("Nearest (fast, low quality)"), tr("Bilinear"), tr("Lanczos (better quality)"), tr("Bicubic") });
     scalingLayout->addWidget(scalingLabel);
     scalingLayout->addWidget(scalingMethodCombo);
     scalingLayout->addStretch();
@@ -280,8 +281,7 @@ QWidget *OptionsDialog::createAppearancePage()
 {
     ThemeManager &manager = ThemeManager::instance();
     appearanceTab = new AppearanceTabWidget(
-            manager.configuration(), manager.repository(),
-            [] { return ThemeManager::instance().currentThemeJson(); },
+            manager.configuration(), manager.repository(), [] { return ThemeManager::instance().currentThemeJson(); },
             // The editor's preview: the viewer's theme built from the object
             // and made current, nothing stored.
             [](const QJsonObject &json) { ThemeManager::instance().setTheme(themeFromJson(json)); });
@@ -441,7 +441,7 @@ void OptionsDialog::restoreOptions(QSettings *newSettings)
         scalingMethodCombo->setCurrentIndex(configuration.getScalingMethod());
     }
 
-    const QList<QRadioButton *> mouseModes{mouseModeButtonsOnly, mouseModeLeftRight, mouseModeHalves};
+    const QList<QRadioButton *> mouseModes { mouseModeButtonsOnly, mouseModeLeftRight, mouseModeHalves };
     const int mouseMode = configuration.getMouseMode();
     if (mouseMode >= 0 && mouseMode < mouseModes.size())
         mouseModes.at(mouseMode)->setChecked(true);

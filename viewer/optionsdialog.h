@@ -28,7 +28,9 @@ namespace Tessary {
 // "Tessary.ini", reached through the dialog's settings object, the
 // configuration's and, for the three filter amounts, a settings object of
 // their own per write.
-class OptionsDialog : public TessaryOptionsDialog, protected Themable
+class OptionsDialog
+    : public TessaryOptionsDialog
+    , protected Themable
 {
     Q_OBJECT
 

@@ -59,10 +59,10 @@ void setUpViewerCommandLine(QCommandLineParser &parser)
 {
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption(QCommandLineOption(loglevelOption,
-                                        QCoreApplication::translate(
-                                                "main", "Set log level. Valid values: trace, info, debug, warn, error."),
-                                        loglevelOption, QStringLiteral("warning")));
+    parser.addOption(QCommandLineOption(
+            loglevelOption,
+            QCoreApplication::translate("main", "Set log level. Valid values: trace, info, debug, warn, error."),
+            loglevelOption, QStringLiteral("warning")));
     parser.addPositionalArgument(QStringLiteral("[File|Directory]"),
                                  QCoreApplication::translate("main", "File or directory to open."));
     for (const QString &name : { comicIdOption, libraryIdOption, readingListIdOption, readingListEntryIdOption }) {

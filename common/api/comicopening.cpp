@@ -14,8 +14,8 @@
 
 #include <algorithm>
 
-std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, HttpResponse &response,
-                                                qint64 libraryId, quint64 comicId, bool remote)
+std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, HttpResponse &response, qint64 libraryId,
+                                                quint64 comicId, bool remote)
 {
     const std::shared_ptr<TessaryHttpSession> session = sessionForRequestId(request.getHeader("x-request-id"));
     if (!session) {

@@ -23,8 +23,8 @@ struct OpenedComic
 // Opens the comic into the download slot, or the remote slot when remote.
 // When it answers the request itself (no session, unknown comic, no comic
 // file) it returns nothing. Reads the database and the disk.
-std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, HttpResponse &response,
-                                                qint64 libraryId, quint64 comicId, bool remote);
+std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, HttpResponse &response, qint64 libraryId,
+                                                quint64 comicId, bool remote);
 
 // The order in which a folder's comics are neighbours: numbered comics first,
 // by number in natural order, then the others by file name in natural order.

@@ -64,8 +64,7 @@ public:
 
     // Ten thousand rows make a hundred thousand numbers: they are written
     // without an array of their own each.
-    template<std::size_t N>
-    void key(const char (&name)[N])
+    template<std::size_t N> void key(const char (&name)[N])
     {
         char *out = beginWriting(m_out, qsizetype(N) + 3);
         if (!m_first)
@@ -78,14 +77,12 @@ public:
         *out++ = ':';
         endWriting(m_out, out);
     }
-    template<std::size_t N>
-    void text(const char (&name)[N], QStringView value)
+    template<std::size_t N> void text(const char (&name)[N], QStringView value)
     {
         key(name);
         appendJsonString(m_out, value);
     }
-    template<std::size_t N>
-    void ascii(const char (&name)[N], QByteArrayView value)
+    template<std::size_t N> void ascii(const char (&name)[N], QByteArrayView value)
     {
         key(name);
         m_out.append('"');
@@ -93,26 +90,22 @@ public:
         m_out.append('"');
     }
     // An id or a size: a decimal number as a string.
-    template<std::size_t N, typename Number>
-    void numberText(const char (&name)[N], Number value)
+    template<std::size_t N, typename Number> void numberText(const char (&name)[N], Number value)
     {
         key(name);
         appendNumber(value, true);
     }
-    template<std::size_t N>
-    void integer(const char (&name)[N], qint64 value)
+    template<std::size_t N> void integer(const char (&name)[N], qint64 value)
     {
         key(name);
         appendNumber(value);
     }
-    template<std::size_t N>
-    void boolean(const char (&name)[N], bool value)
+    template<std::size_t N> void boolean(const char (&name)[N], bool value)
     {
         key(name);
         m_out.append(value ? QByteArrayView("true") : QByteArrayView("false"));
     }
-    template<std::size_t N>
-    void real(const char (&name)[N], double value)
+    template<std::size_t N> void real(const char (&name)[N], double value)
     {
         key(name);
         if (std::isfinite(value))

@@ -141,7 +141,8 @@ bool serveCoverFile(const HttpRequest &request, HttpResponse &response, const QS
             return false;
         break;
     }
-    struct stat info {};
+    struct stat info
+    { };
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
 

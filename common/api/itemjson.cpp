@@ -252,8 +252,8 @@ QJsonObject placeholderToJson(int libraryId, const QUuid &libraryUuid, const Pla
     object.insert(QStringLiteral("placeholder_id"), idText(placeholder.id));
     addTitleSeriesVolumeNumber(object, placeholder);
     if (placeholder.coverKey)
-        object.insert(QStringLiteral("cover"), QStringLiteral("/placeholders/") + *placeholder.coverKey
-                                                   + QStringLiteral(".jpg"));
+        object.insert(QStringLiteral("cover"),
+                      QStringLiteral("/placeholders/") + *placeholder.coverKey + QStringLiteral(".jpg"));
     return object;
 }
 
@@ -267,29 +267,29 @@ void addListEntryFields(QJsonObject &object, const ListEntry &entry)
 QJsonObject comicItemToJson(int libraryId, const QUuid &libraryUuid, const ComicItem &item)
 {
     return std::visit(
-        [&](const auto &row) -> QJsonObject {
-            using Row = std::decay_t<decltype(row)>;
-            QJsonObject object;
-            if constexpr (std::is_same_v<Row, ComicItemCase::Comic>) {
-                object = comicWithSeriesToJson(libraryId, libraryUuid, row.comic);
-            } else if constexpr (std::is_same_v<Row, ComicItemCase::ComicInList>) {
-                object = comicWithSeriesToJson(libraryId, libraryUuid, row.comic);
-                addListEntryFields(object, row.entry);
-            } else if constexpr (std::is_same_v<Row, ComicItemCase::DeletedComicInList>) {
-                object = deletedComicToJson(libraryId, libraryUuid, row.info);
-                addListEntryFields(object, row.entry);
-                if (row.entry.lastKnown)
-                    addIfAbsent(object, QStringLiteral("last_known_name"), row.entry.lastKnown->name);
-            } else if constexpr (std::is_same_v<Row, ComicItemCase::PlaceholderInList>) {
-                object = placeholderToJson(libraryId, libraryUuid, row.placeholder);
-                addListEntryFields(object, row.entry);
-            } else {
-                object = placeholderToJson(libraryId, libraryUuid, row.placeholder);
-                addIfAbsent(object, QStringLiteral("parent_id"), idText(row.folderId));
-            }
-            return object;
-        },
-        static_cast<const ComicItem::variant &>(item));
+            [&](const auto &row) -> QJsonObject {
+                using Row = std::decay_t<decltype(row)>;
+                QJsonObject object;
+                if constexpr (std::is_same_v<Row, ComicItemCase::Comic>) {
+                    object = comicWithSeriesToJson(libraryId, libraryUuid, row.comic);
+                } else if constexpr (std::is_same_v<Row, ComicItemCase::ComicInList>) {
+                    object = comicWithSeriesToJson(libraryId, libraryUuid, row.comic);
+                    addListEntryFields(object, row.entry);
+                } else if constexpr (std::is_same_v<Row, ComicItemCase::DeletedComicInList>) {
+                    object = deletedComicToJson(libraryId, libraryUuid, row.info);
+                    addListEntryFields(object, row.entry);
+                    if (row.entry.lastKnown)
+                        addIfAbsent(object, QStringLiteral("last_known_name"), row.entry.lastKnown->name);
+                } else if constexpr (std::is_same_v<Row, ComicItemCase::PlaceholderInList>) {
+                    object = placeholderToJson(libraryId, libraryUuid, row.placeholder);
+                    addListEntryFields(object, row.entry);
+                } else {
+                    object = placeholderToJson(libraryId, libraryUuid, row.placeholder);
+                    addIfAbsent(object, QStringLiteral("parent_id"), idText(row.folderId));
+                }
+                return object;
+            },
+            static_cast<const ComicItem::variant &>(item));
 }
 
 QJsonObject listFolderToJson(int libraryId, const QUuid &libraryUuid, const ListFolder &folder)

@@ -126,11 +126,9 @@ UpdateResult updateFolder(QSqlDatabase &db, int libraryId, const QUuid &libraryU
         const QString finished = QStringLiteral("finished");
         const QString completed = QStringLiteral("completed");
         const QString fileType = QStringLiteral("file_type");
-        if (fields.contains(finished)
-            && !DBHelper::setFolderFinished(folderId, fields.value(finished).toBool(), db))
+        if (fields.contains(finished) && !DBHelper::setFolderFinished(folderId, fields.value(finished).toBool(), db))
             return false;
-        if (fields.contains(completed)
-            && !DBHelper::setFolderCompleted(folderId, fields.value(completed).toBool(), db))
+        if (fields.contains(completed) && !DBHelper::setFolderCompleted(folderId, fields.value(completed).toBool(), db))
             return false;
         if (fields.contains(fileType)
             && !DBHelper::updateFolderTypeRecursively(folderId, db, fileTypeOf(fields.value(fileType))))

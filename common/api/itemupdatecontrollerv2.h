@@ -1,13 +1,15 @@
 #pragma once
 
-#include "http/httprequesthandler.h"
 #include "api/librarychangereport.h"
+#include "http/httprequesthandler.h"
 
 #include <QUuid>
 
 // PATCH of a comic's or a folder's flags and reading kind, as JSON; answers
 // with the item's object or a JSON error. Reports the library it changed.
-class ItemUpdateControllerV2 : public HttpRequestHandler, public LibraryChangeReport
+class ItemUpdateControllerV2
+    : public HttpRequestHandler
+    , public LibraryChangeReport
 {
     Q_OBJECT
 

@@ -127,8 +127,8 @@ void OpenComicBudget::enforce()
             continue;
         // The comic's pointer is only compared: the session checks that its
         // slot still holds it, and holds it alone, before letting it go.
-        std::shared_ptr<Comic> dropped =
-                session->dropIdleComic(candidate.entry.remote, candidate.comic, candidate.entry.filePath);
+        std::shared_ptr<Comic> dropped
+                = session->dropIdleComic(candidate.entry.remote, candidate.comic, candidate.entry.filePath);
         if (dropped) {
             droppedAny = true;
             dropped.reset(); // forgets it here, or once its extraction stops

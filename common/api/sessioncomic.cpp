@@ -60,8 +60,9 @@ void runComic(const std::shared_ptr<ComicRun> &run, const QString &filePath, int
     if (comic) {
         countComic(1);
         comic->setMakesBookmarkImages(false);
-        QObject::connect(comic, qOverload<int>(&Comic::imageLoaded), comic,
-                         [comic](int) { OpenComicBudget::instance().pageStored(comic); }, Qt::DirectConnection);
+        QObject::connect(
+                comic, qOverload<int>(&Comic::imageLoaded), comic,
+                [comic](int) { OpenComicBudget::instance().pageStored(comic); }, Qt::DirectConnection);
         if (!comic->load(filePath, firstPage)) {
             deleteComic(comic);
             comic = nullptr;

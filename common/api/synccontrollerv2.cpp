@@ -132,8 +132,8 @@ void SyncControllerV2::service(HttpRequest &request, HttpResponse &response)
 
     QJsonArray array;
     if (!parsed.byLibraryId.isEmpty()) {
-        const QMap<quint64, QList<ComicDB>> ahead =
-                DBHelper::updateFromRemoteClient(parsed.byLibraryId, parsed.usesUuidForm, parsed.carriesImageFilters);
+        const QMap<quint64, QList<ComicDB>> ahead
+                = DBHelper::updateFromRemoteClient(parsed.byLibraryId, parsed.usesUuidForm, parsed.carriesImageFilters);
         for (auto it = parsed.byLibraryId.cbegin(); it != parsed.byLibraryId.cend(); ++it) {
             if (const std::optional<LibraryEntry> library = libraryById(libraries, it.key()))
                 addChangedLibrary(library->uuid);

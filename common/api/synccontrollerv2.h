@@ -1,7 +1,7 @@
 #pragma once
 
-#include "http/httprequesthandler.h"
 #include "api/librarychangereport.h"
+#include "http/httprequesthandler.h"
 
 #include <QList>
 #include <QUuid>
@@ -11,7 +11,9 @@
 // into the libraries; the reply lists, as full comic objects, the comics of
 // which the server knows more than the app. Uses no client session. Reports
 // every library the request named or changed.
-class SyncControllerV2 : public HttpRequestHandler, public LibraryChangeReport
+class SyncControllerV2
+    : public HttpRequestHandler
+    , public LibraryChangeReport
 {
     Q_OBJECT
 

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "http/httprequesthandler.h"
 #include "api/librarychangereport.h"
+#include "http/httprequesthandler.h"
 
 // A reading app's progress in one comic: the current page, optionally the
 // comic it goes on to and its image filters. Progress for a comic the library
 // does not have stores nothing and is not reported as applied, though the
 // reply stays "OK" (reading apps rely on it).
-class UpdateComicControllerV2 : public HttpRequestHandler, public LibraryChangeReport
+class UpdateComicControllerV2
+    : public HttpRequestHandler
+    , public LibraryChangeReport
 {
     Q_OBJECT
 

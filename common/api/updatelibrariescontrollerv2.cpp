@@ -74,7 +74,8 @@ void UpdateLibrariesControllerV2::service(HttpRequest &request, HttpResponse &re
 
     if (path.contains(QLatin1String("/update/status"))) {
         if (requireMethod(request, response, "GET"))
-            replyJson(response, 200, "OK", QJsonObject { { QStringLiteral("running"), coordinator->isUpdateRunning() } });
+            replyJson(response, 200, "OK",
+                      QJsonObject { { QStringLiteral("running"), coordinator->isUpdateRunning() } });
         return;
     }
     if (path.contains(QLatin1String("/update/cancel"))) {

@@ -84,7 +84,8 @@ int openArchiveFile(archive *reader, const QByteArray &encodedPath)
         archive_set_error(reader, errno, "Failed to open '%s'", encodedPath.constData());
         return ARCHIVE_FATAL;
     }
-    struct stat status {};
+    struct stat status
+    { };
     auto *source = new FileSource;
     source->fd = fd;
     // Anything but a regular file is read through, never skipped.

@@ -136,8 +136,8 @@ bool zipUsesDeflate64(const QString &filePath)
             break;
         if (littleEndian(directory, at + 10, 2) == 9)
             return true;
-        at += headerSize + qsizetype(littleEndian(directory, at + 28, 2)) + qsizetype(littleEndian(directory, at + 30, 2))
-              + qsizetype(littleEndian(directory, at + 32, 2));
+        at += headerSize + qsizetype(littleEndian(directory, at + 28, 2))
+                + qsizetype(littleEndian(directory, at + 30, 2)) + qsizetype(littleEndian(directory, at + 32, 2));
     }
     return false;
 }

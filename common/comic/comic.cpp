@@ -20,10 +20,13 @@ Comic::Comic()
     // reader waiting for it never waits for the preview.
     connect(this, qOverload<int>(&Comic::imageLoaded), this, &Comic::setPageLoaded, Qt::DirectConnection);
     connect(this, qOverload<int>(&Comic::imageLoaded), this, &Comic::updateBookmarkImage, Qt::DirectConnection);
-    connect(this, qOverload<>(&Comic::errorOpening), this, [this] { markError(); }, Qt::DirectConnection);
-    connect(this, qOverload<const QString &>(&Comic::errorOpening), this, [this] { markError(); },
+    connect(
+            this, qOverload<>(&Comic::errorOpening), this, [this] { markError(); }, Qt::DirectConnection);
+    connect(
+            this, qOverload<const QString &>(&Comic::errorOpening), this, [this] { markError(); },
             Qt::DirectConnection);
-    connect(this, &Comic::crcErrorFound, this, [this] { markError(); }, Qt::DirectConnection);
+    connect(
+            this, &Comic::crcErrorFound, this, [this] { markError(); }, Qt::DirectConnection);
 }
 
 Comic::~Comic()
@@ -212,9 +215,7 @@ void Comic::invalidate()
     emit invalidated();
 }
 
-void Comic::process()
-{
-}
+void Comic::process() { }
 
 void Comic::resetPages(int count)
 {

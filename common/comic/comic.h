@@ -69,12 +69,13 @@ public:
     // The same for a library record (a ComicDB or anything with an info
     // member holding currentPage and bookmark1 to bookmark3).
     template<typename Record>
-        requires requires(const Record &record) {
-            record.info.currentPage;
-            record.info.bookmark1;
-            record.info.bookmark2;
-            record.info.bookmark3;
-        }
+    requires requires(const Record &record)
+    {
+        record.info.currentPage;
+        record.info.bookmark1;
+        record.info.bookmark2;
+        record.info.bookmark3;
+    }
     bool load(const QString &path, const Record &record)
     {
         return load(path,

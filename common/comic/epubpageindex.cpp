@@ -33,8 +33,8 @@ QString attributeByLocalName(const QXmlStreamAttributes &attributes, QLatin1Stri
 bool isSkippedElement(QStringView localName)
 {
     return localName == QLatin1String("head") || localName == QLatin1String("script")
-        || localName == QLatin1String("style") || localName == QLatin1String("title")
-        || localName == QLatin1String("desc") || localName == QLatin1String("metadata");
+            || localName == QLatin1String("style") || localName == QLatin1String("title")
+            || localName == QLatin1String("desc") || localName == QLatin1String("metadata");
 }
 
 bool isHidden(const QXmlStreamAttributes &attributes)
@@ -46,7 +46,7 @@ bool isHidden(const QXmlStreamAttributes &attributes)
     QString style = attributeByLocalName(attributes, QLatin1String("style"));
     style.remove(QLatin1Char(' '));
     return style.contains(QLatin1String("display:none"), Qt::CaseInsensitive)
-        || style.contains(QLatin1String("visibility:hidden"), Qt::CaseInsensitive);
+            || style.contains(QLatin1String("visibility:hidden"), Qt::CaseInsensitive);
 }
 
 qsizetype countVisibleCharacters(QStringView text)
@@ -343,10 +343,11 @@ PageIndex buildPageIndex(const Package &package, const EntryReader &reader, cons
 
     PageIndex index;
     if (failures > budget) {
-        index.error = QStringLiteral("EPUB is not image based: %1 of %2 checked spine items are not single image pages (%3)")
-                          .arg(failures)
-                          .arg(checked)
-                          .arg(firstReason);
+        index.error = QStringLiteral(
+                              "EPUB is not image based: %1 of %2 checked spine items are not single image pages (%3)")
+                              .arg(failures)
+                              .arg(checked)
+                              .arg(firstReason);
         return index;
     }
     if (pages.isEmpty()) {

@@ -72,9 +72,8 @@ TessaryEpub::PageIndex FileComic::epubPageIndex(const QStringList &entryNames, C
 {
     const TessaryEpub::EntryReader reader = [&archive](int index) { return archive.getRawDataAtIndex(index); };
     const QStringList suffixes = supportedImageSuffixes();
-    const TessaryEpub::ImageTest imageTest = [suffixes](const QString &path) {
-        return isPageImageName(path, suffixes);
-    };
+    const TessaryEpub::ImageTest imageTest
+            = [suffixes](const QString &path) { return isPageImageName(path, suffixes); };
     QString error;
     const std::optional<TessaryEpub::Package> package = TessaryEpub::openPackage(entryNames, reader, error);
     if (!package) {
@@ -85,14 +84,12 @@ TessaryEpub::PageIndex FileComic::epubPageIndex(const QStringList &entryNames, C
     return TessaryEpub::buildPageIndex(*package, reader, imageTest);
 }
 
-TessaryEpub::ScanInfo FileComic::epubScanInfo(const QStringList &entryNames, CompressedArchive &archive,
-                                              int coverPage)
+TessaryEpub::ScanInfo FileComic::epubScanInfo(const QStringList &entryNames, CompressedArchive &archive, int coverPage)
 {
     const TessaryEpub::EntryReader reader = [&archive](int index) { return archive.getRawDataAtIndex(index); };
     const QStringList suffixes = supportedImageSuffixes();
-    const TessaryEpub::ImageTest imageTest = [suffixes](const QString &path) {
-        return isPageImageName(path, suffixes);
-    };
+    const TessaryEpub::ImageTest imageTest
+            = [suffixes](const QString &path) { return isPageImageName(path, suffixes); };
     return TessaryEpub::buildScanInfo(entryNames, reader, coverPage, imageTest);
 }
 
@@ -106,8 +103,8 @@ QList<QList<quint32>> FileComic::extractionBatches(const QList<int> &pageOrder, 
             positions.append(quint32(position));
         }
     }
-    const quint32 firstPosition =
-        firstPage >= 0 && firstPage < pageOrder.size() ? quint32(pageOrder.at(firstPage)) : positions.value(0);
+    const quint32 firstPosition
+            = firstPage >= 0 && firstPage < pageOrder.size() ? quint32(pageOrder.at(firstPage)) : positions.value(0);
 
     QList<QList<quint32>> runs;
     for (quint32 position : std::as_const(positions)) {

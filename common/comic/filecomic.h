@@ -17,7 +17,9 @@ bool isEpubFile(const QString &path);
 // in ascending batches starting at the first page's entry, each batch one
 // pass over the archive, so the first page never waits for the others to be
 // decompressed beyond what the archive itself forces.
-class FileComic : public Comic, public ExtractDelegate
+class FileComic
+    : public Comic
+    , public ExtractDelegate
 {
     Q_OBJECT
 
@@ -38,8 +40,7 @@ public:
     static TessaryEpub::PageIndex epubPageIndex(const QStringList &entryNames, CompressedArchive &archive);
     // Page count and cover entry of an EPUB for the library scanner (cover
     // page from 1). Reads the archive.
-    static TessaryEpub::ScanInfo epubScanInfo(const QStringList &entryNames, CompressedArchive &archive,
-                                              int coverPage);
+    static TessaryEpub::ScanInfo epubScanInfo(const QStringList &entryNames, CompressedArchive &archive, int coverPage);
 
     // The batches of entry positions to extract, each ascending, the one that
     // begins with the first page's entry first, then the ones after it, then

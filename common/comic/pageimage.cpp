@@ -116,15 +116,15 @@ QImage decodePageImage(const QByteArray &bytes, const QSize &bound)
     if (!decoder.open())
         return QImage();
     const QSize size = decoder.size();
-    if (bound.isValid() && size.isValid()
-        && (size.width() > bound.width() || size.height() > bound.height()))
+    if (bound.isValid() && size.isValid() && (size.width() > bound.width() || size.height() > bound.height()))
         decoder.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     return decoder.read();
 }
 
 QImage decodePageImageAtLeast(const QByteArray &bytes, const QSize &minimum, QSize *originalSize)
 {
-    return decodePageImageAtLeast(bytes, [minimum](const QSize &) { return minimum; }, originalSize);
+    return decodePageImageAtLeast(
+            bytes, [minimum](const QSize &) { return minimum; }, originalSize);
 }
 
 QImage decodePageImageAtLeast(const QByteArray &bytes, const std::function<QSize(const QSize &)> &minimumFor,

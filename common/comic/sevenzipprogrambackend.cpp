@@ -43,8 +43,9 @@ bool SevenZipProgramBackend::list(QList<ArchiveItem> *items)
     }
     QProcess process;
     prepare(&process);
-    process.start(m_program, { QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-tarj"),
-                               QStringLiteral("-spd"), QStringLiteral("--"), m_filePath });
+    process.start(m_program,
+                  { QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-tarj"), QStringLiteral("-spd"),
+                    QStringLiteral("--"), m_filePath });
     if (!process.waitForFinished(programTimeoutMs) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
         process.kill();
@@ -121,9 +122,9 @@ bool SevenZipProgramBackend::extract(const QList<quint32> &items, const ItemSink
 
         QProcess process;
         prepare(&process);
-        process.start(m_program, { QStringLiteral("e"), QStringLiteral("-so"), QStringLiteral("-tarj"),
-                                   QStringLiteral("-spd"), QStringLiteral("-bd"), QStringLiteral("-y"),
-                                   QStringLiteral("--"), m_filePath, listed.path });
+        process.start(m_program,
+                      { QStringLiteral("e"), QStringLiteral("-so"), QStringLiteral("-tarj"), QStringLiteral("-spd"),
+                        QStringLiteral("-bd"), QStringLiteral("-y"), QStringLiteral("--"), m_filePath, listed.path });
         QByteArray data;
         bool tooLarge = false;
         while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {

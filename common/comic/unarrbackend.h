@@ -7,9 +7,9 @@
 // listing and every batch is one sequential pass over an archive of its own.
 // In a solid RAR the library decompresses the items before a wanted one
 // itself; the items between two wanted ones of a RAR are decompressed and
-// dropped, since skipping them would start the library over. Folder items are skipped by the library, so every listed item is a
-// file. A failed item cannot tell why it failed (checksum, method, password),
-// so every failure is a DataError.
+// dropped, since skipping them would start the library over. Folder items are skipped by the library, so every listed
+// item is a file. A failed item cannot tell why it failed (checksum, method, password), so every failure is a
+// DataError.
 class UnarrBackend : public ArchiveBackend
 {
 public:

@@ -57,17 +57,10 @@ const QStringList &comicFileColumns()
 const QStringList &folderColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("parentId"),
-        QStringLiteral("name"),
-        QStringLiteral("path"),
-        QStringLiteral("finished"),
-        QStringLiteral("completed"),
-        QStringLiteral("numChildren"),
-        QStringLiteral("firstChildHash"),
-        QStringLiteral("customImage"),
-        QStringLiteral("type"),
-        QStringLiteral("added"),
-        QStringLiteral("updated"),
+        QStringLiteral("parentId"),       QStringLiteral("name"),        QStringLiteral("path"),
+        QStringLiteral("finished"),       QStringLiteral("completed"),   QStringLiteral("numChildren"),
+        QStringLiteral("firstChildHash"), QStringLiteral("customImage"), QStringLiteral("type"),
+        QStringLiteral("added"),          QStringLiteral("updated"),
     };
     return columns;
 }

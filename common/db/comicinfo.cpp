@@ -8,15 +8,15 @@ bool hasText(const QVariant &value)
 bool ComicInfo::operator==(const ComicInfo &other) const
 {
     return sameDescriptiveValues(other) && id == other.id && hash == other.hash && read == other.read
-        && edited == other.edited && hasBeenOpened == other.hasBeenOpened && rating == other.rating
-        && currentPage == other.currentPage && bookmark1 == other.bookmark1 && bookmark2 == other.bookmark2
-        && bookmark3 == other.bookmark3 && brightness == other.brightness && contrast == other.contrast
-        && gamma == other.gamma && coverPage == other.coverPage && numPages == other.numPages
-        && lastTimeOpened == other.lastTimeOpened && coverSizeRatio == other.coverSizeRatio
-        && originalCoverSize == other.originalCoverSize && added == other.added && type == other.type
-        && imageFiltersJson == other.imageFiltersJson && lastTimeImageFiltersSet == other.lastTimeImageFiltersSet
-        && lastTimeCoverSet == other.lastTimeCoverSet && usesExternalCover == other.usesExternalCover
-        && lastTimeMetadataSet == other.lastTimeMetadataSet;
+            && edited == other.edited && hasBeenOpened == other.hasBeenOpened && rating == other.rating
+            && currentPage == other.currentPage && bookmark1 == other.bookmark1 && bookmark2 == other.bookmark2
+            && bookmark3 == other.bookmark3 && brightness == other.brightness && contrast == other.contrast
+            && gamma == other.gamma && coverPage == other.coverPage && numPages == other.numPages
+            && lastTimeOpened == other.lastTimeOpened && coverSizeRatio == other.coverSizeRatio
+            && originalCoverSize == other.originalCoverSize && added == other.added && type == other.type
+            && imageFiltersJson == other.imageFiltersJson && lastTimeImageFiltersSet == other.lastTimeImageFiltersSet
+            && lastTimeCoverSet == other.lastTimeCoverSet && usesExternalCover == other.usesExternalCover
+            && lastTimeMetadataSet == other.lastTimeMetadataSet;
 }
 
 void ComicInfo::clearMetadata()
@@ -62,7 +62,7 @@ QString ComicInfo::getInfoTitle(const DescriptiveComicMetadata &m, const QString
     const bool hasSeries = hasText(m.series);
     if (hasNumber && hasTitle && hasSeries)
         return QLatin1Char('#') + m.number.toString() + QLatin1String(" - ") + m.title.toString() + QLatin1String(" (")
-            + m.series.toString() + QLatin1Char(')');
+                + m.series.toString() + QLatin1Char(')');
     if (hasTitle && hasSeries)
         return m.title.toString() + QLatin1String(" (") + m.series.toString() + QLatin1Char(')');
     if (hasNumber && hasTitle)

@@ -7,13 +7,11 @@
 
 namespace {
 
-template<typename... Cases>
-struct Overloaded : Cases...
+template<typename... Cases> struct Overloaded : Cases...
 {
     using Cases::operator()...;
 };
-template<typename... Cases>
-Overloaded(Cases...) -> Overloaded<Cases...>;
+template<typename... Cases> Overloaded(Cases...) -> Overloaded<Cases...>;
 
 int sign(int value)
 {
@@ -34,22 +32,23 @@ int compareTexts(const QString &a, const QString &b, bool emptyLast)
 
 const DescriptiveComicMetadata &ComicItem::metadata() const
 {
-    return std::visit(Overloaded{
-                              [](const ComicItemCase::Comic &c) -> const DescriptiveComicMetadata & { return c.comic.info; },
-                              [](const ComicItemCase::ComicInList &c) -> const DescriptiveComicMetadata & {
-                                  return c.comic.info;
-                              },
-                              [](const ComicItemCase::DeletedComicInList &c) -> const DescriptiveComicMetadata & {
-                                  return c.info;
-                              },
-                              [](const ComicItemCase::PlaceholderInList &c) -> const DescriptiveComicMetadata & {
-                                  return c.placeholder;
-                              },
-                              [](const ComicItemCase::PlaceholderInFolder &c) -> const DescriptiveComicMetadata & {
-                                  return c.placeholder;
-                              },
-                      },
-                      static_cast<const ComicItem::variant &>(*this));
+    return std::visit(
+            Overloaded {
+                    [](const ComicItemCase::Comic &c) -> const DescriptiveComicMetadata & { return c.comic.info; },
+                    [](const ComicItemCase::ComicInList &c) -> const DescriptiveComicMetadata & {
+                        return c.comic.info;
+                    },
+                    [](const ComicItemCase::DeletedComicInList &c) -> const DescriptiveComicMetadata & {
+                        return c.info;
+                    },
+                    [](const ComicItemCase::PlaceholderInList &c) -> const DescriptiveComicMetadata & {
+                        return c.placeholder;
+                    },
+                    [](const ComicItemCase::PlaceholderInFolder &c) -> const DescriptiveComicMetadata & {
+                        return c.placeholder;
+                    },
+            },
+            static_cast<const ComicItem::variant &>(*this));
 }
 
 const ComicDB *ComicItem::comicRecord() const

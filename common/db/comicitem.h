@@ -129,12 +129,10 @@ QList<ComicItem> sortComicItems(const QList<ComicItem> &items);
 // Items compare equal but have no order; the variant's operator< would not
 // compile for them, so the meta-type system is told not to look for one.
 namespace QTypeTraits {
-template<>
-struct has_operator_less_than<ComicItem> : std::false_type
+template<> struct has_operator_less_than<ComicItem> : std::false_type
 {
 };
-template<>
-struct has_operator_less_than<ComicRecord> : std::false_type
+template<> struct has_operator_less_than<ComicRecord> : std::false_type
 {
 };
 } // namespace QTypeTraits

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QList>
 #include <QString>
 
 #include <functional>

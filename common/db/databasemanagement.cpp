@@ -42,8 +42,9 @@ QSqlDatabase openDatabaseFile(const QString &path, const char *caller, const QSt
         if (db.open()) {
             QSqlQuery pragma(db);
             if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
-                QLOG_ERROR().noquote() << QStringLiteral("%1: failed to enable foreign keys for").arg(QLatin1String(caller))
-                             << path << pragma.lastError().text();
+                QLOG_ERROR().noquote()
+                        << QStringLiteral("%1: failed to enable foreign keys for").arg(QLatin1String(caller)) << path
+                        << pragma.lastError().text();
             }
             return db;
         }
@@ -58,7 +59,8 @@ QSqlDatabase openDatabaseFile(const QString &path, const char *caller, const QSt
 
 QSqlDatabase DataBaseManagement::loadDatabase(const QString &libraryDataFolder)
 {
-    return loadDatabaseNamed(libraryDataFolder, databaseConnectionName(QDir::cleanPath(dataFolderDbFilePath(libraryDataFolder))));
+    return loadDatabaseNamed(libraryDataFolder,
+                             databaseConnectionName(QDir::cleanPath(dataFolderDbFilePath(libraryDataFolder))));
 }
 
 QSqlDatabase DataBaseManagement::loadDatabaseNamed(const QString &libraryDataFolder, const QString &connectionName)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "db/comiclistentry.h"
 #include "db/comicdb.h"
 #include "db/comicinfo.h"
 #include "db/comicitem.h"
+#include "db/comiclistentry.h"
 #include "db/comicsummary.h"
 #include "db/dbrowreaders.h"
 #include "db/descriptivecomicmetadata.h"
@@ -271,7 +271,7 @@ public:
     // Reading-list id to the hash of the comic whose cover stands for it;
     // lists without one have no key.
     static std::optional<QHash<quint64, QString>> getReadingListsFirstCovers(const QList<quint64> &readingListIds,
-                                                                           const QSqlDatabase &db);
+                                                                             const QSqlDatabase &db);
 
     // --- Comic item lists (dbhelper_comicitems.cpp) -------------------------
 
@@ -401,8 +401,8 @@ public:
     // Renames the folder whose stored path is oldPath and rewrites the paths of
     // the folders and comics below it. Run inside a transaction and roll back
     // on false; errorText (when given) then says why.
-    static bool renameFolder(quint64 folderId, const QString &newName, const QString &oldPath,
-                             const QString &newPath, const QSqlDatabase &db, QString *errorText = nullptr);
+    static bool renameFolder(quint64 folderId, const QString &newName, const QString &oldPath, const QString &newPath,
+                             const QSqlDatabase &db, QString *errorText = nullptr);
     // True when exactly one comic row changed.
     static bool moveComicRow(quint64 comicId, quint64 newParentId, const QString &newFileName, const QString &newPath,
                              const QSqlDatabase &db);
@@ -441,8 +441,7 @@ public:
     static bool moveListFolder(const ListFolderId &folder, std::optional<quint64> newParentId, QSqlDatabase &db);
     // With everything below it, and the placeholders only its lists used.
     static RemovalResult removeListFolder(const ListFolderId &folder, QSqlDatabase &db);
-    static bool updateSmartList(quint64 smartListId, const QString &name, const QString &query,
-                                const QSqlDatabase &db);
+    static bool updateSmartList(quint64 smartListId, const QString &name, const QString &query, const QSqlDatabase &db);
     // The statements of the library manager's models, each logged on
     // failure (a locked database included: an error, not "no items").
     // dbhelper_listedits.cpp.

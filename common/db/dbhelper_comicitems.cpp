@@ -17,14 +17,13 @@ namespace {
 
 // Hands each remaining row of a query selecting "c" and "ci" to visit as a
 // Case Comic item, for it to keep or move.
-template<typename Visit>
-void visitComicRows(QSqlQuery &query, Visit &&visit)
+template<typename Visit> void visitComicRows(QSqlQuery &query, Visit &&visit)
 {
     const QSqlRecord record = query.record();
     const ColumnPositions comicPositions = resolveColumnPositions(record, QStringLiteral("c"), comicFileColumns());
     const ColumnPositions infoPositions = resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns());
     while (query.next())
-        visit(ComicItem(ComicItemCase::Comic{DBHelper::readComic(query, comicPositions, infoPositions)}));
+        visit(ComicItem(ComicItemCase::Comic { DBHelper::readComic(query, comicPositions, infoPositions) }));
 }
 
 } // namespace
@@ -48,19 +47,21 @@ QList<ComicItem> DBHelper::readListEntryItems(QSqlQuery &query, int entryKind)
     const ColumnPositions comicPositions = resolveColumnPositions(record, QStringLiteral("c"), comicFileColumns());
     const ColumnPositions infoPositions = resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns());
     const ColumnPositions entryPositions = resolveColumnPositions(record, QStringLiteral("e"), entryColumns(entryKind));
-    const ColumnPositions placeholderPositions =
-            resolveColumnPositions(record, QStringLiteral("p"), placeholderColumns());
+    const ColumnPositions placeholderPositions
+            = resolveColumnPositions(record, QStringLiteral("p"), placeholderColumns());
     const int placeholderIdAt = placeholderPositions.value(0, -1);
     const int comicIdAt = comicPositions.value(0, -1);
 
     while (query.next()) {
         ListEntry entry = readEntry(query, entryPositions, entryKind);
         if (placeholderIdAt >= 0 && !query.value(placeholderIdAt).isNull()) {
-            items.append(ComicItemCase::PlaceholderInList{readPlaceholder(query, placeholderPositions), std::move(entry)});
+            items.append(ComicItemCase::PlaceholderInList { readPlaceholder(query, placeholderPositions),
+                                                            std::move(entry) });
         } else if (comicIdAt < 0 || query.value(comicIdAt).isNull()) {
-            items.append(ComicItemCase::DeletedComicInList{readComicInfo(query, infoPositions), std::move(entry)});
+            items.append(ComicItemCase::DeletedComicInList { readComicInfo(query, infoPositions), std::move(entry) });
         } else {
-            items.append(ComicItemCase::ComicInList{readComic(query, comicPositions, infoPositions), std::move(entry)});
+            items.append(
+                    ComicItemCase::ComicInList { readComic(query, comicPositions, infoPositions), std::move(entry) });
         }
     }
     return items;
@@ -83,8 +84,10 @@ qsizetype countFolderComics(quint64 folderId, const QSqlDatabase &db)
 
 QList<ComicItem> DBHelper::getFolderItems(quint64 folderId, const QSqlDatabase &db)
 {
-    static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
-            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId");
+    static const QString statement
+            = QStringLiteral("SELECT ") + comicSelectList()
+            + QStringLiteral(
+                      " FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId");
     const QString failure = QStringLiteral("Unable to load the comics of a folder:");
     QList<Placeholder> placeholders;
     if (db.isOpen())
@@ -99,10 +102,10 @@ QList<ComicItem> DBHelper::getFolderItems(quint64 folderId, const QSqlDatabase &
         if (rows.isPrepared() && rows.bindValue(QStringLiteral(":parentId"), sqlId(folderId))) {
             items.reserve(countFolderComics(folderId, db) + placeholders.size());
             const QSqlRecord record = rows.record();
-            const ColumnPositions comicPositions =
-                    resolveColumnPositions(record, QStringLiteral("c"), comicFileColumns());
-            const ColumnPositions infoPositions =
-                    resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns());
+            const ColumnPositions comicPositions
+                    = resolveColumnPositions(record, QStringLiteral("c"), comicFileColumns());
+            const ColumnPositions infoPositions
+                    = resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns());
             while (rows.next()) {
                 ComicItem &item = items.emplaceBack(std::in_place_type<ComicItemCase::Comic>);
                 fillComicRow(rows, comicPositions, infoPositions, std::get<ComicItemCase::Comic>(item).comic);
@@ -119,7 +122,7 @@ QList<ComicItem> DBHelper::getFolderItems(quint64 folderId, const QSqlDatabase &
         }
     }
     for (const Placeholder &placeholder : std::as_const(placeholders))
-        items.append(ComicItemCase::PlaceholderInFolder{placeholder, folderId});
+        items.append(ComicItemCase::PlaceholderInFolder { placeholder, folderId });
     // Folder order, as compareComicItems gives it, through keys computed once.
     sortByKey<ComicItem, IssueOrderKey>(
             items, [](const ComicItem &item) { return IssueOrderKey(item.metadata().number, item.fileName()); },
@@ -140,11 +143,12 @@ QList<ComicItem> DBHelper::getLabelItemsContent(quint64 labelId, const QSqlDatab
 QList<ComicItem> DBHelper::getReadingListItemsContent(quint64 readingListId, const QSqlDatabase &db,
                                                       bool *hasChildLists)
 {
-    QList<quint64> listIds{readingListId};
+    QList<quint64> listIds { readingListId };
     {
         QSqlQuery children(db);
         children.setForwardOnly(true);
-        children.prepare(QStringLiteral("SELECT id FROM reading_list WHERE parentId = :parentId ORDER BY ordering ASC"));
+        children.prepare(
+                QStringLiteral("SELECT id FROM reading_list WHERE parentId = :parentId ORDER BY ordering ASC"));
         children.bindValue(QStringLiteral(":parentId"), sqlId(readingListId));
         if (children.exec()) {
             while (children.next())
@@ -211,9 +215,11 @@ QList<ComicItem> DBHelper::getRecentComics(int days, const QSqlDatabase &db)
 
 void DBHelper::forEachRecentComic(int days, const QSqlDatabase &db, const std::function<void(const ComicItem &)> &visit)
 {
-    static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
-            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE ci.added > :limit "
-                             "ORDER BY ci.added DESC");
+    static const QString statement
+            = QStringLiteral("SELECT ") + comicSelectList()
+            + QStringLiteral(
+                      " FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE ci.added > :limit "
+                      "ORDER BY ci.added DESC");
     const qint64 limit = QDateTime::currentDateTime().addDays(-days).toSecsSinceEpoch();
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -230,17 +236,17 @@ std::optional<ComicRecord> DBHelper::reloadComicRecord(const ComicRecord &record
         ComicDB fresh = loadComic(comic->comic.id, db, found);
         if (!found || fresh.comicInfoId != comic->comic.comicInfoId)
             return std::nullopt;
-        return ComicRecord(ComicRecordCase::Comic{std::move(fresh)});
+        return ComicRecord(ComicRecordCase::Comic { std::move(fresh) });
     }
     if (const auto *deleted = std::get_if<ComicRecordCase::DeletedComic>(&record)) {
         std::optional<ComicInfo> fresh = loadComicInfo(deleted->info.id, db);
         if (!fresh)
             return std::nullopt;
-        return ComicRecord(ComicRecordCase::DeletedComic{std::move(*fresh), deleted->lastKnown});
+        return ComicRecord(ComicRecordCase::DeletedComic { std::move(*fresh), deleted->lastKnown });
     }
     const auto &placeholder = std::get<ComicRecordCase::Placeholder>(record);
     std::optional<Placeholder> fresh = loadPlaceholder(placeholder.placeholder.id, db);
     if (!fresh)
         return std::nullopt;
-    return ComicRecord(ComicRecordCase::Placeholder{std::move(*fresh)});
+    return ComicRecord(ComicRecordCase::Placeholder { std::move(*fresh) });
 }

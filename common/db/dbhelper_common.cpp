@@ -17,7 +17,7 @@ namespace {
 
 std::atomic<DBHelper::LibraryListSource> &librarySource()
 {
-    static std::atomic<DBHelper::LibraryListSource> source{nullptr};
+    static std::atomic<DBHelper::LibraryListSource> source { nullptr };
     return source;
 }
 
@@ -33,7 +33,7 @@ QList<LibraryLocation> DBHelper::loadLibraryList()
     const LibraryListSource source = librarySource().load(std::memory_order_acquire);
     if (source)
         return source();
-    static std::atomic<bool> reported{false};
+    static std::atomic<bool> reported { false };
     if (!reported.exchange(true)) {
         QLOG_ERROR() << "No list of libraries is installed: every library id is unknown";
     }
@@ -111,7 +111,8 @@ bool rollBackAfterFailure(const QString &what, const QSqlQuery &query, QSqlDatab
 }
 
 IssueOrderKey::IssueOrderKey(const QVariant &issueNumber, const QString &fileName)
-    : hasNumber(!issueNumber.isNull()), key(hasNumber ? issueNumber.toString() : fileName)
+    : hasNumber(!issueNumber.isNull())
+    , key(hasNumber ? issueNumber.toString() : fileName)
 {
 }
 

@@ -20,7 +20,8 @@ namespace {
 // What the children information of a folder is computed from and compared
 // with: a refresh reads these few columns, not whole records, because after
 // an update that changed nothing every folder of the library is visited.
-struct FolderChildrenSummary {
+struct FolderChildrenSummary
+{
     quint64 id = 0;
     QString name;
     int numChildren = 0;
@@ -40,8 +41,9 @@ public:
         m_folders.prepare(QStringLiteral("SELECT id, name, numChildren, firstChildHash FROM folder "
                                          "WHERE parentId = :parentId AND id <> 1"));
         m_comics.setForwardOnly(true);
-        m_comics.prepare(QStringLiteral("SELECT c.fileName, ci.hash FROM comic c "
-                                        "INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId"));
+        m_comics.prepare(
+                QStringLiteral("SELECT c.fileName, ci.hash FROM comic c "
+                               "INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId"));
         m_update.prepare(QStringLiteral(
                 "UPDATE folder SET numChildren = :numChildren, firstChildHash = :firstChildHash WHERE id = :id "));
     }
@@ -147,8 +149,8 @@ QSet<QString> folderTableColumns(const QSqlDatabase &db)
 
 bool DBHelper::update(const Folder &folder, const QSqlDatabase &db)
 {
-    static const QString statement =
-        QStringLiteral("UPDATE folder SET ") + assignmentList(folderColumns()) + QStringLiteral(" WHERE id = :id");
+    static const QString statement = QStringLiteral("UPDATE folder SET ") + assignmentList(folderColumns())
+            + QStringLiteral(" WHERE id = :id");
     QSqlQuery query(db);
     query.prepare(statement);
     bindFolderValues(folder, query);
@@ -223,7 +225,8 @@ bool DBHelper::renameFolder(quint64 folderId, const QString &newName, const QStr
     if (errorText)
         errorText->clear();
     QSqlQuery rename(db);
-    rename.prepare(QStringLiteral("UPDATE folder SET name = :name, path = :newPath WHERE id = :id AND path = :oldPath"));
+    rename.prepare(
+            QStringLiteral("UPDATE folder SET name = :name, path = :newPath WHERE id = :id AND path = :oldPath"));
     rename.bindValue(QStringLiteral(":name"), newName);
     rename.bindValue(QStringLiteral(":newPath"), newPath);
     rename.bindValue(QStringLiteral(":id"), sqlId(folderId));
@@ -248,7 +251,8 @@ bool DBHelper::renameFolder(quint64 folderId, const QString &newName, const QStr
     if (!ran && errorText)
         *errorText = rename.lastError().text();
     if (errorText && errorText->isEmpty())
-        *errorText = QCoreApplication::translate("DBHelper", "The folder entry could not be found in the library database.");
+        *errorText = QCoreApplication::translate("DBHelper",
+                                                 "The folder entry could not be found in the library database.");
     return false;
 }
 
@@ -256,7 +260,8 @@ bool DBHelper::moveComicRow(quint64 comicId, quint64 newParentId, const QString 
                             const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE comic SET parentId = :parentId, fileName = :fileName, path = :path WHERE id = :id"));
+    query.prepare(
+            QStringLiteral("UPDATE comic SET parentId = :parentId, fileName = :fileName, path = :path WHERE id = :id"));
     query.bindValue(QStringLiteral(":parentId"), sqlId(newParentId));
     query.bindValue(QStringLiteral(":fileName"), newFileName);
     query.bindValue(QStringLiteral(":path"), newPath);
@@ -299,9 +304,10 @@ bool DBHelper::syncFolderAddedFromContents(const QList<quint64> &folderIds, cons
 {
     bool allStored = true;
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE folder SET added = COALESCE((SELECT MIN(ci.added) FROM comic c INNER JOIN "
-                                 "comic_info ci ON c.comicInfoId = ci.id WHERE c.parentId = folder.id), added) WHERE id "
-                                 "= :id"));
+    query.prepare(
+            QStringLiteral("UPDATE folder SET added = COALESCE((SELECT MIN(ci.added) FROM comic c INNER JOIN "
+                           "comic_info ci ON c.comicInfoId = ci.id WHERE c.parentId = folder.id), added) WHERE id "
+                           "= :id"));
     for (const quint64 folderId : folderIds) {
         query.bindValue(QStringLiteral(":id"), sqlId(folderId));
         if (!query.exec()) {
@@ -313,8 +319,7 @@ bool DBHelper::syncFolderAddedFromContents(const QList<quint64> &folderIds, cons
     return allStored;
 }
 
-bool DBHelper::removeEmptyFolderPaths(const QStringList &paths, const QSqlDatabase &db,
-                                      QList<QVariantMap> *deletedRows)
+bool DBHelper::removeEmptyFolderPaths(const QStringList &paths, const QSqlDatabase &db, QList<QVariantMap> *deletedRows)
 {
     bool allDone = true;
     QSqlQuery select(db);
@@ -354,9 +359,10 @@ bool DBHelper::removeEmptyFolderRows(const QList<quint64> &folderIds, const QSql
 {
     bool allDone = true;
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("DELETE FROM folder WHERE id = :id AND id <> 1 AND NOT EXISTS (SELECT 1 FROM comic "
-                                 "WHERE comic.parentId = folder.id) AND NOT EXISTS (SELECT 1 FROM folder AS child WHERE "
-                                 "child.parentId = folder.id)"));
+    query.prepare(
+            QStringLiteral("DELETE FROM folder WHERE id = :id AND id <> 1 AND NOT EXISTS (SELECT 1 FROM comic "
+                           "WHERE comic.parentId = folder.id) AND NOT EXISTS (SELECT 1 FROM folder AS child WHERE "
+                           "child.parentId = folder.id)"));
     for (const quint64 folderId : folderIds) {
         query.bindValue(QStringLiteral(":id"), sqlId(folderId));
         if (!query.exec()) {
@@ -373,7 +379,7 @@ bool DBHelper::restoreFolderRows(const QList<QVariantMap> &rows, const QSqlDatab
     QList<QVariantMap> sorted = rows;
     std::stable_sort(sorted.begin(), sorted.end(), [](const QVariantMap &a, const QVariantMap &b) {
         return a.value(QStringLiteral("path")).toString().count(QLatin1Char('/'))
-            < b.value(QStringLiteral("path")).toString().count(QLatin1Char('/'));
+                < b.value(QStringLiteral("path")).toString().count(QLatin1Char('/'));
     });
 
     // The rows come from the organizer's run record on disk: only the folder

@@ -65,16 +65,18 @@ quint64 DBHelper::insert(ComicDB &comic, const QSqlDatabase &db, bool withMetada
 
     if (comic.info.id == 0) {
         QSqlQuery infoInsert(db);
-        infoInsert.prepare(QStringLiteral("INSERT INTO comic_info (hash,numPages,coverSizeRatio,originalCoverSize,added,"
-                                          "type) VALUES (:hash,:numPages,:coverSizeRatio,:originalCoverSize,:added,"
-                                          ":type)"));
+        infoInsert.prepare(
+                QStringLiteral("INSERT INTO comic_info (hash,numPages,coverSizeRatio,originalCoverSize,added,"
+                               "type) VALUES (:hash,:numPages,:coverSizeRatio,:originalCoverSize,:added,"
+                               ":type)"));
         infoInsert.bindValue(QStringLiteral(":hash"), comic.info.hash);
         infoInsert.bindValue(QStringLiteral(":numPages"), comic.info.numPages);
         infoInsert.bindValue(QStringLiteral(":coverSizeRatio"), comic.info.coverSizeRatio);
         infoInsert.bindValue(QStringLiteral(":originalCoverSize"), comic.info.originalCoverSize);
         infoInsert.bindValue(QStringLiteral(":added"), now);
-        infoInsert.bindValue(QStringLiteral(":type"),
-                             comic.info.type.isNull() ? 0 : static_cast<int>(Tessary::fileTypeFromVariant(comic.info.type)));
+        infoInsert.bindValue(
+                QStringLiteral(":type"),
+                comic.info.type.isNull() ? 0 : static_cast<int>(Tessary::fileTypeFromVariant(comic.info.type)));
         if (infoInsert.exec()) {
             comic.info.id = lastInsertedId(infoInsert);
             comic.info.added = now;

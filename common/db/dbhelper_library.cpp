@@ -212,7 +212,8 @@ QList<ReadingList> DBHelper::getReadingLists(int libraryId)
     execLogged(query, QStringLiteral("Unable to load the comics of a list:"));
 
     QList<ReadingList> lists;
-    const ColumnPositions positions = resolveColumnPositions(query.record(), QStringLiteral("rl"), readingListColumns());
+    const ColumnPositions positions
+            = resolveColumnPositions(query.record(), QStringLiteral("rl"), readingListColumns());
     while (query.next()) {
         ReadingList list = readReadingList(query, positions);
         // In front of the first name that does not compare below it, so equal
@@ -231,11 +232,12 @@ QList<ComicDB> DBHelper::getReadingListFullContent(int libraryId, qulonglong lis
     if (!library.isOpen())
         return {};
 
-    QList<qulonglong> listIds{listId};
+    QList<qulonglong> listIds { listId };
     {
         QSqlQuery children(library.db());
         children.setForwardOnly(true);
-        children.prepare(QStringLiteral("SELECT id FROM reading_list WHERE parentId = :parentId ORDER BY ordering ASC"));
+        children.prepare(
+                QStringLiteral("SELECT id FROM reading_list WHERE parentId = :parentId ORDER BY ordering ASC"));
         children.bindValue(QStringLiteral(":parentId"), sqlId(listId));
         if (children.exec()) {
             while (children.next())
@@ -259,8 +261,8 @@ QList<ComicDB> DBHelper::getReadingListFullContent(int libraryId, qulonglong lis
         const QSqlRecord record = query.record();
         const ColumnPositions comicPositions = resolveColumnPositions(record, QStringLiteral("c"), comicFileColumns());
         const ColumnPositions infoPositions = resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns());
-        const ColumnPositions entryPositions = resolveColumnPositions(
-                record, QStringLiteral("e"), entryColumns(ListItemId::readingListEntry));
+        const ColumnPositions entryPositions
+                = resolveColumnPositions(record, QStringLiteral("e"), entryColumns(ListItemId::readingListEntry));
         while (query.next()) {
             comics.append(readComic(query, comicPositions, infoPositions));
             entries->append(readEntry(query, entryPositions, ListItemId::readingListEntry));

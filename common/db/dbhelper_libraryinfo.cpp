@@ -33,8 +33,8 @@ QVariantMap DBHelper::getLibraryInfo(const QUuid &libraryUuid)
     DBHelperPrivate::LibraryConnection library(path);
     if (!library.isOpen())
         return info;
-    info.insert(QStringLiteral("folderCount"), firstValue(QStringLiteral("SELECT COUNT(*) FROM folder WHERE id <> 1"),
-                                                          library.db()));
+    info.insert(QStringLiteral("folderCount"),
+                firstValue(QStringLiteral("SELECT COUNT(*) FROM folder WHERE id <> 1"), library.db()));
     info.insert(QStringLiteral("comicCount"), firstValue(QStringLiteral("SELECT COUNT(*) FROM comic"), library.db()));
     info.insert(QStringLiteral("readComicCount"),
                 firstValue(QStringLiteral("SELECT count(*) FROM comic c INNER JOIN comic_info ci ON c.comicInfoId = "

@@ -1,5 +1,5 @@
-#include "db/missingcomiclinks.h"
 #include "db/entrycomicassigner.h"
+#include "db/missingcomiclinks.h"
 #include "db/sqlid.h"
 
 #include "db/dbhelper_p.h"
@@ -69,9 +69,10 @@ bool removeRepeatedLabelEntries(const QString &columnName, qulonglong id, qulong
         return false;
     }
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("DELETE FROM label_entry WHERE %1 = :id AND EXISTS (SELECT 1 FROM label_entry other "
-                                 "WHERE other.label_id = label_entry.label_id AND other.comic_info_id = :comic_info_id)")
-                          .arg(columnName));
+    query.prepare(
+            QStringLiteral("DELETE FROM label_entry WHERE %1 = :id AND EXISTS (SELECT 1 FROM label_entry other "
+                           "WHERE other.label_id = label_entry.label_id AND other.comic_info_id = :comic_info_id)")
+                    .arg(columnName));
     query.bindValue(QStringLiteral(":id"), sqlId(id));
     query.bindValue(QStringLiteral(":comic_info_id"), sqlId(comicInfoId));
     return execOrLog(query, QStringLiteral("remove label entries that repeat a comic"));
@@ -124,8 +125,8 @@ bool assignComicToPlaceholder(qulonglong placeholderId, qulonglong comicInfoId, 
         // An unsafe hash is not looked up on disk; the copy refuses it.
         const bool hasCover = isSafeCoverName(comic->hash)
                 && QFileInfo::exists(coverPathForComicHash(libraryDataFolder, comic->hash));
-        if (!hasCover && !copyPlaceholderCover(*placeholder->coverKey, *comic, libraryDataFolder, db,
-                                               files.copiedCoverPaths))
+        if (!hasCover
+            && !copyPlaceholderCover(*placeholder->coverKey, *comic, libraryDataFolder, db, files.copiedCoverPaths))
             return false;
     }
 
@@ -155,7 +156,7 @@ bool assignComicToPlaceholder(qulonglong placeholderId, qulonglong comicInfoId, 
     if (!execOrLog(remove, QStringLiteral("delete a matched placeholder")))
         return false;
     if (remove.numRowsAffected() == 1 && placeholder->coverKey)
-        files.placeholderCoverKeys.append(DBHelperPrivate::coverKeysNoLongerUsed({*placeholder->coverKey}, db));
+        files.placeholderCoverKeys.append(DBHelperPrivate::coverKeysNoLongerUsed({ *placeholder->coverKey }, db));
     return true;
 }
 
@@ -239,12 +240,13 @@ std::optional<QStringList> listNamesGainingComic(const QList<MissingComicRef> &m
 
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    const QString statement =
-        QStringLiteral("SELECT name FROM (SELECT rl.name AS name FROM reading_list rl WHERE rl.id NOT IN (%2) AND "
-                       "EXISTS (SELECT 1 FROM reading_list_entry e WHERE e.reading_list_id = rl.id AND (%1)) UNION "
-                       "ALL SELECT l.name AS name FROM label l WHERE l.id NOT IN (%3) AND EXISTS (SELECT 1 FROM "
-                       "label_entry e WHERE e.label_id = l.id AND (%1))) ORDER BY name COLLATE NOCASE")
-            .arg(conditions.join(QStringLiteral(" OR ")), excludedReadingLists, excludedLabels);
+    const QString statement
+            = QStringLiteral(
+                      "SELECT name FROM (SELECT rl.name AS name FROM reading_list rl WHERE rl.id NOT IN (%2) AND "
+                      "EXISTS (SELECT 1 FROM reading_list_entry e WHERE e.reading_list_id = rl.id AND (%1)) UNION "
+                      "ALL SELECT l.name AS name FROM label l WHERE l.id NOT IN (%3) AND EXISTS (SELECT 1 FROM "
+                      "label_entry e WHERE e.label_id = l.id AND (%1))) ORDER BY name COLLATE NOCASE")
+                      .arg(conditions.join(QStringLiteral(" OR ")), excludedReadingLists, excludedLabels);
     if (!query.exec(statement)) {
         QLOG_ERROR().noquote() << "Unable to find the other lists of missing comics:" << query.lastError().text();
         return std::nullopt;

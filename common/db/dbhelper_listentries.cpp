@@ -77,16 +77,18 @@ const QString &DBHelper::entryItemsQuery(int entryKind)
 
 QString DBHelper::insertEntriesFrom(const EntryTable &table, const QString &sourceSelect)
 {
-    QString statement =
-            fillTable(QStringLiteral("INSERT INTO %1 (%2, ordering, comic_info_id, placeholder_id) SELECT :parent_id, "
+    QString statement
+            = fillTable(
+                      QStringLiteral("INSERT INTO %1 (%2, ordering, comic_info_id, placeholder_id) SELECT :parent_id, "
                                      "(SELECT COALESCE(MAX(ordering), -1) + 1 FROM %1 WHERE %2 = :parent_id), "
                                      "s.comic_info_id, s.placeholder_id FROM ("),
                       table)
             + sourceSelect + QStringLiteral(") s");
     if (!table.allowsDuplicates) {
-        statement += fillTable(QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2 = :parent_id AND "
-                                              "comic_info_id IS s.comic_info_id AND placeholder_id IS s.placeholder_id)"),
-                               table);
+        statement
+                += fillTable(QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2 = :parent_id AND "
+                                            "comic_info_id IS s.comic_info_id AND placeholder_id IS s.placeholder_id)"),
+                             table);
     }
     return statement;
 }
@@ -104,16 +106,18 @@ bool DBHelper::addEntries(const EntryTable &table, qulonglong parentId, const QL
         QSqlQuery fromReadingListEntry(db);
         QSqlQuery fromLabelEntry(db);
         QSqlQuery fromPlaceholder(db);
-        ok = fromComic.prepare(insertEntriesFrom(table, QStringLiteral("SELECT comicInfoId AS comic_info_id, NULL AS "
-                                                                       "placeholder_id FROM comic WHERE id = :row_id")))
+        ok = fromComic.prepare(insertEntriesFrom(table,
+                                                 QStringLiteral("SELECT comicInfoId AS comic_info_id, NULL AS "
+                                                                "placeholder_id FROM comic WHERE id = :row_id")))
                 && fromReadingListEntry.prepare(insertEntriesFrom(table, entrySource.arg(readingListEntryTable.table)))
                 && fromLabelEntry.prepare(insertEntriesFrom(table, entrySource.arg(labelEntryTable.table)))
-                && fromPlaceholder.prepare(insertEntriesFrom(table, QStringLiteral("SELECT NULL AS comic_info_id, id AS "
-                                                                                   "placeholder_id FROM placeholder "
-                                                                                   "WHERE id = :row_id")));
+                && fromPlaceholder.prepare(insertEntriesFrom(table,
+                                                             QStringLiteral("SELECT NULL AS comic_info_id, id AS "
+                                                                            "placeholder_id FROM placeholder "
+                                                                            "WHERE id = :row_id")));
         QSqlQuery *failed = nullptr;
         if (!ok)
-            failed = fromComic.lastError().isValid()                ? &fromComic
+            failed = fromComic.lastError().isValid()             ? &fromComic
                     : fromReadingListEntry.lastError().isValid() ? &fromReadingListEntry
                     : fromLabelEntry.lastError().isValid()       ? &fromLabelEntry
                                                                  : &fromPlaceholder;
@@ -173,8 +177,8 @@ bool DBHelper::reorderEntries(const EntryTable &table, qulonglong parentId, cons
     }
     if (ok) {
         QSqlQuery update(db);
-        update.prepare(fillTable(QStringLiteral("UPDATE %1 SET ordering = :ordering WHERE id = :id AND %2 = :parent_id"),
-                                 table));
+        update.prepare(fillTable(
+                QStringLiteral("UPDATE %1 SET ordering = :ordering WHERE id = :id AND %2 = :parent_id"), table));
         for (qsizetype i = 0; i < items.size(); ++i) {
             update.bindValue(QStringLiteral(":ordering"), static_cast<int>(i));
             update.bindValue(QStringLiteral(":id"), sqlId(items.at(i).id));
@@ -194,8 +198,7 @@ bool DBHelper::reorderEntries(const EntryTable &table, qulonglong parentId, cons
     return commitTransaction(db);
 }
 
-RemovalResult removeEntries(const EntryTable &table, quint64 parentId, const QList<ListItemId> &items,
-                            QSqlDatabase &db)
+RemovalResult removeEntries(const EntryTable &table, quint64 parentId, const QList<ListItemId> &items, QSqlDatabase &db)
 {
     // Nothing to remove is nothing changed (and "IN ()" is no statement).
     if (items.isEmpty())

@@ -22,8 +22,7 @@ void rollBack(QSqlDatabase &db)
 // Without the transaction nothing is written: running on inside the caller's
 // would commit it.
 // All or nothing: the first failed statement rolls the others back.
-bool reassignOrderings(const QString &statement, const QString &idBindName, const QList<quint64> &ids,
-                       QSqlDatabase &db)
+bool reassignOrderings(const QString &statement, const QString &idBindName, const QList<quint64> &ids, QSqlDatabase &db)
 {
     if (!DBHelper::beginTransaction(db))
         return false;
@@ -88,10 +87,11 @@ bool DBHelper::moveListFolder(const ListFolderId &folder, std::optional<quint64>
         // UNION rather than UNION ALL: parent links that loop in a damaged
         // database end the walk instead of repeating it forever.
         QSqlQuery cycle(db);
-        cycle.prepare(QStringLiteral("WITH RECURSIVE subtree(id) AS (SELECT CAST(:id AS INTEGER) UNION SELECT f.id FROM "
-                                     "%1 f INNER JOIN subtree s ON f.parent_id = s.id) SELECT 1 FROM subtree WHERE id = "
-                                     "CAST(:parent_id AS INTEGER)")
-                              .arg(table));
+        cycle.prepare(
+                QStringLiteral("WITH RECURSIVE subtree(id) AS (SELECT CAST(:id AS INTEGER) UNION SELECT f.id FROM "
+                               "%1 f INNER JOIN subtree s ON f.parent_id = s.id) SELECT 1 FROM subtree WHERE id = "
+                               "CAST(:parent_id AS INTEGER)")
+                        .arg(table));
         cycle.bindValue(QStringLiteral(":id"), sqlId(folder.id));
         cycle.bindValue(QStringLiteral(":parent_id"), sqlId(*newParentId));
         const bool refused = !cycle.exec() || cycle.next();
@@ -126,11 +126,12 @@ RemovalResult DBHelper::removeListFolder(const ListFolderId &folder, QSqlDatabas
     } else {
         // UNION so that parent links that loop in a damaged database end the walk.
         candidates.prepare(QStringLiteral(
-            "WITH RECURSIVE folders(id) AS (SELECT CAST(:id AS INTEGER) UNION SELECT f.id FROM reading_list_folder f "
-            "INNER JOIN folders s ON f.parent_id = s.id), lists(id) AS (SELECT r.id FROM reading_list r WHERE "
-            "r.folder_id IN (SELECT id FROM folders) UNION SELECT r.id FROM reading_list r INNER JOIN lists l ON "
-            "r.parentId = l.id) SELECT DISTINCT placeholder_id FROM reading_list_entry WHERE placeholder_id IS NOT "
-            "NULL AND reading_list_id IN (SELECT id FROM lists)"));
+                "WITH RECURSIVE folders(id) AS (SELECT CAST(:id AS INTEGER) UNION SELECT f.id FROM reading_list_folder "
+                "f "
+                "INNER JOIN folders s ON f.parent_id = s.id), lists(id) AS (SELECT r.id FROM reading_list r WHERE "
+                "r.folder_id IN (SELECT id FROM folders) UNION SELECT r.id FROM reading_list r INNER JOIN lists l ON "
+                "r.parentId = l.id) SELECT DISTINCT placeholder_id FROM reading_list_entry WHERE placeholder_id IS NOT "
+                "NULL AND reading_list_id IN (SELECT id FROM lists)"));
         candidates.bindValue(QStringLiteral(":id"), sqlId(folder.id));
     }
     const auto action = [&]() {
@@ -173,13 +174,14 @@ bool DBHelper::renameLabel(quint64 labelId, const QString &name, const QSqlDatab
 
 bool DBHelper::reasignOrderToSublists(const QList<quint64> &readingListIds, QSqlDatabase &db)
 {
-    return reassignOrderings(QStringLiteral("UPDATE reading_list SET ordering = :ordering WHERE id = :id"), QStringLiteral(":id"),
-                      readingListIds, db);
+    return reassignOrderings(QStringLiteral("UPDATE reading_list SET ordering = :ordering WHERE id = :id"),
+                             QStringLiteral(":id"), readingListIds, db);
 }
 
 bool DBHelper::reasignOrderToFavorites(const QList<quint64> &comicIds, QSqlDatabase &db)
 {
-    return reassignOrderings(QStringLiteral("UPDATE comic_default_reading_list SET ordering = :ordering WHERE comic_id = "
-                                     ":comic_id AND default_reading_list_id = 1"),
-                      QStringLiteral(":comic_id"), comicIds, db);
+    return reassignOrderings(
+            QStringLiteral("UPDATE comic_default_reading_list SET ordering = :ordering WHERE comic_id = "
+                           ":comic_id AND default_reading_list_id = 1"),
+            QStringLiteral(":comic_id"), comicIds, db);
 }

@@ -91,7 +91,8 @@ std::optional<QList<Placeholder>> DBHelper::getFolderPlaceholders(quint64 folder
 std::optional<ReadingList> DBHelper::loadReadingListInfo(quint64 readingListId, const QSqlDatabase &db)
 {
     static const QString statement = QStringLiteral("SELECT ")
-            + selectColumns(QStringLiteral("rl"), readingListColumns()) + QStringLiteral(" FROM reading_list rl WHERE rl.id = :id");
+            + selectColumns(QStringLiteral("rl"), readingListColumns())
+            + QStringLiteral(" FROM reading_list rl WHERE rl.id = :id");
     return loadOne<ReadingList>(db, statement, readingListId, QStringLiteral("rl"), readingListColumns(),
                                 [](const QSqlQuery &q, const ColumnPositions &p) { return readReadingList(q, p); });
 }
@@ -101,31 +102,32 @@ std::optional<ListFolder> DBHelper::loadListFolder(const ListFolderId &folderId,
     const QString statement = QStringLiteral("SELECT ") + selectColumns(QStringLiteral("f"), listFolderColumns())
             + QStringLiteral(" FROM %1 f WHERE f.id = :id").arg(listFolderTableName(folderId.kind));
     const ListFolderKind kind = folderId.kind;
-    return loadOne<ListFolder>(db, statement, folderId.id, QStringLiteral("f"), listFolderColumns(),
-                               [kind](const QSqlQuery &q, const ColumnPositions &p) { return readListFolder(q, p, kind); });
+    return loadOne<ListFolder>(
+            db, statement, folderId.id, QStringLiteral("f"), listFolderColumns(),
+            [kind](const QSqlQuery &q, const ColumnPositions &p) { return readListFolder(q, p, kind); });
 }
 
 std::optional<SmartList> DBHelper::loadSmartList(quint64 smartListId, const QSqlDatabase &db)
 {
-    static const QString statement = QStringLiteral("SELECT ")
-            + selectColumns(QStringLiteral("s"), smartListColumns()) + QStringLiteral(" FROM smart_list s WHERE s.id = :id");
+    static const QString statement = QStringLiteral("SELECT ") + selectColumns(QStringLiteral("s"), smartListColumns())
+            + QStringLiteral(" FROM smart_list s WHERE s.id = :id");
     return loadOne<SmartList>(db, statement, smartListId, QStringLiteral("s"), smartListColumns(),
                               [](const QSqlQuery &q, const ColumnPositions &p) { return readSmartList(q, p); });
 }
 
 std::optional<QList<SmartList>> DBHelper::getSmartLists(const QSqlDatabase &db)
 {
-    static const QString statement = QStringLiteral("SELECT ")
-            + selectColumns(QStringLiteral("s"), smartListColumns()) + QStringLiteral(" FROM smart_list s ORDER BY s.ordering, s.id");
+    static const QString statement = QStringLiteral("SELECT ") + selectColumns(QStringLiteral("s"), smartListColumns())
+            + QStringLiteral(" FROM smart_list s ORDER BY s.ordering, s.id");
     return loadAll<SmartList>(db, statement, QStringLiteral("s"), smartListColumns(), "Unable to load the smart lists:",
                               [](const QSqlQuery &q, const ColumnPositions &p) { return readSmartList(q, p); });
 }
 
 std::optional<QList<Label>> DBHelper::getLabelItems(const QSqlDatabase &db)
 {
-    std::optional<QList<Label>> labels =
-            loadAll<Label>(db, labelStatement(), QStringLiteral("l"), labelColumns(), "Unable to load the labels:",
-                           [](const QSqlQuery &q, const ColumnPositions &p) { return readLabel(q, p); });
+    std::optional<QList<Label>> labels = loadAll<Label>(
+            db, labelStatement(), QStringLiteral("l"), labelColumns(),
+            "Unable to load the labels:", [](const QSqlQuery &q, const ColumnPositions &p) { return readLabel(q, p); });
     if (labels) {
         // Reversed first: labels equal in colour and natural name come in
         // descending byte order of name.
@@ -163,20 +165,22 @@ std::optional<QList<ReadingList>> DBHelper::getReadingListItems(const QSqlDataba
             + selectColumns(QStringLiteral("rl"), readingListColumns())
             + QStringLiteral(" FROM reading_list rl ORDER BY rl.parentId IS NULL DESC, rl.id");
     return loadAll<ReadingList>(db, statement, QStringLiteral("rl"), readingListColumns(),
-                                "Unable to load the reading lists:",
-                                [](const QSqlQuery &q, const ColumnPositions &p) { return readReadingList(q, p); });
+                                "Unable to load the reading lists:", [](const QSqlQuery &q, const ColumnPositions &p) {
+                                    return readReadingList(q, p);
+                                });
 }
 
 std::optional<QList<ListFolder>> DBHelper::getListFolders(ListFolderKind kind, const QSqlDatabase &db)
 {
     const QString statement = QStringLiteral("SELECT ") + selectColumns(QStringLiteral("f"), listFolderColumns())
             + QStringLiteral(" FROM %1 f ORDER BY f.ordering, f.id").arg(listFolderTableName(kind));
-    return loadAll<ListFolder>(db, statement, QStringLiteral("f"), listFolderColumns(), "Unable to load the list folders:",
-                               [kind](const QSqlQuery &q, const ColumnPositions &p) { return readListFolder(q, p, kind); });
+    return loadAll<ListFolder>(
+            db, statement, QStringLiteral("f"), listFolderColumns(), "Unable to load the list folders:",
+            [kind](const QSqlQuery &q, const ColumnPositions &p) { return readListFolder(q, p, kind); });
 }
 
 std::optional<QHash<quint64, QString>> DBHelper::getReadingListsFirstCovers(const QList<quint64> &readingListIds,
-                                                                          const QSqlDatabase &db)
+                                                                            const QSqlDatabase &db)
 {
     QHash<quint64, QString> covers;
     if (readingListIds.isEmpty())
@@ -184,11 +188,12 @@ std::optional<QHash<quint64, QString>> DBHelper::getReadingListsFirstCovers(cons
 
     static const QString entries = QStringLiteral(
             "SELECT ci.hash AS hash, l.parentId IS NOT NULL AS child, l.ordering AS listOrdering, e.ordering AS "
-            "entryOrdering, e.id AS entryId FROM reading_list l CROSS JOIN reading_list_entry e ON (e.reading_list_id = "
+            "entryOrdering, e.id AS entryId FROM reading_list l CROSS JOIN reading_list_entry e ON (e.reading_list_id "
+            "= "
             "l.id) CROSS JOIN comic_info ci ON (ci.id = e.comic_info_id) WHERE %1");
-    static const QString outer = QStringLiteral(
-            "SELECT rl.id, (SELECT hash FROM (%1 UNION ALL %2) ORDER BY child, listOrdering, entryOrdering, entryId "
-            "LIMIT 1) FROM reading_list rl WHERE rl.id IN (%3)")
+    static const QString outer = QStringLiteral("SELECT rl.id, (SELECT hash FROM (%1 UNION ALL %2) ORDER BY child, "
+                                                "listOrdering, entryOrdering, entryId "
+                                                "LIMIT 1) FROM reading_list rl WHERE rl.id IN (%3)")
                                          .arg(entries.arg(QStringLiteral("l.id = rl.id")),
                                               entries.arg(QStringLiteral("l.parentId = rl.id")));
 

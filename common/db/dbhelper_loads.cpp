@@ -25,8 +25,10 @@ const QString &folderSelectList()
 
 const QString &comicsOfFolderStatement()
 {
-    static const QString text = QStringLiteral("SELECT ") + comicSelectList()
-            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId");
+    static const QString text
+            = QStringLiteral("SELECT ") + comicSelectList()
+            + QStringLiteral(
+                      " FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId");
     return text;
 }
 
@@ -51,8 +53,7 @@ bool runFlagUpdate(const QString &statement, quint64 id, const QString &valueNam
     return false;
 }
 
-bool updateFolderTypeOfSubtree(quint64 folderId, const QSqlDatabase &db, Tessary::FileType type,
-                               QSet<quint64> &visited)
+bool updateFolderTypeOfSubtree(quint64 folderId, const QSqlDatabase &db, Tessary::FileType type, QSet<quint64> &visited)
 {
     // A damaged tree whose parent links loop would otherwise never end.
     if (visited.contains(folderId))
@@ -70,8 +71,9 @@ bool updateFolderTypeOfSubtree(quint64 folderId, const QSqlDatabase &db, Tessary
     }
     {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("UPDATE comic_info SET type = :type WHERE id IN (SELECT ci.id FROM comic c "
-                                     "INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId)"));
+        query.prepare(
+                QStringLiteral("UPDATE comic_info SET type = :type WHERE id IN (SELECT ci.id FROM comic c "
+                               "INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId)"));
         query.bindValue(QStringLiteral(":type"), typeValue);
         query.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
         ok = query.exec() && ok;
@@ -166,8 +168,8 @@ std::optional<Folder> DBHelper::readFirstFolder(QSqlQuery &query)
 
 std::optional<Folder> DBHelper::loadFolder(quint64 folderId, const QSqlDatabase &db)
 {
-    static const QString statement =
-            QStringLiteral("SELECT ") + folderSelectList() + QStringLiteral(" FROM folder f WHERE f.id = :id");
+    static const QString statement
+            = QStringLiteral("SELECT ") + folderSelectList() + QStringLiteral(" FROM folder f WHERE f.id = :id");
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!runNoted(query, statement, { { QStringLiteral(":id"), sqlId(folderId) } }, db))
@@ -211,7 +213,8 @@ ComicDB DBHelper::loadComic(quint64 comicId, const QSqlDatabase &db, bool &found
     comic.comicInfoId = fields.comicInfoId;
     comic.name = fields.fileName;
     comic.path = fields.path;
-    comic.info = readComicInfoFromRecord(record, resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns()));
+    comic.info
+            = readComicInfoFromRecord(record, resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns()));
     found = true;
     return comic;
 }
@@ -304,7 +307,8 @@ std::optional<ComicInfo> DBHelper::loadComicInfo(quint64 comicInfoId, const QSql
 std::optional<Placeholder> DBHelper::loadPlaceholder(quint64 placeholderId, const QSqlDatabase &db)
 {
     static const QString statement = QStringLiteral("SELECT ")
-            + selectColumns(QStringLiteral("p"), placeholderColumns()) + QStringLiteral(" FROM placeholder p WHERE p.id = :id");
+            + selectColumns(QStringLiteral("p"), placeholderColumns())
+            + QStringLiteral(" FROM placeholder p WHERE p.id = :id");
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(statement);
@@ -338,8 +342,8 @@ QSqlQuery runReadMark(const QString &condition, quint64 id, bool read, const QSq
 bool DBHelper::setComicRead(quint64 comicId, bool read, const QSqlDatabase &db)
 {
     bool ok = false;
-    const QSqlQuery query =
-            runReadMark(QStringLiteral("id = (SELECT comicInfoId FROM comic WHERE id = :id)"), comicId, read, db, &ok);
+    const QSqlQuery query = runReadMark(QStringLiteral("id = (SELECT comicInfoId FROM comic WHERE id = :id)"), comicId,
+                                        read, db, &ok);
     if (ok)
         return true;
     QLOG_ERROR().noquote() << "setComicRead failed for comic" << comicId << ":" << query.lastError().text();

@@ -61,9 +61,10 @@ bool DBHelper::insertPlaceholderInFolder(const QList<Placeholder> &placeholders,
 {
     QSqlQuery place(db);
     place.prepare(QStringLiteral(
-        "INSERT INTO folder_placeholder (folder_id, placeholder_id) VALUES (:folder_id, :placeholder_id)"));
+            "INSERT INTO folder_placeholder (folder_id, placeholder_id) VALUES (:folder_id, :placeholder_id)"));
     place.bindValue(QStringLiteral(":folder_id"), sqlId(folderId));
-    return insertPlaceholdersWith(placeholders, place, QStringLiteral("Unable to place a placeholder in a folder:"), db);
+    return insertPlaceholdersWith(placeholders, place, QStringLiteral("Unable to place a placeholder in a folder:"),
+                                  db);
 }
 
 bool DBHelper::insertPlaceholderInReadingList(const QList<Placeholder> &placeholders, qulonglong readingListId,
@@ -71,9 +72,9 @@ bool DBHelper::insertPlaceholderInReadingList(const QList<Placeholder> &placehol
 {
     QSqlQuery append(db);
     append.prepare(QStringLiteral(
-        "INSERT INTO reading_list_entry (reading_list_id, ordering, placeholder_id) SELECT :reading_list_id, "
-        "COALESCE(MAX(ordering), -1) + 1, :placeholder_id FROM reading_list_entry WHERE reading_list_id = "
-        ":reading_list_id"));
+            "INSERT INTO reading_list_entry (reading_list_id, ordering, placeholder_id) SELECT :reading_list_id, "
+            "COALESCE(MAX(ordering), -1) + 1, :placeholder_id FROM reading_list_entry WHERE reading_list_id = "
+            ":reading_list_id"));
     append.bindValue(QStringLiteral(":reading_list_id"), sqlId(readingListId));
     return insertPlaceholdersWith(placeholders, append,
                                   QStringLiteral("Unable to append a placeholder to a reading list:"), db);
@@ -93,7 +94,7 @@ RemovalResult DBHelper::removePlaceholdersFromFolder(const QList<PlaceholderId> 
     const auto action = [&]() {
         QSqlQuery remove(db);
         remove.prepare(QStringLiteral(
-            "DELETE FROM folder_placeholder WHERE folder_id = :folder_id AND placeholder_id = :placeholder_id"));
+                "DELETE FROM folder_placeholder WHERE folder_id = :folder_id AND placeholder_id = :placeholder_id"));
         for (const PlaceholderId id : placeholderIds) {
             remove.bindValue(QStringLiteral(":folder_id"), sqlId(folderId.value));
             remove.bindValue(QStringLiteral(":placeholder_id"), sqlId(id.value));
@@ -256,7 +257,8 @@ bool DBHelper::moveListToFolder(int kind, qulonglong listId, std::optional<qulon
                                     "+ 1, 0) FROM %1 WHERE folder_id IS :folder_id AND id <> :id%2) WHERE id = :id")
                              .arg(listTable, extraCondition));
         move.bindValue(QStringLiteral(":folder_id"),
-                       folderId ? QVariant::fromValue<qint64>(sqlId(*folderId)) : QVariant(QMetaType::fromType<qint64>()));
+                       folderId ? QVariant::fromValue<qint64>(sqlId(*folderId))
+                                : QVariant(QMetaType::fromType<qint64>()));
         move.bindValue(QStringLiteral(":id"), sqlId(listId));
         if (move.exec() && move.numRowsAffected() == 1) {
             move.finish();

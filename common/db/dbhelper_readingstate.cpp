@@ -226,8 +226,9 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
                 query.bindValue(QStringLiteral(":imageFiltersJson"), info.imageFiltersJson);
                 query.bindValue(QStringLiteral(":lastTimeImageFiltersSet"), info.lastTimeImageFiltersSet);
                 if (!query.exec())
-                    logQueryError(QStringLiteral("updateFromRemoteClient: unable to update comic %1:").arg(state.comicId),
-                                  query);
+                    logQueryError(
+                            QStringLiteral("updateFromRemoteClient: unable to update comic %1:").arg(state.comicId),
+                            query);
 
                 if (serverAhead)
                     ahead.append(*stored);

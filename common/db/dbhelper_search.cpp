@@ -6,9 +6,9 @@
 // std::out_of_range); a statement that fails to prepare or run is not
 // reported, the returned query simply holds no rows.
 #include "db/columnlists.h"
-#include "db/sqlid.h"
 #include "db/dbhelper.h"
 #include "db/dbhelper_p.h"
+#include "db/sqlid.h"
 #include "search/queryparser.h"
 
 #include <QSqlQuery>
@@ -18,16 +18,17 @@
 
 namespace {
 
-const char *const comicOrdering =
-    " ORDER BY (ci.series IS NULL OR TRIM(ci.series) = ''), TRIM(ci.series) COLLATE NOCASE, "
-    "(ci.volume IS NOT NULL AND TRIM(ci.volume) <> ''), TRIM(ci.volume) COLLATE NOCASE, ci.number IS NULL, "
-    "CAST(ci.number AS REAL), ci.number COLLATE NOCASE, c.fileName COLLATE NOCASE, c.path";
+const char *const comicOrdering
+        = " ORDER BY (ci.series IS NULL OR TRIM(ci.series) = ''), TRIM(ci.series) COLLATE NOCASE, "
+          "(ci.volume IS NOT NULL AND TRIM(ci.volume) <> ''), TRIM(ci.volume) COLLATE NOCASE, ci.number IS NULL, "
+          "CAST(ci.number AS REAL), ci.number COLLATE NOCASE, c.fileName COLLATE NOCASE, c.path";
 
 // A term on a field that does not exist matches nothing; the statement keeps
 // its shape (and its columns) with a condition that is never true.
 const char *const matchesNothing = "0 ";
 
-struct SearchCondition {
+struct SearchCondition
+{
     QueryParser::Node tree;
     std::string sql;
     bool bindTree = true;
@@ -54,9 +55,9 @@ QSqlQuery DBHelper::foldersSearchQuery(const QSqlDatabase &db, const QString &se
     const SearchCondition condition = conditionFor(searchText);
 
     const std::string statement = "SELECT DISTINCT " + selectColumns(QStringLiteral("f"), folderColumns()).toStdString()
-        + " FROM folder f LEFT JOIN comic c ON (f.id = c.parentId) INNER JOIN comic_info ci ON (c.comicInfoId = "
-          "ci.id) WHERE "
-        + condition.sql + " AND f.id <> 1 ORDER BY f.parentId,f.name";
+            + " FROM folder f LEFT JOIN comic c ON (f.id = c.parentId) INNER JOIN comic_info ci ON (c.comicInfoId = "
+              "ci.id) WHERE "
+            + condition.sql + " AND f.id <> 1 ORDER BY f.parentId,f.name";
 
     QSqlQuery query(db);
     query.prepare(QString::fromStdString(statement));
@@ -67,16 +68,16 @@ QSqlQuery DBHelper::foldersSearchQuery(const QSqlDatabase &db, const QString &se
     return query;
 }
 
-QSqlQuery DBHelper::comicsSearchQuery(const QSqlDatabase &db, const QString &searchText,
-                                             std::optional<int> limit, std::optional<qulonglong> folderId)
+QSqlQuery DBHelper::comicsSearchQuery(const QSqlDatabase &db, const QString &searchText, std::optional<int> limit,
+                                      std::optional<qulonglong> folderId)
 {
     const SearchCondition condition = conditionFor(searchText);
 
     std::string statement = "SELECT " + selectColumns(QStringLiteral("c"), comicFileColumns()).toStdString() + ", "
-        + selectColumns(QStringLiteral("ci"), comicInfoColumns()).toStdString()
-        + " FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) LEFT JOIN folder f ON (f.id == "
-          "c.parentId) WHERE "
-        + condition.sql;
+            + selectColumns(QStringLiteral("ci"), comicInfoColumns()).toStdString()
+            + " FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) LEFT JOIN folder f ON (f.id == "
+              "c.parentId) WHERE "
+            + condition.sql;
     if (folderId)
         statement += " AND c.parentId = :folder_id";
     statement += comicOrdering;

@@ -33,9 +33,9 @@ std::optional<QList<QString>> DBHelper::folderIssueNumbers(quint64 folderId, con
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
-        "SELECT ci.number FROM comic c INNER JOIN comic_info ci ON ci.id = c.comicInfoId WHERE c.parentId = "
-        ":folder_id UNION ALL SELECT p.number FROM folder_placeholder fp INNER JOIN placeholder p ON p.id = "
-        "fp.placeholder_id WHERE fp.folder_id = :folder_id"));
+            "SELECT ci.number FROM comic c INNER JOIN comic_info ci ON ci.id = c.comicInfoId WHERE c.parentId = "
+            ":folder_id UNION ALL SELECT p.number FROM folder_placeholder fp INNER JOIN placeholder p ON p.id = "
+            "fp.placeholder_id WHERE fp.folder_id = :folder_id"));
     query.bindValue(QStringLiteral(":folder_id"), sqlId(folderId));
     if (!query.exec()) {
         logQueryError(QStringLiteral("Unable to read the issue numbers of a folder:"), query);

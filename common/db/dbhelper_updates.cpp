@@ -61,7 +61,8 @@ bool DBHelper::update(ComicInfo *comicInfo, const QSqlDatabase &db)
     query.bindValue(QStringLiteral(":coverSizeRatio"), info.coverSizeRatio);
     query.bindValue(QStringLiteral(":originalCoverSize"), info.originalCoverSize);
     query.bindValue(QStringLiteral(":added"), info.added);
-    query.bindValue(QStringLiteral(":type"), info.type.isNull() ? 0 : static_cast<int>(Tessary::fileTypeFromVariant(info.type)));
+    query.bindValue(QStringLiteral(":type"),
+                    info.type.isNull() ? 0 : static_cast<int>(Tessary::fileTypeFromVariant(info.type)));
     query.bindValue(QStringLiteral(":imageFiltersJson"), info.imageFiltersJson);
     query.bindValue(QStringLiteral(":lastTimeImageFiltersSet"), info.lastTimeImageFiltersSet);
     query.bindValue(QStringLiteral(":lastTimeCoverSet"), info.lastTimeCoverSet);
@@ -104,7 +105,8 @@ bool DBHelper::updatePlaceholderCover(quint64 placeholderId, const std::optional
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE placeholder SET coverKey = :coverKey WHERE id = :id"));
-    query.bindValue(QStringLiteral(":coverKey"), coverKey ? QVariant(*coverKey) : QVariant(QMetaType::fromType<QString>()));
+    query.bindValue(QStringLiteral(":coverKey"),
+                    coverKey ? QVariant(*coverKey) : QVariant(QMetaType::fromType<QString>()));
     query.bindValue(QStringLiteral(":id"), sqlId(placeholderId));
     if (!query.exec()) {
         logQueryError(QStringLiteral("Unable to update the cover of a placeholder:"), query);
@@ -132,9 +134,10 @@ bool DBHelper::updateComicType(quint64 comicInfoId, Tessary::FileType type, cons
 bool DBHelper::updateComicCover(const ComicInfo &comicInfo, const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE comic_info SET coverPage = :coverPage, originalCoverSize = :originalCoverSize, "
-                                 "coverSizeRatio = :coverSizeRatio, lastTimeCoverSet = :lastTimeCoverSet, "
-                                 "usesExternalCover = :usesExternalCover, edited = 1 WHERE id = :id"));
+    query.prepare(
+            QStringLiteral("UPDATE comic_info SET coverPage = :coverPage, originalCoverSize = :originalCoverSize, "
+                           "coverSizeRatio = :coverSizeRatio, lastTimeCoverSet = :lastTimeCoverSet, "
+                           "usesExternalCover = :usesExternalCover, edited = 1 WHERE id = :id"));
     query.bindValue(QStringLiteral(":coverPage"), comicInfo.coverPage);
     query.bindValue(QStringLiteral(":originalCoverSize"), comicInfo.originalCoverSize);
     query.bindValue(QStringLiteral(":coverSizeRatio"), comicInfo.coverSizeRatio);
@@ -161,7 +164,7 @@ bool DBHelper::updateAdded(const ComicInfo &comicInfo, const QSqlDatabase &db)
 
 bool DBHelper::moveEntriesToComicInfo(quint64 oldComicInfoId, quint64 newComicInfoId, const QSqlDatabase &db)
 {
-    for (const EntryTable *table : {&readingListEntryTable, &labelEntryTable}) {
+    for (const EntryTable *table : { &readingListEntryTable, &labelEntryTable }) {
         QSqlQuery query(db);
         query.prepare(QStringLiteral("UPDATE %1 SET comic_info_id = :new_comic_info_id WHERE comic_info_id = "
                                      ":old_comic_info_id AND NOT EXISTS (SELECT 1 FROM comic WHERE comicInfoId = "

@@ -15,8 +15,7 @@ int positionOf(const ColumnPositions &positions, int k)
 
 // Position k of a resolved list, or an invalid variant when the result lacks
 // the column; value(-1) would make QSqlQuery complain on every row.
-template<typename Source>
-QVariant valueAt(const Source &source, const ColumnPositions &positions, int k)
+template<typename Source> QVariant valueAt(const Source &source, const ColumnPositions &positions, int k)
 {
     const int position = positionOf(positions, k);
     return position < 0 ? QVariant() : source.value(position);
@@ -34,8 +33,7 @@ T numberAt(const Source &source, const ColumnPositions &positions, int k, T fall
 // The same for a row read straight from SQLite, where nearly every number is
 // stored as an integer: that integer is taken as it is (as the conversion of
 // a qlonglong would give it), anything else goes through the QVariant.
-template<typename T>
-T numberAt(const SqliteStatement &statement, const ColumnPositions &positions, int k, T fallback)
+template<typename T> T numberAt(const SqliteStatement &statement, const ColumnPositions &positions, int k, T fallback)
 {
     const int position = positionOf(positions, k);
     if (position < 0)
@@ -45,8 +43,7 @@ T numberAt(const SqliteStatement &statement, const ColumnPositions &positions, i
     return statement.value(position).value<T>();
 }
 
-template<typename Source>
-QString textAt(const Source &source, const ColumnPositions &positions, int k)
+template<typename Source> QString textAt(const Source &source, const ColumnPositions &positions, int k)
 {
     return valueAt(source, positions, k).toString();
 }
@@ -57,8 +54,7 @@ QString textAt(const SqliteStatement &statement, const ColumnPositions &position
     return position < 0 ? QString() : statement.text(position);
 }
 
-template<typename Source>
-ComicFileFields readComicFieldsFrom(const Source &source, const ColumnPositions &p)
+template<typename Source> ComicFileFields readComicFieldsFrom(const Source &source, const ColumnPositions &p)
 {
     ComicFileFields fields;
     fields.id = numberAt<quint64>(source, p, 0, 0);
@@ -71,8 +67,7 @@ ComicFileFields readComicFieldsFrom(const Source &source, const ColumnPositions 
 
 // Fills a default ComicInfo in place: a folder's rows are read into records
 // that already stand where they belong, so none is built aside and moved.
-template<typename Source>
-void fillComicInfoFrom(const Source &source, const ColumnPositions &p, ComicInfo &info)
+template<typename Source> void fillComicInfoFrom(const Source &source, const ColumnPositions &p, ComicInfo &info)
 {
     // A position of -1 leaves the default of the member, not 0.
     info.id = numberAt<quint64>(source, p, 0, 0);
@@ -106,16 +101,14 @@ void fillComicInfoFrom(const Source &source, const ColumnPositions &p, ComicInfo
         info.field(row.field) = valueAt(source, p, 25 + static_cast<int>(row.field));
 }
 
-template<typename Source>
-ComicInfo readComicInfoFrom(const Source &source, const ColumnPositions &p)
+template<typename Source> ComicInfo readComicInfoFrom(const Source &source, const ColumnPositions &p)
 {
     ComicInfo info;
     fillComicInfoFrom(source, p, info);
     return info;
 }
 
-template<typename Source>
-Folder readFolderFrom(const Source &source, const ColumnPositions &p)
+template<typename Source> Folder readFolderFrom(const Source &source, const ColumnPositions &p)
 {
     Folder folder;
     folder.id = valueAt(source, p, 0).toULongLong();
@@ -246,7 +239,8 @@ const QStringList &DBRowReaders::labelColumns()
 
 const QStringList &DBRowReaders::listFolderColumns()
 {
-    static const QStringList columns = { QStringLiteral("parent_id"), QStringLiteral("name"), QStringLiteral("ordering") };
+    static const QStringList columns
+            = { QStringLiteral("parent_id"), QStringLiteral("name"), QStringLiteral("ordering") };
     return columns;
 }
 

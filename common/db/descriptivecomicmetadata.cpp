@@ -1,6 +1,5 @@
 #include "db/descriptivecomicmetadata.h"
 
-
 namespace {
 
 using Member = QVariant DescriptiveComicMetadata::*;
@@ -8,12 +7,43 @@ using D = DescriptiveComicMetadata;
 
 // Row i of the metadata column table names member i.
 constexpr std::array<Member, metadataFieldCount> members = {
-    &D::title, &D::number, &D::isBis, &D::count, &D::volume, &D::storyArc, &D::arcNumber, &D::arcCount,
-    &D::genere, &D::writer, &D::penciller, &D::inker, &D::colorist, &D::letterer, &D::coverArtist,
-    &D::date, &D::publisher, &D::format, &D::color, &D::ageRating, &D::synopsis, &D::characters,
-    &D::notes, &D::comicVineID, &D::editor, &D::imprint, &D::teams, &D::locations, &D::series,
-    &D::alternateSeries, &D::alternateNumber, &D::alternateCount, &D::languageISO, &D::seriesGroup,
-    &D::mainCharacterOrTeam, &D::review, &D::tags,
+    &D::title,
+    &D::number,
+    &D::isBis,
+    &D::count,
+    &D::volume,
+    &D::storyArc,
+    &D::arcNumber,
+    &D::arcCount,
+    &D::genere,
+    &D::writer,
+    &D::penciller,
+    &D::inker,
+    &D::colorist,
+    &D::letterer,
+    &D::coverArtist,
+    &D::date,
+    &D::publisher,
+    &D::format,
+    &D::color,
+    &D::ageRating,
+    &D::synopsis,
+    &D::characters,
+    &D::notes,
+    &D::comicVineID,
+    &D::editor,
+    &D::imprint,
+    &D::teams,
+    &D::locations,
+    &D::series,
+    &D::alternateSeries,
+    &D::alternateNumber,
+    &D::alternateCount,
+    &D::languageISO,
+    &D::seriesGroup,
+    &D::mainCharacterOrTeam,
+    &D::review,
+    &D::tags,
 };
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include <bitset>
 
-
 // The descriptive fields of a comic or of a placeholder of a missing comic,
 // named and ordered as the rows of metadataColumnTable(). A null QVariant is a
 // field without a value; values are kept as the database driver or the editor

@@ -19,10 +19,11 @@ struct EntryTable
     bool allowsDuplicates = true; // a reading list may hold a comic twice, a label not
 };
 
-inline constexpr EntryTable readingListEntryTable{QLatin1String("reading_list_entry"), QLatin1String("reading_list_id"),
-                                                  ListItemId::readingListEntry, true};
-inline constexpr EntryTable labelEntryTable{QLatin1String("label_entry"), QLatin1String("label_id"),
-                                            ListItemId::labelEntry, false};
+inline constexpr EntryTable readingListEntryTable { QLatin1String("reading_list_entry"),
+                                                    QLatin1String("reading_list_id"), ListItemId::readingListEntry,
+                                                    true };
+inline constexpr EntryTable labelEntryTable { QLatin1String("label_entry"), QLatin1String("label_id"),
+                                              ListItemId::labelEntry, false };
 
 // A row that can be added to a list: a comic, an entry of any list (what it
 // names is added), or a placeholder.

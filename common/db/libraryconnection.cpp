@@ -14,7 +14,8 @@
 
 #include <sqlite3.h>
 
-LibraryConnection::LibraryConnection(const QString &libraryPath) : m_libraryPath(libraryPath)
+LibraryConnection::LibraryConnection(const QString &libraryPath)
+    : m_libraryPath(libraryPath)
 {
     if (libraryPath.isEmpty())
         return;

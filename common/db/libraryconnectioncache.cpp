@@ -28,7 +28,8 @@ struct FileIdentity
 // None when the file is not there (or cannot be looked at).
 std::optional<FileIdentity> identityOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return FileIdentity { info.st_dev, info.st_ino };
@@ -141,8 +142,9 @@ QSqlDatabase LibraryConnectionCache::connection(const QString &libraryPath)
 
     const QList<LibraryLocation> libraries = DBHelper::loadLibraryList();
     kept->follow(libraries);
-    const bool listed = std::any_of(libraries.cbegin(), libraries.cend(),
-                                    [&libraryPath](const LibraryLocation &library) { return library.path == libraryPath; });
+    const bool listed
+            = std::any_of(libraries.cbegin(), libraries.cend(),
+                          [&libraryPath](const LibraryLocation &library) { return library.path == libraryPath; });
     if (!listed)
         return QSqlDatabase();
 

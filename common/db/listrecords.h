@@ -78,7 +78,8 @@ inline size_t qHash(const ListFolderId &folder, size_t seed = 0) noexcept
 // The table that holds folders of this kind.
 inline QString listFolderTableName(ListFolderKind kind)
 {
-    return kind == ListFolderKind::SmartList ? QStringLiteral("smart_list_folder") : QStringLiteral("reading_list_folder");
+    return kind == ListFolderKind::SmartList ? QStringLiteral("smart_list_folder")
+                                             : QStringLiteral("reading_list_folder");
 }
 
 // A row of "reading_list_folder" or "smart_list_folder".

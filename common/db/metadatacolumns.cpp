@@ -49,7 +49,8 @@ const std::array<MetadataColumn, metadataFieldCount> &metadataColumnTable()
         };
         std::array<MetadataColumn, metadataFieldCount> built;
         for (std::size_t i = 0; i < metadataFieldCount; ++i)
-            built[i] = { QString::fromLatin1(rows[i].column), QString::fromLatin1(rows[i].sqlType), static_cast<MetadataField>(i) };
+            built[i] = { QString::fromLatin1(rows[i].column), QString::fromLatin1(rows[i].sqlType),
+                         static_cast<MetadataField>(i) };
         return built;
     }();
     return table;

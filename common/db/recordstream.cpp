@@ -61,7 +61,7 @@ void readValue(QDataStream &stream, QVariant &value)
         char typeBytes[4];
         if (device->peek(typeBytes, 4) == 4) {
             const quint32 typeId = stream.byteOrder() == QDataStream::BigEndian ? qFromBigEndian<quint32>(typeBytes)
-                                                                                 : qFromLittleEndian<quint32>(typeBytes);
+                                                                                : qFromLittleEndian<quint32>(typeBytes);
             if (!isRecordValueType(currentTypeId(typeId, stream.version()))) {
                 stream.setStatus(QDataStream::ReadCorruptData);
                 return;
@@ -99,8 +99,8 @@ QDataStream &operator>>(QDataStream &stream, ComicInfo &info)
     bool hasId = false;
     qint32 rating = 0, currentPage = 0, bookmark1 = 0, bookmark2 = 0, bookmark3 = 0;
     qint32 brightness = 0, contrast = 0, gamma = 0;
-    stream >> info.id >> info.read >> info.edited >> info.hash >> hasId >> info.hasBeenOpened >> rating
-        >> currentPage >> bookmark1 >> bookmark2 >> bookmark3 >> brightness >> contrast >> gamma;
+    stream >> info.id >> info.read >> info.edited >> info.hash >> hasId >> info.hasBeenOpened >> rating >> currentPage
+            >> bookmark1 >> bookmark2 >> bookmark3 >> brightness >> contrast >> gamma;
     info.rating = rating;
     info.currentPage = currentPage;
     info.bookmark1 = bookmark1;

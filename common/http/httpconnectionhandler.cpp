@@ -174,15 +174,14 @@ struct HttpConnectionHandler::Link
     bool answeringHere = false;
 
     // Runs function(handler) on the handler's thread, if there is one.
-    template<typename Function>
-    void post(Function function)
+    template<typename Function> void post(Function function)
     {
         QMutexLocker locker(&mutex);
         if (!handler)
             return;
         HttpConnectionHandler *target = handler;
         QMetaObject::invokeMethod(
-            target, [target, function = std::move(function)] { function(target); }, Qt::QueuedConnection);
+                target, [target, function = std::move(function)] { function(target); }, Qt::QueuedConnection);
     }
 
     // Brings the I/O thread to write what was queued.
@@ -349,7 +348,9 @@ bool HttpConnectionHandler::startService()
     bool close = false;
     m_link->answeringHere = true;
     const bool answered = serveRequest(
-            [requestHandler](HttpRequest &r, HttpResponse &response) { return requestHandler->answerWhereRead(r, response); },
+            [requestHandler](HttpRequest &r, HttpResponse &response) {
+                return requestHandler->answerWhereRead(r, response);
+            },
             request, reserved, m_budget, m_queue, &close);
     m_link->answeringHere = false;
     if (answered) {
@@ -413,8 +414,8 @@ void HttpConnectionHandler::writeReplies()
             // Straight from the handlers' arrays and the files to the
             // system: chunk lines and page bytes are gathered by the kernel,
             // not copied here.
-            const Sent sent = sendPieces(static_cast<int>(m_socket->socketDescriptor()), *m_queue, pieces, count,
-                                         &progress);
+            const Sent sent
+                    = sendPieces(static_cast<int>(m_socket->socketDescriptor()), *m_queue, pieces, count, &progress);
             if (sent == Sent::Failed) {
                 closeConnection();
                 return;
@@ -572,15 +573,15 @@ void HttpConnectionHandler::closeConnection()
         // come first. Everything queued has been written by now, or is given
         // up.
         QMetaObject::invokeMethod(
-            socket,
-            [socket] {
-                if (unsentBytes(socket) == 0)
-                    socket->close();
-                else
-                    socket->abort();
-                socket->deleteLater();
-            },
-            Qt::QueuedConnection);
+                socket,
+                [socket] {
+                    if (unsentBytes(socket) == 0)
+                        socket->close();
+                    else
+                        socket->abort();
+                    socket->deleteLater();
+                },
+                Qt::QueuedConnection);
     }
     m_buffer.clear();
     m_parser.reset();

@@ -31,7 +31,8 @@ int raiseDescriptorLimit()
         if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
             limit = raised;
     }
-    const rlim_t usable = limit.rlim_cur > 2 * spareDescriptors ? limit.rlim_cur - spareDescriptors : limit.rlim_cur / 2;
+    const rlim_t usable
+            = limit.rlim_cur > 2 * spareDescriptors ? limit.rlim_cur - spareDescriptors : limit.rlim_cur / 2;
     return int(qMin<rlim_t>(usable, 1000000));
 }
 
@@ -51,16 +52,20 @@ int HttpConnectionHandlerPool::requestThreadCount(int maxThreads)
     return qBound(1, maxThreads, qMax(4, 2 * QThread::idealThreadCount()));
 }
 
-HttpConnectionHandlerPool::HttpConnectionHandlerPool(const HttpListenerSettings &settings, HttpRequestHandler *requestHandler,
-                                                     const std::optional<QSslConfiguration> &sslConfiguration, QObject *parent)
+HttpConnectionHandlerPool::HttpConnectionHandlerPool(const HttpListenerSettings &settings,
+                                                     HttpRequestHandler *requestHandler,
+                                                     const std::optional<QSslConfiguration> &sslConfiguration,
+                                                     QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_requestHandler(requestHandler)
     , m_sslConfiguration(sslConfiguration)
-    , m_budget(qMax(bodyBudget, qMin(settings.maxRequestSize, HttpRequestParser::largestBody) + settings.maxMultiPartSize))
+    , m_budget(qMax(bodyBudget,
+                    qMin(settings.maxRequestSize, HttpRequestParser::largestBody) + settings.maxMultiPartSize))
     , m_workers(new HttpWorkerPool(
-              qMin(settings.minThreads, requestThreadCount(settings.maxThreads)), requestThreadCount(settings.maxThreads),
-              settings.cleanupInterval, this, [requestHandler] { requestHandler->requestThreadStarted(); },
+              qMin(settings.minThreads, requestThreadCount(settings.maxThreads)),
+              requestThreadCount(settings.maxThreads), settings.cleanupInterval, this,
+              [requestHandler] { requestHandler->requestThreadStarted(); },
               [requestHandler] { requestHandler->requestThreadFinished(); }))
     , m_maxConnections(raiseDescriptorLimit())
 {
@@ -84,17 +89,18 @@ HttpConnectionHandlerPool::~HttpConnectionHandlerPool()
                 handlers.append(connection.handler);
         }
         QMetaObject::invokeMethod(
-            &context,
-            [&handlers] {
-                for (const QPointer<HttpConnectionHandler> &handler : handlers) {
-                    if (handler)
-                        handler->abortConnection();
-                }
-                // Back to this thread, which deletes it.
-            },
-            Qt::BlockingQueuedConnection);
+                &context,
+                [&handlers] {
+                    for (const QPointer<HttpConnectionHandler> &handler : handlers) {
+                        if (handler)
+                            handler->abortConnection();
+                    }
+                    // Back to this thread, which deletes it.
+                },
+                Qt::BlockingQueuedConnection);
         QMetaObject::invokeMethod(
-            &context, [&context, owner = this->thread()] { context.moveToThread(owner); }, Qt::BlockingQueuedConnection);
+                &context, [&context, owner = this->thread()] { context.moveToThread(owner); },
+                Qt::BlockingQueuedConnection);
     }
     m_handlers.clear();
     delete m_workers;
@@ -119,7 +125,8 @@ bool HttpConnectionHandlerPool::handleConnection(qintptr socketDescriptor, const
     ++m_perPeer[peer];
     connect(handler, &HttpConnectionHandler::finished, this, [this, id, peer] { connectionEnded(id, peer); });
     QMetaObject::invokeMethod(
-        handler, [handler, socketDescriptor] { handler->handleConnection(socketDescriptor); }, Qt::QueuedConnection);
+            handler, [handler, socketDescriptor] { handler->handleConnection(socketDescriptor); },
+            Qt::QueuedConnection);
     return true;
 }
 

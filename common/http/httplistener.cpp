@@ -89,7 +89,8 @@ QHostAddress peerAddress(qintptr socketDescriptor)
 } // namespace
 
 HttpListener::HttpListener(const QSettings *settings, HttpRequestHandler *requestHandler, QObject *parent)
-    : HttpListener(settings ? HttpListenerSettings::fromSettings(*settings) : HttpListenerSettings(), requestHandler, parent)
+    : HttpListener(settings ? HttpListenerSettings::fromSettings(*settings) : HttpListenerSettings(), requestHandler,
+                   parent)
 {
 }
 
@@ -125,7 +126,8 @@ void HttpListener::listen()
         QLOG_ERROR() << "HttpListener: not listening:" << error;
         return;
     }
-    const QHostAddress address = m_settings.host.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(m_settings.host);
+    const QHostAddress address
+            = m_settings.host.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(m_settings.host);
     if (address.isNull()) {
         QLOG_ERROR() << "HttpListener: not listening: the host" << m_settings.host << "is no address";
         return;

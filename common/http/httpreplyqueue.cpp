@@ -23,8 +23,7 @@ bool takeFileSlot()
     return false;
 }
 
-template<typename Pieces>
-void releaseFileSlots(const Pieces &pieces)
+template<typename Pieces> void releaseFileSlots(const Pieces &pieces)
 {
     for (const HttpReplyPiece &piece : pieces) {
         if (piece.file)

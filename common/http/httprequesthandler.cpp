@@ -24,10 +24,6 @@ bool HttpRequestHandler::answerWhereRead(HttpRequest &request, HttpResponse &res
     return false;
 }
 
-void HttpRequestHandler::requestThreadStarted()
-{
-}
+void HttpRequestHandler::requestThreadStarted() { }
 
-void HttpRequestHandler::requestThreadFinished()
-{
-}
+void HttpRequestHandler::requestThreadFinished() { }

@@ -170,7 +170,7 @@ HttpRequestParser::State HttpRequestParser::feed(QByteArray &buffer)
     while (!buffer.isEmpty() && !d->parser->is_done()) {
         boost::beast::error_code ec;
         const std::size_t used = d->parser->put(
-            boost::asio::const_buffer(buffer.constData(), static_cast<std::size_t>(buffer.size())), ec);
+                boost::asio::const_buffer(buffer.constData(), static_cast<std::size_t>(buffer.size())), ec);
         const bool inHeader = !d->parser->is_header_done() || !m_headerChecked;
         if (used > 0) {
             m_started = true;
@@ -264,7 +264,7 @@ bool HttpRequestParser::checkHeader()
             fail(400);
             return false;
         }
-        for (const auto &coding : http::token_list{encoding->value()}) {
+        for (const auto &coding : http::token_list { encoding->value() }) {
             if (!boost::beast::iequals(coding, "chunked")) {
                 fail(501);
                 return false;

@@ -106,12 +106,12 @@ void HttpWorkerPool::run(std::function<void()> job)
 void HttpWorkerPool::startJob(Worker *worker, std::function<void()> job)
 {
     QMetaObject::invokeMethod(
-        worker->context,
-        [this, worker, job = std::move(job)] {
-            job();
-            jobFinished(worker);
-        },
-        Qt::QueuedConnection);
+            worker->context,
+            [this, worker, job = std::move(job)] {
+                job();
+                jobFinished(worker);
+            },
+            Qt::QueuedConnection);
 }
 
 void HttpWorkerPool::jobFinished(Worker *worker)

@@ -27,7 +27,8 @@ QString canonicalFolder(const QString &path)
 StaticFileController::StaticFileController(const QSettings *settings, QObject *parent)
     : HttpRequestHandler(parent)
 {
-    const QString path = settings ? settings->value(QStringLiteral("path"), QStringLiteral(".")).toString() : QStringLiteral(".");
+    const QString path
+            = settings ? settings->value(QStringLiteral("path"), QStringLiteral(".")).toString() : QStringLiteral(".");
     m_docroot = canonicalFolder(settings ? httpSettingsFilePath(*settings, path) : path);
     if (settings) {
         m_encoding = settings->value(QStringLiteral("encoding"), QStringLiteral("UTF-8")).toString().toLatin1();
@@ -183,7 +184,8 @@ void StaticFileController::service(HttpRequest &request, HttpResponse &response)
         const QByteArray document = file.readAll();
         response.write(document, true);
         QMutexLocker locker(&m_mutex);
-        m_cache.insert(fileName, new CachedFile { document, contentType, now }, static_cast<qsizetype>(document.size()));
+        m_cache.insert(fileName, new CachedFile { document, contentType, now },
+                       static_cast<qsizetype>(document.size()));
         return;
     }
     response.setHeader("Content-Length", file.size());

@@ -51,7 +51,7 @@ StaticFileController *TessaryHttpServer::staticFileController()
 QString TessaryHttpServer::settingsFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/')
-        + QCoreApplication::applicationName() + QStringLiteral(".ini");
+            + QCoreApplication::applicationName() + QStringLiteral(".ini");
 }
 
 void TessaryHttpServer::start(quint16 temporaryPort)
@@ -69,8 +69,10 @@ void TessaryHttpServer::start(quint16 temporaryPort)
 
     QSettings docrootSettings(settingsFile, QSettings::IniFormat);
     docrootSettings.beginGroup(QStringLiteral("docroot"));
-    docrootSettings.setValue(QStringLiteral("path"),
-                             QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("server/docroot"))));
+    docrootSettings.setValue(
+            QStringLiteral("path"),
+            QDir::cleanPath(
+                    QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("server/docroot"))));
     docrootSettings.sync();
     auto *staticFiles = new StaticFileController(&docrootSettings, owner);
     currentStaticFileController.storeRelease(staticFiles);
@@ -129,7 +131,8 @@ void TessaryHttpServer::start(quint16 temporaryPort)
     if (mapper) {
         const QMetaObject *meta = mapper->metaObject();
         if (meta->indexOfSignal("comicUpdated(qulonglong,qulonglong)") >= 0)
-            connect(mapper, SIGNAL(comicUpdated(qulonglong,qulonglong)), this, SIGNAL(comicUpdated(qulonglong,qulonglong)));
+            connect(mapper, SIGNAL(comicUpdated(qulonglong, qulonglong)), this,
+                    SIGNAL(comicUpdated(qulonglong, qulonglong)));
         if (meta->indexOfSignal("libraryContentChanged(QUuid)") >= 0)
             connect(mapper, SIGNAL(libraryContentChanged(QUuid)), this, SIGNAL(libraryContentChanged(QUuid)));
     }

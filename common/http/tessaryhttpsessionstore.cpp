@@ -95,7 +95,8 @@ void TessaryHttpSessionStore::sweepIfDue(std::vector<std::shared_ptr<TessaryHttp
     removeIdleSessionsLocked(now, dropped);
 }
 
-void TessaryHttpSessionStore::removeIdleSessionsLocked(qint64 now, std::vector<std::shared_ptr<TessaryHttpSession>> *dropped)
+void TessaryHttpSessionStore::removeIdleSessionsLocked(qint64 now,
+                                                       std::vector<std::shared_ptr<TessaryHttpSession>> *dropped)
 {
     m_lastSweep = now;
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {

@@ -34,8 +34,7 @@ public:
     // sessions (without comics, which have a budget of their own) are small.
     static constexpr int defaultMaxSessions = 1000;
 
-    explicit TessaryHttpSessionStore(qint64 idleExpiryMs = defaultIdleExpiryMs,
-                                     int maxSessions = defaultMaxSessions);
+    explicit TessaryHttpSessionStore(qint64 idleExpiryMs = defaultIdleExpiryMs, int maxSessions = defaultMaxSessions);
     ~TessaryHttpSessionStore() override;
 
     static std::shared_ptr<TessaryHttpSessionStore> current();

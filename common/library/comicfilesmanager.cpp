@@ -14,8 +14,7 @@ ComicFilesManager::ComicFilesManager(QObject *parent)
 {
 }
 
-void ComicFilesManager::setUp(const FileList &files, const QString &destination, quint64 destinationFolderId,
-                              bool move)
+void ComicFilesManager::setUp(const FileList &files, const QString &destination, quint64 destinationFolderId, bool move)
 {
     m_files = files;
     m_destination = QDir::cleanPath(destination);
@@ -64,8 +63,8 @@ void ComicFilesManager::process()
         } else if (copyToNewFile(source, target, &copyError)) {
             if (m_move && !QFile::remove(source)) {
                 QLOG_WARN() << "Unable to remove the moved file:" << source;
-                emit fileFailed(source, tr("The file was copied, but the original could not be removed: %1")
-                                                .arg(source));
+                emit fileFailed(source,
+                                tr("The file was copied, but the original could not be removed: %1").arg(source));
             }
             anyArrived = true;
         } else {

@@ -327,7 +327,8 @@ bool ComicInfoRepairer::repairPageCount(const RepairItem &item, const QString &f
     }
 
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE comic_info SET %1 WHERE id = :id").arg(assignments.join(QStringLiteral(", "))));
+    query.prepare(
+            QStringLiteral("UPDATE comic_info SET %1 WHERE id = :id").arg(assignments.join(QStringLiteral(", "))));
     query.bindValue(QStringLiteral(":numPages"), scan.numPages);
     query.bindValue(QStringLiteral(":id"), sqlId(item.id));
     if (keepCover) {
@@ -364,7 +365,8 @@ bool ComicInfoRepairer::repairCover(const RepairItem &item, const QString &file,
         assignments.append(QStringLiteral("lastTimeCoverSet = 0"));
     }
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE comic_info SET %1 WHERE id = :id").arg(assignments.join(QStringLiteral(", "))));
+    query.prepare(
+            QStringLiteral("UPDATE comic_info SET %1 WHERE id = :id").arg(assignments.join(QStringLiteral(", "))));
     query.bindValue(QStringLiteral(":originalCoverSize"), sizeText(scan.width, scan.height));
     query.bindValue(QStringLiteral(":coverSizeRatio"), double(scan.width) / double(scan.height));
     query.bindValue(QStringLiteral(":id"), sqlId(item.id));
@@ -429,8 +431,8 @@ bool ComicInfoRepairer::runInTransaction(QSqlQuery &query, const QSqlDatabase &d
     return true;
 }
 
-bool ComicInfoRepairer::installCover(const QString &cover, const QImage &image, const QSize &pageSize,
-                                     QSqlQuery &query, const QSqlDatabase &db)
+bool ComicInfoRepairer::installCover(const QString &cover, const QImage &image, const QSize &pageSize, QSqlQuery &query,
+                                     const QSqlDatabase &db)
 {
     QSqlDatabase connection = db;
     const QString temp = cover + repairNewSuffix;

@@ -185,7 +185,10 @@ void applyComicInfoDate(const DateParts &date, ComicInfo &info)
 {
     if (!date.day && !date.month && !date.year)
         return;
-    info.date = QStringLiteral("%1/%2/%3").arg(date.day.value_or(1)).arg(date.month.value_or(1)).arg(date.year.value_or(0));
+    info.date = QStringLiteral("%1/%2/%3")
+                        .arg(date.day.value_or(1))
+                        .arg(date.month.value_or(1))
+                        .arg(date.year.value_or(0));
 }
 
 } // namespace

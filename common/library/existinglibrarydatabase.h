@@ -9,16 +9,16 @@
 struct ExistingLibraryDatabase
 {
     enum class State {
-        None,     // no file: a new library
+        None, // no file: a new library
         Readable, // a library database with its version: the creation updates it
         NoAccess, // the file cannot be opened for lack of rights
-        Busy,     // another program holds it locked
-        Damaged,  // it opens but is no readable library database
+        Busy, // another program holds it locked
+        Damaged, // it opens but is no readable library database
     };
 
     State state = State::None;
     QString version; // for Readable
-    QString detail;  // the system's or the database's own words, for the other states
+    QString detail; // the system's or the database's own words, for the other states
 
     // Opens and reads the file; touches nothing. Uses a connection of its own
     // on the calling thread and removes it again.

@@ -24,8 +24,7 @@ public:
     // coverTarget: where the cover goes; empty writes nothing, "None" reads
     // only the metadata of an archive (no page listing, no cover). A cover
     // page below 1 is 1.
-    InitialComicInfoExtractor(const QString &fileSource, const QString &coverTarget, int coverPage,
-                              bool getMetadata);
+    InitialComicInfoExtractor(const QString &fileSource, const QString &coverTarget, int coverPage, bool getMetadata);
 
     // The picture a comic without a usable cover gets.
     static QImage noCoverImage();

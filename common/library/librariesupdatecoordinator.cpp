@@ -97,7 +97,8 @@ LibrariesUpdateCoordinator::JobOutcome LibrariesUpdateCoordinator::runLibraryCre
     QString failure;
     bool updated = false;
     // Direct: the creator's thread writes them, this one reads them after wait().
-    QObject::connect(&creator, &LibraryCreator::failedOpeningDB, [&failure](const QString &message) { failure = message; });
+    QObject::connect(&creator, &LibraryCreator::failedOpeningDB,
+                     [&failure](const QString &message) { failure = message; });
     QObject::connect(&creator, &LibraryCreator::updated, [&updated] { updated = true; });
     control.publish([&creator] { creator.stop(); }, [&creator] { creator.cancel(); });
     creator.start();
@@ -111,9 +112,8 @@ LibrariesUpdateCoordinator::JobOutcome LibrariesUpdateCoordinator::runLibraryCre
     return outcome;
 }
 
-LibrariesUpdateCoordinator::JobOutcome LibrariesUpdateCoordinator::runXmlInfoRescan(const QString &libraryPath,
-                                                                                    QSettings &settings,
-                                                                                    JobControl &control)
+LibrariesUpdateCoordinator::JobOutcome
+LibrariesUpdateCoordinator::runXmlInfoRescan(const QString &libraryPath, QSettings &settings, JobControl &control)
 {
     Q_UNUSED(settings);
     Tessary::XMLInfoLibraryScanner scanner;
@@ -174,7 +174,8 @@ LibrariesUpdateCoordinator::UpdateRequestResult LibrariesUpdateCoordinator::resc
     return startLibraryTask(Operation::RescanXml, libraryId);
 }
 
-LibrariesUpdateCoordinator::UpdateRequestResult LibrariesUpdateCoordinator::startLibraryTask(Operation operation, int id)
+LibrariesUpdateCoordinator::UpdateRequestResult LibrariesUpdateCoordinator::startLibraryTask(Operation operation,
+                                                                                             int id)
 {
     if (isUpdateRunning())
         return AlreadyRunning;

@@ -53,7 +53,8 @@ void LibraryCreator::createLibrary(const QString &source, const QString &target)
     m_cancelRequested = false;
     m_creating = true;
     m_partial = false;
-    m_compareModifiedDate = m_settings && m_settings->value(QStringLiteral("COMPARE_MODIFIED_DATE_ON_LIBRARY_UPDATES"), false).toBool();
+    m_compareModifiedDate = m_settings
+            && m_settings->value(QStringLiteral("COMPARE_MODIFIED_DATE_ON_LIBRARY_UPDATES"), false).toBool();
     m_source = source;
     m_target = target;
     m_mode = 0;
@@ -64,7 +65,8 @@ void LibraryCreator::updateLibrary(const QString &source, const QString &target)
     m_stopRequested = false;
     m_cancelRequested = false;
     m_creating = false;
-    m_compareModifiedDate = m_settings && m_settings->value(QStringLiteral("COMPARE_MODIFIED_DATE_ON_LIBRARY_UPDATES"), false).toBool();
+    m_compareModifiedDate = m_settings
+            && m_settings->value(QStringLiteral("COMPARE_MODIFIED_DATE_ON_LIBRARY_UPDATES"), false).toBool();
     m_partial = false;
     m_source = source;
     m_target = target;
@@ -77,7 +79,8 @@ void LibraryCreator::updateFolder(const QString &source, const QString &target, 
     m_stopRequested = false;
     m_cancelRequested = false;
     m_creating = false;
-    m_compareModifiedDate = m_settings && m_settings->value(QStringLiteral("COMPARE_MODIFIED_DATE_ON_LIBRARY_UPDATES"), false).toBool();
+    m_compareModifiedDate = m_settings
+            && m_settings->value(QStringLiteral("COMPARE_MODIFIED_DATE_ON_LIBRARY_UPDATES"), false).toBool();
     m_partial = true;
     m_folderId = folderId;
     m_folderPath = QDir::cleanPath(folderPath);
@@ -326,8 +329,8 @@ bool LibraryCreator::addComic(const QString &relativePath, const QFileInfo &file
         QLOG_WARN() << "Unable to read comic file" << file.absoluteFilePath();
         return false;
     }
-    const std::optional<LibraryScanStatements::StoredInfo> stored =
-            prefetched && prefetched->lookedUp ? prefetched->stored : m_statements->findInfo(hash);
+    const std::optional<LibraryScanStatements::StoredInfo> stored
+            = prefetched && prefetched->lookedUp ? prefetched->stored : m_statements->findInfo(hash);
 
     // A comic ready for insertion: the stored comic_info of the hash when
     // there is one (so its reading state and lists carry over), else a fresh one.

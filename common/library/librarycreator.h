@@ -1,15 +1,15 @@
 #pragma once
 
 #include "db/folder.h"
-#include "library/maintenancelockfailure.h"
 #include "library/libraryscanstatements.h"
+#include "library/maintenancelockfailure.h"
 #include "library/missingcomicmatcher.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <QList>
 #include <QPair>
 #include <QSet>
-#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>

@@ -38,7 +38,8 @@ void sortByName(QFileInfoList &entries)
 // that for every comic. The stored "added" values are these same seconds.
 qint64 modifiedSeconds(const QFileInfo &file)
 {
-    struct stat status {};
+    struct stat status
+    { };
     if (::stat(QFile::encodeName(file.absoluteFilePath()).constData(), &status) != 0)
         return 0;
     return static_cast<qint64>(status.st_mtim.tv_sec);
@@ -48,7 +49,8 @@ qint64 modifiedSeconds(const QFileInfo &file)
 
 void LibraryCreator::update()
 {
-    QLOG_DEBUG() << "Starting to update folder" << m_folderPath << "in library ( " << m_source << "," << m_target << ")";
+    QLOG_DEBUG() << "Starting to update folder" << m_folderPath << "in library ( " << m_source << "," << m_target
+                 << ")";
 
     QString error;
     if (!DatabaseLifecycle::backupDatabase(m_source, DatabaseLifecycle::BackupKind::AutoUpdate, &error)) {
@@ -94,7 +96,7 @@ void LibraryCreator::update()
     const auto comicCount = [&db]() -> qint64 {
         QSqlQuery count(db);
         return count.exec(QStringLiteral("SELECT COUNT(*) FROM comic")) && count.next() ? count.value(0).toLongLong()
-                                                                                       : 0;
+                                                                                        : 0;
     };
     const qint64 comicsBefore = comicCount();
     updateWalk(m_partial ? m_folderPath : m_source);
@@ -196,7 +198,8 @@ bool LibraryCreator::prepareFolderStack()
                 pushFolder(folder, false);
             }
             const Folder &pushed = currentFolder().folder;
-            QLOG_DEBUG() << "Folder appended : " << pushed.id << " " << pushed.name << " with parent" << pushed.parentId;
+            QLOG_DEBUG() << "Folder appended : " << pushed.id << " " << pushed.name << " with parent"
+                         << pushed.parentId;
         }
     }
     QSqlDatabase::removeDatabase(connectionName);

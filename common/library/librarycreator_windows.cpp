@@ -18,7 +18,8 @@ using LibraryCreatorDetail::PoolBatch;
 
 void LibraryCreator::queueComic(const QFileInfo &file, bool matchPlaceholders)
 {
-    m_collecting.append({ file, relativePathOf(file.absoluteFilePath()), m_folderStack.constLast(), matchPlaceholders });
+    m_collecting.append(
+            { file, relativePathOf(file.absoluteFilePath()), m_folderStack.constLast(), matchPlaceholders });
     // Small windows keep a stop request prompt and bound the covers written
     // ahead of the rows; on one or two cores a window of a few comics would
     // hand every comic from thread to thread, ten times the switches.
@@ -71,7 +72,9 @@ void LibraryCreator::startReading(ComicWindow &window)
             continue;
         const bool pending = window.hashes.contains(hash)
                 || std::any_of(m_inFlight.cbegin(), m_inFlight.cend(),
-                               [&hash](const std::unique_ptr<ComicWindow> &earlier) { return earlier->hashes.contains(hash); });
+                               [&hash](const std::unique_ptr<ComicWindow> &earlier) {
+                                   return earlier->hashes.contains(hash);
+                               });
         window.hashes.insert(hash);
         if (pending)
             continue;
@@ -81,8 +84,11 @@ void LibraryCreator::startReading(ComicWindow &window)
         const bool hasCover = coverExists(hash);
         if (prefetched.stored && prefetched.stored->numPages.toInt() > 0 && hasCover)
             continue;
-        ComicWindow::Job job { i, QDir::cleanPath(window.comics.at(i).file.absoluteFilePath()), cover,
-                               prefetched.stored ? prefetched.stored->coverPage.toInt() : 1, {} };
+        ComicWindow::Job job { i,
+                               QDir::cleanPath(window.comics.at(i).file.absoluteFilePath()),
+                               cover,
+                               prefetched.stored ? prefetched.stored->coverPage.toInt() : 1,
+                               {} };
         job.result.coverExisted = hasCover;
         window.jobs.push_back(job);
     }

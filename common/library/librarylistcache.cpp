@@ -35,7 +35,8 @@ struct FileStamp
 
 FileStamp stampOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     return { true,
@@ -48,7 +49,8 @@ FileStamp stampOf(const QString &path)
 
 bool isSymbolicLink(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    { };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 

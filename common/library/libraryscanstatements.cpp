@@ -35,15 +35,18 @@ LibraryScanStatements::LibraryScanStatements(const QSqlDatabase &db)
     // default cache of 2 MB most of them would read its pages again.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -65536"));
     prepare(m_findInfo, QStringLiteral("SELECT id, numPages, coverPage, number FROM comic_info WHERE hash = :hash"));
-    prepare(m_insertInfo, QStringLiteral("INSERT INTO comic_info (hash,numPages,coverSizeRatio,originalCoverSize,added,"
-                                         "type) VALUES (:hash,:numPages,:coverSizeRatio,:originalCoverSize,:added,"
-                                         ":type)"));
-    prepare(m_insertComic, QStringLiteral("INSERT INTO comic (parentId, comicInfoId, fileName, path) VALUES "
-                                          "(:parentId,:comicInfoId,:name, :path)"));
+    prepare(m_insertInfo,
+            QStringLiteral("INSERT INTO comic_info (hash,numPages,coverSizeRatio,originalCoverSize,added,"
+                           "type) VALUES (:hash,:numPages,:coverSizeRatio,:originalCoverSize,:added,"
+                           ":type)"));
+    prepare(m_insertComic,
+            QStringLiteral("INSERT INTO comic (parentId, comicInfoId, fileName, path) VALUES "
+                           "(:parentId,:comicInfoId,:name, :path)"));
     prepare(m_markFolder, QStringLiteral("UPDATE folder SET updated = :updated WHERE id = :id "));
-    prepare(m_comicsOfFolder, QStringLiteral("SELECT c.id, c.comicInfoId, c.fileName, c.path, ci.hash, ci.added FROM "
-                                             "comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE "
-                                             "c.parentId = :parentId"));
+    prepare(m_comicsOfFolder,
+            QStringLiteral("SELECT c.id, c.comicInfoId, c.fileName, c.path, ci.hash, ci.added FROM "
+                           "comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE "
+                           "c.parentId = :parentId"));
 }
 
 std::optional<LibraryScanStatements::StoredInfo> LibraryScanStatements::findInfo(const QString &hash)
@@ -65,9 +68,9 @@ quint64 LibraryScanStatements::insertComic(ComicDB &comic, bool withMetadata, qi
         m_insertInfo.bindValue(QStringLiteral(":coverSizeRatio"), comic.info.coverSizeRatio);
         m_insertInfo.bindValue(QStringLiteral(":originalCoverSize"), comic.info.originalCoverSize);
         m_insertInfo.bindValue(QStringLiteral(":added"), now);
-        m_insertInfo.bindValue(QStringLiteral(":type"),
-                               comic.info.type.isNull() ? 0
-                                                        : static_cast<int>(Tessary::fileTypeFromVariant(comic.info.type)));
+        m_insertInfo.bindValue(
+                QStringLiteral(":type"),
+                comic.info.type.isNull() ? 0 : static_cast<int>(Tessary::fileTypeFromVariant(comic.info.type)));
         if (m_insertInfo.exec()) {
             comic.info.id = m_insertInfo.lastInsertId().toULongLong();
             comic.info.added = now;

@@ -78,8 +78,7 @@ QString withoutSuffix(const QString &fileName)
 }
 
 // Picks the one placeholder that passes; none, or several, pick nothing.
-template<typename Test>
-std::optional<Placeholder> unique(const QList<Placeholder> &placeholders, Test test)
+template<typename Test> std::optional<Placeholder> unique(const QList<Placeholder> &placeholders, Test test)
 {
     std::optional<Placeholder> found;
     for (const Placeholder &placeholder : placeholders) {
@@ -244,9 +243,8 @@ std::optional<Placeholder> MissingComicMatcher::missingComicOf(const ComicDB &co
             : issueNumberFromFileName(comic.name);
     if (!fileNumber)
         return std::nullopt;
-    return unique(placeholders, [&](const Placeholder &placeholder) {
-        return sameNumber(text(placeholder.number), *fileNumber);
-    });
+    return unique(placeholders,
+                  [&](const Placeholder &placeholder) { return sameNumber(text(placeholder.number), *fileNumber); });
 }
 
 std::optional<quint64> MissingComicMatcher::matchComic(const ComicDB &comic, const QString &libraryDataPath,

@@ -359,10 +359,13 @@ void PackageManager::startJob(bool exporting, Job job)
         // Queued to the manager's thread; the manager waits for this thread
         // before it goes away, so the pointer is still good here.
         if (self)
-            QMetaObject::invokeMethod(self.data(), [self, jobId, error] {
-                if (self)
-                    self->finishJob(jobId, error);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, jobId, error] {
+                        if (self)
+                            self->finishJob(jobId, error);
+                    },
+                    Qt::QueuedConnection);
     });
     m_threads.removeAll(nullptr);
     m_threads.append(thread);

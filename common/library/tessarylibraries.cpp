@@ -258,8 +258,7 @@ bool TessaryLibraries::keepDamagedSettingsCopy()
         return false;
     }
     m_damagedCopyPath = copy;
-    QLOG_WARN().noquote() << "The list of libraries could not be read; a copy of the settings file was kept at"
-                          << copy;
+    QLOG_WARN().noquote() << "The list of libraries could not be read; a copy of the settings file was kept at" << copy;
     return true;
 }
 

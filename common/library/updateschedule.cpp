@@ -8,7 +8,8 @@ UpdateSchedule::Policy UpdateSchedule::readPolicy(const QSettings &settings)
     policy.periodically = settings.value(QStringLiteral("UPDATE_LIBRARIES_PERIODICALLY"), false).toBool();
     policy.intervalCode = settings.value(QStringLiteral("UPDATE_LIBRARIES_PERIODICALLY_INTERVAL"), 2).toInt();
     policy.daily = settings.value(QStringLiteral("UPDATE_LIBRARIES_AT_CERTAIN_TIME"), false).toBool();
-    const QVariant time = settings.value(QStringLiteral("UPDATE_LIBRARIES_AT_CERTAIN_TIME_TIME"), QStringLiteral("00:00"));
+    const QVariant time
+            = settings.value(QStringLiteral("UPDATE_LIBRARIES_AT_CERTAIN_TIME_TIME"), QStringLiteral("00:00"));
     if (time.metaType().id() == QMetaType::QTime) {
         policy.time = time.toTime();
     } else {

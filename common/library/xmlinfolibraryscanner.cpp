@@ -73,7 +73,8 @@ void XMLInfoLibraryScanner::run()
     runJob();
     // Nothing is added or removed by a rescan; its updates count only once
     // committed.
-    QLOG_INFO().noquote() << QStringLiteral("ComicInfo.xml rescan END ( %1 ): 0 added, %2 updated, 0 removed, %3 failed%4")
+    QLOG_INFO().noquote() << QStringLiteral(
+                                     "ComicInfo.xml rescan END ( %1 ): 0 added, %2 updated, 0 removed, %3 failed%4")
                                      .arg(m_source)
                                      .arg(m_committed ? m_updated : 0)
                                      .arg(m_failed)

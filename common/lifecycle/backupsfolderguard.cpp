@@ -43,8 +43,8 @@ void BackupsFolderGuard::removeLeftovers()
         return;
     // The temporary name is the final name plus ".XXXXXX.tmp"; its journal
     // follows it.
-    const QFileInfoList leftovers = QDir(m_folder).entryInfoList({ QStringLiteral("library-*.tdb.*.tmp") },
-                                                                 QDir::Files | QDir::Hidden);
+    const QFileInfoList leftovers
+            = QDir(m_folder).entryInfoList({ QStringLiteral("library-*.tdb.*.tmp") }, QDir::Files | QDir::Hidden);
     for (const QFileInfo &leftover : leftovers) {
         QLOG_INFO().noquote() << "Removing the temporary copy of an interrupted database backup"
                               << leftover.absoluteFilePath();

@@ -19,39 +19,51 @@
 
 namespace {
 
-const char exportColumnList[] =
-    "title,coverPage,numPages,number,isBis,count,volume,storyArc,arcNumber,arcCount,genere,writer,penciller,inker,"
-    "colorist,letterer,coverArtist,date,publisher,format,color,ageRating,synopsis,characters,notes,hash,edited,read,"
-    "hasBeenOpened,rating,currentPage,bookmark1,bookmark2,bookmark3,brightness,contrast,gamma,comicVineID,"
-    "lastTimeOpened,added,type,editor,imprint,teams,locations,series,alternateSeries,alternateNumber,alternateCount,"
-    "languageISO,seriesGroup,mainCharacterOrTeam,review,tags,imageFiltersJson,lastTimeImageFiltersSet,"
-    "lastTimeCoverSet,usesExternalCover,lastTimeMetadataSet";
+const char exportColumnList[]
+        = "title,coverPage,numPages,number,isBis,count,volume,storyArc,arcNumber,arcCount,genere,writer,penciller,"
+          "inker,"
+          "colorist,letterer,coverArtist,date,publisher,format,color,ageRating,synopsis,characters,notes,hash,edited,"
+          "read,"
+          "hasBeenOpened,rating,currentPage,bookmark1,bookmark2,bookmark3,brightness,contrast,gamma,comicVineID,"
+          "lastTimeOpened,added,type,editor,imprint,teams,locations,series,alternateSeries,alternateNumber,"
+          "alternateCount,"
+          "languageISO,seriesGroup,mainCharacterOrTeam,review,tags,imageFiltersJson,lastTimeImageFiltersSet,"
+          "lastTimeCoverSet,usesExternalCover,lastTimeMetadataSet";
 
 // What an existing row takes from the file (everything but the hash), and
 // what a new row is inserted with (the reading state keeps its defaults).
 const QStringList &updatedColumns()
 {
-    static const QStringList columns = QStringLiteral(
-        "title,coverPage,numPages,number,isBis,count,volume,storyArc,arcNumber,arcCount,genere,writer,penciller,"
-        "inker,colorist,letterer,coverArtist,date,publisher,format,color,ageRating,synopsis,characters,notes,read,"
-        "edited,hasBeenOpened,currentPage,bookmark1,bookmark2,bookmark3,brightness,contrast,gamma,rating,"
-        "comicVineID,lastTimeOpened,imageFiltersJson,lastTimeImageFiltersSet,lastTimeCoverSet,usesExternalCover,"
-        "lastTimeMetadataSet,added,type,editor,imprint,teams,locations,series,alternateSeries,alternateNumber,"
-        "alternateCount,languageISO,seriesGroup,mainCharacterOrTeam,review,tags")
-                                           .split(QLatin1Char(','));
+    static const QStringList columns
+            = QStringLiteral(
+                      "title,coverPage,numPages,number,isBis,count,volume,storyArc,arcNumber,arcCount,genere,writer,"
+                      "penciller,"
+                      "inker,colorist,letterer,coverArtist,date,publisher,format,color,ageRating,synopsis,characters,"
+                      "notes,read,"
+                      "edited,hasBeenOpened,currentPage,bookmark1,bookmark2,bookmark3,brightness,contrast,gamma,rating,"
+                      "comicVineID,lastTimeOpened,imageFiltersJson,lastTimeImageFiltersSet,lastTimeCoverSet,"
+                      "usesExternalCover,"
+                      "lastTimeMetadataSet,added,type,editor,imprint,teams,locations,series,alternateSeries,"
+                      "alternateNumber,"
+                      "alternateCount,languageISO,seriesGroup,mainCharacterOrTeam,review,tags")
+                      .split(QLatin1Char(','));
     return columns;
 }
 
 const QStringList &insertedColumns()
 {
-    static const QStringList columns = QStringLiteral(
-        "title,coverPage,numPages,number,isBis,count,volume,storyArc,arcNumber,arcCount,genere,writer,penciller,"
-        "inker,colorist,letterer,coverArtist,date,publisher,format,color,ageRating,synopsis,characters,notes,read,"
-        "edited,comicVineID,lastTimeOpened,imageFiltersJson,lastTimeImageFiltersSet,lastTimeCoverSet,"
-        "usesExternalCover,lastTimeMetadataSet,coverSizeRatio,originalCoverSize,added,type,editor,imprint,teams,"
-        "locations,series,alternateSeries,alternateNumber,alternateCount,languageISO,seriesGroup,"
-        "mainCharacterOrTeam,review,tags")
-                                           .split(QLatin1Char(','));
+    static const QStringList columns
+            = QStringLiteral(
+                      "title,coverPage,numPages,number,isBis,count,volume,storyArc,arcNumber,arcCount,genere,writer,"
+                      "penciller,"
+                      "inker,colorist,letterer,coverArtist,date,publisher,format,color,ageRating,synopsis,characters,"
+                      "notes,read,"
+                      "edited,comicVineID,lastTimeOpened,imageFiltersJson,lastTimeImageFiltersSet,lastTimeCoverSet,"
+                      "usesExternalCover,lastTimeMetadataSet,coverSizeRatio,originalCoverSize,added,type,editor,"
+                      "imprint,teams,"
+                      "locations,series,alternateSeries,alternateNumber,alternateCount,languageISO,seriesGroup,"
+                      "mainCharacterOrTeam,review,tags")
+                      .split(QLatin1Char(','));
     return columns;
 }
 
@@ -64,8 +76,7 @@ QString sqlStringLiteral(const QString &text)
 
 // Runs the export statements on the new file; false with the logged text of
 // the first step that failed.
-bool writeExport(const QString &connectionName, const QString &file, const QString &libraryDatabaseFile,
-                 QString *error)
+bool writeExport(const QString &connectionName, const QString &file, const QString &libraryDatabaseFile, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(file);
@@ -77,26 +88,27 @@ bool writeExport(const QString &connectionName, const QString &file, const QStri
     };
     if (!db.open())
         return fail(QStringLiteral("exportComicsInfo: failed to create export database %1 %2")
-                        .arg(file, db.lastError().text()));
+                            .arg(file, db.lastError().text()));
 
     QSqlQuery query(db);
     // ATTACH creates a missing file: never leave an empty database where the
     // library's should be.
     if (!QFileInfo(libraryDatabaseFile).isFile())
         return fail(QStringLiteral("exportComicsInfo: failed to attach source database %1 %2")
-                        .arg(libraryDatabaseFile, QStringLiteral("no such file")));
+                            .arg(libraryDatabaseFile, QStringLiteral("no such file")));
     if (!query.exec(QStringLiteral("ATTACH DATABASE %1 AS source")
-                        .arg(sqlStringLiteral(QDir::toNativeSeparators(libraryDatabaseFile)))))
+                            .arg(sqlStringLiteral(QDir::toNativeSeparators(libraryDatabaseFile)))))
         return fail(QStringLiteral("exportComicsInfo: failed to attach source database %1 %2")
-                        .arg(libraryDatabaseFile, query.lastError().text()));
+                            .arg(libraryDatabaseFile, query.lastError().text()));
     if (!query.exec(QStringLiteral("CREATE TABLE db_info (version TEXT NOT NULL)")))
-        return fail(QStringLiteral("exportComicsInfo: failed to create db_info table %1").arg(query.lastError().text()));
+        return fail(
+                QStringLiteral("exportComicsInfo: failed to create db_info table %1").arg(query.lastError().text()));
     if (!query.exec(QStringLiteral("INSERT INTO db_info (version) VALUES ('%1')")
-                        .arg(QLatin1String(DataBaseManagement::currentDatabaseVersion))))
+                            .arg(QLatin1String(DataBaseManagement::currentDatabaseVersion))))
         return fail(QStringLiteral("exportComicsInfo: failed to write db_info %1").arg(query.lastError().text()));
     if (!query.exec(QStringLiteral("CREATE TABLE comic_info AS SELECT %1 FROM source.comic_info WHERE "
                                    "source.comic_info.edited = 1 OR source.comic_info.comicVineID IS NOT NULL")
-                        .arg(QLatin1String(exportColumnList))))
+                            .arg(QLatin1String(exportColumnList))))
         return fail(QStringLiteral("exportComicsInfo: failed to export comic_info %1").arg(query.lastError().text()));
     query.exec(QStringLiteral("DETACH DATABASE source"));
     query.finish();
@@ -118,12 +130,11 @@ bool isComicIdentityHash(const QString &hash)
     return identity.match(hash).hasMatch();
 }
 
-bool DatabaseLifecycle::exportComicsInfo(const QString &libraryDatabaseFile, const QString &outputFile,
-                                          QString *error)
+bool DatabaseLifecycle::exportComicsInfo(const QString &libraryDatabaseFile, const QString &outputFile, QString *error)
 {
     if (DurableFiles::sameFile(outputFile, libraryDatabaseFile)) {
         const QString text = QStringLiteral("exportComicsInfo: the output file is the library database %1")
-                                 .arg(libraryDatabaseFile);
+                                     .arg(libraryDatabaseFile);
         QLOG_ERROR().noquote() << text;
         if (error)
             *error = text;
@@ -138,7 +149,7 @@ bool DatabaseLifecycle::exportComicsInfo(const QString &libraryDatabaseFile, con
         reservation.setAutoRemove(false);
         if (!reservation.open()) {
             const QString text = QStringLiteral("exportComicsInfo: failed to create export database %1 %2")
-                                     .arg(outputFile, reservation.errorString());
+                                         .arg(outputFile, reservation.errorString());
             QLOG_ERROR().noquote() << text;
             if (error)
                 *error = text;
@@ -157,7 +168,7 @@ bool DatabaseLifecycle::exportComicsInfo(const QString &libraryDatabaseFile, con
         if (DurableFiles::renameReplacing(temporaryName, outputFile, &renameError))
             return true;
         const QString text = QStringLiteral("exportComicsInfo: failed to create export database %1 %2")
-                                 .arg(outputFile, renameError);
+                                     .arg(outputFile, renameError);
         QLOG_ERROR().noquote() << text;
         if (error)
             *error = text;
@@ -183,7 +194,7 @@ void DatabaseLifecycle::bindComicInfoFromRecord(const QSqlRecord &record, QSqlQu
 }
 
 bool DatabaseLifecycle::importComicsInfo(const QString &comicsInfoFile, const QString &libraryDatabaseFile,
-                                          const ComicCoverExtractor &extractCover, QString *error)
+                                         const ComicCoverExtractor &extractCover, QString *error)
 {
     const auto fail = [error](const QString &text) {
         QLOG_ERROR().noquote() << text;
@@ -196,7 +207,7 @@ bool DatabaseLifecycle::importComicsInfo(const QString &comicsInfoFile, const QS
     // replace the first connection with the second.
     if (DurableFiles::sameFile(comicsInfoFile, libraryDatabaseFile))
         return fail(QStringLiteral("importComicsInfo: the comics information file is the library database %1")
-                        .arg(libraryDatabaseFile));
+                            .arg(libraryDatabaseFile));
 
     QString importConnection;
     QString libraryConnection;
@@ -218,7 +229,7 @@ bool DatabaseLifecycle::importComicsInfo(const QString &comicsInfoFile, const QS
             rows.setForwardOnly(true);
             if (!rows.exec(QStringLiteral("SELECT * FROM comic_info")))
                 return fail(QStringLiteral("importComicsInfo: unable to read %1 %2")
-                                .arg(comicsInfoFile, rows.lastError().text()));
+                                    .arg(comicsInfoFile, rows.lastError().text()));
             const QSqlRecord columns = rows.record();
             if (columns.indexOf(QStringLiteral("hash")) < 0)
                 return fail(QStringLiteral("importComicsInfo: %1 has no hash column").arg(comicsInfoFile));
@@ -237,23 +248,23 @@ bool DatabaseLifecycle::importComicsInfo(const QString &comicsInfoFile, const QS
                 return kept;
             };
             const QStringList updateColumns = present(updatedColumns(), { QStringLiteral("edited") });
-            const QStringList insertColumns =
-                present(insertedColumns(), { QStringLiteral("read"), QStringLiteral("edited") });
+            const QStringList insertColumns
+                    = present(insertedColumns(), { QStringLiteral("read"), QStringLiteral("edited") });
 
             QStringList assignments;
             for (const QString &name : updateColumns)
                 assignments.append(QStringLiteral("%1 = :%1").arg(name));
             const QString updateStatement = QStringLiteral("UPDATE comic_info SET %1 WHERE hash = :hash")
-                                                .arg(assignments.join(QLatin1Char(',')));
-            const QString insertStatement =
-                QStringLiteral("INSERT INTO comic_info (%1,hash) VALUES (:%2,:hash)")
-                    .arg(insertColumns.join(QLatin1Char(',')), insertColumns.join(QStringLiteral(",:")));
+                                                    .arg(assignments.join(QLatin1Char(',')));
+            const QString insertStatement
+                    = QStringLiteral("INSERT INTO comic_info (%1,hash) VALUES (:%2,:hash)")
+                              .arg(insertColumns.join(QLatin1Char(',')), insertColumns.join(QStringLiteral(",:")));
 
             // Speed over durability: one transaction, no sync per write.
             QSqlQuery(library).exec(QStringLiteral("PRAGMA synchronous=OFF"));
             if (!library.transaction())
                 return fail(QStringLiteral("importComicsInfo: unable to begin a transaction %1")
-                                .arg(library.lastError().text()));
+                                    .arg(library.lastError().text()));
 
             const auto abandon = [&](const QString &text) {
                 library.rollback();
@@ -277,7 +288,7 @@ bool DatabaseLifecycle::importComicsInfo(const QString &comicsInfoFile, const QS
                     current.bindValue(QStringLiteral(":hash"), hash);
                     if (!current.exec())
                         return abandon(QStringLiteral("importComicsInfo: unable to read the cover page of %1 %2")
-                                           .arg(hash, current.lastError().text()));
+                                               .arg(hash, current.lastError().text()));
                     if (current.next() && current.value(0).toInt() != coverPage.toInt())
                         newCoverHashes.append(hash);
                 }
@@ -291,7 +302,7 @@ bool DatabaseLifecycle::importComicsInfo(const QString &comicsInfoFile, const QS
                 update.bindValue(QStringLiteral(":edited"), true);
                 if (!update.exec())
                     return abandon(QStringLiteral("importComicsInfo: unable to update %1 %2")
-                                       .arg(hash, update.lastError().text()));
+                                           .arg(hash, update.lastError().text()));
                 if (update.numRowsAffected() > 0)
                     continue;
 
@@ -305,14 +316,13 @@ bool DatabaseLifecycle::importComicsInfo(const QString &comicsInfoFile, const QS
                 insert.bindValue(QStringLiteral(":read"), false);
                 if (!insert.exec())
                     return abandon(QStringLiteral("importComicsInfo: unable to insert %1 %2")
-                                       .arg(hash, insert.lastError().text()));
+                                           .arg(hash, insert.lastError().text()));
             }
             if (rows.lastError().isValid())
                 return abandon(QStringLiteral("importComicsInfo: unable to read %1 %2")
-                                   .arg(comicsInfoFile, rows.lastError().text()));
+                                       .arg(comicsInfoFile, rows.lastError().text()));
             if (!library.commit())
-                return abandon(QStringLiteral("importComicsInfo: unable to commit %1")
-                                   .arg(library.lastError().text()));
+                return abandon(QStringLiteral("importComicsInfo: unable to commit %1").arg(library.lastError().text()));
             if (refused > 0) {
                 QLOG_ERROR().noquote() << "importComicsInfo: refused rows without a valid identity hash:" << refused;
             }

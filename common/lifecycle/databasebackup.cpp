@@ -1,6 +1,6 @@
 #include "lifecycle/backupnaming.h"
-#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/backupsfolderguard.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/durablefiles.h"
 #include "lifecycle/lifecycleclock.h"
 
@@ -96,8 +96,8 @@ bool DatabaseLifecycle::validateDatabase(const QString &databaseFile, QString *e
         } else {
             QSqlQuery versionQuery(db);
             QSqlQuery checkQuery(db);
-            const bool versionRead = versionQuery.exec(QStringLiteral("SELECT version FROM db_info")) &&
-                                     versionQuery.next();
+            const bool versionRead
+                    = versionQuery.exec(QStringLiteral("SELECT version FROM db_info")) && versionQuery.next();
             const bool checked = checkQuery.exec(QStringLiteral("PRAGMA quick_check")) && checkQuery.next();
             valid = versionRead && checked && checkQuery.value(0).toString() == QLatin1String("ok");
             if (valid)
@@ -137,7 +137,7 @@ bool DatabaseLifecycle::copyDatabase(const QString &sourceFile, const QString &d
 }
 
 bool DatabaseLifecycle::backupDatabase(const QString &libraryPath, BackupKind kind, QString *error,
-                                        const QString &destinationFile, const QString &keepPath)
+                                       const QString &destinationFile, const QString &keepPath)
 {
     const QString liveDatabase = libraryDbFilePath(libraryPath);
     const QString backupsFolder = backupsFolderPath(libraryPath);
@@ -157,8 +157,7 @@ bool DatabaseLifecycle::backupDatabase(const QString &libraryPath, BackupKind ki
 
     if (!toDestination && (kind == BackupKind::AutoUpdate || kind == BackupKind::BeforeRepair)) {
         const qint64 minimumAge = kind == BackupKind::AutoUpdate ? 86400 : 3600;
-        const QFileInfoList autoBackups =
-            backupFilePattern(backupsFolder, backupKindName(BackupKind::AutoUpdate));
+        const QFileInfoList autoBackups = backupFilePattern(backupsFolder, backupKindName(BackupKind::AutoUpdate));
         for (const QFileInfo &backup : autoBackups) {
             const QDateTime stamp = backupTimestamp(backup);
             if (!stamp.isValid())
@@ -182,8 +181,8 @@ bool DatabaseLifecycle::backupDatabase(const QString &libraryPath, BackupKind ki
     const QString kindWord = backupKindName(kind);
     const QString stamp = now.toString(QLatin1String(backupTimestampFormat));
     const QString finalName = toDestination
-        ? QDir::cleanPath(destinationFile)
-        : QDir(backupsFolder).filePath(QStringLiteral("library-%1-db-%2-%3.tdb").arg(stamp, version, kindWord));
+            ? QDir::cleanPath(destinationFile)
+            : QDir(backupsFolder).filePath(QStringLiteral("library-%1-db-%2-%3.tdb").arg(stamp, version, kindWord));
 
     if (DurableFiles::sameFile(finalName, liveDatabase)) {
         setMessage(error, QStringLiteral("The backup destination cannot be the live library database"));
@@ -237,10 +236,11 @@ bool DatabaseLifecycle::backupDatabase(const QString &libraryPath, BackupKind ki
                 return false;
             }
             ++counter;
-            installedName = QDir(backupsFolder).filePath(QStringLiteral("library-%1-%2-db-%3-%4.tdb")
-                                                             .arg(stamp)
-                                                             .arg(counter, 6, 10, QLatin1Char('0'))
-                                                             .arg(version, kindWord));
+            installedName = QDir(backupsFolder)
+                                    .filePath(QStringLiteral("library-%1-%2-db-%3-%4.tdb")
+                                                      .arg(stamp)
+                                                      .arg(counter, 6, 10, QLatin1Char('0'))
+                                                      .arg(version, kindWord));
         }
         DurableFiles::syncParentFolder(installedName);
     }
@@ -253,7 +253,7 @@ bool DatabaseLifecycle::backupDatabase(const QString &libraryPath, BackupKind ki
 }
 
 void DatabaseLifecycle::pruneBackups(const QString &backupsFolder, BackupKind kind, const QString &newBackup,
-                                      const QString &keepPath)
+                                     const QString &keepPath)
 {
     BackupsFolderGuard(backupsFolder).removeLeftovers();
     const QFileInfoList backups = backupFilePattern(backupsFolder, backupKindName(kind));

@@ -47,7 +47,8 @@ public:
     static bool writeRestoreMarker(const QString &markerFile, bool originalExisted, const QString &stage,
                                    QString *message = nullptr);
     // Moves a database with its side files; all or nothing.
-    static bool moveDatabaseFiles(const QString &sourceFile, const QString &destinationFile, QString *message = nullptr);
+    static bool moveDatabaseFiles(const QString &sourceFile, const QString &destinationFile,
+                                  QString *message = nullptr);
     static bool removeDatabaseFiles(const QString &databaseFile);
 
     // --- Version and upgrade (lifecycle/databaseupgrade.cpp) -----------------
@@ -75,7 +76,8 @@ public:
     static DatabaseAccess checkDatabaseAccess(const QString &libraryPath);
     // A new "recovery/library-<yyyyMMdd-HHmmss-zzz>-damaged.tdb" path.
     static QString damagedDatabaseCopyPath(const QString &libraryPath);
-    static bool copyDatabaseFiles(const QString &sourceFile, const QString &destinationFile, QString *message = nullptr);
+    static bool copyDatabaseFiles(const QString &sourceFile, const QString &destinationFile,
+                                  QString *message = nullptr);
 
     // --- Comics information export and import (lifecycle/comicsinfotransfer.cpp)
 

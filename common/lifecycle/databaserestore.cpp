@@ -1,8 +1,8 @@
 #include "lifecycle/backupnaming.h"
 #include "lifecycle/databaselifecycle.h"
 #include "lifecycle/durablefiles.h"
-#include "lifecycle/lifecycledetail.h"
 #include "lifecycle/librarymaintenancelock.h"
+#include "lifecycle/lifecycledetail.h"
 
 #include "db/databasemanagement.h"
 #include "util/librarypaths.h"
@@ -34,7 +34,7 @@ bool stageBackup(const QString &backupFile, const QString &staged)
 } // namespace
 
 DatabaseRestoreResult DatabaseLifecycle::restoreDatabase(const QString &libraryPath, const QString &backupFile,
-                                                          bool allowInvalidCurrent, bool lockHeld)
+                                                         bool allowInvalidCurrent, bool lockHeld)
 {
     return LifecycleDetail::restoreDatabase(libraryPath, backupFile, allowInvalidCurrent, lockHeld, true);
 }
@@ -55,7 +55,7 @@ DatabaseRestoreResult LifecycleDetail::restoreDatabase(const QString &libraryPat
     if (DBM::compareVersions(backupVersion, currentVersion) > 0) {
         result.status = DatabaseRestoreResult::NewerVersion;
         result.message = QStringLiteral("The backup database version %1 is newer than supported version %2")
-                             .arg(backupVersion, currentVersion);
+                                 .arg(backupVersion, currentVersion);
         return result;
     }
     if (!QFileInfo(libraryPath).isDir()) {
@@ -96,14 +96,14 @@ DatabaseRestoreResult LifecycleDetail::restoreDatabase(const QString &libraryPat
     } else if (previousExists) {
         if (!allowInvalidCurrent) {
             result.status = DatabaseRestoreResult::ConfirmationRequired;
-            result.message =
-                QStringLiteral("The current library database is invalid; confirmation is required before replacing it");
+            result.message = QStringLiteral(
+                    "The current library database is invalid; confirmation is required before replacing it");
             return result;
         }
         // An invalid database cannot be backed up by copy, but what it still
         // holds may matter to its owner: keep it aside as it is.
-        if (preserveInvalidCurrent &&
-            !DBM::copyDatabaseFiles(live, DBM::damagedDatabaseCopyPath(libraryPath), &result.message))
+        if (preserveInvalidCurrent
+            && !DBM::copyDatabaseFiles(live, DBM::damagedDatabaseCopyPath(libraryPath), &result.message))
             return result;
     }
 
@@ -126,7 +126,7 @@ DatabaseRestoreResult LifecycleDetail::restoreDatabase(const QString &libraryPat
         DBM::removeDatabaseFiles(staged);
         result.status = DatabaseRestoreResult::NewerVersion;
         result.message = QStringLiteral("The staged database version %1 is newer than supported version %2")
-                             .arg(stagedVersion, currentVersion);
+                                 .arg(stagedVersion, currentVersion);
         return result;
     }
 

@@ -1,8 +1,8 @@
 #include "lifecycle/backupnaming.h"
 #include "lifecycle/databaselifecycle.h"
+#include "lifecycle/librarymaintenancelock.h"
 #include "lifecycle/lifecycleclock.h"
 #include "lifecycle/lifecycledetail.h"
-#include "lifecycle/librarymaintenancelock.h"
 #include "lifecycle/rowsalvage.h"
 
 #include "db/databasemanagement.h"
@@ -40,15 +40,14 @@ QString DatabaseLifecycle::damagedDatabaseCopyPath(const QString &libraryPath)
     // Each call names a new copy, even within the same millisecond.
     for (;;) {
         const QString path = recovery.filePath(
-            QStringLiteral("library-%1-damaged.tdb").arg(stamp.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+                QStringLiteral("library-%1-damaged.tdb").arg(stamp.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
         if (!LifecycleDetail::databaseFilesExist(path))
             return path;
         stamp = stamp.addMSecs(1);
     }
 }
 
-bool DatabaseLifecycle::copyDatabaseFiles(const QString &sourceFile, const QString &destinationFile,
-                                           QString *message)
+bool DatabaseLifecycle::copyDatabaseFiles(const QString &sourceFile, const QString &destinationFile, QString *message)
 {
     const QString folder = QFileInfo(destinationFile).absolutePath();
     if (!QDir().mkpath(folder)) {
@@ -186,8 +185,9 @@ bool DatabaseLifecycle::prepareRecreation(const QString &libraryPath, QString *m
         removed = false;
 
     if (!removed) {
-        setMessage(message, QStringLiteral("Unable to prepare library metadata for recreation: %1")
-                                .arg(libraryDataFolderPath(libraryPath)));
+        setMessage(message,
+                   QStringLiteral("Unable to prepare library metadata for recreation: %1")
+                           .arg(libraryDataFolderPath(libraryPath)));
         return false;
     }
     return true;
@@ -220,8 +220,8 @@ DatabaseAccess DatabaseLifecycle::checkDatabaseAccess(const QString &libraryPath
         if (db.isOpen()) {
             {
                 QSqlQuery version(db);
-                access.canRead = version.exec(QStringLiteral("SELECT version FROM db_info")) && version.next() &&
-                                 !version.value(0).toString().isEmpty();
+                access.canRead = version.exec(QStringLiteral("SELECT version FROM db_info")) && version.next()
+                        && !version.value(0).toString().isEmpty();
             }
             if (db.transaction()) {
                 QSqlQuery create(db);

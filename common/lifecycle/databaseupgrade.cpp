@@ -77,17 +77,17 @@ bool rebuildComicInfoTable(const QSqlDatabase &db)
     if (!query.exec(QStringLiteral("PRAGMA foreign_keys = OFF")))
         return false;
     const QString columns = QStringLiteral(
-        " (id INTEGER PRIMARY KEY,title TEXT,coverPage INTEGER DEFAULT 1,numPages INTEGER,number TEXT,isBis "
-        "BOOLEAN,count INTEGER,volume TEXT,storyArc TEXT,arcNumber TEXT,arcCount INTEGER,genere TEXT,writer "
-        "TEXT,penciller TEXT,inker TEXT,colorist TEXT,letterer TEXT,coverArtist TEXT,date TEXT,publisher "
-        "TEXT,format TEXT,color BOOLEAN,ageRating TEXT,synopsis TEXT,characters TEXT,notes TEXT,hash TEXT "
-        "UNIQUE NOT NULL,edited BOOLEAN DEFAULT 0,read BOOLEAN DEFAULT 0,hasBeenOpened BOOLEAN DEFAULT 0,rating "
-        "REAL DEFAULT 0,currentPage INTEGER DEFAULT 1, bookmark1 INTEGER DEFAULT -1, bookmark2 INTEGER DEFAULT "
-        "-1, bookmark3 INTEGER DEFAULT -1, brightness INTEGER DEFAULT -1, contrast INTEGER DEFAULT -1, gamma "
-        "INTEGER DEFAULT -1, comicVineID TEXT,lastTimeOpened INTEGER,coverSizeRatio REAL,originalCoverSize "
-        "STRING,manga BOOLEAN DEFAULT 0,added INTEGER,type INTEGER DEFAULT 0,editor TEXT,imprint TEXT,teams "
-        "TEXT,locations TEXT,series TEXT,alternateSeries TEXT,alternateNumber TEXT,alternateCount "
-        "INTEGER,languageISO TEXT,seriesGroup TEXT,mainCharacterOrTeam TEXT,review TEXT,tags TEXT)");
+            " (id INTEGER PRIMARY KEY,title TEXT,coverPage INTEGER DEFAULT 1,numPages INTEGER,number TEXT,isBis "
+            "BOOLEAN,count INTEGER,volume TEXT,storyArc TEXT,arcNumber TEXT,arcCount INTEGER,genere TEXT,writer "
+            "TEXT,penciller TEXT,inker TEXT,colorist TEXT,letterer TEXT,coverArtist TEXT,date TEXT,publisher "
+            "TEXT,format TEXT,color BOOLEAN,ageRating TEXT,synopsis TEXT,characters TEXT,notes TEXT,hash TEXT "
+            "UNIQUE NOT NULL,edited BOOLEAN DEFAULT 0,read BOOLEAN DEFAULT 0,hasBeenOpened BOOLEAN DEFAULT 0,rating "
+            "REAL DEFAULT 0,currentPage INTEGER DEFAULT 1, bookmark1 INTEGER DEFAULT -1, bookmark2 INTEGER DEFAULT "
+            "-1, bookmark3 INTEGER DEFAULT -1, brightness INTEGER DEFAULT -1, contrast INTEGER DEFAULT -1, gamma "
+            "INTEGER DEFAULT -1, comicVineID TEXT,lastTimeOpened INTEGER,coverSizeRatio REAL,originalCoverSize "
+            "STRING,manga BOOLEAN DEFAULT 0,added INTEGER,type INTEGER DEFAULT 0,editor TEXT,imprint TEXT,teams "
+            "TEXT,locations TEXT,series TEXT,alternateSeries TEXT,alternateNumber TEXT,alternateCount "
+            "INTEGER,languageISO TEXT,seriesGroup TEXT,mainCharacterOrTeam TEXT,review TEXT,tags TEXT)");
     if (!execute(db, QStringLiteral("CREATE TABLE ") + QStringLiteral("comic_info_migration") + columns))
         return false;
     // A copy by position: the earlier steps added the columns in this order.
@@ -118,42 +118,43 @@ const QList<UpgradeStep> &upgradeSteps()
         { "7.0.0",
           [](const QSqlDatabase &db, const QString &) {
               return DataBaseManagement::addColumns(
-                  QStringLiteral("comic_info"),
-                  { QStringLiteral("hasBeenOpened BOOLEAN DEFAULT 0"), QStringLiteral("rating INTEGER DEFAULT 0"),
-                    QStringLiteral("currentPage INTEGER DEFAULT 1"), QStringLiteral("bookmark1 INTEGER DEFAULT -1"),
-                    QStringLiteral("bookmark2 INTEGER DEFAULT -1"), QStringLiteral("bookmark3 INTEGER DEFAULT -1"),
-                    QStringLiteral("brightness INTEGER DEFAULT -1"), QStringLiteral("contrast INTEGER DEFAULT -1"),
-                    QStringLiteral("gamma INTEGER DEFAULT -1") },
-                  db);
+                      QStringLiteral("comic_info"),
+                      { QStringLiteral("hasBeenOpened BOOLEAN DEFAULT 0"), QStringLiteral("rating INTEGER DEFAULT 0"),
+                        QStringLiteral("currentPage INTEGER DEFAULT 1"), QStringLiteral("bookmark1 INTEGER DEFAULT -1"),
+                        QStringLiteral("bookmark2 INTEGER DEFAULT -1"), QStringLiteral("bookmark3 INTEGER DEFAULT -1"),
+                        QStringLiteral("brightness INTEGER DEFAULT -1"), QStringLiteral("contrast INTEGER DEFAULT -1"),
+                        QStringLiteral("gamma INTEGER DEFAULT -1") },
+                      db);
           } },
         { "7.0.3",
           [](const QSqlDatabase &db, const QString &) {
               bool result = DataBaseManagement::addColumns(
-                  QStringLiteral("folder"),
-                  { QStringLiteral("finished BOOLEAN DEFAULT 0"), QStringLiteral("completed BOOLEAN DEFAULT 1") },
-                  db);
+                      QStringLiteral("folder"),
+                      { QStringLiteral("finished BOOLEAN DEFAULT 0"), QStringLiteral("completed BOOLEAN DEFAULT 1") },
+                      db);
               result = DataBaseManagement::addColumns(QStringLiteral("comic_info"),
-                                                      { QStringLiteral("comicVineID TEXT DEFAULT NULL") }, db) &&
-                       result;
+                                                      { QStringLiteral("comicVineID TEXT DEFAULT NULL") }, db)
+                      && result;
               return result;
           } },
         { "8.0.0", [](const QSqlDatabase &db, const QString &) { return DataBaseManagement::createV8Tables(db); } },
         { "9.5.0",
           [](const QSqlDatabase &db, const QString &libraryPath) {
-              bool result = DataBaseManagement::addColumns(
-                  QStringLiteral("folder"),
-                  { QStringLiteral("numChildren INTEGER"), QStringLiteral("firstChildHash TEXT"),
-                    QStringLiteral("customImage TEXT") },
-                  db);
+              bool result = DataBaseManagement::addColumns(QStringLiteral("folder"),
+                                                           { QStringLiteral("numChildren INTEGER"),
+                                                             QStringLiteral("firstChildHash TEXT"),
+                                                             QStringLiteral("customImage TEXT") },
+                                                           db);
               result = DataBaseManagement::addColumns(QStringLiteral("comic_info"),
                                                       { QStringLiteral("lastTimeOpened INTEGER"),
                                                         QStringLiteral("coverSizeRatio REAL"),
                                                         QStringLiteral("originalCoverSize TEXT") },
-                                                      db) &&
-                       result;
-              result = execute(db, QStringLiteral("CREATE INDEX last_time_opened_index ON comic_info "
-                                                  "(lastTimeOpened)")) &&
-                       result;
+                                                      db)
+                      && result;
+              result = execute(db,
+                               QStringLiteral("CREATE INDEX last_time_opened_index ON comic_info "
+                                              "(lastTimeOpened)"))
+                      && result;
               // The folder child information is computed once the chain is
               // through (see upgradeLibraryDatabase): the folder loads read
               // columns that later steps add.
@@ -165,51 +166,51 @@ const QList<UpgradeStep> &upgradeSteps()
               bool result = DataBaseManagement::addColumns(QStringLiteral("comic_info"),
                                                            { QStringLiteral("manga BOOLEAN DEFAULT 0") }, db);
               result = DataBaseManagement::addColumns(QStringLiteral("folder"),
-                                                      { QStringLiteral("manga BOOLEAN DEFAULT 0") }, db) &&
-                       result;
+                                                      { QStringLiteral("manga BOOLEAN DEFAULT 0") }, db)
+                      && result;
               return result;
           } },
         { "9.13.0",
           [](const QSqlDatabase &db, const QString &) {
               bool result = DataBaseManagement::addColumns(
-                  QStringLiteral("comic_info"),
-                  { QStringLiteral("added INTEGER"), QStringLiteral("type INTEGER DEFAULT 0"),
-                    QStringLiteral("editor TEXT"), QStringLiteral("imprint TEXT"), QStringLiteral("teams TEXT"),
-                    QStringLiteral("locations TEXT"), QStringLiteral("series TEXT"),
-                    QStringLiteral("alternateSeries TEXT"), QStringLiteral("alternateNumber TEXT"),
-                    QStringLiteral("alternateCount INTEGER"), QStringLiteral("languageISO TEXT"),
-                    QStringLiteral("seriesGroup TEXT"), QStringLiteral("mainCharacterOrTeam TEXT"),
-                    QStringLiteral("review TEXT"), QStringLiteral("tags TEXT") },
-                  db);
+                      QStringLiteral("comic_info"),
+                      { QStringLiteral("added INTEGER"), QStringLiteral("type INTEGER DEFAULT 0"),
+                        QStringLiteral("editor TEXT"), QStringLiteral("imprint TEXT"), QStringLiteral("teams TEXT"),
+                        QStringLiteral("locations TEXT"), QStringLiteral("series TEXT"),
+                        QStringLiteral("alternateSeries TEXT"), QStringLiteral("alternateNumber TEXT"),
+                        QStringLiteral("alternateCount INTEGER"), QStringLiteral("languageISO TEXT"),
+                        QStringLiteral("seriesGroup TEXT"), QStringLiteral("mainCharacterOrTeam TEXT"),
+                        QStringLiteral("review TEXT"), QStringLiteral("tags TEXT") },
+                      db);
               result = execute(db, QStringLiteral("UPDATE comic_info SET type = manga")) && result;
               result = moveBisIssuesToHalfNumbers(db) && result;
               result = DataBaseManagement::addColumns(QStringLiteral("folder"),
                                                       { QStringLiteral("added INTEGER"),
                                                         QStringLiteral("updated INTEGER"),
                                                         QStringLiteral("type INTEGER DEFAULT 0") },
-                                                      db) &&
-                       result;
+                                                      db)
+                      && result;
               result = execute(db, QStringLiteral("UPDATE folder SET type = manga")) && result;
               return result;
           } },
         { "9.14.0", [](const QSqlDatabase &db, const QString &) { return rebuildComicInfoTable(db); } },
         { "9.16.0",
           [](const QSqlDatabase &db, const QString &) {
-              return DataBaseManagement::addColumns(
-                  QStringLiteral("comic_info"),
-                  { QStringLiteral("imageFiltersJson TEXT"), QStringLiteral("lastTimeImageFiltersSet INTEGER DEFAULT 0"),
-                    QStringLiteral("lastTimeCoverSet INTEGER DEFAULT 0"),
-                    QStringLiteral("usesExternalCover BOOLEAN DEFAULT 0"),
-                    QStringLiteral("lastTimeMetadataSet INTEGER DEFAULT 0") },
-                  db);
+              return DataBaseManagement::addColumns(QStringLiteral("comic_info"),
+                                                    { QStringLiteral("imageFiltersJson TEXT"),
+                                                      QStringLiteral("lastTimeImageFiltersSet INTEGER DEFAULT 0"),
+                                                      QStringLiteral("lastTimeCoverSet INTEGER DEFAULT 0"),
+                                                      QStringLiteral("usesExternalCover BOOLEAN DEFAULT 0"),
+                                                      QStringLiteral("lastTimeMetadataSet INTEGER DEFAULT 0") },
+                                                    db);
           } },
         { "10.5.0",
           [](const QSqlDatabase &db, const QString &) {
               if (!DataBaseManagement::migrateToEntryTables(db))
                   return false;
-              const char *const indexes[] = { "comic_label_ordering_index", "reading_list_ordering_index",
-                                              "comic_reading_list_ordering_index",
-                                              "comic_default_reading_list_ordering_index" };
+              const char *const indexes[]
+                      = { "comic_label_ordering_index", "reading_list_ordering_index",
+                          "comic_reading_list_ordering_index", "comic_default_reading_list_ordering_index" };
               for (const char *index : indexes) {
                   if (!execute(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index))))
                       return false;

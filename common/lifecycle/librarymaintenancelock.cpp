@@ -112,7 +112,7 @@ bool LibraryMaintenanceLock::acquire(OwnerLockFile &lock, const QString &path, b
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
         m_recoveryError = tr("Unable to remove the maintenance lock: %1. Make sure the file is not read-only and "
                              "that you can write to the library data folder, then retry.")
-                              .arg(path);
+                                  .arg(path);
         return false;
     }
 
@@ -145,8 +145,8 @@ void LibraryMaintenanceLock::inspect(OwnerLockFile &lock, const QString &path)
     QString applicationName;
     if (lock.getLockInfo(&pid, &hostName, &applicationName)) {
         m_ownerDescription = QStringLiteral("%1 (PID %2) on %3")
-                                 .arg(applicationName, QString::number(pid),
-                                      hostName.isEmpty() ? QStringLiteral("unknown host") : hostName);
+                                     .arg(applicationName, QString::number(pid),
+                                          hostName.isEmpty() ? QStringLiteral("unknown host") : hostName);
     }
 }
 
@@ -161,28 +161,28 @@ QString LibraryMaintenanceLock::errorString() const
     if (lockInfo.isDir())
         return tr("A folder is occupying the maintenance lock file path: %1. Rename or move that folder before "
                   "retrying.")
-            .arg(m_lockFilePath);
+                .arg(m_lockFilePath);
     if (m_error == QLockFile::PermissionError)
         return tr("Unable to create the library lock file: %1. Check write permissions for the library data folder.")
-            .arg(m_lockFilePath);
+                .arg(m_lockFilePath);
 
     const QFileInfo folderInfo(lockInfo.absolutePath());
     if (!folderInfo.exists())
         return tr("The library data folder is missing: %1. Restore the folder or recreate the library before "
                   "updating it.")
-            .arg(folderInfo.absoluteFilePath());
+                .arg(folderInfo.absoluteFilePath());
 
     if (m_error == QLockFile::LockFailedError) {
         const QString suffix = m_ownerDescription.isEmpty() ? QString() : QStringLiteral(": ") + m_ownerDescription;
         if (m_ownerActive)
             return tr("Another maintenance operation is using this library (%1)%2").arg(m_lockFilePath, suffix);
         return tr("The library has a maintenance lock whose owner could not be verified (%1)%2")
-            .arg(m_lockFilePath, suffix);
+                .arg(m_lockFilePath, suffix);
     }
 
     return tr("Unable to create the library lock file: %1. Check available disk space and access to the library "
               "data folder.")
-        .arg(m_lockFilePath);
+            .arg(m_lockFilePath);
 }
 
 QString LibraryMaintenanceLock::recoveryToken() const

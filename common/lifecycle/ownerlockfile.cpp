@@ -49,9 +49,8 @@ QString processNameOf(qint64 pid)
 QByteArray ownerText()
 {
     const qint64 pid = QCoreApplication::applicationPid();
-    return QByteArray::number(pid) + '\n' + processNameOf(pid).toUtf8() + '\n'
-            + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
-            + QSysInfo::bootUniqueId() + '\n';
+    return QByteArray::number(pid) + '\n' + processNameOf(pid).toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8()
+            + '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
 }
 
 // The text as QLockFile writes it; false when it names no owner.

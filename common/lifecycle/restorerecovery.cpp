@@ -1,8 +1,8 @@
 #include "lifecycle/backupnaming.h"
 #include "lifecycle/databaselifecycle.h"
 #include "lifecycle/durablefiles.h"
-#include "lifecycle/lifecycledetail.h"
 #include "lifecycle/librarymaintenancelock.h"
+#include "lifecycle/lifecycledetail.h"
 
 #include "db/databasemanagement.h"
 #include "util/librarypaths.h"
@@ -59,11 +59,11 @@ bool LifecycleDetail::databaseFilesExist(const QString &databaseFile)
 }
 
 bool DatabaseLifecycle::writeRestoreMarker(const QString &markerFile, bool originalExisted, const QString &stage,
-                                            QString *message)
+                                           QString *message)
 {
     QSaveFile marker(markerFile);
-    const QByteArray content =
-        QByteArray("original=") + (originalExisted ? "1" : "0") + "\nstage=" + stage.toUtf8() + '\n';
+    const QByteArray content
+            = QByteArray("original=") + (originalExisted ? "1" : "0") + "\nstage=" + stage.toUtf8() + '\n';
     if (!marker.open(QIODevice::WriteOnly) || marker.write(content) != content.size() || !marker.commit()) {
         setMessage(message, marker.errorString());
         return false;
@@ -106,7 +106,7 @@ bool DatabaseLifecycle::removeDatabaseFiles(const QString &databaseFile)
 }
 
 bool DatabaseLifecycle::resumeInterruptedRestore(const QString &libraryPath, QString *message, bool lockHeld,
-                                                  int *lockError)
+                                                 int *lockError)
 {
     using namespace LifecycleDetail;
 

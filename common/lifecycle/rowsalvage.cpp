@@ -148,7 +148,8 @@ private:
     {
         QSqlQuery query(m_from);
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? ORDER BY rowid LIMIT 1").arg(quoted(m_table)));
+        query.prepare(
+                QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? ORDER BY rowid LIMIT 1").arg(quoted(m_table)));
         query.addBindValue(after);
         if (!query.exec())
             return Probe::Unreadable;
@@ -292,8 +293,9 @@ void dropDanglingRows(const QSqlDatabase &db, QList<RowSalvage::LostRows> &lost)
             remove.addBindValue(rowId);
             if (!remove.exec() || remove.numRowsAffected() == 0)
                 continue;
-            auto entry = std::find_if(lost.begin(), lost.end(),
-                                      [&tableName = table](const RowSalvage::LostRows &rows) { return rows.table == tableName; });
+            auto entry = std::find_if(lost.begin(), lost.end(), [&tableName = table](const RowSalvage::LostRows &rows) {
+                return rows.table == tableName;
+            });
             if (entry == lost.end())
                 entry = lost.insert(lost.end(), RowSalvage::LostRows { table, 0, true });
             ++entry->count;

@@ -92,7 +92,8 @@ bool isContainsOperator(const std::string &op)
     return op.empty() || op == ":" || op == "=";
 }
 
-struct FieldEntry {
+struct FieldEntry
+{
     SearchFieldKind kind = SearchFieldKind::Unlisted;
     const std::string *name = nullptr; // as written in the field map
 };
@@ -113,7 +114,7 @@ FieldEntry findField(const std::string &name)
 bool matchesWithLike(bool isAll, SearchFieldKind kind, const std::string &op)
 {
     return isAll || kind == SearchFieldKind::FileName || kind == SearchFieldKind::FolderName
-        || ((kind == SearchFieldKind::Text || kind == SearchFieldKind::Unlisted) && isContainsOperator(op));
+            || ((kind == SearchFieldKind::Text || kind == SearchFieldKind::Unlisted) && isContainsOperator(op));
 }
 
 // LIKE patterns are written with ESCAPE '\' so that "%" and "_" typed in a
@@ -272,8 +273,8 @@ QueryParser::Token QueryParser::nextToken()
             position = end;
             return { TokenKind::End, std::string() };
         }
-        Token quoted { TokenKind::Quoted, input.substr(static_cast<std::size_t>(position),
-                                                       static_cast<std::size_t>(end - position + 1)) };
+        Token quoted { TokenKind::Quoted,
+                       input.substr(static_cast<std::size_t>(position), static_cast<std::size_t>(end - position + 1)) };
         position = end + 1;
         return quoted;
     }
@@ -344,8 +345,7 @@ QueryParser::Node QueryParser::parseAnd()
         Node right = parseAnd();
         return makeBranch("and", std::move(left), std::move(right));
     }
-    const bool startsTerm = current.kind == TokenKind::Word || current.kind == TokenKind::Quoted
-        || current.text == "(";
+    const bool startsTerm = current.kind == TokenKind::Word || current.kind == TokenKind::Quoted || current.text == "(";
     if (startsTerm && lower != "or") {
         Node right = parseAnd();
         return makeBranch("and", std::move(left), std::move(right));
@@ -424,10 +424,37 @@ const std::map<SearchFieldKind, std::vector<std::string>> &QueryParser::fieldMap
     static const std::map<SearchFieldKind, std::vector<std::string>> map {
         { SearchFieldKind::Integer, { "numpages", "count", "arccount", "alternateCount", "rating" } },
         { SearchFieldKind::Text,
-          { "date", "number", "arcnumber", "title", "volume", "storyarc", "genere", "writer", "penciller", "inker",
-            "colorist", "letterer", "coverartist", "publisher", "format", "agerating", "synopsis", "characters",
-            "notes", "editor", "imprint", "teams", "locations", "series", "alternateSeries", "alternateNumber",
-            "languageISO", "seriesGroup", "mainCharacterOrTeam", "review", "tags" } },
+          { "date",
+            "number",
+            "arcnumber",
+            "title",
+            "volume",
+            "storyarc",
+            "genere",
+            "writer",
+            "penciller",
+            "inker",
+            "colorist",
+            "letterer",
+            "coverartist",
+            "publisher",
+            "format",
+            "agerating",
+            "synopsis",
+            "characters",
+            "notes",
+            "editor",
+            "imprint",
+            "teams",
+            "locations",
+            "series",
+            "alternateSeries",
+            "alternateNumber",
+            "languageISO",
+            "seriesGroup",
+            "mainCharacterOrTeam",
+            "review",
+            "tags" } },
         { SearchFieldKind::Boolean, { "color", "read", "edited", "hasBeenOpened" } },
         { SearchFieldKind::Days, { "added", "lastTimeOpened" } },
         { SearchFieldKind::FolderDays, { "added", "updated" } },
@@ -537,7 +564,7 @@ int QueryParser::buildSqlFilter(const Node &node, std::string &sql, int lastNumb
         if (op.empty())
             throw std::invalid_argument("Unknown comparison operator");
         sql += (entry.kind == SearchFieldKind::FolderDays ? "f." : "ci.") + column + " " + sqlOperator(op) + " "
-            + placeholder + " ";
+                + placeholder + " ";
         break;
     case SearchFieldKind::Boolean:
     case SearchFieldKind::ReadingFormat:

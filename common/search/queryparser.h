@@ -41,7 +41,8 @@ public:
         None = 10, // no token read yet
     };
 
-    struct Token {
+    struct Token
+    {
         TokenKind kind = TokenKind::None;
         std::string text;
     };
@@ -49,7 +50,8 @@ public:
     // "or", "and", "not" or "expression"; in a leaf the field name (lower
     // case, or "all" for bare words) or the value. An "expression" node has
     // two leaf children, field and value, and keeps its operator in text.
-    struct Node {
+    struct Node
+    {
         std::string type;
         std::vector<Node> children;
         std::string text;

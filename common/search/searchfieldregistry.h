@@ -9,12 +9,13 @@
 class SearchFieldRegistry
 {
 public:
-    struct Field {
+    struct Field
+    {
         // name and example are Latin-1, label is UTF-8 and not translated;
         // description and the value-type text of kind are translated in the
         // context "SearchFieldRegistry".
-        Field(const char *name, const char *label, const char *description, const char *example, int kind,
-              int group, int scope);
+        Field(const char *name, const char *label, const char *description, const char *example, int kind, int group,
+              int scope);
 
         QString name;
         QString label;

@@ -1,16 +1,16 @@
 #include "server/requestmapper.h"
 
+#include "api/librarychangereport.h"
+#include "db/libraryconnectioncache.h"
+#include "http/httpreplies.h"
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
 #include "http/routepattern.h"
 #include "http/staticfilecontroller.h"
 #include "http/tessaryhttpserver.h"
 #include "http/tessaryhttpsessionstore.h"
-#include "db/libraryconnectioncache.h"
 #include "library/librarylistcache.h"
 #include "log/logger.h"
-#include "http/httpreplies.h"
-#include "api/librarychangereport.h"
 #include "server/requestorigin.h"
 #include "server/requestroutes.h"
 
@@ -202,14 +202,15 @@ void RequestMapper::service(HttpRequest &request, HttpResponse &response)
 {
     const QByteArray path = request.getPath();
     QLOG_TRACE().noquote() << QStringLiteral("RequestMapper: path=%1 X-Request-Id: %2")
-                                      .arg(QString::fromUtf8(path), QString::fromUtf8(request.getHeader("x-request-id")));
+                                      .arg(QString::fromUtf8(path),
+                                           QString::fromUtf8(request.getHeader("x-request-id")));
 
     // Before any route: a refused request must not even create a session.
     // Debug only: any page could fill the log otherwise.
     if (isForeignOriginChange(request)) {
         QLOG_DEBUG().noquote() << QStringLiteral("Refused a %1 request to %2 from the web page %3")
-                                         .arg(QString::fromLatin1(request.getMethod()), QString::fromUtf8(path),
-                                              QString::fromUtf8(request.getHeader("origin")));
+                                          .arg(QString::fromLatin1(request.getMethod()), QString::fromUtf8(path),
+                                               QString::fromUtf8(request.getHeader("origin")));
         replyForeignOrigin(response);
         return;
     }
@@ -235,7 +236,8 @@ void RequestMapper::serviceV2(const QString &path, HttpRequest &request, HttpRes
         createSessionIfMissing(request);
 
     if (const RouteTable::Match open = tables.v2Open.table.match(path)) {
-        serveWith(tables.v2Open.handlers.at(open.routeId)(RouteValues { open.captures, -1, QString() }), request, response);
+        serveWith(tables.v2Open.handlers.at(open.routeId)(RouteValues { open.captures, -1, QString() }), request,
+                  response);
         return;
     }
 
@@ -302,8 +304,7 @@ void RequestMapper::serviceWebUi(HttpRequest &request, HttpResponse &response)
         replyNotFound(response);
 }
 
-void RequestMapper::serveWith(std::unique_ptr<HttpRequestHandler> handler, HttpRequest &request,
-                              HttpResponse &response)
+void RequestMapper::serveWith(std::unique_ptr<HttpRequestHandler> handler, HttpRequest &request, HttpResponse &response)
 {
     handler->service(request, response);
     if (const auto *report = dynamic_cast<const LibraryChangeReport *>(handler.get())) {

@@ -9,8 +9,6 @@
 #include <functional>
 #include <memory>
 
-
-
 // Values a route handler is made with: the whole match and the groups of its
 // pattern, the library id the route names (-1 when it names none) and, for a
 // v2 library route, that library's folder as the mapper found it in the list.

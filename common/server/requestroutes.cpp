@@ -36,14 +36,12 @@
 
 namespace {
 
-template <typename Controller>
-std::unique_ptr<HttpRequestHandler> makeHandler(const RouteValues &)
+template<typename Controller> std::unique_ptr<HttpRequestHandler> makeHandler(const RouteValues &)
 {
     return std::make_unique<Controller>();
 }
 
-template <typename Controller>
-[[maybe_unused]] RouteHandlerFactory routeHandler()
+template<typename Controller> [[maybe_unused]] RouteHandlerFactory routeHandler()
 {
     return &makeHandler<Controller>;
 }
@@ -78,7 +76,9 @@ std::unique_ptr<HttpRequestHandler> folderInfoV3(const RouteValues &v)
 
 RouteHandlerFactory listContentV3(ListContentControllerV3::ListKind kind)
 {
-    return [kind](const RouteValues &v) { return std::make_unique<ListContentControllerV3>(v.libraryId, v.id(2), kind); };
+    return [kind](const RouteValues &v) {
+        return std::make_unique<ListContentControllerV3>(v.libraryId, v.id(2), kind);
+    };
 }
 
 RouteHandlerFactory listSectionV3(ListFolderKind kind, bool inFolder)
@@ -176,7 +176,8 @@ QList<V2Route> v2LibraryRoutes(LibrariesUpdateCoordinator *coordinator)
         { "/v2/library/.+/comic/[0-9]+/fullinfo/?", nullptr, routeHandler<ComicFullinfoController_v2>() },
         { "/v2/library/.+/comic/[0-9]+/page/[0-9]+/?", "/v2/library/.+/comic/[0-9]+/page/[0-9]+/remote?",
           routeHandler<PageControllerV2>() },
-        { "/v2/library/.+/comic/[0-9]+/update/?", nullptr, routeHandler<UpdateComicControllerV2>() }, // reports updatedComic
+        { "/v2/library/.+/comic/[0-9]+/update/?", nullptr,
+          routeHandler<UpdateComicControllerV2>() }, // reports updatedComic
         { "/v2/library/[0-9]+/update/?", "/v2/library/[0-9]+/rescan-xml/?", librariesUpdateV2(coordinator) },
         { "/v2/library/.+/folder/[0-9]+/content/?", nullptr, routeHandler<FolderContentControllerV2>() },
         { "/v2/library/.+/tags/?", nullptr, routeHandler<TagsControllerV2>() },
@@ -197,24 +198,39 @@ QList<V3Route> v3Routes(LibrariesUpdateCoordinator *coordinator)
     const QByteArrayView get("GET");
     return {
         { "/v3/version/?", get, false, versionV3 },
-        { "/v3/library/([0-9]+)/folder/([0-9]+)/content/?", get, true, folderContentV3 }, // FolderContentControllerV3 (library, folder)
-        { "/v3/library/([0-9]+)/folder/([0-9]+)/info/?", get, true, folderInfoV3 }, // FolderInfoControllerV3 (library, folder)
-        { "/v3/library/([0-9]+)/reading_list/([0-9]+)/content/?", get, true, listContentV3(ListContentControllerV3::ReadingList) }, // ListContentControllerV3 (reading list)
-        { "/v3/library/([0-9]+)/tag/([0-9]+)/content/?", get, true, listContentV3(ListContentControllerV3::Label) }, // ListContentControllerV3 (label)
-        { "/v3/library/([0-9]+)/reading_lists/?", get, true, listSectionV3(ListFolderKind::ReadingList, false) }, // ListSectionControllerV3 (reading lists, top)
-        { "/v3/library/([0-9]+)/reading_list_folder/([0-9]+)/content/?", get, true, listSectionV3(ListFolderKind::ReadingList, true) }, // ListSectionControllerV3 (reading lists, folder)
-        { "/v3/library/([0-9]+)/smart_lists/?", get, true, listSectionV3(ListFolderKind::SmartList, false) }, // ListSectionControllerV3 (smart lists, top)
-        { "/v3/library/([0-9]+)/smart_list_folder/([0-9]+)/content/?", get, true, listSectionV3(ListFolderKind::SmartList, true) }, // ListSectionControllerV3 (smart lists, folder)
-        { "/v3/library/([0-9]+)/smart_list/([0-9]+)/content/?", get, true, listContentV3(ListContentControllerV3::SmartList) }, // ListContentControllerV3 (smart list)
+        { "/v3/library/([0-9]+)/folder/([0-9]+)/content/?", get, true,
+          folderContentV3 }, // FolderContentControllerV3 (library, folder)
+        { "/v3/library/([0-9]+)/folder/([0-9]+)/info/?", get, true,
+          folderInfoV3 }, // FolderInfoControllerV3 (library, folder)
+        { "/v3/library/([0-9]+)/reading_list/([0-9]+)/content/?", get, true,
+          listContentV3(ListContentControllerV3::ReadingList) }, // ListContentControllerV3 (reading list)
+        { "/v3/library/([0-9]+)/tag/([0-9]+)/content/?", get, true,
+          listContentV3(ListContentControllerV3::Label) }, // ListContentControllerV3 (label)
+        { "/v3/library/([0-9]+)/reading_lists/?", get, true,
+          listSectionV3(ListFolderKind::ReadingList, false) }, // ListSectionControllerV3 (reading lists, top)
+        { "/v3/library/([0-9]+)/reading_list_folder/([0-9]+)/content/?", get, true,
+          listSectionV3(ListFolderKind::ReadingList, true) }, // ListSectionControllerV3 (reading lists, folder)
+        { "/v3/library/([0-9]+)/smart_lists/?", get, true,
+          listSectionV3(ListFolderKind::SmartList, false) }, // ListSectionControllerV3 (smart lists, top)
+        { "/v3/library/([0-9]+)/smart_list_folder/([0-9]+)/content/?", get, true,
+          listSectionV3(ListFolderKind::SmartList, true) }, // ListSectionControllerV3 (smart lists, folder)
+        { "/v3/library/([0-9]+)/smart_list/([0-9]+)/content/?", get, true,
+          listContentV3(ListContentControllerV3::SmartList) }, // ListContentControllerV3 (smart list)
         { "/v3/library/([0-9]+)/cover/(.+)", get, true, coverV3 }, // CoverControllerV3 (library, cover path)
         { "/v3/library/([0-9]+)/tags/?", get, true, tagsV3 }, // TagsControllerV3
         { "/v3/library/([0-9]+)/recent/?", get, true, recentV3 }, // RecentControllerV3
-        { "/v3/library/([0-9]+)/reading_list/([0-9]+)/?", get, true, readingListItemV3 }, // ListItemControllerV3 (reading list)
-        { "/v3/library/([0-9]+)/reading_list_folder/([0-9]+)/?", get, true, listFolderItemV3(ListFolderKind::ReadingList) }, // ListItemControllerV3 (reading-list folder)
-        { "/v3/library/([0-9]+)/smart_list/([0-9]+)/?", get, true, smartListItemV3 }, // ListItemControllerV3 (smart list)
-        { "/v3/library/([0-9]+)/smart_list_folder/([0-9]+)/?", get, true, listFolderItemV3(ListFolderKind::SmartList) }, // ListItemControllerV3 (smart-list folder)
-        { "/v3/libraries/maintenance/?", get, false, maintenanceStatusV3(coordinator) }, // LibraryMaintenanceControllerV3 (no library)
-        { "/v3/library/([0-9]+)/maintenance/recover/?", QByteArrayView("POST"), true, maintenanceRecoverV3(coordinator) }, // LibraryMaintenanceControllerV3 (library)
+        { "/v3/library/([0-9]+)/reading_list/([0-9]+)/?", get, true,
+          readingListItemV3 }, // ListItemControllerV3 (reading list)
+        { "/v3/library/([0-9]+)/reading_list_folder/([0-9]+)/?", get, true,
+          listFolderItemV3(ListFolderKind::ReadingList) }, // ListItemControllerV3 (reading-list folder)
+        { "/v3/library/([0-9]+)/smart_list/([0-9]+)/?", get, true,
+          smartListItemV3 }, // ListItemControllerV3 (smart list)
+        { "/v3/library/([0-9]+)/smart_list_folder/([0-9]+)/?", get, true,
+          listFolderItemV3(ListFolderKind::SmartList) }, // ListItemControllerV3 (smart-list folder)
+        { "/v3/libraries/maintenance/?", get, false,
+          maintenanceStatusV3(coordinator) }, // LibraryMaintenanceControllerV3 (no library)
+        { "/v3/library/([0-9]+)/maintenance/recover/?", QByteArrayView("POST"), true,
+          maintenanceRecoverV3(coordinator) }, // LibraryMaintenanceControllerV3 (library)
     };
 }
 
@@ -223,10 +239,7 @@ QList<V3Route> v3Routes(LibrariesUpdateCoordinator *coordinator)
 RouteSet standardRoutes(LibrariesUpdateCoordinator *coordinator)
 {
     return RouteSet {
-        v2OpenRoutes(coordinator),
-        v2PatchRoute(),
-        v2LibraryRoutes(coordinator),
-        v3Routes(coordinator),
+        v2OpenRoutes(coordinator),       v2PatchRoute(), v2LibraryRoutes(coordinator), v3Routes(coordinator),
         routeHandler<WebUIController>(),
     };
 }

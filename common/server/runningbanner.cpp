@@ -40,7 +40,8 @@ void printRunningBanner(const TessaryHttpServer &server)
         QLOG_WARN() << "Running, but no global network interfaces were detected";
         return;
     }
-    QLOG_INFO().noquote() << "Running on" << addresses.first() + QLatin1Char(':') + server.portText() + QLatin1Char('\n');
+    QLOG_INFO().noquote() << "Running on"
+                          << addresses.first() + QLatin1Char(':') + server.portText() + QLatin1Char('\n');
     const QString port = server.listener() ? QString::number(server.listener()->serverPort()) : QStringLiteral("-1");
     const QStringList lines = qrCodeHalfBlockLines(addresses.first() + QLatin1Char(':') + port);
     for (const QString &line : lines) {

@@ -92,8 +92,8 @@ void recoverInterruptedRestores()
         // else rewrites the database between them.
         LibraryMaintenanceLock lock(path);
         if (!lock.tryLock(false)) {
-            qWarning().noquote() << "Library" << path << "is busy, start-up recovery and upgrade skipped:"
-                                 << lock.errorString();
+            qWarning().noquote() << "Library" << path
+                                 << "is busy, start-up recovery and upgrade skipped:" << lock.errorString();
             continue;
         }
         QString message;

@@ -90,7 +90,8 @@ bool TessaryClientConnectionWorker::readFrame(QByteArray *body)
         QLOG_ERROR() << "Local connection: refused a message of" << length << "bytes";
         break;
     case Tessary::LocalFrameRead::Incomplete:
-        QLOG_ERROR() << QStringLiteral("Local connection: unable to read message (%1,%2)").arg(body->size()).arg(length);
+        QLOG_ERROR()
+                << QStringLiteral("Local connection: unable to read message (%1,%2)").arg(body->size()).arg(length);
         break;
     }
     return false;
@@ -181,8 +182,7 @@ void TessaryClientConnectionWorker::sendReply(const QByteArray &frame)
     // Everything handed to the socket still has to leave its buffer before
     // the client reads the reply.
     QDeadlineTimer deadline(writeWaitMs * writeFailureLimit);
-    while (m_socket->bytesToWrite() > 0 && !deadline.hasExpired()
-           && m_socket->state() == QLocalSocket::ConnectedState)
+    while (m_socket->bytesToWrite() > 0 && !deadline.hasExpired() && m_socket->state() == QLocalSocket::ConnectedState)
         m_socket->waitForBytesWritten(writeWaitMs);
     if (written < frame.size()) {
         QLOG_ERROR() << QStringLiteral("Local connection (comic info requested): unable to send response (%1,%2)")

@@ -30,8 +30,7 @@ Siblings loadFolderSiblings(int libraryId, quint64 folderId, quint64 comicId)
     return siblings;
 }
 
-int readingListPosition(const QList<ComicDB> &comics, const QList<ListEntry> &entries, quint64 entryId,
-                        quint64 comicId)
+int readingListPosition(const QList<ComicDB> &comics, const QList<ListEntry> &entries, quint64 entryId, quint64 comicId)
 {
     const qsizetype count = qMin(comics.size(), entries.size());
     for (qsizetype i = 0; i < count; ++i) {

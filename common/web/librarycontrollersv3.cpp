@@ -3,8 +3,8 @@
 #include "api/coverfileserving.h"
 #include "api/itemjson.h"
 #include "db/dbhelper.h"
-#include "http/httprequest.h"
 #include "http/httpreplies.h"
+#include "http/httprequest.h"
 #include "web/jsonarraystream.h"
 #include "web/v3librarydatabase.h"
 

@@ -1,9 +1,9 @@
 #include "web/librarymaintenancecontrollerv3.h"
 
+#include "http/httpreplies.h"
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
 #include "http/runonobjectthread.h"
-#include "http/httpreplies.h"
 #include "library/librariesupdatecoordinator.h"
 
 #include <QJsonDocument>
@@ -18,8 +18,8 @@ void replyUnavailable(HttpResponse &response)
 
 } // namespace
 
-LibraryMaintenanceControllerV3::LibraryMaintenanceControllerV3(LibrariesUpdateCoordinator *coordinator,
-                                                               int libraryId, bool recover)
+LibraryMaintenanceControllerV3::LibraryMaintenanceControllerV3(LibrariesUpdateCoordinator *coordinator, int libraryId,
+                                                               bool recover)
     : m_coordinator(coordinator)
     , m_libraryId(libraryId)
     , m_recover(recover)
@@ -56,7 +56,8 @@ void LibraryMaintenanceControllerV3::service(HttpRequest &request, HttpResponse 
     int result = LibrariesUpdateCoordinator::RecoveryFailed;
     QString error;
     const int libraryId = m_libraryId;
-    if (!runOnObjectThread(coordinator, [&] { result = coordinator->recoverMaintenanceLock(libraryId, token, &error); })) {
+    if (!runOnObjectThread(coordinator,
+                           [&] { result = coordinator->recoverMaintenanceLock(libraryId, token, &error); })) {
         replyUnavailable(response);
         return;
     }
@@ -67,12 +68,14 @@ void LibraryMaintenanceControllerV3::service(HttpRequest &request, HttpResponse 
         replyJson(response, 200, "OK", QJsonObject { { statusKey, QStringLiteral("recovered") } });
         return;
     case LibrariesUpdateCoordinator::AlreadyRunning:
-        replyJson(response, 409, "Conflict",
-                  QJsonObject { { QStringLiteral("running"), true }, { statusKey, QStringLiteral("already_running") } });
+        replyJson(
+                response, 409, "Conflict",
+                QJsonObject { { QStringLiteral("running"), true }, { statusKey, QStringLiteral("already_running") } });
         return;
     case LibrariesUpdateCoordinator::NotAllowed:
         replyJson(response, 409, "Conflict",
-                  QJsonObject { { QStringLiteral("running"), false }, { statusKey, QStringLiteral("update_not_allowed") } });
+                  QJsonObject { { QStringLiteral("running"), false },
+                                { statusKey, QStringLiteral("update_not_allowed") } });
         return;
     case LibrariesUpdateCoordinator::LibraryNotFound:
         replyNotFound(response);

@@ -10,8 +10,7 @@
 
 namespace {
 
-template <typename Record>
-void sortByName(QList<Record> &records)
+template<typename Record> void sortByName(QList<Record> &records)
 {
     std::stable_sort(records.begin(), records.end(),
                      [](const Record &a, const Record &b) { return naturalLessThan(a.name, b.name); });
@@ -66,7 +65,8 @@ void ListSectionControllerV3::service(HttpRequest &, HttpResponse &response)
     V3LibraryDatabase library(m_libraryId);
     const bool readingLists = m_kind == ListFolderKind::ReadingList;
     if (m_folderId
-        && !DBHelper::rowExists(readingLists ? QStringLiteral("reading_list_folder") : QStringLiteral("smart_list_folder"),
+        && !DBHelper::rowExists(readingLists ? QStringLiteral("reading_list_folder")
+                                             : QStringLiteral("smart_list_folder"),
                                 *m_folderId, library.db())) {
         library.close();
         replyNotFound(response);
@@ -139,8 +139,8 @@ void ListItemControllerV3::service(HttpRequest &, HttpResponse &response)
     std::optional<QJsonObject> object;
     if (const auto *readingList = std::get_if<ReadingListItem>(&m_item)) {
         if (const std::optional<ReadingList> list = DBHelper::loadReadingListInfo(readingList->id, library.db())) {
-            const std::optional<QHash<quint64, QString>> covers =
-                    DBHelper::getReadingListsFirstCovers({ list->id }, library.db());
+            const std::optional<QHash<quint64, QString>> covers
+                    = DBHelper::getReadingListsFirstCovers({ list->id }, library.db());
             object = readingListSectionToJson(m_libraryId, library.uuid(), *list,
                                               covers ? covers->value(list->id) : QString());
         }

@@ -6,8 +6,8 @@
 #include <optional>
 
 // A QR code of a text's bytes (up to the first NUL), error correction low,
-// the smallest version and the most compact segment modes that hold them: the one encoder behind the console banner's and the web
-// page's codes, each drawing the modules its own way.
+// the smallest version and the most compact segment modes that hold them: the one encoder behind the console banner's
+// and the web page's codes, each drawing the modules its own way.
 class QrCode
 {
 public:

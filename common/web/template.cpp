@@ -47,8 +47,8 @@ int Template::resolveCondition(const QString &name, bool value)
     return count;
 }
 
-int Template::resolveConditionPass(const QString &start, const QString &elseMarker, const QString &end,
-                                   bool inverted, bool value)
+int Template::resolveConditionPass(const QString &start, const QString &elseMarker, const QString &end, bool inverted,
+                                   bool value)
 {
     int count = 0;
     qsizetype position = indexOf(start);
@@ -69,9 +69,9 @@ int Template::resolveConditionPass(const QString &start, const QString &elseMark
         const bool firstPart = inverted ? !value : value;
         QString replacement;
         if (hasElse) {
-            replacement = firstPart ? mid(bodyStart, elsePosition - bodyStart)
-                                    : mid(elsePosition + elseMarker.size(),
-                                          endPosition - elsePosition - elseMarker.size());
+            replacement = firstPart
+                    ? mid(bodyStart, elsePosition - bodyStart)
+                    : mid(elsePosition + elseMarker.size(), endPosition - elsePosition - elseMarker.size());
         } else if (firstPart) {
             replacement = mid(bodyStart, endPosition - bodyStart);
         }
@@ -87,9 +87,9 @@ int Template::expandLoop(const QString &name, int repetitions)
     const QString start = QStringLiteral("{loop ") + name + QLatin1Char('}');
     const QString elseMarker = QStringLiteral("{else ") + name + QLatin1Char('}');
     const QString end = QStringLiteral("{end ") + name + QLatin1Char('}');
-    static const QStringList prefixes = { QStringLiteral("{%1."),     QStringLiteral("{if %1."),
-                                          QStringLiteral("{ifnot %1."), QStringLiteral("{else %1."),
-                                          QStringLiteral("{end %1."),  QStringLiteral("{loop %1.") };
+    static const QStringList prefixes
+            = { QStringLiteral("{%1."),      QStringLiteral("{if %1."),  QStringLiteral("{ifnot %1."),
+                QStringLiteral("{else %1."), QStringLiteral("{end %1."), QStringLiteral("{loop %1.") };
 
     int count = 0;
     qsizetype position = indexOf(start);
@@ -134,14 +134,29 @@ QString htmlEscapedValue(const QString &text)
     escaped.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': escaped += QLatin1String("&amp;"); break;
-        case '<': escaped += QLatin1String("&lt;"); break;
-        case '>': escaped += QLatin1String("&gt;"); break;
-        case '"': escaped += QLatin1String("&quot;"); break;
-        case '\'': escaped += QLatin1String("&#39;"); break;
-        case '{': escaped += QLatin1String("&#123;"); break;
-        case '}': escaped += QLatin1String("&#125;"); break;
-        default: escaped += c;
+        case '&':
+            escaped += QLatin1String("&amp;");
+            break;
+        case '<':
+            escaped += QLatin1String("&lt;");
+            break;
+        case '>':
+            escaped += QLatin1String("&gt;");
+            break;
+        case '"':
+            escaped += QLatin1String("&quot;");
+            break;
+        case '\'':
+            escaped += QLatin1String("&#39;");
+            break;
+        case '{':
+            escaped += QLatin1String("&#123;");
+            break;
+        case '}':
+            escaped += QLatin1String("&#125;");
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;

@@ -81,9 +81,12 @@ QString builtInPageText(WebPage page)
     static const QString library = composePage(WebPage::LibraryBrowser);
     static const QString settings = composePage(WebPage::Settings);
     switch (page) {
-    case WebPage::Status: return status;
-    case WebPage::LibraryBrowser: return library;
-    case WebPage::Settings: return settings;
+    case WebPage::Status:
+        return status;
+    case WebPage::LibraryBrowser:
+        return library;
+    case WebPage::Settings:
+        return settings;
     }
     return QString();
 }
@@ -91,9 +94,12 @@ QString builtInPageText(WebPage page)
 QString builtInPageName(WebPage page)
 {
     switch (page) {
-    case WebPage::Status: return QStringLiteral("StatusPage");
-    case WebPage::LibraryBrowser: return QStringLiteral("LibraryBrowserPage");
-    case WebPage::Settings: return QStringLiteral("SettingsPage");
+    case WebPage::Status:
+        return QStringLiteral("StatusPage");
+    case WebPage::LibraryBrowser:
+        return QStringLiteral("LibraryBrowserPage");
+    case WebPage::Settings:
+        return QStringLiteral("SettingsPage");
     }
     return QString();
 }

@@ -13,7 +13,6 @@
 #include <QSysInfo>
 #include <QUrl>
 
-
 #include <algorithm>
 
 namespace {
@@ -43,7 +42,8 @@ void writePage(HttpResponse &response, const Template &page)
 const QRegularExpression &libraryPagePattern()
 {
     static const QRegularExpression pattern(QStringLiteral(
-            "^/webui/library/([0-9]+)(?:/(folder|comic|reading_list_folder|reading_list|smart_list_folder|smart_list|tag)"
+            "^/webui/library/([0-9]+)(?:/"
+            "(folder|comic|reading_list_folder|reading_list|smart_list_folder|smart_list|tag)"
             "/([0-9]+)(?:/(read)|/(missing)/[0-9]+)?|/(reading_lists|smart_lists|tags|favorites|recent))?/?$"));
     return pattern;
 }
@@ -103,8 +103,8 @@ void serveSettingsSubmission(HttpRequest &request, HttpResponse &response)
         return;
     }
     const QByteArray reason = status == 403 ? QByteArrayLiteral("Forbidden")
-                              : status == 500 ? QByteArrayLiteral("Internal Server Error")
-                                              : QByteArrayLiteral("Bad Request");
+            : status == 500                 ? QByteArrayLiteral("Internal Server Error")
+                                            : QByteArrayLiteral("Bad Request");
     response.setStatus(status, reason);
     writeSettingsPage(request, response, error);
 }
@@ -272,7 +272,8 @@ void writeStatusPage(HttpRequest &request, HttpResponse &response, const QString
         page.substitute(row + QStringLiteral("Id"), QString::number(libraries.getId(name)));
         // The first character, not the first half of a surrogate pair.
         const QString initial = trimmed.left(trimmed.isEmpty() || !trimmed.at(0).isHighSurrogate() ? 1 : 2);
-        page.substitute(row + QStringLiteral("Initial"), htmlEscapedValue(trimmed.isEmpty() ? emDash : initial.toUpper()));
+        page.substitute(row + QStringLiteral("Initial"),
+                        htmlEscapedValue(trimmed.isEmpty() ? emDash : initial.toUpper()));
         page.substitute(row + QStringLiteral("Name"), htmlEscapedValue(name));
         page.substitute(row + QStringLiteral("Path"), htmlEscapedValue(libraries.getPath(name)));
     }

@@ -48,9 +48,12 @@ void LibraryWindowActions::createConnections(const Receivers &to)
                      &TessaryContentViewsManager::focusComicsViewViaShortcut);
     QObject::connect(toggleComicsViewAction, &QAction::triggered, manager,
                      &TessaryContentViewsManager::toggleComicsView);
-    QObject::connect(gridViewAction, &QAction::triggered, manager, [manager] { manager->selectComicsView(Tessary::Grid); });
-    QObject::connect(flowViewAction, &QAction::triggered, manager, [manager] { manager->selectComicsView(Tessary::Flow); });
-    QObject::connect(infoViewAction, &QAction::triggered, manager, [manager] { manager->selectComicsView(Tessary::Info); });
+    QObject::connect(gridViewAction, &QAction::triggered, manager,
+                     [manager] { manager->selectComicsView(Tessary::Grid); });
+    QObject::connect(flowViewAction, &QAction::triggered, manager,
+                     [manager] { manager->selectComicsView(Tessary::Flow); });
+    QObject::connect(infoViewAction, &QAction::triggered, manager,
+                     [manager] { manager->selectComicsView(Tessary::Info); });
 
     QObject::connect(showEditShortcutsAction, &QAction::triggered, to.shortcutsDialog, &QWidget::show);
     QObject::connect(helpAboutAction, &QAction::triggered, to.helpAboutDialog, &QWidget::show);
@@ -143,7 +146,8 @@ void LibraryWindowActions::createConnections(const Receivers &to)
     for (const auto &[action, value] : completed)
         QObject::connect(action, &QAction::triggered, folders,
                          [folders, value = value] { folders->setCurrentFolderCompleted(value); });
-    const QList<std::pair<QAction *, bool>> read { { setFolderAsReadAction, true }, { setFolderAsUnreadAction, false } };
+    const QList<std::pair<QAction *, bool>> read { { setFolderAsReadAction, true },
+                                                   { setFolderAsUnreadAction, false } };
     for (const auto &[action, value] : read)
         QObject::connect(action, &QAction::triggered, folders,
                          [folders, value = value] { folders->setCurrentFolderRead(value); });

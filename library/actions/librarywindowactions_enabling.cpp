@@ -22,7 +22,8 @@ bool isLibraryComic(const ComicModel *model, const QModelIndex &current)
     if (!model || !current.isValid() || current.model() != model || current.row() >= model->items().size())
         return false;
     const ComicItem &item = model->items().at(current.row());
-    return std::holds_alternative<ComicItemCase::Comic>(item) || std::holds_alternative<ComicItemCase::ComicInList>(item);
+    return std::holds_alternative<ComicItemCase::Comic>(item)
+            || std::holds_alternative<ComicItemCase::ComicInList>(item);
 }
 
 // Whether any selected row supports any of the actions; the first that does
@@ -42,26 +43,16 @@ bool anySupports(const ComicModel *model, const QModelIndexList &selected, std::
 
 QList<QAction *> LibraryWindowActions::selectedComicsActions() const
 {
-    return { openComicAction,
-             saveCoversToAction,
-             editSelectedComicsAction,
-             asignOrderAction,
-             setAsReadAction,
-             setAsNonReadAction,
-             setNormalAction,
-             setMangaAction,
-             setAsWebComicAction,
-             setAsWesternMangaAction,
-             setAsYonkomaAction,
-             deleteMetadataAction,
-             deleteComicsAction,
-             openContainingFolderComicAction,
-             renameComicsFilesAction,
-             organizeComicsFilesAction,
-             resetComicRatingAction,
-             getInfoAction,
-             addToMenuAction,
-             addToFavoritesAction };
+    return { openComicAction,          saveCoversToAction,
+             editSelectedComicsAction, asignOrderAction,
+             setAsReadAction,          setAsNonReadAction,
+             setNormalAction,          setMangaAction,
+             setAsWebComicAction,      setAsWesternMangaAction,
+             setAsYonkomaAction,       deleteMetadataAction,
+             deleteComicsAction,       openContainingFolderComicAction,
+             renameComicsFilesAction,  organizeComicsFilesAction,
+             resetComicRatingAction,   getInfoAction,
+             addToMenuAction,          addToFavoritesAction };
 }
 
 void LibraryWindowActions::setSelectedComicsActionsEnabled(bool enabled)

@@ -3,8 +3,8 @@
 #include "cbl/cblimport.h"
 #include "cbl/cblreader.h"
 #include "cbl/listentryreader.h"
-#include "db/entrycomicassigner.h"
 #include "db/dbhelper.h"
+#include "db/entrycomicassigner.h"
 #include "log/logger.h"
 
 #include <QSqlError>

@@ -96,8 +96,8 @@ template<typename Record> CblMatcher::Index buildIndex(const QList<Record> &reco
         RecordKeys &recordKeys = keys[position];
         recordKeys.seriesKeys = known.value();
         seriesRecords[recordKeys.seriesKeys].append(position);
-        recordKeys.number = cachedKey(numberKeys, record.number,
-                                      [&] { return cblKeySeparator + numberKey(record.number); });
+        recordKeys.number
+                = cachedKey(numberKeys, record.number, [&] { return cblKeySeparator + numberKey(record.number); });
         recordKeys.volume
                 = cachedKey(volumeKeys, record.volume, [&] { return record.volume.trimmed().toCaseFolded(); });
     }

@@ -63,7 +63,7 @@ std::optional<int> savedHeaderSectionCount(const QByteArray &state)
     int length = 0;
     int sectionCount = -1;
     in >> orientation >> sortOrder >> sortSection >> sortShown >> visualIndices >> logicalIndices >> hidden
-       >> hiddenSizes >> length >> sectionCount;
+            >> hiddenSizes >> length >> sectionCount;
     if (in.status() != QDataStream::Ok)
         return std::nullopt;
     return sectionCount;
@@ -112,7 +112,8 @@ ClassicComicsView::ClassicComicsView()
 
     hideComicFlowAction = new QAction(tr("Hide comic flow"), this);
     hideComicFlowAction->setData(QStringLiteral("HIDE_COMIC_VIEW_ACTION_TL"));
-    hideComicFlowAction->setShortcut(ShortcutsManager::instance().shortcutFor(QStringLiteral("HIDE_COMIC_VIEW_ACTION_TL")));
+    hideComicFlowAction->setShortcut(
+            ShortcutsManager::instance().shortcutFor(QStringLiteral("HIDE_COMIC_VIEW_ACTION_TL")));
     hideComicFlowAction->setCheckable(true);
     hideComicFlowAction->setChecked(false);
     connect(hideComicFlowAction, &QAction::toggled, this, &ClassicComicsView::hideComicFlow);
@@ -331,12 +332,10 @@ void ClassicComicsView::setModel(ComicModel *model)
         return;
     }
 
-    connect(model, &QAbstractItemModel::dataChanged, this, &ClassicComicsView::applyModelChanges,
-            Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::dataChanged, this, &ClassicComicsView::applyModelChanges, Qt::UniqueConnection);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ClassicComicsView::removeItemsFromFlow,
             Qt::UniqueConnection);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &ClassicComicsView::addItemsToFlow,
-            Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &ClassicComicsView::addItemsToFlow, Qt::UniqueConnection);
     connect(model, &ComicModel::resortedIndexes, comicFlow, &ComicFlowWidget::resortCovers, Qt::UniqueConnection);
     connect(model, &ComicModel::newSelectedIndex, this, &ClassicComicsView::setCurrentIndex, Qt::UniqueConnection);
 
@@ -345,8 +344,8 @@ void ClassicComicsView::setModel(ComicModel *model)
         table->setModel(model);
         connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &ComicsView::comicSelectionChanged, Qt::UniqueConnection);
-        connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                &ComicsView::comicSelectionChanged, Qt::UniqueConnection);
+        connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this, &ComicsView::comicSelectionChanged,
+                Qt::UniqueConnection);
         if (model->rowCount() > 0)
             table->setCurrentIndex(model->index(0, 0));
 
@@ -379,7 +378,7 @@ void ClassicComicsView::layOutHeader()
 
     const QByteArray stored = settings->value(headersKey).toByteArray();
     const bool restored = header->count() == ComicModel::columnTotal
-        && savedHeaderSectionCount(stored) == ComicModel::columnTotal && header->restoreState(stored);
+            && savedHeaderSectionCount(stored) == ComicModel::columnTotal && header->restoreState(stored);
     if (!restored) {
         // The moves below are from the model's own order; a header laid out
         // before (the state column first, a user's order) goes back to it.
@@ -387,10 +386,10 @@ void ClassicComicsView::layOutHeader()
             header->moveSection(header->visualIndex(section), section);
             header->hideSection(section);
         }
-        for (int section : { int(ComicModel::Number), int(ComicModel::Title), int(ComicModel::FileName),
-                             int(ComicModel::NumPages), int(ComicModel::Size), int(ComicModel::ReadColumn),
-                             int(ComicModel::CurrentPage), int(ComicModel::PublicationDate),
-                             int(ComicModel::Rating) }) {
+        for (int section :
+             { int(ComicModel::Number), int(ComicModel::Title), int(ComicModel::FileName), int(ComicModel::NumPages),
+               int(ComicModel::Size), int(ComicModel::ReadColumn), int(ComicModel::CurrentPage),
+               int(ComicModel::PublicationDate), int(ComicModel::Rating) }) {
             if (section < header->count())
                 header->showSection(section);
         }
@@ -402,7 +401,8 @@ void ClassicComicsView::layOutHeader()
     }
 
     for (int section = 0; section < header->count(); ++section) {
-        if (section != stateColumn && comicModel->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
+        if (section != stateColumn
+            && comicModel->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
             header->hideSection(section);
     }
 

@@ -22,7 +22,9 @@ class TessaryTableView;
 // marks follow the model's change signals. While a search filter is on, a
 // search picture stands where the flow was. The column layout and the
 // splitter position are kept in the settings file.
-class ClassicComicsView : public ComicsView, protected Themable
+class ClassicComicsView
+    : public ComicsView
+    , protected Themable
 {
     Q_OBJECT
 

@@ -158,7 +158,8 @@ void ComicFlowWidget::render()
 void ComicFlowWidget::updateConfig(QSettings *settings)
 {
     const int level = settings->value(QStringLiteral("PERFORMANCE"), 0).toInt();
-    const bool known = level == int(Performance::Low) || level == int(Performance::High) || level == int(Performance::Ultra);
+    const bool known
+            = level == int(Performance::Low) || level == int(Performance::High) || level == int(Performance::Ultra);
     flow->setPerformance(known ? Performance(level) : Performance::Medium);
 
     const int type = settings->value(QStringLiteral("FLOW_TYPE_GL"), 0).toInt();
@@ -260,8 +261,7 @@ bool ComicFlowWidget::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ContextMenu:
         if (contextMenuPolicy() != Qt::CustomContextMenu)
             return false;
-        emit customContextMenuRequested(
-                flowContainer->mapTo(this, static_cast<QContextMenuEvent *>(event)->pos()));
+        emit customContextMenuRequested(flowContainer->mapTo(this, static_cast<QContextMenuEvent *>(event)->pos()));
         event->accept();
         return true;
     default:

@@ -20,7 +20,9 @@ class TessaryComicFlow3D;
 // and the list of cover files are kept here. An image dropped on the centred
 // cover becomes that comic's custom cover; comic files dropped on the flow
 // are handed to the enclosing comics view.
-class ComicFlowWidget : public QWidget, protected Themable
+class ComicFlowWidget
+    : public QWidget
+    , protected Themable
 {
     Q_OBJECT
 

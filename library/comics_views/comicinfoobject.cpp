@@ -22,7 +22,7 @@ QString dashIfEmpty(const QString &text)
 
 ComicInfoObject::ComicInfoObject(QObject *parent)
     : QObject(parent)
-    , m_record(ComicRecordCase::Comic{ComicDB()})
+    , m_record(ComicRecordCase::Comic { ComicDB() })
 {
 }
 

@@ -118,8 +118,8 @@ void ComicsView::updateInfoForIndex(int index)
     comicInfoObject = nullptr;
     if (comicModel && index >= 0 && index < comicModel->rowCount()) {
         const QModelIndex mi = comicModel->index(index, 0);
-        comicInfoObject = new ComicInfoObject(comicRecordOf(comicModel->items().at(index)),
-                                              comicModel->isFavorite(mi), nullptr);
+        comicInfoObject = new ComicInfoObject(comicRecordOf(comicModel->items().at(index)), comicModel->isFavorite(mi),
+                                              nullptr);
         setSceneComic(comicInfoObject, index);
     } else {
         setSceneComic(nullptr, -1);

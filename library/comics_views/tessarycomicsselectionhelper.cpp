@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-TessaryComicsSelectionHelper::TessaryComicsSelectionHelper(QObject *parent) : QObject(parent)
+TessaryComicsSelectionHelper::TessaryComicsSelectionHelper(QObject *parent)
+    : QObject(parent)
 {
 }
 
@@ -20,7 +21,8 @@ void TessaryComicsSelectionHelper::setModel(QAbstractItemModel *model)
     m_model = model;
     delete m_selectionModel;
     m_selectionModel = new QItemSelectionModel(model, this);
-    connect(m_selectionModel, &QItemSelectionModel::selectionChanged, this, &TessaryComicsSelectionHelper::bumpRevision);
+    connect(m_selectionModel, &QItemSelectionModel::selectionChanged, this,
+            &TessaryComicsSelectionHelper::bumpRevision);
     bumpRevision();
 }
 

@@ -7,8 +7,8 @@
 #include "empty_pages/comicsviewtransition.h"
 #include "empty_pages/emptycontainerpages.h"
 #include "grid/gridcomicsview.h"
-#include "info_view/infocomicsview.h"
 #include "headers/headermodel.h"
+#include "info_view/infocomicsview.h"
 #include "models/comicmodel.h"
 
 #include <QAction>
@@ -80,10 +80,11 @@ TessaryContentViewsManager::TessaryContentViewsManager(QSettings *settings, Libr
     m_emptyListFolderPage = new EmptyListFolderWidget;
     m_emptyFolderPage = new EmptyFolderWidget;
     m_noSearchResultsPage = new NoSearchResultsWidget;
-    for (QWidget *page : { static_cast<QWidget *>(m_transitionPage), static_cast<QWidget *>(m_emptyLabelPage),
-                           static_cast<QWidget *>(m_emptySpecialListPage), static_cast<QWidget *>(m_emptyReadingListPage),
-                           static_cast<QWidget *>(m_emptyListFolderPage), static_cast<QWidget *>(m_emptyFolderPage),
-                           static_cast<QWidget *>(m_noSearchResultsPage) })
+    for (QWidget *page :
+         { static_cast<QWidget *>(m_transitionPage), static_cast<QWidget *>(m_emptyLabelPage),
+           static_cast<QWidget *>(m_emptySpecialListPage), static_cast<QWidget *>(m_emptyReadingListPage),
+           static_cast<QWidget *>(m_emptyListFolderPage), static_cast<QWidget *>(m_emptyFolderPage),
+           static_cast<QWidget *>(m_noSearchResultsPage) })
         m_comicsViewsStack->addWidget(page);
     ensureInStack(m_comicsView);
     ensureInStack(m_grid);
@@ -353,11 +354,10 @@ void TessaryContentViewsManager::showNoSearchResults()
     showStackWidget(m_noSearchResultsPage, true);
 }
 
-
 void TessaryContentViewsManager::saveInactiveViewsLayouts()
 {
-    for (ComicsView *view : { static_cast<ComicsView *>(m_classic), static_cast<ComicsView *>(m_grid),
-                              static_cast<ComicsView *>(m_info) })
+    for (ComicsView *view :
+         { static_cast<ComicsView *>(m_classic), static_cast<ComicsView *>(m_grid), static_cast<ComicsView *>(m_info) })
         if (view && view != m_comicsView)
             view->saveLayout();
 }

@@ -40,13 +40,15 @@ class QWidget;
 // It learns the models, the actions and the header's search text from the
 // library context; the comics tool bar it hands to the current view and the
 // side bar it repaints are given at construction and not owned.
-class TessaryContentViewsManager : public QObject, protected Themable
+class TessaryContentViewsManager
+    : public QObject
+    , protected Themable
 {
     Q_OBJECT
 
 public:
-    TessaryContentViewsManager(QSettings *settings, LibraryContext *context, QWidget *comicsToolbar,
-                               QWidget *sideBar, QObject *parent = nullptr);
+    TessaryContentViewsManager(QSettings *settings, LibraryContext *context, QWidget *comicsToolbar, QWidget *sideBar,
+                               QObject *parent = nullptr);
 
     // The current page's position when it is a comics view, else the
     // default state.

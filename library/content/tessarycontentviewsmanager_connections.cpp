@@ -8,9 +8,9 @@
 #include "comics_views/comicsview.h"
 #include "comics_views/comicsviewcoordinator.h"
 #include "comics_views/comicsviewmenus.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "context/librarycontext.h"
 #include "grid/gridcomicsview.h"
-#include "comics_views/tessarycomicsselectionhelper.h"
 #include "models/comicmodel.h"
 
 #include <QAction>
@@ -51,10 +51,10 @@ void TessaryContentViewsManager::connectCoordinator(ComicsView *view)
         return;
     connect(view, &ComicsView::selected, c, &ComicsViewCoordinator::openCurrentComic, Qt::UniqueConnection);
     connect(view, &ComicsView::openComic, c, &ComicsViewCoordinator::openComic, Qt::UniqueConnection);
-    connect(view, &ComicsView::copyComicsToCurrentFolder, c,
-            &ComicsViewCoordinator::copyAndImportComicsToCurrentFolder, Qt::UniqueConnection);
-    connect(view, &ComicsView::moveComicsToCurrentFolder, c,
-            &ComicsViewCoordinator::moveAndImportComicsToCurrentFolder, Qt::UniqueConnection);
+    connect(view, &ComicsView::copyComicsToCurrentFolder, c, &ComicsViewCoordinator::copyAndImportComicsToCurrentFolder,
+            Qt::UniqueConnection);
+    connect(view, &ComicsView::moveComicsToCurrentFolder, c, &ComicsViewCoordinator::moveAndImportComicsToCurrentFolder,
+            Qt::UniqueConnection);
     connect(view, &ComicsView::customComicCoverRequested, c, &ComicsViewCoordinator::setCustomCover,
             Qt::UniqueConnection);
 }

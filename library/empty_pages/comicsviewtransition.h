@@ -6,7 +6,9 @@
 
 // The blank page that covers the content area while the views manager builds
 // and binds the next comics view: one flat colour, the grid's background.
-class ComicsViewTransition : public QWidget, protected Themable
+class ComicsViewTransition
+    : public QWidget
+    , protected Themable
 {
     Q_OBJECT
 

@@ -9,7 +9,9 @@ class QLabel;
 // A picture above a one-line text on the theme's empty-container background:
 // what the content area shows for a source without comics. The pages derive
 // from it and choose the picture and the text.
-class EmptyContainerInfo : public QWidget, protected Themable
+class EmptyContainerInfo
+    : public QWidget
+    , protected Themable
 {
     Q_OBJECT
 

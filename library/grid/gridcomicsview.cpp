@@ -1,9 +1,9 @@
 #include "grid/gridcomicsview.h"
 
 #include "comics_views/comicinfoobject.h"
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "grid/gridcontentmodel.h"
 #include "grid/tessarycomicinfohelper.h"
-#include "comics_views/tessarycomicsselectionhelper.h"
 #include "log/logger.h"
 #include "models/comicmodel.h"
 
@@ -69,8 +69,8 @@ GridComicsView::GridComicsView(QWidget *parent)
     setHelperContextProperties();
     m_rootContinueReadingModel = new ComicModel(this);
 
-    m_globalContinueReadingEnabled =
-            m_settings.value(QStringLiteral("DISPLAY_GLOBAL_CONTINUE_READING_IN_GRID_VIEW"), true).toBool();
+    m_globalContinueReadingEnabled
+            = m_settings.value(QStringLiteral("DISPLAY_GLOBAL_CONTINUE_READING_IN_GRID_VIEW"), true).toBool();
     m_gridModel->setMixFoldersAndComics(
             m_settings.value(QStringLiteral("COMICS_GRID_MIX_FOLDERS_AND_COMICS"), true).toBool());
     m_gridModel->setStartComicsOnNewRow(
@@ -125,8 +125,8 @@ void GridComicsView::setHelperContextProperties()
 {
     QQmlContext *context = sceneView->rootContext();
     context->setContextProperty(QStringLiteral("comicsList"), m_gridModel);
-    for (const char *name :
-         { "contextMenuHelper", "currentIndexHelper", "comicRatingHelper", "dragManager", "dropManager", "comicOpener" })
+    for (const char *name : { "contextMenuHelper", "currentIndexHelper", "comicRatingHelper", "dragManager",
+                              "dropManager", "comicOpener" })
         context->setContextProperty(QString::fromLatin1(name), this);
     context->setContextProperty(QStringLiteral("comicsSelectionHelper"), m_selectionHelper);
     if (comicModel)
@@ -214,8 +214,8 @@ void GridComicsView::setModel(ComicModel *model)
     ComicsView::setModel(model);
 
     m_modelDataConnection = connect(model, &QAbstractItemModel::dataChanged, this, &GridComicsView::onComicDataChanged);
-    m_modelFavoritesConnection =
-            connect(model, &ComicModel::favoritesChanged, this, &GridComicsView::onFavoritesChanged);
+    m_modelFavoritesConnection
+            = connect(model, &ComicModel::favoritesChanged, this, &GridComicsView::onFavoritesChanged);
 
     m_selectionHelper->setModel(model);
     m_comicInfoHelper->setModel(model);
@@ -350,8 +350,8 @@ void GridComicsView::updateSettings()
 
 void GridComicsView::updateBannerSettings()
 {
-    const bool enabled =
-            m_settings.value(QStringLiteral("DISPLAY_GLOBAL_CONTINUE_READING_IN_GRID_VIEW"), true).toBool();
+    const bool enabled
+            = m_settings.value(QStringLiteral("DISPLAY_GLOBAL_CONTINUE_READING_IN_GRID_VIEW"), true).toBool();
     if (enabled != m_globalContinueReadingEnabled) {
         m_globalContinueReadingEnabled = enabled;
         emit globalContinueReadingEnabledChanged();
@@ -369,9 +369,9 @@ void GridComicsView::updateBackgroundConfig()
     if (useImage) {
         const float opacity = m_settings.value(QStringLiteral("OPACITY_BACKGROUND_IMAGE_IN_GRID_VIEW"), 0.2).toFloat();
         const int radius = m_settings.value(QStringLiteral("BLUR_RADIUS_BACKGROUND_IMAGE_IN_GRID_VIEW"), 75).toInt();
-        const bool useSelected =
-                m_settings.value(QStringLiteral("USE_SELECTED_COMIC_COVER_AS_BACKGROUND_IMAGE_IN_GRID_VIEW"), false)
-                        .toBool();
+        const bool useSelected
+                = m_settings.value(QStringLiteral("USE_SELECTED_COMIC_COVER_AS_BACKGROUND_IMAGE_IN_GRID_VIEW"), false)
+                          .toBool();
         const QModelIndex current = currentIndex();
         const int row = useSelected && current.isValid() ? current.row() : 0;
         context->setContextProperty(QStringLiteral("backgroundImage"),

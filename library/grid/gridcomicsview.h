@@ -33,16 +33,17 @@ class TessaryComicsSelectionHelper;
 // builds the maps the information panel shows, keeps the grid's settings,
 // pushes theme colours and cover sizes into the scene's root context, and
 // captures and restores where the grid stood.
-class GridComicsView : public ComicsView, public Themable
+class GridComicsView
+    : public ComicsView
+    , public Themable
 {
     Q_OBJECT
-    Q_PROPERTY(ComicModel *rootContinueReadingModel READ rootContinueReadingModel NOTIFY
-                       rootContinueReadingModelChanged)
+    Q_PROPERTY(
+            ComicModel *rootContinueReadingModel READ rootContinueReadingModel NOTIFY rootContinueReadingModelChanged)
     Q_PROPERTY(bool rootFolder READ isRootFolder NOTIFY rootFolderChanged)
     Q_PROPERTY(bool globalContinueReadingEnabled READ isGlobalContinueReadingEnabled NOTIFY
                        globalContinueReadingEnabledChanged)
-    Q_PROPERTY(bool currentComicBannerVisible READ isCurrentComicBannerVisible NOTIFY
-                       currentComicBannerVisibleChanged)
+    Q_PROPERTY(bool currentComicBannerVisible READ isCurrentComicBannerVisible NOTIFY currentComicBannerVisibleChanged)
     Q_PROPERTY(int focusedFolderRow READ focusedFolderRow NOTIFY focusedFolderChanged)
     Q_PROPERTY(QVariantMap focusedFolderInfo READ focusedFolderInfo NOTIFY focusedFolderChanged)
     Q_PROPERTY(QVariantMap currentLocationInfo READ currentLocationInfo NOTIFY currentLocationInfoChanged)

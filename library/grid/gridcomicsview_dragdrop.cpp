@@ -4,9 +4,9 @@
 
 #include "grid/gridcomicsview.h"
 
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "db/coverimage.h"
 #include "grid/gridcontentmodel.h"
-#include "comics_views/tessarycomicsselectionhelper.h"
 #include "library/comicfilesmanager.h"
 #include "models/comicitemaccessors.h"
 #include "models/comicmodel.h"
@@ -83,8 +83,8 @@ void GridComicsView::droppedComicsForResortingAt(const QString &, int index)
     if (!comicModel)
         return;
     const int comics = comicModel->rowCount();
-    const int row =
-            std::max(0, std::min(comics, index - m_gridModel->folderRowCount() - m_gridModel->spacerRowCount()));
+    const int row
+            = std::max(0, std::min(comics, index - m_gridModel->folderRowCount() - m_gridModel->spacerRowCount()));
     const std::unique_ptr<QMimeData> selected(comicModel->mimeData(m_selectionHelper->selectedRows(0)));
     if (selected)
         comicModel->dropMimeData(selected.get(), Qt::MoveAction, row, 0, QModelIndex());

@@ -4,9 +4,9 @@
 
 #include "grid/gridcomicsview.h"
 
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "grid/gridcontentmodel.h"
 #include "grid/gridlocationinfo.h"
-#include "comics_views/tessarycomicsselectionhelper.h"
 #include "models/comicitemaccessors.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
@@ -142,8 +142,9 @@ void GridComicsView::updateLocationIcon()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     pixmap.save(&buffer, "PNG");
-    m_currentLocationInfo.insert(QStringLiteral("icon"),
-                                 QString(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())));
+    m_currentLocationInfo.insert(
+            QStringLiteral("icon"),
+            QString(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())));
 }
 
 void GridComicsView::setRootContinueReadingModel(ComicModel *model)

@@ -3,9 +3,9 @@
 
 #include "grid/gridcomicsview.h"
 
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "grid/gridcontentmodel.h"
 #include "grid/gridlocationinfo.h"
-#include "comics_views/tessarycomicsselectionhelper.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
 
@@ -57,8 +57,8 @@ void GridComicsView::focusFolderRow(int viewRow)
     }
     m_focusedListCardRow = -1;
     m_focusedFolder = folderIndex;
-    m_focusedFolderInfo =
-            folderInfoMap(m_gridModel->folderAt(viewRow), folderIndex.data(FolderModel::CoverPathRole).toUrl());
+    m_focusedFolderInfo
+            = folderInfoMap(m_gridModel->folderAt(viewRow), folderIndex.data(FolderModel::CoverPathRole).toUrl());
     emit focusedFolderChanged();
 }
 

@@ -4,7 +4,6 @@
 #include "models/foldermodel.h"
 #include "util/librarypaths.h"
 
-
 #include <array>
 
 namespace {
@@ -55,7 +54,8 @@ const SourceRoles &sourceRolesOf(int role)
 
 } // namespace
 
-GridContentModel::GridContentModel(QObject *parent) : QAbstractListModel(parent)
+GridContentModel::GridContentModel(QObject *parent)
+    : QAbstractListModel(parent)
 {
 }
 
@@ -431,7 +431,7 @@ void GridContentModel::connectSources()
 void GridContentModel::connectFolderModel()
 {
     QAbstractItemModel *source = m_folderModel;
-    auto reset = [this] { resetWith([] { }); };
+    auto reset = [this] { resetWith([] {}); };
     m_sourceConnections << connect(source, &QAbstractItemModel::modelReset, this, reset);
     m_sourceConnections << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
                                    [this](const QModelIndex &parent, int first, int last) {
@@ -487,28 +487,27 @@ void GridContentModel::connectFolderModel()
                     && folderChangesAreIncremental() && folderRowCount() > 0)
                     m_folderMoveForwarded = beginMoveRows(QModelIndex(), start, end, QModelIndex(), dest);
             });
-    m_sourceConnections << connect(source, &QAbstractItemModel::rowsMoved, this,
-                                   [this, reset](const QModelIndex &sourceParent, int, int,
-                                                 const QModelIndex &destParent) {
-                                       if (m_folderMoveForwarded) {
-                                           m_folderMoveForwarded = false;
-                                           endMoveRows();
-                                       } else if ((isShownFolderParent(sourceParent) || isShownFolderParent(destParent))
-                                                  && (folderChangesAreIncremental() || m_mixFoldersAndComics)) {
-                                           reset();
-                                       }
-                                   });
+    m_sourceConnections << connect(
+            source, &QAbstractItemModel::rowsMoved, this,
+            [this, reset](const QModelIndex &sourceParent, int, int, const QModelIndex &destParent) {
+                if (m_folderMoveForwarded) {
+                    m_folderMoveForwarded = false;
+                    endMoveRows();
+                } else if ((isShownFolderParent(sourceParent) || isShownFolderParent(destParent))
+                           && (folderChangesAreIncremental() || m_mixFoldersAndComics)) {
+                    reset();
+                }
+            });
 }
 
 void GridContentModel::connectComicModel()
 {
     ComicModel *source = m_comicModel;
-    auto reset = [this] { resetWith([] { }); };
+    auto reset = [this] { resetWith([] {}); };
     m_sourceConnections << connect(source, &QAbstractItemModel::modelReset, this, reset);
     // Comic rows inserted or removed pass on past the folder and spacer rows
     // while the layout allows it; else the grid resets once they are in.
-    const auto forwardRows = [this, source, reset](auto aboutToChange, auto changed, auto beginChange,
-                                                   auto endChange) {
+    const auto forwardRows = [this, source, reset](auto aboutToChange, auto changed, auto beginChange, auto endChange) {
         m_sourceConnections << connect(source, aboutToChange, this,
                                        [this, beginChange](const QModelIndex &parent, int first, int last) {
                                            if (parent.isValid() || !comicChangesAreIncremental())
@@ -539,22 +538,22 @@ void GridContentModel::connectComicModel()
                 if (sourceParent.isValid() || destParent.isValid() || !comicChangesAreIncremental())
                     return;
                 const int folders = folderRowCount();
-                m_comicMoveForwarded =
-                        beginMoveRows(QModelIndex(), folders + start, folders + end, QModelIndex(), folders + dest);
+                m_comicMoveForwarded
+                        = beginMoveRows(QModelIndex(), folders + start, folders + end, QModelIndex(), folders + dest);
             });
-    m_sourceConnections << connect(source, &QAbstractItemModel::rowsMoved, this,
-                                   [this, reset](const QModelIndex &sourceParent, int start, int,
-                                                 const QModelIndex &destParent, int dest) {
-                                       if (sourceParent.isValid() || destParent.isValid())
-                                           return;
-                                       if (!m_comicMoveForwarded) {
-                                           reset();
-                                           return;
-                                       }
-                                       m_comicMoveForwarded = false;
-                                       endMoveRows();
-                                       notifySourceIndexChangedFrom(std::min(start, dest));
-                                   });
+    m_sourceConnections << connect(
+            source, &QAbstractItemModel::rowsMoved, this,
+            [this, reset](const QModelIndex &sourceParent, int start, int, const QModelIndex &destParent, int dest) {
+                if (sourceParent.isValid() || destParent.isValid())
+                    return;
+                if (!m_comicMoveForwarded) {
+                    reset();
+                    return;
+                }
+                m_comicMoveForwarded = false;
+                endMoveRows();
+                notifySourceIndexChangedFrom(std::min(start, dest));
+            });
     m_sourceConnections << connect(source, &QAbstractItemModel::dataChanged, this,
                                    [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                                        if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid()

@@ -2,7 +2,8 @@
 
 #include "models/comicmodel.h"
 
-TessaryComicInfoHelper::TessaryComicInfoHelper(QObject *parent) : QObject(parent)
+TessaryComicInfoHelper::TessaryComicInfoHelper(QObject *parent)
+    : QObject(parent)
 {
 }
 

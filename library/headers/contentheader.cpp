@@ -80,7 +80,7 @@ void ContentHeader::setReservedRightWidth(int width)
 
 QList<QWidget *> ContentHeader::interactiveWidgets() const
 {
-    QList<QWidget *> widgets{ m_backButton, m_forwardButton, m_searchField, m_viewSelector };
+    QList<QWidget *> widgets { m_backButton, m_forwardButton, m_searchField, m_viewSelector };
     if (m_fullScreenButton)
         widgets.append(m_fullScreenButton);
     return widgets;
@@ -133,7 +133,8 @@ void ContentHeader::layoutChildren()
 
     // Centred between the header's middle and the middle of the free
     // stretch, but never nearer than 16 pixels to the view selector.
-    const int searchWidth = qMax(qMin(qMax(freeRight - searchLeftFloor, 0) / 3, searchMaximumWidth), searchMinimumWidth);
+    const int searchWidth
+            = qMax(qMin(qMax(freeRight - searchLeftFloor, 0) / 3, searchMaximumWidth), searchMinimumWidth);
     const int centred = ((w / 2) + (freeRight + 66) / 2) / 2 - searchWidth / 2;
     const int searchLeft = qMax(qMin(centred, freeRight - 16 - searchWidth), searchLeftFloor);
     const int fieldHeight = m_searchField->height();

@@ -82,7 +82,7 @@ int LibraryHeader::hitTest(const QPoint &windowPos) const
     const QWidget *child = hit->childAt(local);
     if (!child)
         return Background;
-    const QList<QWidget *> controls =
-            hit == m_sidebarHeader ? m_sidebarHeader->buttons() : m_contentHeader->interactiveWidgets();
+    const QList<QWidget *> controls
+            = hit == m_sidebarHeader ? m_sidebarHeader->buttons() : m_contentHeader->interactiveWidgets();
     return isOrIsInside(child, controls) ? Control : Background;
 }

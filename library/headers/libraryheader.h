@@ -13,7 +13,9 @@ class SidebarHeader;
 // The window's top strip: the sidebar header and the content header on one
 // model, themed together. Answers the window frame whether a point is a
 // header's background (where the window can be dragged) or a control.
-class LibraryHeader : public QObject, protected Themable
+class LibraryHeader
+    : public QObject
+    , protected Themable
 {
     Q_OBJECT
 

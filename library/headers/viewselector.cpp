@@ -8,8 +8,7 @@
 #include <QPainter>
 #include <QToolButton>
 
-ViewSelector::ViewSelector(QAction *gridViewAction, QAction *flowViewAction, QAction *infoViewAction,
-                           QWidget *parent)
+ViewSelector::ViewSelector(QAction *gridViewAction, QAction *flowViewAction, QAction *infoViewAction, QWidget *parent)
     : QWidget(parent)
 {
     setAccessibleName(tr("View"));
@@ -34,15 +33,15 @@ ViewSelector::ViewSelector(QAction *gridViewAction, QAction *flowViewAction, QAc
 void ViewSelector::applyHeaderColors(const HeaderColors &colors)
 {
     m_backgroundColor = colors.viewSelectorBackground;
-    const QString sheet = QStringLiteral("QToolButton { border: none; border-radius: %1px; background: transparent; }"
-                                         "QToolButton:hover { background: %2; }"
-                                         "QToolButton:pressed { background: %3; }"
-                                         "QToolButton:checked { background: %4; }"
-                                         "QToolButton:focus { border: 1px solid %5; }")
-                                  .arg(QString::number(4), colors.viewSelectorHover.name(QColor::HexArgb),
-                                       colors.viewSelectorPressed.name(QColor::HexArgb),
-                                       colors.viewSelectorChecked.name(QColor::HexArgb),
-                                       colors.contentIcon.name(QColor::HexArgb));
+    const QString sheet
+            = QStringLiteral("QToolButton { border: none; border-radius: %1px; background: transparent; }"
+                             "QToolButton:hover { background: %2; }"
+                             "QToolButton:pressed { background: %3; }"
+                             "QToolButton:checked { background: %4; }"
+                             "QToolButton:focus { border: 1px solid %5; }")
+                      .arg(QString::number(4), colors.viewSelectorHover.name(QColor::HexArgb),
+                           colors.viewSelectorPressed.name(QColor::HexArgb),
+                           colors.viewSelectorChecked.name(QColor::HexArgb), colors.contentIcon.name(QColor::HexArgb));
     for (QWidget *button : std::as_const(m_buttons))
         button->setStyleSheet(sheet);
     update();

@@ -1,8 +1,8 @@
 #include "info_view/infocomicsview.h"
 
+#include "comics_views/tessarycomicsselectionhelper.h"
 #include "db/coverimage.h"
 #include "grid/tessarycomicinfohelper.h"
-#include "comics_views/tessarycomicsselectionhelper.h"
 #include "info_view/infoscene.h"
 #include "library/comicfilesmanager.h"
 #include "log/logger.h"

@@ -20,7 +20,9 @@ class TessaryComicsSelectionHelper;
 // The scene's items are reached through InfoScene, which looks them up
 // after every setModel; while the scene is not loaded everything that uses
 // them is skipped. Main thread only.
-class InfoComicsView : public ComicsView, public Themable
+class InfoComicsView
+    : public ComicsView
+    , public Themable
 {
     Q_OBJECT
 

@@ -24,7 +24,8 @@ ExportComicsInfoDialog::ExportComicsInfoDialog(QWidget *parent)
     , m_cancelButton(new QPushButton(tr("Cancel"), this))
 {
     setWindowTitle(tr("Export comics info"));
-    QVBoxLayout *form = buildPathForm(this, tr("Output file: "), m_outputEdit, m_findButton, tr("Choose the output file"));
+    QVBoxLayout *form
+            = buildPathForm(this, tr("Output file: "), m_outputEdit, m_findButton, tr("Choose the output file"));
     buildLibraryDialogFrame(this, m_picture, form, m_acceptButton, m_cancelButton);
     setMinimumWidth(480);
 

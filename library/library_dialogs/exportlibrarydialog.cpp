@@ -24,8 +24,7 @@ ExportLibraryDialog::ExportLibraryDialog(QWidget *parent)
 {
     setWindowTitle(tr("Create covers package"));
     QVBoxLayout *form = buildPathForm(this, tr("Output folder: "), m_outputEdit, m_findButton,
-                                      tr("Choose the output folder"), m_progressBar,
-                                      tr("Writing the covers package"));
+                                      tr("Choose the output folder"), m_progressBar, tr("Writing the covers package"));
     buildLibraryDialogFrame(this, m_picture, form, m_acceptButton, m_cancelButton);
     setMinimumWidth(480);
 

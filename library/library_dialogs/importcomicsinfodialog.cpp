@@ -22,9 +22,9 @@ ImportComicsInfoDialog::ImportComicsInfoDialog(QWidget *parent)
     , m_cancelButton(new QPushButton(tr("Cancel"), this))
 {
     setWindowTitle(tr("Import comics info"));
-    QVBoxLayout *form = buildPathForm(this, tr("Info database location: "), m_fileEdit, m_findButton,
-                                      tr("Choose the info database"), m_progressBar,
-                                      tr("Importing the comics information"));
+    QVBoxLayout *form
+            = buildPathForm(this, tr("Info database location: "), m_fileEdit, m_findButton,
+                            tr("Choose the info database"), m_progressBar, tr("Importing the comics information"));
     buildLibraryDialogFrame(this, m_picture, form, m_acceptButton, m_cancelButton);
     setMinimumWidth(520);
 

@@ -32,16 +32,16 @@ const ComicInfo *comicItemInfoOf(const ComicItem &item)
 ComicRecord comicRecordOf(const ComicItem &item)
 {
     if (const ComicDB *comic = item.comicRecord())
-        return ComicRecordCase::Comic{*comic};
+        return ComicRecordCase::Comic { *comic };
     if (const auto *deleted = std::get_if<ComicItemCase::DeletedComicInList>(&item)) {
-        ComicRecordCase::DeletedComic record{deleted->info, std::nullopt};
+        ComicRecordCase::DeletedComic record { deleted->info, std::nullopt };
         if (deleted->entry.lastKnown)
             record.lastKnown = std::make_pair(deleted->entry.lastKnown->name, deleted->entry.lastKnown->path);
         return record;
     }
     if (const auto *placeholder = std::get_if<ComicItemCase::PlaceholderInList>(&item))
-        return ComicRecordCase::Placeholder{placeholder->placeholder};
-    return ComicRecordCase::Placeholder{std::get<ComicItemCase::PlaceholderInFolder>(item).placeholder};
+        return ComicRecordCase::Placeholder { placeholder->placeholder };
+    return ComicRecordCase::Placeholder { std::get<ComicItemCase::PlaceholderInFolder>(item).placeholder };
 }
 
 bool comicRowIdsEqual(const ComicItem &a, const ComicItem &b)

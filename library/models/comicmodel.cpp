@@ -81,7 +81,8 @@ static void initComicModelResources()
     Q_INIT_RESOURCE(comic_model_images);
 }
 
-ComicModel::ComicModel(QObject *parent) : QAbstractItemModel(parent)
+ComicModel::ComicModel(QObject *parent)
+    : QAbstractItemModel(parent)
 {
     // The pictures live in this static library, which the linker would
     // otherwise leave out of the program.
@@ -353,34 +354,34 @@ Qt::ItemFlags ComicModel::flags(const QModelIndex &index) const
 QHash<int, QByteArray> ComicModel::roleNames() const
 {
     return {
-            {NumberRole, "number"},
-            {TitleRole, "title"},
-            {FileNameRole, "file_name"},
-            {NumPagesRole, "num_pages"},
-            {IdRole, "id"},
-            {ParentIdRole, "parent_id"},
-            {PathRole, "path"},
-            {HashRole, "hash"},
-            {ReadColumnRole, "read_column"},
-            {CurrentPageRole, "current_page"},
-            {RatingRole, "rating"},
-            {HasBeenOpenedRole, "has_been_opened"},
-            {CoverPathRole, "cover_path"},
-            {PublicationDateRole, "date"},
-            {ReadableTitleRole, "readable_title"},
-            {AddedRole, "added_date"},
-            {TypeRole, "type"},
-            {ShowRecentRole, "show_recent"},
-            {RecentRangeRole, "recent_range"},
-            {SizeRole, "size"},
-            {SeriesRole, "series"},
-            {VolumeRole, "volume"},
-            {StoryArcRole, "story_arc"},
-            {KindRole, "kind"},
-            {AvailableRole, "available"},
-            {LastKnownNameRole, "last_known_name"},
-            {ListItemIdRole, "list_item_id"},
-            {ListIdRole, "list_id"},
+        { NumberRole, "number" },
+        { TitleRole, "title" },
+        { FileNameRole, "file_name" },
+        { NumPagesRole, "num_pages" },
+        { IdRole, "id" },
+        { ParentIdRole, "parent_id" },
+        { PathRole, "path" },
+        { HashRole, "hash" },
+        { ReadColumnRole, "read_column" },
+        { CurrentPageRole, "current_page" },
+        { RatingRole, "rating" },
+        { HasBeenOpenedRole, "has_been_opened" },
+        { CoverPathRole, "cover_path" },
+        { PublicationDateRole, "date" },
+        { ReadableTitleRole, "readable_title" },
+        { AddedRole, "added_date" },
+        { TypeRole, "type" },
+        { ShowRecentRole, "show_recent" },
+        { RecentRangeRole, "recent_range" },
+        { SizeRole, "size" },
+        { SeriesRole, "series" },
+        { VolumeRole, "volume" },
+        { StoryArcRole, "story_arc" },
+        { KindRole, "kind" },
+        { AvailableRole, "available" },
+        { LastKnownNameRole, "last_known_name" },
+        { ListItemIdRole, "list_item_id" },
+        { ListIdRole, "list_id" },
     };
 }
 
@@ -448,7 +449,7 @@ void ComicModel::setShowRecent(bool showRecent)
     m_showRecent = showRecent;
     // An empty model has no index to name.
     if (!m_items.isEmpty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {ShowRecentRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), { ShowRecentRole });
 }
 
 void ComicModel::setRecentRange(qint64 days)
@@ -457,7 +458,7 @@ void ComicModel::setRecentRange(qint64 days)
         return;
     m_recentDays = days;
     if (!m_items.isEmpty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {RecentRangeRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), { RecentRangeRole });
 }
 
 void ComicModel::notifyCoverChange(const QList<ComicInfoId> &comicInfoIds)
@@ -469,7 +470,7 @@ void ComicModel::notifyCoverChange(const QList<ComicInfoId> &comicInfoIds)
         ids.insert(id.value);
     }
     if (!m_items.isEmpty())
-        updateComicInfos(ids, [](ComicInfo &) {}, 0, columnTotal - 1, {CoverPathRole});
+        updateComicInfos(ids, [](ComicInfo &) {}, 0, columnTotal - 1, { CoverPathRole });
 }
 
 void ComicModel::updateComicInfos(const QSet<quint64> &comicInfoIds, const std::function<void(ComicInfo &)> &edit,

@@ -11,21 +11,21 @@ enum Support : char { no, yes, withCoverKey, inSpecialLists };
 constexpr int firstAction = ComicModel::ManageFiles;
 constexpr int lastAction = ComicModel::RemoveFromFolder;
 
-constexpr std::array<std::array<Support, 5>, lastAction - firstAction + 1> supportTable{{
-        {yes, yes, no, no, no}, // ManageFiles
-        {yes, yes, yes, withCoverKey, withCoverKey}, // SaveCovers
-        {yes, yes, yes, no, no}, // ReadingState
-        {yes, yes, yes, no, no}, // SetType
-        {yes, yes, yes, yes, yes}, // EditProperties
-        {yes, yes, yes, no, no}, // DeleteMetadata
-        {yes, yes, yes, yes, yes}, // DownloadTags
-        {yes, yes, yes, yes, yes}, // AssignNumbers
-        {yes, yes, yes, yes, yes}, // CustomCover
-        {yes, yes, no, no, no}, // AddToFavorites
-        {yes, yes, yes, yes, yes}, // AddToList
-        {inSpecialLists, yes, yes, yes, inSpecialLists}, // RemoveFromList
-        {no, no, no, no, yes}, // RemoveFromFolder
-}};
+constexpr std::array<std::array<Support, 5>, lastAction - firstAction + 1> supportTable { {
+        { yes, yes, no, no, no }, // ManageFiles
+        { yes, yes, yes, withCoverKey, withCoverKey }, // SaveCovers
+        { yes, yes, yes, no, no }, // ReadingState
+        { yes, yes, yes, no, no }, // SetType
+        { yes, yes, yes, yes, yes }, // EditProperties
+        { yes, yes, yes, no, no }, // DeleteMetadata
+        { yes, yes, yes, yes, yes }, // DownloadTags
+        { yes, yes, yes, yes, yes }, // AssignNumbers
+        { yes, yes, yes, yes, yes }, // CustomCover
+        { yes, yes, no, no, no }, // AddToFavorites
+        { yes, yes, yes, yes, yes }, // AddToList
+        { inSpecialLists, yes, yes, yes, inSpecialLists }, // RemoveFromList
+        { no, no, no, no, yes }, // RemoveFromFolder
+} };
 
 bool hasCoverKey(const ComicItem &item)
 {

@@ -37,7 +37,8 @@ ComicInfo *ComicModel::mutableInfoOf(int row)
     return std::visit(
             [](auto &c) -> ComicInfo * {
                 using Case = std::decay_t<decltype(c)>;
-                if constexpr (std::is_same_v<Case, ComicItemCase::Comic> || std::is_same_v<Case, ComicItemCase::ComicInList>)
+                if constexpr (std::is_same_v<Case,
+                                             ComicItemCase::Comic> || std::is_same_v<Case, ComicItemCase::ComicInList>)
                     return &c.comic.info;
                 else if constexpr (std::is_same_v<Case, ComicItemCase::DeletedComicInList>)
                     return &c.info;
@@ -51,8 +52,7 @@ ComicInfo *ComicModel::mutableInfoOf(int row)
 
 bool ComicModel::isOwnRow(const QModelIndex &mi) const
 {
-    return mi.isValid() && mi.model() == this && !mi.parent().isValid() && mi.row() >= 0
-           && mi.row() < m_items.size();
+    return mi.isValid() && mi.model() == this && !mi.parent().isValid() && mi.row() >= 0 && mi.row() < m_items.size();
 }
 
 QModelIndexList ComicModel::ownRows(const QModelIndexList &indexes) const
@@ -196,7 +196,8 @@ void ComicModel::startTransaction()
     // removed by every other operation on the library (a reload when the
     // user switches folders, for one), which would end this transaction.
     QSqlDatabase db = DataBaseManagement::loadDatabaseNamed(
-            m_databasePath, QStringLiteral("comic-model-transaction-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+            m_databasePath,
+            QStringLiteral("comic-model-transaction-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     m_transactionConnectionName = db.connectionName();
     if (!db.isOpen() || !DBHelper::beginTransaction(db))
         QLOG_ERROR().noquote() << QStringLiteral("Unable to start deleting comics from the library.");
@@ -213,7 +214,7 @@ void ComicModel::remove(int row)
     // A row whose comic is still stored stays on screen.
     if (!db.isOpen() || !DBHelper::removeComic(comic->id, db))
         return;
-    removeRowsForIndexes({index(row, 0)});
+    removeRowsForIndexes({ index(row, 0) });
 }
 
 void ComicModel::removeComic(qulonglong comicId, bool removeRow)
@@ -269,9 +270,9 @@ QList<Tessary::TessaryComicReadStatus> ComicModel::setComicsRead(const QModelInd
             continue;
         infoIds.insert(info->id);
         if (const ComicDB *comic = item.comicRecord())
-            writes.append({comic->id, true});
+            writes.append({ comic->id, true });
         else
-            writes.append({info->id, false});
+            writes.append({ info->id, false });
     }
     if (writes.isEmpty())
         return getReadList();
@@ -289,17 +290,16 @@ QList<Tessary::TessaryComicReadStatus> ComicModel::setComicsRead(const QModelInd
         reload();
         return getReadList();
     }
-    updateComicInfos(
-            infoIds,
-            [read](ComicInfo &info) {
-                info.read = read;
-                if (!read) {
-                    info.currentPage = 1;
-                    info.hasBeenOpened = false;
-                    info.lastTimeOpened = QVariant();
-                }
-            },
-            ReadColumn, HasBeenOpened, {ReadColumnRole, CurrentPageRole, HasBeenOpenedRole});
+    updateComicInfos(infoIds,
+                     [read](ComicInfo &info) {
+                         info.read = read;
+                         if (!read) {
+                             info.currentPage = 1;
+                             info.hasBeenOpened = false;
+                             info.lastTimeOpened = QVariant();
+                         }
+                     },
+                     ReadColumn, HasBeenOpened, { ReadColumnRole, CurrentPageRole, HasBeenOpenedRole });
     return getReadList();
 }
 
@@ -323,7 +323,7 @@ void ComicModel::setComicsType(const QModelIndexList &indexes, Tessary::FileType
     if (!stored)
         return reload();
     updateComicInfos(QSet<quint64>(ids.cbegin(), ids.cend()),
-                     [type](ComicInfo &info) { info.type = static_cast<int>(type); }, Type, Type, {TypeRole});
+                     [type](ComicInfo &info) { info.type = static_cast<int>(type); }, Type, Type, { TypeRole });
 }
 
 void ComicModel::updateRating(int rating, const QModelIndex &mi)
@@ -335,17 +335,17 @@ void ComicModel::updateRating(int rating, const QModelIndex &mi)
         return;
     const quint64 id = shown->id;
     // In a transaction so that the outcome of the write is known.
-    const bool stored = writeInTransaction(m_databasePath, QStringLiteral("Unable to rate a comic:"),
-                                           [&](QSqlDatabase &db) {
-                                               std::optional<ComicInfo> info = DBHelper::loadComicInfo(id, db);
-                                               if (!info)
-                                                   return true;
-                                               info->rating = rating;
-                                               return DBHelper::update(&*info, db);
-                                           });
+    const bool stored
+            = writeInTransaction(m_databasePath, QStringLiteral("Unable to rate a comic:"), [&](QSqlDatabase &db) {
+                  std::optional<ComicInfo> info = DBHelper::loadComicInfo(id, db);
+                  if (!info)
+                      return true;
+                  info->rating = rating;
+                  return DBHelper::update(&*info, db);
+              });
     if (!stored)
         return reload();
-    updateComicInfos({id}, [rating](ComicInfo &info) { info.rating = rating; }, 0, columnCount() - 1, {});
+    updateComicInfos({ id }, [rating](ComicInfo &info) { info.rating = rating; }, 0, columnCount() - 1, {});
 }
 
 void ComicModel::resetComicRating(const QModelIndex &mi)
@@ -361,37 +361,37 @@ ComicRowId ComicModel::assignNumbering(const QModelIndexList &indexes, int first
     if (own.isEmpty())
         return ComicId(0);
     const ComicRowId firstRowId = comicRowIdOf(m_items.at(own.first().row()));
-    const bool stored = writeInTransaction(
-            m_databasePath, QStringLiteral("Unable to number comics:"), [&](QSqlDatabase &db) {
-                QSet<quint64> numberedInfos;
-                QSet<quint64> numberedPlaceholders;
-                int number = first;
-                for (const QModelIndex &mi : own) {
-                    const ComicItem &item = m_items.at(mi.row());
-                    DescriptiveComicMetadataUpdate update;
-                    update.setField(MetadataField::Number, QString::number(number));
-                    bool ok = true;
-                    if (const ComicInfo *info = comicItemInfoOf(item)) {
-                        if (numberedInfos.contains(info->id))
-                            continue;
-                        numberedInfos.insert(info->id);
-                        ok = DBHelper::updateComicMetadata(info->id, update, db);
-                    } else {
-                        const auto *inList = std::get_if<ComicItemCase::PlaceholderInList>(&item);
-                        const quint64 placeholderId =
-                                inList ? inList->placeholder.id
-                                       : std::get<ComicItemCase::PlaceholderInFolder>(item).placeholder.id;
-                        if (numberedPlaceholders.contains(placeholderId))
-                            continue;
-                        numberedPlaceholders.insert(placeholderId);
-                        ok = DBHelper::updatePlaceholderMetadata(placeholderId, update, db);
-                    }
-                    if (!ok)
-                        return false;
-                    ++number;
-                }
-                return true;
-            });
+    const bool stored
+            = writeInTransaction(m_databasePath, QStringLiteral("Unable to number comics:"), [&](QSqlDatabase &db) {
+                  QSet<quint64> numberedInfos;
+                  QSet<quint64> numberedPlaceholders;
+                  int number = first;
+                  for (const QModelIndex &mi : own) {
+                      const ComicItem &item = m_items.at(mi.row());
+                      DescriptiveComicMetadataUpdate update;
+                      update.setField(MetadataField::Number, QString::number(number));
+                      bool ok = true;
+                      if (const ComicInfo *info = comicItemInfoOf(item)) {
+                          if (numberedInfos.contains(info->id))
+                              continue;
+                          numberedInfos.insert(info->id);
+                          ok = DBHelper::updateComicMetadata(info->id, update, db);
+                      } else {
+                          const auto *inList = std::get_if<ComicItemCase::PlaceholderInList>(&item);
+                          const quint64 placeholderId = inList
+                                  ? inList->placeholder.id
+                                  : std::get<ComicItemCase::PlaceholderInFolder>(item).placeholder.id;
+                          if (numberedPlaceholders.contains(placeholderId))
+                              continue;
+                          numberedPlaceholders.insert(placeholderId);
+                          ok = DBHelper::updatePlaceholderMetadata(placeholderId, update, db);
+                      }
+                      if (!ok)
+                          return false;
+                      ++number;
+                  }
+                  return true;
+              });
     if (!stored)
         reload();
     return firstRowId;
@@ -549,7 +549,7 @@ void ComicModel::removeEntriesOfRows(const QModelIndexList &indexes, bool folder
             const ListEntry *entry = listEntryOf(item);
             if (!entry)
                 continue;
-            entryGroups[{entry->id.kind, entry->listId}].append(entry->id);
+            entryGroups[{ entry->id.kind, entry->listId }].append(entry->id);
         }
         seenRows.insert(mi.row());
         rows.append(mi);
@@ -596,8 +596,11 @@ void ComicModel::notifyPlaceholderCoverChange(const QHash<PlaceholderId, std::op
         std::visit(
                 [&](auto &c) {
                     using Case = std::decay_t<decltype(c)>;
-                    if constexpr (std::is_same_v<Case, ComicItemCase::PlaceholderInList>
-                                  || std::is_same_v<Case, ComicItemCase::PlaceholderInFolder>) {
+                    if constexpr (
+                            std::is_same_v<
+                                    Case,
+                                    ComicItemCase::
+                                            PlaceholderInList> || std::is_same_v<Case, ComicItemCase::PlaceholderInFolder>) {
                         const auto found = covers.constFind(PlaceholderId(c.placeholder.id));
                         if (found != covers.cend()) {
                             c.placeholder.coverKey = *found;
@@ -607,5 +610,5 @@ void ComicModel::notifyPlaceholderCoverChange(const QHash<PlaceholderId, std::op
                 },
                 static_cast<ComicItem::variant &>(m_items[row]));
     }
-    emitDataChangedForRows(rows, 0, columnTotal - 1, {CoverPathRole});
+    emitDataChangedForRows(rows, 0, columnTotal - 1, { CoverPathRole });
 }

@@ -15,7 +15,7 @@
 QStringList ComicModel::mimeTypes() const
 {
     QLOG_DEBUG() << "mimeTypes";
-    return {comicIdsMimeType};
+    return { comicIdsMimeType };
 }
 
 QMimeData *ComicModel::mimeData(const QModelIndexList &indexes) const

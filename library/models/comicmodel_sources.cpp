@@ -171,14 +171,13 @@ void ComicModel::reload()
 void ComicModel::reload(const ComicDB &comic)
 {
     const ComicInfo &reported = comic.info;
-    updateComicInfos(
-            {reported.id},
-            [&reported](ComicInfo &info) {
-                info.read = reported.read;
-                info.currentPage = reported.currentPage;
-                info.hasBeenOpened = true;
-            },
-            ReadColumn, HasBeenOpened, {ReadColumnRole, CurrentPageRole, HasBeenOpenedRole});
+    updateComicInfos({ reported.id },
+                     [&reported](ComicInfo &info) {
+                         info.read = reported.read;
+                         info.currentPage = reported.currentPage;
+                         info.hasBeenOpened = true;
+                     },
+                     ReadColumn, HasBeenOpened, { ReadColumnRole, CurrentPageRole, HasBeenOpenedRole });
 }
 
 void ComicModel::mergeItems(const QList<ComicItem> &newItems, const ItemOrder &comesBefore)

@@ -17,8 +17,8 @@ QString dashIfEmpty(const QString &text)
 
 QString formatFileSize(quint64 bytes)
 {
-    static const std::array<QString, 5> units{QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"),
-                                              QStringLiteral("GB"), QStringLiteral("TB")};
+    static const std::array<QString, 5> units { QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"),
+                                                QStringLiteral("GB"), QStringLiteral("TB") };
     double size = static_cast<double>(bytes);
     std::size_t unit = 0;
     while (unit < units.size() - 1 && size >= 1024) {
@@ -50,16 +50,16 @@ QString comicFileIconPath(const QString &fileName)
     if (isEpubFile(fileName))
         return QStringLiteral(":/images/comicZip.png");
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    static const QHash<QString, QString> icons{
-            {QStringLiteral("cbr"), QStringLiteral(":/images/comicRar.png")},
-            {QStringLiteral("cbz"), QStringLiteral(":/images/comicZip.png")},
-            {QStringLiteral("pdf"), QStringLiteral(":/images/pdf.png")},
-            {QStringLiteral("tar"), QStringLiteral(":/images/tar.png")},
-            {QStringLiteral("zip"), QStringLiteral(":/images/zip.png")},
-            {QStringLiteral("rar"), QStringLiteral(":/images/rar.png")},
-            {QStringLiteral("7z"), QStringLiteral(":/images/7z.png")},
-            {QStringLiteral("cb7"), QStringLiteral(":/images/comic7z.png")},
-            {QStringLiteral("cbt"), QStringLiteral(":/images/comicTar.png")},
+    static const QHash<QString, QString> icons {
+        { QStringLiteral("cbr"), QStringLiteral(":/images/comicRar.png") },
+        { QStringLiteral("cbz"), QStringLiteral(":/images/comicZip.png") },
+        { QStringLiteral("pdf"), QStringLiteral(":/images/pdf.png") },
+        { QStringLiteral("tar"), QStringLiteral(":/images/tar.png") },
+        { QStringLiteral("zip"), QStringLiteral(":/images/zip.png") },
+        { QStringLiteral("rar"), QStringLiteral(":/images/rar.png") },
+        { QStringLiteral("7z"), QStringLiteral(":/images/7z.png") },
+        { QStringLiteral("cb7"), QStringLiteral(":/images/comic7z.png") },
+        { QStringLiteral("cbt"), QStringLiteral(":/images/comicTar.png") },
     };
     return icons.value(suffix);
 }

@@ -22,8 +22,7 @@ ComicQueryResultProcessor::ComicQueryResultProcessor()
 // completes and may still emit) before the QObject goes.
 ComicQueryResultProcessor::~ComicQueryResultProcessor() = default;
 
-void ComicQueryResultProcessor::createModelData(const QString &filter, const QString &databasePath,
-                                                quint64 generation)
+void ComicQueryResultProcessor::createModelData(const QString &filter, const QString &databasePath, quint64 generation)
 {
     queue.cancelPending();
     queue.enqueue([this, filter, databasePath, generation] { runSearch(filter, databasePath, generation); });

@@ -4,7 +4,9 @@
 
 #include <QtGlobal>
 
-FolderItem::FolderItem(const Folder &record, FolderItem *parent) : parentItem(parent), folder(record)
+FolderItem::FolderItem(const Folder &record, FolderItem *parent)
+    : parentItem(parent)
+    , folder(record)
 {
 }
 

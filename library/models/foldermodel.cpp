@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QUrlQuery>
 
-FolderModel::FolderModel(QObject *parent) : QAbstractItemModel(parent)
+FolderModel::FolderModel(QObject *parent)
+    : QAbstractItemModel(parent)
 {
     initTheme(this);
 }
@@ -97,11 +98,16 @@ QVariant FolderModel::headerData(int section, Qt::Orientation orientation, int r
 QHash<int, QByteArray> FolderModel::roleNames() const
 {
     return {
-        { FinishedRole, "is_finished" },   { CompletedRole, "is_completed" },
-        { IdRole, "id" },                  { CoverPathRole, "cover_path" },
-        { NameRole, "name" },              { NumChildrenRole, "num_children" },
-        { TypeRole, "type" },              { AddedRole, "added" },
-        { UpdatedRole, "updated" },        { ShowRecentRole, "show_recent" },
+        { FinishedRole, "is_finished" },
+        { CompletedRole, "is_completed" },
+        { IdRole, "id" },
+        { CoverPathRole, "cover_path" },
+        { NameRole, "name" },
+        { NumChildrenRole, "num_children" },
+        { TypeRole, "type" },
+        { AddedRole, "added" },
+        { UpdatedRole, "updated" },
+        { ShowRecentRole, "show_recent" },
         { RecentRangeRole, "recent_range" },
     };
 }

@@ -17,7 +17,9 @@
 // children are the top-level rows. Every change is written to the library
 // database first and mirrored in the tree only once it is stored, with the
 // model signals that keep views and proxies current. GUI thread only.
-class FolderModel : public QAbstractItemModel, public Themable
+class FolderModel
+    : public QAbstractItemModel
+    , public Themable
 {
     Q_OBJECT
 

@@ -173,14 +173,14 @@ bool FolderModel::updateFolderCustomImage(const QModelIndex &mi, const QString &
     if (!mi.isValid())
         return false;
     FolderItem *item = itemOf(mi);
-    const bool stored = writeInTransaction(
-            m_libraryDataPath, QStringLiteral("Unable to set the cover of a folder:"), [&](QSqlDatabase &db) {
-                std::optional<Folder> folder = DBHelper::loadFolder(item->folder.id, db);
-                if (!folder)
-                    return true; // gone from the database: the shown node still takes it
-                folder->customImage = imagePath;
-                return DBHelper::update(*folder, db);
-            });
+    const bool stored = writeInTransaction(m_libraryDataPath, QStringLiteral("Unable to set the cover of a folder:"),
+                                           [&](QSqlDatabase &db) {
+                                               std::optional<Folder> folder = DBHelper::loadFolder(item->folder.id, db);
+                                               if (!folder)
+                                                   return true; // gone from the database: the shown node still takes it
+                                               folder->customImage = imagePath;
+                                               return DBHelper::update(*folder, db);
+                                           });
     if (!stored)
         return false;
     item->folder.customImage = imagePath;
@@ -207,7 +207,8 @@ QModelIndex FolderModel::addFolder(const QString &name, const QModelIndex &paren
     {
         ModelConnection connection(m_libraryDataPath);
         if (!connection.isOpen()) {
-            QLOG_ERROR().noquote() << QStringLiteral("Unable to add a folder: the library database could not be opened.");
+            QLOG_ERROR().noquote() << QStringLiteral(
+                    "Unable to add a folder: the library database could not be opened.");
             return {};
         }
         Folder stored = folder; // insert() stamps the added time, which the node does not show

@@ -78,8 +78,8 @@ void FolderModel::mergeChildren(const QModelIndex &parent, FolderItem *shown, Fo
             mergeChildren(childIndex, shownChild, freshChild, freshIds);
             ++row;
             ++freshRow;
-        } else if (!freshIds.contains(shownChild->folder.id) ||
-                   naturalCompare(shownChild->folder.name, freshChild->folder.name) < 0) {
+        } else if (!freshIds.contains(shownChild->folder.id)
+                   || naturalCompare(shownChild->folder.name, freshChild->folder.name) < 0) {
             removeShownChild(parent, shown, row);
         } else {
             insertFreshChild(parent, shown, row, fresh, freshRow);

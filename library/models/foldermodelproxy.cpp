@@ -65,9 +65,8 @@ bool FolderModelProxy::filterAcceptsRow(int sourceRow, const QModelIndex &source
         return true;
     if (filteredIds.empty())
         return false;
-    const auto accepted = [this](qulonglong id) {
-        return std::binary_search(filteredIds.cbegin(), filteredIds.cend(), id);
-    };
+    const auto accepted
+            = [this](qulonglong id) { return std::binary_search(filteredIds.cbegin(), filteredIds.cend(), id); };
     // Asked for every folder of the tree while a result shows: the id is read
     // from the folder model's node rather than through a QVariant.
     if (qobject_cast<const FolderModel *>(sourceModel())) {
@@ -76,7 +75,8 @@ bool FolderModelProxy::filterAcceptsRow(int sourceRow, const QModelIndex &source
             return child && accepted(qulonglong(child->folder.id));
         }
         const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-        return index.isValid() && accepted(qulonglong(static_cast<const FolderItem *>(index.internalPointer())->folder.id));
+        return index.isValid()
+                && accepted(qulonglong(static_cast<const FolderItem *>(index.internalPointer())->folder.id));
     }
     const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
     const QVariant id = index.isValid() ? index.data(FolderModel::IdRole) : QVariant();

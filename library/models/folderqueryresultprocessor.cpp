@@ -26,7 +26,7 @@ FolderTreeSnapshot FolderTreeSnapshot::of(const FolderModel &model)
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
         const FolderItem *node = it.value();
         const quint64 parentId = node->parentItem ? node->parentItem->folder.id : 1;
-        snapshot.nodes.insert(it.key(), Node{parentId, node->folder});
+        snapshot.nodes.insert(it.key(), Node { parentId, node->folder });
     }
     return snapshot;
 }
@@ -76,7 +76,7 @@ FolderItem *FolderQueryResultProcessor::buildResult(const QList<Folder> &matches
         // The copies climbed so far, kept out of the result until the chain
         // reaches a folder of the result: a chain that cannot be placed is
         // freed whole.
-        std::vector<FolderItem *> chain{new FolderItem(match)};
+        std::vector<FolderItem *> chain { new FolderItem(match) };
         quint64 parentId = match.parentId;
         FolderItem *anchor = nullptr;
         while (!anchor) {
@@ -119,16 +119,16 @@ FolderItem *FolderQueryResultProcessor::buildResult(const QList<Folder> &matches
 }
 
 FolderQueryResultProcessor::Result FolderQueryResultProcessor::search(const QString &filter,
-                                                                     const QString &libraryDataPath,
-                                                                     const FolderTreeSnapshot &snapshot)
+                                                                      const QString &libraryDataPath,
+                                                                      const FolderTreeSnapshot &snapshot)
 {
     ModelConnection connection(libraryDataPath);
     try {
         QList<Folder> matches;
         if (connection.isOpen()) {
             QSqlQuery query = DBHelper::foldersSearchQuery(connection.db(), filter);
-            const ColumnPositions positions =
-                resolveColumnPositions(query.record(), QStringLiteral("f"), folderColumns());
+            const ColumnPositions positions
+                    = resolveColumnPositions(query.record(), QStringLiteral("f"), folderColumns());
             while (query.next())
                 matches.append(DBHelper::readFolder(query, positions));
         }

@@ -96,13 +96,12 @@ FolderTree loadFolderTree(const QSqlDatabase &db)
     {
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT ") + selectColumns(QStringLiteral("f"), folderColumns()) +
-                        QStringLiteral(" FROM folder f WHERE f.id <> 1 ORDER BY f.parentId, f.name"))) {
+        if (!query.exec(QStringLiteral("SELECT ") + selectColumns(QStringLiteral("f"), folderColumns())
+                        + QStringLiteral(" FROM folder f WHERE f.id <> 1 ORDER BY f.parentId, f.name"))) {
             QLOG_ERROR().noquote() << QStringLiteral("Unable to load the folder tree:") << query.lastError().text();
             return tree;
         }
-        const ColumnPositions positions =
-                resolveColumnPositions(query.record(), QStringLiteral("f"), folderColumns());
+        const ColumnPositions positions = resolveColumnPositions(query.record(), QStringLiteral("f"), folderColumns());
         while (query.next()) {
             auto *node = new FolderItem(DBHelper::readFolder(query, positions));
             rowOfId.insert(node->folder.id, nodes.size());

@@ -17,8 +17,7 @@ const ReadingListIconsTheme &listIcons()
 
 // Stable, with one natural sort key per child rather than a collation per
 // comparison: a library may hold thousands of lists in one folder.
-template<typename Item>
-void sortByName(QList<Item *> &items)
+template<typename Item> void sortByName(QList<Item *> &items)
 {
     if (items.size() < 2)
         return;
@@ -104,7 +103,11 @@ int ReadingListItem::row() const
 }
 
 SmartListItem::SmartListItem(const SmartList &row)
-    : itemId(row.id), itemName(row.name), query(row.query), ordering(row.ordering), folderId(row.folderId)
+    : itemId(row.id)
+    , itemName(row.name)
+    , query(row.query)
+    , ordering(row.ordering)
+    , folderId(row.folderId)
 {
 }
 
@@ -113,12 +116,17 @@ QIcon SmartListItem::icon() const
     return listIcons().smartListIcon;
 }
 
-ListFolderItem::ListFolderItem(ListFolderKind folderKind) : kind(folderKind)
+ListFolderItem::ListFolderItem(ListFolderKind folderKind)
+    : kind(folderKind)
 {
 }
 
 ListFolderItem::ListFolderItem(const ListFolder &row)
-    : kind(row.id.kind), itemId(row.id.id), parentId(row.parentId), itemName(row.name), ordering(row.ordering)
+    : kind(row.id.kind)
+    , itemId(row.id.id)
+    , parentId(row.parentId)
+    , itemName(row.name)
+    , ordering(row.ordering)
 {
 }
 

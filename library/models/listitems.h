@@ -30,7 +30,11 @@ public:
 class SpecialListItem : public ListItem
 {
 public:
-    SpecialListItem(qulonglong id, const QString &name) : itemId(id), itemName(name) { }
+    SpecialListItem(qulonglong id, const QString &name)
+        : itemId(id)
+        , itemName(name)
+    {
+    }
 
     QIcon icon() const override;
     QString name() const override { return itemName; }
@@ -44,7 +48,10 @@ class LabelItem : public ListItem
 {
 public:
     LabelItem(qulonglong id, const QString &name, const QString &colorWord, int colorValue)
-        : itemId(id), itemName(name), color(colorWord), ordering(colorValue)
+        : itemId(id)
+        , itemName(name)
+        , color(colorWord)
+        , ordering(colorValue)
     {
     }
 

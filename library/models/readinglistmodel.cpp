@@ -184,8 +184,7 @@ QModelIndex ReadingListModel::indexForItem(const ListItem *item) const
     }
     if (const auto *label = dynamic_cast<const LabelItem *>(item)) {
         const qsizetype row = labels.indexOf(const_cast<LabelItem *>(label));
-        return row < 0 ? QModelIndex()
-                       : createIndex(static_cast<int>(specialLists.size() + 1 + row), 0, mutableItem);
+        return row < 0 ? QModelIndex() : createIndex(static_cast<int>(specialLists.size() + 1 + row), 0, mutableItem);
     }
     const ListFolderItem *folder = folderOf(item);
     if (!folder)

@@ -27,8 +27,8 @@ bool opened(const ModelConnection &connection, const char *what)
 void ReadingListModel::insertIntoFolder(ListFolderItem *folder, ListItem *child)
 {
     auto *childFolder = dynamic_cast<ListFolderItem *>(child);
-    const int position =
-            childFolder ? folder->folderInsertPosition(child->name()) : folder->listInsertPosition(child->name());
+    const int position
+            = childFolder ? folder->folderInsertPosition(child->name()) : folder->listInsertPosition(child->name());
     // The first row of the smart-list section brings separator 3 with it.
     const int extra = folder == smartListsRoot && folder->childCount() == 0 ? 1 : 0;
     const int first = offsetOf(folder) + position;
@@ -95,8 +95,7 @@ void ReadingListModel::addReadingList(const QString &name, const QModelIndex &pa
         id = DBHelper::insertReadingList(name, std::nullopt, 0, connection.db());
         if (id == 0)
             return;
-        if (folder != readingListsRoot
-            && !DBHelper::moveListToFolder(0, id, folder->itemId, connection.db()))
+        if (folder != readingListsRoot && !DBHelper::moveListToFolder(0, id, folder->itemId, connection.db()))
             folder = readingListsRoot;
     }
     ReadingList row;

@@ -68,7 +68,8 @@ void ReadingListModel::setupReadingListsData(const QString &path)
             loadSmartLists(connection.db());
             loadReadingLists(connection.db());
         } else {
-            QLOG_ERROR().noquote() << QStringLiteral("Unable to load the lists: the library database could not be opened.");
+            QLOG_ERROR().noquote() << QStringLiteral(
+                    "Unable to load the lists: the library database could not be opened.");
         }
     }
     endResetModel();
@@ -96,7 +97,7 @@ void ReadingListModel::loadLabels(const QSqlDatabase &db)
 }
 
 QHash<qulonglong, ListFolderItem *> ReadingListModel::loadFolders(ListFolderKind kind, ListFolderItem *root,
-                                                                 const QSqlDatabase &db)
+                                                                  const QSqlDatabase &db)
 {
     QHash<qulonglong, ListFolderItem *> byId;
     const auto stored = DBHelper::getListFolders(kind, db);

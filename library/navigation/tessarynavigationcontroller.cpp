@@ -65,8 +65,7 @@ void TessaryNavigationController::setupConnections()
     connect(m_context->historyController(), &TessaryHistoryController::modelIndexSelected, this,
             &TessaryNavigationController::selectedIndexFromHistory);
     connect(grid, &GridComicsView::folderSelected, this, &TessaryNavigationController::navigateToFolder);
-    connect(m_context->comicModel(), &ComicModel::isEmpty, this,
-            &TessaryNavigationController::reselectCurrentSource);
+    connect(m_context->comicModel(), &ComicModel::isEmpty, this, &TessaryNavigationController::reselectCurrentSource);
 }
 
 void TessaryNavigationController::selectedFolder(const QModelIndex &proxyIndex)
@@ -161,8 +160,8 @@ void TessaryNavigationController::refreshCurrentSource()
         m_hasPendingRefreshState = false;
         return;
     }
-    const ContentViewState state =
-            m_hasPendingRefreshState ? m_pendingRefreshState : m_contentViewsManager->captureCurrentViewState();
+    const ContentViewState state
+            = m_hasPendingRefreshState ? m_pendingRefreshState : m_contentViewsManager->captureCurrentViewState();
     m_hasPendingRefreshState = false;
 
     if (m_searchCoordinator->searchResultsShown()) {
@@ -305,8 +304,7 @@ void TessaryNavigationController::loadListContent(const QModelIndex &listIndex)
     m_foldersView->clearSelection();
 }
 
-template<typename ShowEmpty>
-void TessaryNavigationController::showComicsOr(ShowEmpty showEmpty)
+template<typename ShowEmpty> void TessaryNavigationController::showComicsOr(ShowEmpty showEmpty)
 {
     ComicModel *comics = m_context->comicModel();
     m_contentViewsManager->comicsView()->setModel(comics);
@@ -323,8 +321,8 @@ void TessaryNavigationController::loadSpecialListContent(const QModelIndex &list
 {
     ComicModel *comics = m_context->comicModel();
     const QString path = m_context->folderModel()->dataPath();
-    const auto type =
-            static_cast<ReadingListModel::TypeSpecialList>(listIndex.data(ReadingListModel::SpecialListTypeRole).toInt());
+    const auto type = static_cast<ReadingListModel::TypeSpecialList>(
+            listIndex.data(ReadingListModel::SpecialListTypeRole).toInt());
     switch (type) {
     case ReadingListModel::Reading:
         comics->setupReadingModelData(path);
@@ -342,7 +340,7 @@ void TessaryNavigationController::loadSpecialListContent(const QModelIndex &list
 void TessaryNavigationController::loadLabelContent(const QModelIndex &listIndex)
 {
     m_context->comicModel()->setupLabelModelData(listIndex.data(ReadingListModel::IDRole).toULongLong(),
-                                                     m_context->folderModel()->dataPath());
+                                                 m_context->folderModel()->dataPath());
     const auto color = static_cast<Tessary::LabelColors>(listIndex.data(ReadingListModel::LabelColorRole).toInt());
     showComicsOr([this, color] { m_contentViewsManager->showEmptyLabel(color); });
 }
@@ -350,14 +348,14 @@ void TessaryNavigationController::loadLabelContent(const QModelIndex &listIndex)
 void TessaryNavigationController::loadReadingListContent(const QModelIndex &listIndex)
 {
     m_context->comicModel()->setupReadingListModelData(listIndex.data(ReadingListModel::IDRole).toULongLong(),
-                                                           m_context->folderModel()->dataPath());
+                                                       m_context->folderModel()->dataPath());
     showComicsOr([this] { m_contentViewsManager->showEmptyReadingList(); });
 }
 
 void TessaryNavigationController::loadSmartListContent(const QModelIndex &listIndex)
 {
     m_context->comicModel()->setupSmartListModelData(listIndex.data(ReadingListModel::IDRole).toULongLong(),
-                                                         m_context->folderModel()->dataPath());
+                                                     m_context->folderModel()->dataPath());
     showComicsOr([this] { m_contentViewsManager->showNoSearchResults(); });
 }
 
@@ -455,8 +453,7 @@ void TessaryNavigationController::refreshIfListFolderShown()
     QItemSelectionModel *selection = m_readingListsView->selectionModel();
     if (!selection || selection->selectedRows().isEmpty())
         return;
-    const QModelIndex current =
-            m_context->readingListProxy()->mapToSource(m_readingListsView->currentIndex());
+    const QModelIndex current = m_context->readingListProxy()->mapToSource(m_readingListsView->currentIndex());
     if (!current.isValid())
         return;
     if (dynamic_cast<const ListFolderItem *>(ReadingListModel::itemOf(current)))

@@ -64,8 +64,7 @@ private slots:
 private:
     void setupConnections();
     // The current comics view shows the comic model, or `emptyPage` runs.
-    template<typename ShowEmpty>
-    void showComicsOr(ShowEmpty showEmpty);
+    template<typename ShowEmpty> void showComicsOr(ShowEmpty showEmpty);
     // Sets the folders tree's current index without loading it a second time.
     void setFolderTreeCurrent(const QModelIndex &proxyIndex);
     void restoreViewStateIfComicsView(const ContentViewState &state);

@@ -351,8 +351,8 @@ void OrganizeFilesDialog::rebuildPreview()
     for (const OrganizeFiles::PlannedMove *move : std::as_const(shown)) {
         const qsizetype slash = move->targetPath.lastIndexOf(QLatin1Char('/'));
         const QStringView folderPart = QStringView(move->targetPath).first(std::max<qsizetype>(slash, 0));
-        const bool sameFolder = previousParent && slash > 0 && folderPart == previousFolder
-                && slash + 1 < move->targetPath.size();
+        const bool sameFolder
+                = previousParent && slash > 0 && folderPart == previousFolder && slash + 1 < move->targetPath.size();
         const QStringList parts = sameFolder ? QStringList { move->targetPath.sliced(slash + 1) }
                                              : move->targetPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (parts.isEmpty())

@@ -214,7 +214,8 @@ QList<PlannedMove> Planner::build(const QString &pattern, const Overrides &overr
             return *found->second;
         TargetFolder &folder = newFolder(relative.isEmpty() ? m_base : concatenated({ basePrefix, relative }));
         folder.wanted = relative.toString();
-        folder.rowPrefix = folder.cased == m_base ? QString() : folder.cased.sliced(basePrefix.size()) + QLatin1Char('/');
+        folder.rowPrefix
+                = folder.cased == m_base ? QString() : folder.cased.sliced(basePrefix.size()) + QLatin1Char('/');
         folder.rowsAsWanted = folder.rowPrefix.isEmpty() ? relative.isEmpty()
                                                          : QStringView(folder.rowPrefix).chopped(1) == relative;
         folders.emplace(QStringView(folder.wanted), &folder);

@@ -234,8 +234,8 @@ QWidget *PropertiesDialog::createGeneralInfoTab()
     // A series over its number and count. The number fields are as wide as
     // the hint they show while empty, and the name above them has the whole
     // width: on one line with the name they were cut down to "Cl...".
-    const auto numberedSeries = [this](TessaryFieldEdit *series, const QString &numberLabel,
-                                       TessaryFieldEdit *number, TessaryFieldEdit *count) {
+    const auto numberedSeries = [this](TessaryFieldEdit *series, const QString &numberLabel, TessaryFieldEdit *number,
+                                       TessaryFieldEdit *count) {
         count->setValidator(m_countValidator);
         auto *numbers = new QHBoxLayout;
         numbers->addWidget(new QLabel(numberLabel));
@@ -262,8 +262,9 @@ QWidget *PropertiesDialog::createGeneralInfoTab()
     m_alternateSeriesEdit = lineField("alternateSeriesEdit");
     m_alternateNumberEdit = lineField("alternateNumberEdit");
     m_alternateCountEdit = lineField("alternateCountEdit");
-    form->addRow(tr("Alternate series:"), numberedSeries(m_alternateSeriesEdit, tr("alt. number:"),
-                                                         m_alternateNumberEdit, m_alternateCountEdit));
+    form->addRow(
+            tr("Alternate series:"),
+            numberedSeries(m_alternateSeriesEdit, tr("alt. number:"), m_alternateNumberEdit, m_alternateCountEdit));
 
     m_seriesGroupEdit = lineField("seriesGroupEdit");
     form->addRow(tr("Series Group:"), m_seriesGroupEdit);

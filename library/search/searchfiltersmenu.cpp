@@ -13,8 +13,7 @@ QString windowText(const char *text)
 }
 } // namespace
 
-QMenu *createSearchFiltersMenu(QWidget *parent, QSettings *settings,
-                               std::function<void(const QString &)> applyFilter)
+QMenu *createSearchFiltersMenu(QWidget *parent, QSettings *settings, std::function<void(const QString &)> applyFilter)
 {
     auto *menu = new QMenu(windowText(QT_TRANSLATE_NOOP("LibraryWindow", "Search filters")), parent);
     menu->setMinimumWidth(190);

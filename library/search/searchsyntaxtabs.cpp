@@ -158,10 +158,10 @@ QWidget *createQuickGuideTab(QWidget *parent)
     startLayout->addWidget(wrappedLabel(
             tr(QT_TRANSLATE_NOOP("SearchSyntaxDialog", "Just start typing. Plain text search across all metadata.")),
             start));
-    startLayout->addWidget(makeCodeLabel(
-            tr(QT_TRANSLATE_NOOP("SearchSyntaxDialog", "%1 -> search for `%1` in any database field"))
-                    .arg(QStringLiteral("san")),
-            start));
+    startLayout->addWidget(
+            makeCodeLabel(tr(QT_TRANSLATE_NOOP("SearchSyntaxDialog", "%1 -> search for `%1` in any database field"))
+                                  .arg(QStringLiteral("san")),
+                          start));
     layout->addWidget(start);
 
     auto *steps = new QHBoxLayout;
@@ -286,7 +286,8 @@ QWidget *createExamplesTab(QWidget *parent)
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    struct Example {
+    struct Example
+    {
         const char *query;
         const char *description;
     };

@@ -29,7 +29,8 @@ LibrarySearchCoordinator::LibrarySearchCoordinator(FolderModel *folderModel, Fol
     // The results are taken over on the worker thread, as they are emitted,
     // and travel to this thread inside the queued call: a call still queued
     // when the coordinator goes is dropped and frees them with it.
-    connect(&m_comicProcessor, &Tessary::ComicQueryResultProcessor::newData, this,
+    connect(
+            &m_comicProcessor, &Tessary::ComicQueryResultProcessor::newData, this,
             [this](QList<ComicItem> *data, const QString &databasePath, quint64 resultGeneration) {
                 QMetaObject::invokeMethod(
                         this,
@@ -40,7 +41,8 @@ LibrarySearchCoordinator::LibrarySearchCoordinator(FolderModel *folderModel, Fol
                         Qt::QueuedConnection);
             },
             Qt::DirectConnection);
-    connect(m_folderProcessor, &Tessary::FolderQueryResultProcessor::newData, this,
+    connect(
+            m_folderProcessor, &Tessary::FolderQueryResultProcessor::newData, this,
             [this](FolderMap *filteredItems, FolderItem *root, quint64 resultGeneration) {
                 QMetaObject::invokeMethod(
                         this,

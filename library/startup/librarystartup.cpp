@@ -55,7 +55,8 @@ bool installLibraryTranslator()
 {
     QSettings settings(libraryManagerSettingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(configGroup);
-    return installProgramTranslator(QStringLiteral("tessarylibrary"), settings.value(QStringLiteral("UI_LANGUAGE")).toString());
+    return installProgramTranslator(QStringLiteral("tessarylibrary"),
+                                    settings.value(QStringLiteral("UI_LANGUAGE")).toString());
 }
 
 void prepareLibraryDatabaseAccess()

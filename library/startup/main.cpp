@@ -4,8 +4,8 @@
 
 #include "gui/dialogs/archivelibrarymissing.h"
 #include "http/tessaryhttpserver.h"
-#include "log/logger.h"
 #include "library/librariesupdatecoordinator.h"
+#include "log/logger.h"
 #include "server/requestmapper.h"
 #include "server/tessarylocalserver.h"
 #include "util/programstartup.h"
@@ -53,9 +53,8 @@ int main(int argc, char *argv[])
     // libraries-update coordinator, so the server starts once the window
     // exists.
     LibraryWindow *window = nullptr;
-    auto *httpServer = new TessaryHttpServer([&window](QObject *parent) {
-        return new RequestMapper(window->librariesUpdateCoordinator(), parent);
-    });
+    auto *httpServer = new TessaryHttpServer(
+            [&window](QObject *parent) { return new RequestMapper(window->librariesUpdateCoordinator(), parent); });
     auto *localServer = new TessaryLocalServer();
     window = new LibraryWindow();
     window->setHttpServer(httpServer);

@@ -14,8 +14,8 @@
 #include "headers/headermodel.h"
 #include "headers/libraryheader.h"
 #include "headers/sidebarheader.h"
-#include "library/tessarylibraries.h"
 #include "library/librariesupdatecoordinator.h"
+#include "library/tessarylibraries.h"
 #include "librarystartup.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
@@ -23,9 +23,9 @@
 #include "models/readinglistmodel.h"
 #include "models/readinglistmodelproxy.h"
 #include "navigation/tessarynavigationcontroller.h"
-#include "options/recentvisibilitycoordinator.h"
 #include "operation_pages/importwidget.h"
 #include "operation_pages/nolibrarieswidget.h"
+#include "options/recentvisibilitycoordinator.h"
 #include "reading_lists/readinglistmanagementcoordinator.h"
 #include "search/searchfiltersmenu.h"
 #include "search_coordinator/librarysearchcoordinator.h"
@@ -51,8 +51,7 @@ namespace {
 const QString geometryKey = QStringLiteral("MAIN_WINDOW_GEOMETRY");
 const QString stateKey = QStringLiteral("MAIN_WINDOW_STATE");
 
-template<typename Step>
-double elapsedMs(Step step)
+template<typename Step> double elapsedMs(Step step)
 {
     QElapsedTimer timer;
     timer.start();
@@ -136,9 +135,8 @@ void LibraryWindow::setupUI()
                 m_headerModel->setSearchText(QString(), false);
             },
             this);
-    m_navigationController =
-            new TessaryNavigationController(m_context, m_contentViewsManager, m_searchCoordinator,
-                                            m_sideBar->foldersView, m_sideBar->readingListsView, this);
+    m_navigationController = new TessaryNavigationController(m_context, m_contentViewsManager, m_searchCoordinator,
+                                                             m_sideBar->foldersView, m_sideBar->readingListsView, this);
     connect(m_searchCoordinator, &LibrarySearchCoordinator::previousNavigationStateRequested, m_navigationController,
             &TessaryNavigationController::loadPreviousStatus);
     connect(m_searchCoordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged, this,
@@ -193,15 +191,14 @@ void LibraryWindow::createLayout()
     m_comicsToolbar->setObjectName(QStringLiteral("comicsToolbar"));
     m_comicsToolbar->setAccessibleName(tr("Comics tool bar"));
 
-    m_headerModel = new HeaderModel(m_actions.backAction, m_actions.forwardAction, m_actions.optionsAction,
-                                    m_actions.serverConfigAction, m_actions.helpAboutAction,
-                                    m_actions.toggleFullScreenAction, m_actions.gridViewAction,
-                                    m_actions.flowViewAction, m_actions.infoViewAction, this);
+    m_headerModel
+            = new HeaderModel(m_actions.backAction, m_actions.forwardAction, m_actions.optionsAction,
+                              m_actions.serverConfigAction, m_actions.helpAboutAction, m_actions.toggleFullScreenAction,
+                              m_actions.gridViewAction, m_actions.flowViewAction, m_actions.infoViewAction, this);
     m_libraryHeader = new LibraryHeader(m_headerModel, this);
-    m_context = new LibraryContext(m_settings, &m_actions, m_historyController, m_headerModel,
-                                   { m_comicModel, m_folderModel, m_folderProxy, m_readingListModel,
-                                     m_readingListProxy },
-                                   this);
+    m_context = new LibraryContext(
+            m_settings, &m_actions, m_historyController, m_headerModel,
+            { m_comicModel, m_folderModel, m_folderProxy, m_readingListModel, m_readingListProxy }, this);
     // What the parts ask of the window, from the moment they are built.
     connect(m_context, &LibraryContext::comicActionsDisabledRequested, this, &LibraryWindow::setComicActionsDisabled);
     connect(m_context, &LibraryContext::toolbarTitleRequested, this, &LibraryWindow::setToolbarTitle);
@@ -294,10 +291,10 @@ void LibraryWindow::createToolBars()
     m_comicsToolbar->addAction(m_actions.setAsNonReadAction);
     m_comicsToolbar->addAction(m_actions.showHideMarksAction);
     m_comicsToolbar->addSeparator();
-    m_typeButton = createToolButton(tr("Set the type of the selected comics"),
-                                    { m_actions.setNormalAction, m_actions.setMangaAction,
-                                      m_actions.setAsWesternMangaAction, m_actions.setAsWebComicAction,
-                                      m_actions.setAsYonkomaAction });
+    m_typeButton
+            = createToolButton(tr("Set the type of the selected comics"),
+                               { m_actions.setNormalAction, m_actions.setMangaAction, m_actions.setAsWesternMangaAction,
+                                 m_actions.setAsWebComicAction, m_actions.setAsYonkomaAction });
     m_comicsToolbar->addWidget(m_typeButton);
     m_comicsToolbar->addSeparator();
     m_comicsToolbar->addAction(m_actions.deleteComicsAction);
@@ -322,9 +319,8 @@ void LibraryWindow::createSearchMenu()
     });
     // The coordinator comes later in the construction; it exists by the time
     // the entry can be chosen.
-    menu->addAction(tr("Save as smart list…"), this, [this] {
-        m_readingListCoordinator->addSmartList(m_headerModel->searchText().trimmed());
-    });
+    menu->addAction(tr("Save as smart list…"), this,
+                    [this] { m_readingListCoordinator->addSmartList(m_headerModel->searchText().trimmed()); });
     m_headerModel->setSearchMenu(menu);
 }
 
@@ -338,8 +334,9 @@ void LibraryWindow::applyTheme(const Theme &current)
     // The theme's sheet sizes the side bar's own vertical handles; the handle
     // between the side pane and the content is kept to a hairline, so no
     // empty band opens beside the side bar.
-    m_sideBarSplitter->setStyleSheet(current.sidebar.splitterStyleSheet
-                                     + QStringLiteral("QSplitter#sideBarSplitter::handle { width: 1px; height: 1px; }"));
+    m_sideBarSplitter->setStyleSheet(
+            current.sidebar.splitterStyleSheet
+            + QStringLiteral("QSplitter#sideBarSplitter::handle { width: 1px; height: 1px; }"));
     m_actions.applyTheme(current);
     m_windowFrame->applyCaptionColors({ current.mainToolbar.backgroundColor, current.mainToolbar.iconColor,
                                         current.gridAndInfoView.backgroundColor });

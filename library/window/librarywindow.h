@@ -84,7 +84,9 @@ class TrayIconController;
 //
 // The parts it builds learn the open library from its library context and
 // the callbacks it hands them; none of them is handed the window.
-class LibraryWindow : public QMainWindow, protected Themable
+class LibraryWindow
+    : public QMainWindow
+    , protected Themable
 {
     Q_OBJECT
 

@@ -16,8 +16,8 @@
 #include "folder_management/foldermanagementcoordinator.h"
 #include "grid/gridcomicsview.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
-#include "gui/library_widgets/tessaryreadinglistsview.h"
 #include "gui/library_widgets/tessarylibrarylistwidget.h"
+#include "gui/library_widgets/tessaryreadinglistsview.h"
 #include "gui/library_widgets/tessarysidebar.h"
 #include "gui/widgets/tessarytitledtoolbar.h"
 #include "library/librariesupdatecoordinator.h"
@@ -26,14 +26,14 @@
 #include "library_dialogs/createlibrarydialog.h"
 #include "library_dialogs/exportlibrarydialog.h"
 #include "library_dialogs/importlibrarydialog.h"
-#include "models/foldermodel.h"
 #include "models/comicmodel.h"
+#include "models/foldermodel.h"
 #include "models/foldermodelproxy.h"
 #include "models/readinglistmodelproxy.h"
 #include "navigation/tessarynavigationcontroller.h"
-#include "options/recentvisibilitycoordinator.h"
 #include "operation_pages/importwidget.h"
 #include "operation_pages/nolibrarieswidget.h"
+#include "options/recentvisibilitycoordinator.h"
 #include "organize_files/organizefilescoordinator.h"
 #include "properties_dialog/propertiesdialog.h"
 #include "reading_lists/readinglistmanagementcoordinator.h"
@@ -44,15 +44,17 @@
 
 void LibraryWindow::setupCoordinators()
 {
-    m_recentVisibilityCoordinator =
-            std::make_unique<RecentVisibilityCoordinator>(m_settings, m_folderModel, m_comicModel);
+    m_recentVisibilityCoordinator
+            = std::make_unique<RecentVisibilityCoordinator>(m_settings, m_folderModel, m_comicModel);
     m_recentVisibilityCoordinator->updateVisibility();
     m_recentVisibilityCoordinator->updateTimeRange();
 
     m_organizeFilesCoordinator = new OrganizeFilesCoordinator(
             m_settings, this, m_comicModel, m_folderModel, [this] { return getSelectedComics(); },
             [this] { return m_searchCoordinator->searchResultsShown() ? QModelIndex() : getCurrentFolderIndex(); },
-            [this] { return OrganizeFilesCoordinator::LibraryContext { currentLibraryId(), currentPath() }; });
+            [this] {
+                return OrganizeFilesCoordinator::LibraryContext { currentLibraryId(), currentPath() };
+            });
     connect(m_organizeFilesCoordinator, &OrganizeFilesCoordinator::libraryContentChanged, this,
             &LibraryWindow::reloadCurrentLibrary);
 
@@ -89,8 +91,7 @@ void LibraryWindow::setupCoordinators()
     connectReadingListCoordinator();
 
     m_folderCoordinator = new FolderManagementCoordinator(
-            m_folderModel, this,
-            [this] { return m_folderProxy->mapToSource(m_sideBar->foldersView->currentIndex()); },
+            m_folderModel, this, [this] { return m_folderProxy->mapToSource(m_sideBar->foldersView->currentIndex()); },
             [this] { return getCurrentFolderIndex(); }, [this] { return currentPath(); }, this);
     connectFolderCoordinator();
 
@@ -280,8 +281,7 @@ void LibraryWindow::connectLibraryCoordinator()
     });
     connect(coordinator, &LibraryManagementCoordinator::operationUiResetRequested, this,
             &LibraryWindow::showRootWidget);
-    connect(coordinator, &LibraryManagementCoordinator::operationAborted, this,
-            &LibraryWindow::handleOperationAborted);
+    connect(coordinator, &LibraryManagementCoordinator::operationAborted, this, &LibraryWindow::handleOperationAborted);
     connect(coordinator, &LibraryManagementCoordinator::operationFinished, this, [this] {
         if (m_libraries->getNames().isEmpty())
             showNoLibrariesWidget();
@@ -293,9 +293,8 @@ void LibraryWindow::connectLibraryCoordinator()
     connect(coordinator, &LibraryManagementCoordinator::libraryAdded, this, &LibraryWindow::selectAddedLibrary);
     connect(coordinator, &LibraryManagementCoordinator::libraryRemoved, this, &LibraryWindow::removeLibraryFromList);
     connect(coordinator, &LibraryManagementCoordinator::libraryRenamed, this, &LibraryWindow::handleLibraryRenamed);
-    connect(coordinator, &LibraryManagementCoordinator::folderUpdateFinished, this, [this](qulonglong folderId) {
-        reloadAfterCopyMove(m_folderModel->getIndexFromFolderId(folderId));
-    });
+    connect(coordinator, &LibraryManagementCoordinator::folderUpdateFinished, this,
+            [this](qulonglong folderId) { reloadAfterCopyMove(m_folderModel->getIndexFromFolderId(folderId)); });
     connect(coordinator, &LibraryManagementCoordinator::comicAdded, m_importWidget, &ImportWidget::newComic);
     connect(coordinator, &LibraryManagementCoordinator::xmlScanStarted, this, [this] {
         m_importWidget->setXMLScanLook();

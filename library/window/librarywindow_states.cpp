@@ -5,19 +5,18 @@
 #include "window/librarywindow.h"
 
 #include "comics_views/comicsview.h"
-#include "coordinators/librarymanagementcoordinator.h"
-#include "lifecycle/databaselifecycle.h"
-#include "library/librariesupdatecoordinator.h"
-#include "library_dialogs/addlibrarydialog.h"
-#include "operation_pages/importwidget.h"
 #include "content/tessarycontentviewsmanager.h"
 #include "context/librarycontext.h"
+#include "coordinators/librarymanagementcoordinator.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
 #include "gui/library_widgets/tessarylibrarylistwidget.h"
 #include "gui/library_widgets/tessaryreadinglistsview.h"
 #include "gui/library_widgets/tessarysidebar.h"
 #include "headers/headermodel.h"
+#include "library/librariesupdatecoordinator.h"
 #include "library/tessarylibraries.h"
+#include "library_dialogs/addlibrarydialog.h"
+#include "lifecycle/databaselifecycle.h"
 #include "log/logger.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
@@ -25,6 +24,7 @@
 #include "models/readinglistmodel.h"
 #include "models/readinglistmodelproxy.h"
 #include "navigation/tessarynavigationcontroller.h"
+#include "operation_pages/importwidget.h"
 #include "util/librarypaths.h"
 
 #include <QDir>
@@ -146,9 +146,9 @@ void LibraryWindow::loadLibraryModels(const QString &libraryDataPath, bool readO
     m_actions.disableFoldersActions(m_folderModel->rowCount() == 0);
     m_actions.disableLibrariesActions(false);
     if (readOnly) {
-        for (QAction *action : { m_actions.updateLibraryAction, m_actions.recoverLibraryAccessAction,
-                                 m_actions.repairLibraryAction, m_actions.openContainingFolderAction,
-                                 m_actions.rescanLibraryForXMLInfoAction })
+        for (QAction *action :
+             { m_actions.updateLibraryAction, m_actions.recoverLibraryAccessAction, m_actions.repairLibraryAction,
+               m_actions.openContainingFolderAction, m_actions.rescanLibraryForXMLInfoAction })
             action->setEnabled(false);
         setComicActionsDisabled(true);
         m_actions.toggleFullScreenAction->setEnabled(true);
@@ -163,9 +163,9 @@ void LibraryWindow::showLibraryManagementOnly()
 {
     detachViews();
     disableAllActionGroups();
-    for (QAction *action : { m_actions.renameLibraryAction, m_actions.removeLibraryAction,
-                             m_actions.restoreLibraryAction, m_actions.recoverLibraryAccessAction,
-                             m_actions.repairLibraryDatabaseAction })
+    for (QAction *action :
+         { m_actions.renameLibraryAction, m_actions.removeLibraryAction, m_actions.restoreLibraryAction,
+           m_actions.recoverLibraryAccessAction, m_actions.repairLibraryDatabaseAction })
         action->setEnabled(true);
 }
 
@@ -278,8 +278,7 @@ QModelIndexList LibraryWindow::getSelectedComics()
         return {};
     QModelIndexList rows = selection->selectedRows(0);
     QLOG_TRACE() << "selection count " << rows.size();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     if (rows.isEmpty()) {
         view->selectIndex(0);
         rows = selection->selectedRows(0);
@@ -301,8 +300,8 @@ void LibraryWindow::setComicActionsDisabled(bool requested)
 {
     // An update running in the background may remove the comics the actions
     // would work on.
-    const bool disabled =
-            requested || (m_librariesUpdateCoordinator && m_librariesUpdateCoordinator->isUpdateRunning());
+    const bool disabled
+            = requested || (m_librariesUpdateCoordinator && m_librariesUpdateCoordinator->isUpdateRunning());
     m_actions.disableComicsActions(disabled);
     if (!disabled)
         m_contentViewsManager->updateComicActionsForSelection();

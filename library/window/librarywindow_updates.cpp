@@ -43,8 +43,7 @@ void LibraryWindow::updateViewsOnLibraryContentChanged(QUuid libraryId)
 
 void LibraryWindow::updateViewsOnComicUpdate(qulonglong libraryId, ComicDB comic)
 {
-    QLOG_DEBUG() << "Comic" << comic.id << "of library" << libraryId << "read up to page"
-                 << comic.info.currentPage;
+    QLOG_DEBUG() << "Comic" << comic.id << "of library" << libraryId << "read up to page" << comic.info.currentPage;
     const int current = currentLibraryId();
     if (current < 0 || libraryId != qulonglong(current))
         return;

@@ -43,8 +43,9 @@ public:
         const int page = pageIndex;
         const qint64 taskGeneration = generation;
         QMetaObject::invokeMethod(
-            target, [target, page, taskGeneration, image]() { target->decodeFinished(page, taskGeneration, image); },
-            Qt::QueuedConnection);
+                target,
+                [target, page, taskGeneration, image]() { target->decodeFinished(page, taskGeneration, image); },
+                Qt::QueuedConnection);
     }
 
 private:
@@ -149,8 +150,7 @@ void ContinuousPageProvider::requestPages(int first, int last)
     }
 
     for (int page = first; page <= last; ++page) {
-        if (rawAvailable.contains(page) && !decoded.contains(page) && !pending.contains(page)
-            && !failed.contains(page))
+        if (rawAvailable.contains(page) && !decoded.contains(page) && !pending.contains(page) && !failed.contains(page))
             startDecode(page);
     }
 }

@@ -53,12 +53,12 @@ public:
         // call to a destroyed object is discarded with it.
         ContinuousPageWidget *target = owner;
         QMetaObject::invokeMethod(
-            target,
-            [target, page = pageIndex, taskGeneration = generation, result, key = sourceCacheKey, size = sourceSize,
-             logical = logicalSize, device = deviceSize, ratio = devicePixelRatio]() {
-                target->scaleFinished(page, taskGeneration, result, key, size, logical, device, ratio);
-            },
-            Qt::QueuedConnection);
+                target,
+                [target, page = pageIndex, taskGeneration = generation, result, key = sourceCacheKey, size = sourceSize,
+                 logical = logicalSize, device = deviceSize, ratio = devicePixelRatio]() {
+                    target->scaleFinished(page, taskGeneration, result, key, size, logical, device, ratio);
+                },
+                Qt::QueuedConnection);
     }
 
 private:
@@ -124,7 +124,6 @@ void ContinuousPageWidget::setModel(ContinuousViewModel *newModel)
     update();
 }
 
-
 void ContinuousPageWidget::setProvider(ContinuousPageProvider *newProvider)
 {
     provider = newProvider;
@@ -166,7 +165,8 @@ bool ContinuousPageWidget::hasScaledImage(int page) const
     const QSize logical = model->scaledSize(page);
     const double ratio = devicePixelRatioF();
     return usableScaledImage(page, *decoded, logical,
-                             QSize(roundedDevice(logical.width(), ratio), roundedDevice(logical.height(), ratio)), ratio);
+                             QSize(roundedDevice(logical.width(), ratio), roundedDevice(logical.height(), ratio)),
+                             ratio);
 }
 
 void ContinuousPageWidget::resizeEvent(QResizeEvent *event)
@@ -209,8 +209,8 @@ bool ContinuousPageWidget::usableScaledImage(int page, const QImage &decoded, QS
 {
     const auto it = scaledCache.constFind(page);
     return it != scaledCache.cend() && it->sourceCacheKey == decoded.cacheKey() && it->sourceSize == decoded.size()
-           && it->logicalSize == logicalSize && it->deviceSize == deviceSize
-           && qFuzzyCompare(it->devicePixelRatio, ratio) && !it->image.isNull();
+            && it->logicalSize == logicalSize && it->deviceSize == deviceSize
+            && qFuzzyCompare(it->devicePixelRatio, ratio) && !it->image.isNull();
 }
 
 void ContinuousPageWidget::requestScale(int page, const QImage &decoded, QSize logicalSize, QSize deviceSize,
@@ -226,8 +226,7 @@ void ContinuousPageWidget::requestScale(int page, const QImage &decoded, QSize l
     // The method in force now: a change of SCALING_METHOD reaches the scales
     // asked for after it.
     const int method = Tessary::Configuration::instance().getScalingMethod();
-    scalePool.start(
-            new PageScaleTask(this, page, scaleGeneration, decoded, logicalSize, deviceSize, ratio, method), 0);
+    scalePool.start(new PageScaleTask(this, page, scaleGeneration, decoded, logicalSize, deviceSize, ratio, method), 0);
 }
 
 void ContinuousPageWidget::scaleFinished(int page, qint64 generation, const QImage &result, qint64 sourceCacheKey,
@@ -249,7 +248,7 @@ void ContinuousPageWidget::paintPlaceholder(QPainter &painter, const QRect &rect
     painter.fillRect(rect, QColor(45, 45, 45, 255));
     painter.setPen(theme.viewer.defaultTextColor);
     const QString text = provider && provider->isPageFailed(page) ? tr("Page not available!")
-                                                                   : tr("Loading page %1").arg(page + 1);
+                                                                  : tr("Loading page %1").arg(page + 1);
     painter.drawText(rect, Qt::AlignCenter, text);
 }
 

@@ -26,7 +26,9 @@ class QPainter;
 // The widget is at most ContinuousViewModel::widgetHeight() tall; its row 0
 // is the strip's row model->widgetOffset(), so strips taller than a widget
 // can be are painted through the same widget. GUI thread only.
-class ContinuousPageWidget : public QWidget, protected Themable
+class ContinuousPageWidget
+    : public QWidget
+    , protected Themable
 {
     Q_OBJECT
 

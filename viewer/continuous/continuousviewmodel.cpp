@@ -243,7 +243,8 @@ void ContinuousViewModel::relayout(RelayoutMode mode, int page)
         scroll = page >= 0 && page < offsets.size() ? offsets[page] : 0;
     } else if (mode == KeepAnchor && anchorIndex >= 0 && viewHeight > 0) {
         if (anchorIndex < offsets.size()) {
-            const qint64 within = std::llround(double(std::max(1, sizes[anchorIndex].height())) * double(anchorFraction));
+            const qint64 within
+                    = std::llround(double(std::max(1, sizes[anchorIndex].height())) * double(anchorFraction));
             scroll = std::clamp<qint64>(offsets[anchorIndex] - viewHeight / 2 + within, 0, maxScrollY());
         } else {
             scroll = 0;

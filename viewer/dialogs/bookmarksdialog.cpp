@@ -79,8 +79,8 @@ BookmarksDialog::BookmarksDialog(QWidget *parent)
     row->addWidget(separator);
     row->addLayout(latestGrid);
 
-    auto *label = new QLabel(QStringLiteral("<font color=\"#FFFFFF\">")
-                                     + tr("Click on any image to go to the bookmark") + QStringLiteral("</font>"),
+    auto *label = new QLabel(QStringLiteral("<font color=\"#FFFFFF\">") + tr("Click on any image to go to the bookmark")
+                                     + QStringLiteral("</font>"),
                              this);
     label->setAlignment(Qt::AlignCenter);
 

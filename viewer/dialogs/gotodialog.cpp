@@ -99,8 +99,8 @@ void GoToDialog::goTo()
         // The field keeps what was typed, so the reader can mend it.
         if (pageCountKnown() && !m_pageEdit->text().isEmpty()) {
             m_rangeLabel->setText(tr("There is no page %1: enter a page from 1 to %2.")
-                                        .arg(m_pageEdit->text())
-                                        .arg(m_validator->top()));
+                                          .arg(m_pageEdit->text())
+                                          .arg(m_validator->top()));
             m_rangeLabel->show();
         }
         m_pageEdit->setFocus(Qt::OtherFocusReason);

@@ -13,7 +13,9 @@ class QSlider;
 // The bar under the go-to flow: "Page: ", a page field with a centre and a
 // go button, or in quick-navigation mode a slider (inverted in manga order)
 // and a go button. Pages are 0-based in the signals, 1-based in the field.
-class GoToFlowToolBar : public QStackedWidget, protected Themable
+class GoToFlowToolBar
+    : public QStackedWidget
+    , protected Themable
 {
     Q_OBJECT
 

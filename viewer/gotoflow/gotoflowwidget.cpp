@@ -58,8 +58,8 @@ GoToFlowWidget::GoToFlowWidget(QWidget *parent, FlowType flowType)
     toolBar = new GoToFlowToolBar(this);
     imageSize = flowSizeSetting();
     // A window for the 3D flow cannot even be made without a screen.
-    useSoftware = setting(QStringLiteral("USE_SOFTWARE_GO_TO_FLOW"), false).toBool()
-            || !QGuiApplication::primaryScreen();
+    useSoftware
+            = setting(QStringLiteral("USE_SOFTWARE_GO_TO_FLOW"), false).toBool() || !QGuiApplication::primaryScreen();
 
     if (useSoftware) {
         listWidget = new QListWidget(this);

@@ -21,7 +21,9 @@ class TessaryPageFlow3D;
 // Pages arrive as the raw bytes the page buffer extracts. The list decodes
 // thumbnails on the GUI thread, one per event-loop turn, and keeps them only
 // for the visible pages and two on each side.
-class GoToFlowWidget : public QWidget, protected Themable
+class GoToFlowWidget
+    : public QWidget
+    , protected Themable
 {
     Q_OBJECT
 

@@ -10,8 +10,7 @@ TessaryPageFlow3D::TessaryPageFlow3D(const Preset &preset)
 {
     // The loader's signal comes from its thread; the frame it asks for, and
     // with it the texture, is made on the GUI thread.
-    connect(loader.get(), &ImageLoaderByteArray3D::imageDecoded, this, &TessaryFlow3D::render,
-            Qt::QueuedConnection);
+    connect(loader.get(), &ImageLoaderByteArray3D::imageDecoded, this, &TessaryFlow3D::render, Qt::QueuedConnection);
 }
 
 TessaryPageFlow3D::~TessaryPageFlow3D()
@@ -77,7 +76,7 @@ void TessaryPageFlow3D::updateImageData()
     if (pos >= 0 && !image.isNull() && pos < loaded.size() && !loaded.at(pos) && rhi) {
         if (QRhiTexture *texture = createImageTexture(image.size())) {
             const float height = float(image.height()) / float(image.width());
-            pendingUploads.append({pos, image, 1, height});
+            pendingUploads.append({ pos, image, 1, height });
             replaceTexture(texture, 1, height, pos);
         }
     }
@@ -90,8 +89,8 @@ void TessaryPageFlow3D::updateImageData()
         // centre, centre+1, centre-1, centre+2, centre-2, ...
         const int offset = (i + 1) / 2;
         const int page = (i % 2 == 1) ? center + offset : center - offset;
-        if (page >= 0 && page < slideCount && !rawImages.isEmpty() && page < rawImages.size()
-            && page < loaded.size() && !loaded.at(page) && imagesReady.at(page) && !failedPages.contains(page))
+        if (page >= 0 && page < slideCount && !rawImages.isEmpty() && page < rawImages.size() && page < loaded.size()
+            && !loaded.at(page) && imagesReady.at(page) && !failedPages.contains(page))
             candidate = page;
     }
     if (candidate < 0)

@@ -80,7 +80,7 @@ TessaryLocalClient::~TessaryLocalClient()
     delete m_socket;
 }
 
-void TessaryLocalClient::readMessage() {}
+void TessaryLocalClient::readMessage() { }
 
 bool TessaryLocalClient::connectToLibrary()
 {
@@ -119,9 +119,8 @@ bool TessaryLocalClient::readReplyBody(QByteArray *body)
         QLOG_ERROR() << "Requesting Comic Info : refused a reply of" << length << "bytes";
         break;
     case Tessary::LocalFrameRead::Incomplete:
-        QLOG_ERROR().noquote() << QStringLiteral("Requesting Comic Info : unable to read data (%1,%2)")
-                                .arg(body->size())
-                                .arg(length);
+        QLOG_ERROR().noquote()
+                << QStringLiteral("Requesting Comic Info : unable to read data (%1,%2)").arg(body->size()).arg(length);
         break;
     }
     return false;
@@ -185,7 +184,8 @@ bool TessaryLocalClient::sendReadingState(qulonglong libraryId, const ComicDB &c
 
     emit finished();
     if (written < frame.size()) {
-        QLOG_ERROR().noquote() << QStringLiteral("Sending Comic Info : unable to write data (%1,%2)").arg(written).arg(frame.size());
+        QLOG_ERROR().noquote()
+                << QStringLiteral("Sending Comic Info : unable to write data (%1,%2)").arg(written).arg(frame.size());
         return false;
     }
     return true;

@@ -25,8 +25,7 @@ MagnifyingGlass::MagnifyingGlass(const QSize &size, float zoomLevel, bool isCirc
 {
 }
 
-MagnifyingGlass::MagnifyingGlass(int width, int height, float zoomLevel, bool isCircular, bool withRing,
-                                 Viewer *parent)
+MagnifyingGlass::MagnifyingGlass(int width, int height, float zoomLevel, bool isCircular, bool withRing, Viewer *parent)
     : QLabel(parent)
     , viewer(parent)
     , zoom(zoomLevel)

@@ -53,9 +53,8 @@ namespace {
 QPixmap scaleWithResampler(const QPixmap &page, QSize targetSize, int scalingMethod)
 {
     const QImage image = page.toImage();
-    const QImage scaled = scalingMethod == 2
-            ? scaleLanczos(image, targetSize.width(), targetSize.height())
-            : scaleBicubicLinearLight(image, targetSize.width(), targetSize.height());
+    const QImage scaled = scalingMethod == 2 ? scaleLanczos(image, targetSize.width(), targetSize.height())
+                                             : scaleBicubicLinearLight(image, targetSize.width(), targetSize.height());
     return QPixmap::fromImage(scaled);
 }
 

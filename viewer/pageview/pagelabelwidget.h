@@ -12,7 +12,9 @@ class QPropertyAnimation;
 // The page number badge of the page view: it rests in the parent's top-right
 // corner, above the top edge while hidden, and slides down into view or back
 // up. Hiding only moves it out of sight; the widget itself stays visible.
-class PageLabelWidget : public QWidget, protected Themable
+class PageLabelWidget
+    : public QWidget
+    , protected Themable
 {
     Q_OBJECT
 

@@ -18,7 +18,7 @@ struct Stop
     int alpha;
 };
 
-constexpr Stop gradientStops[] = { { 0.00, 0 },  { 0.32, 8 },  { 0.42, 35 }, { 0.48, 90 },
+constexpr Stop gradientStops[] = { { 0.00, 0 },   { 0.32, 8 },  { 0.42, 35 }, { 0.48, 90 },
                                    { 0.50, 125 }, { 0.54, 72 }, { 0.68, 18 }, { 1.00, 0 } };
 
 } // namespace

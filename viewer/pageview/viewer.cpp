@@ -10,8 +10,8 @@
 #include "dialogs/gotodialog.h"
 #include "gotoflow/gotoflowwidget.h"
 #include "pageview/comicpagelabel.h"
-#include "pageview/pagemagnifier.h"
 #include "pageview/pagefitting.h"
+#include "pageview/pagemagnifier.h"
 #include "render.h"
 
 #include <QLabel>
@@ -282,7 +282,7 @@ void Viewer::updatePage()
     bool composed = false;
     if (m_doublePage) {
         m_currentPage = m_doubleMangaPage ? m_render->getCurrentDoubleMangaPage(&m_seamRatio, &m_seamOrientation)
-                                      : m_render->getCurrentDoublePage(&m_seamRatio, &m_seamOrientation);
+                                          : m_render->getCurrentDoublePage(&m_seamRatio, &m_seamOrientation);
         composed = !m_currentPage.isNull();
     }
     if (!composed)
@@ -332,8 +332,7 @@ void Viewer::updateContentSize()
 
     const qreal ratio = devicePixelRatioF();
     const int method = settings() ? Configuration::instance().getScalingMethod() : 2;
-    QPixmap shown =
-            Tessary::scalePageForDisplay(m_currentPage, Tessary::devicePixelSize(labelSize, ratio), method);
+    QPixmap shown = Tessary::scalePageForDisplay(m_currentPage, Tessary::devicePixelSize(labelSize, ratio), method);
     shown.setDevicePixelRatio(ratio);
     m_content->setPixmap(shown);
 

@@ -45,7 +45,11 @@ class ComicPageLabel;
 // signals into what the reader sees: the waiting and error messages, the
 // page, the error boxes. Every slot that touches the comic does nothing
 // while no comic is loaded. GUI thread only.
-class Viewer : public QScrollArea, public ScrollManagement, protected Themable, private PageViewInput::View
+class Viewer
+    : public QScrollArea
+    , public ScrollManagement
+    , protected Themable
+    , private PageViewInput::View
 {
     Q_OBJECT
 

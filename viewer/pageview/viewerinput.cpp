@@ -9,8 +9,8 @@
 #include "continuousviewmodel.h"
 #include "gotoflow/gotoflowtoolbar.h"
 #include "gotoflow/gotoflowwidget.h"
-#include "pageview/pagemagnifier.h"
 #include "pageview/pagefitting.h"
+#include "pageview/pagemagnifier.h"
 #include "render.h"
 
 #include <QGestureEvent>
@@ -521,8 +521,8 @@ void Viewer::animateShowGoToFlow()
     if (m_goToFlowAnimation->state() == QAbstractAnimation::Running)
         return;
     disconnect(m_goToFlowHideConnection);
-    m_goToFlowCursorConnection =
-            connect(m_goToFlowAnimation, &QAbstractAnimation::finished, this, &Viewer::moveCursoToGoToFlow);
+    m_goToFlowCursorConnection
+            = connect(m_goToFlowAnimation, &QAbstractAnimation::finished, this, &Viewer::moveCursoToGoToFlow);
     m_goToFlowAnimation->setStartValue(QPoint(end.x(), height() - 10));
     m_goToFlowAnimation->setEndValue(end);
     m_goToFlowAnimation->start();
@@ -544,7 +544,8 @@ void Viewer::animateHideGoToFlow()
     } else {
         if (m_goToFlowAnimation->state() == QAbstractAnimation::Running)
             return;
-        m_goToFlowHideConnection = connect(m_goToFlowAnimation, &QAbstractAnimation::finished, m_goToFlow, &QWidget::hide);
+        m_goToFlowHideConnection
+                = connect(m_goToFlowAnimation, &QAbstractAnimation::finished, m_goToFlow, &QWidget::hide);
         disconnect(m_goToFlowCursorConnection);
         const QPoint start = goToFlowPosition();
         m_goToFlowAnimation->setStartValue(start);
@@ -609,8 +610,8 @@ void Viewer::animateShowTranslator()
         m_translatorXPos = (width() - m_translator->width()) / 2;
     const int endX = qMax(0, qMin(m_translatorXPos, width() - m_translator->width()));
     const int y = m_translator->y();
-    const QPoint start = m_translator->x() < 0 ? QPoint(-m_translator->width(), y)
-                                             : QPoint(m_translator->width() + width(), y);
+    const QPoint start
+            = m_translator->x() < 0 ? QPoint(-m_translator->width(), y) : QPoint(m_translator->width() + width(), y);
     m_translatorAnimation->setStartValue(start);
     m_translatorAnimation->setEndValue(QPoint(endX, y));
     m_translatorAnimation->start();
@@ -623,7 +624,8 @@ void Viewer::animateHideTranslator()
 {
     if (!translatorIsVisible() || m_translatorAnimation->state() == QAbstractAnimation::Running)
         return;
-    m_translatorHideConnection = connect(m_translatorAnimation, &QAbstractAnimation::finished, m_translator, &QWidget::hide);
+    m_translatorHideConnection
+            = connect(m_translatorAnimation, &QAbstractAnimation::finished, m_translator, &QWidget::hide);
     m_translatorXPos = m_translator->x();
     const int y = m_translator->y();
     const QPoint end = width() / 2 < m_translator->x() + m_translator->width() / 2

@@ -103,8 +103,8 @@ QPoint Viewer::easedGlassCentre(const QPoint &point, const QSize &glassSize, boo
             cw = -1;
             const int count = m_continuousModel->pageCount();
             if (count > 0) {
-                const int page = std::clamp(m_continuousModel->pageAt(point.y() + m_continuousModel->scrollY()), 0,
-                                            count - 1);
+                const int page
+                        = std::clamp(m_continuousModel->pageAt(point.y() + m_continuousModel->scrollY()), 0, count - 1);
                 cw = m_continuousModel->scaledSize(page).width();
             }
         }

@@ -4,12 +4,12 @@
 #include "pageview/viewer.h"
 
 #include "comic/bookmarks.h"
-#include "dialogs/bookmarksdialog.h"
-#include "dialogs/gotodialog.h"
-#include "gotoflow/gotoflowwidget.h"
 #include "configuration.h"
 #include "continuouspageprovider.h"
 #include "continuousviewmodel.h"
+#include "dialogs/bookmarksdialog.h"
+#include "dialogs/gotodialog.h"
+#include "gotoflow/gotoflowwidget.h"
 #include "pageview/comicpagelabel.h"
 #include "pageview/pagemagnifier.h"
 #include "render.h"
@@ -318,7 +318,7 @@ void Viewer::applyTheme(const Theme &newTheme)
     Q_UNUSED(newTheme)
     applyBackgroundColor();
     m_messageLabel->setStyleSheet(QStringLiteral("QLabel { color : %1; background: transparent; }")
-                                        .arg(theme.viewer.defaultTextColor.name(QColor::HexArgb)));
+                                          .arg(theme.viewer.defaultTextColor.name(QColor::HexArgb)));
     m_content->setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
 }
 

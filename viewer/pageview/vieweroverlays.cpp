@@ -53,7 +53,7 @@ void Viewer::showZoomIndicator()
     m_zoomIndicator->setText(QStringLiteral("<span style=\"color:white; font-size:12px;\">%1%</span>").arg(m_zoom));
     m_zoomIndicator->setAccessibleName(tr("Zoom %1%").arg(m_zoom));
     m_zoomIndicator->move(width() - m_zoomIndicator->width() - zoomIndicatorMargin,
-                        height() - m_zoomIndicator->height() - zoomIndicatorMargin);
+                          height() - m_zoomIndicator->height() - zoomIndicatorMargin);
     m_zoomIndicator->raise();
     m_zoomIndicator->show();
 }

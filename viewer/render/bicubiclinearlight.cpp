@@ -161,8 +161,7 @@ void verticalPass(const Job &job, int rowFrom, int rowTo)
 }
 
 // Runs pass over [0, rows) in threads ranges, range 0 on this thread.
-template<typename Pass>
-void split(int threads, int rows, Pass pass)
+template<typename Pass> void split(int threads, int rows, Pass pass)
 {
     std::vector<std::thread> workers;
     workers.reserve(size_t(threads));

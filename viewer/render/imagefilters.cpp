@@ -49,8 +49,8 @@ int ImageFilter::effectiveAmount(const QString &key, int defaultValue) const
 {
     if (amount != -1)
         return amount;
-    const QString path =
-            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Tessary.ini");
+    const QString path
+            = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Tessary.ini");
     const QSettings settings(path, QSettings::IniFormat);
     return settings.value(key, defaultValue).toInt();
 }

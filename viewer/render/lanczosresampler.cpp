@@ -110,7 +110,6 @@ private:
     int saved;
 };
 
-
 // Below this many multiply-adds a band is not worth a thread hand-over.
 constexpr double minimumWorkPerBand = 4.0e6;
 
@@ -275,15 +274,14 @@ void LanczosTaps::build(LanczosKernel &kernel, int inLength_, int outLength_, do
     }
 }
 
-int lanczosResample(LanczosResampler &state, const uchar *source, int sourceWidth, int sourceHeight,
-                    uchar *destination, int destinationWidth, int destinationHeight, int channels,
-                    const LanczosParameters &parameters)
+int lanczosResample(LanczosResampler &state, const uchar *source, int sourceWidth, int sourceHeight, uchar *destination,
+                    int destinationWidth, int destinationHeight, int channels, const LanczosParameters &parameters)
 {
-    if (source == destination || !source || !destination || sourceWidth < 0 || sourceHeight < 0
-        || destinationWidth < 1 || destinationHeight < 1 || parameters.a < 2 || channels != 4)
+    if (source == destination || !source || !destination || sourceWidth < 0 || sourceHeight < 0 || destinationWidth < 1
+        || destinationHeight < 1 || parameters.a < 2 || channels != 4)
         return 0;
-    const qsizetype sourceLine =
-            parameters.sourceBytesPerLine > 0 ? parameters.sourceBytesPerLine : qsizetype(4) * sourceWidth;
+    const qsizetype sourceLine
+            = parameters.sourceBytesPerLine > 0 ? parameters.sourceBytesPerLine : qsizetype(4) * sourceWidth;
     const qsizetype destinationLine = parameters.destinationBytesPerLine > 0 ? parameters.destinationBytesPerLine
                                                                              : qsizetype(4) * destinationWidth;
     if (sourceWidth == 0 || sourceHeight == 0) {
@@ -316,8 +314,8 @@ int lanczosResample(LanczosResampler &state, const uchar *source, int sourceWidt
     const int verticalTaps = 2 * state.verticalKernel.tapsPerSide();
     const int horizontalTaps = 2 * horizontalKernel->tapsPerSide();
 
-    const RowJob job { source, sourceLine, sourceWidth, sourceHeight, destination, destinationLine,
-                       destinationWidth, &vertical, &horizontal, verticalTaps, horizontalTaps };
+    const RowJob job { source,           sourceLine, sourceWidth, sourceHeight, destination,   destinationLine,
+                       destinationWidth, &vertical,  &horizontal, verticalTaps, horizontalTaps };
     const qsizetype rowLength = sourceWidth + horizontal.padBefore + horizontal.padAfter;
     const size_t lineSize = size_t(rowLength) * 4 + 16;
     const size_t outputSize = size_t(destinationWidth) * 4 + 16;
@@ -325,8 +323,8 @@ int lanczosResample(LanczosResampler &state, const uchar *source, int sourceWidt
     // Rows are independent, so large images are cut into bands spread over
     // the resampling threads; the caller takes the last band itself. Each
     // row is computed exactly as it would be on one thread.
-    const double work = double(destinationHeight) * (double(verticalTaps) * sourceWidth
-                                                     + double(horizontalTaps) * destinationWidth);
+    const double work = double(destinationHeight)
+            * (double(verticalTaps) * sourceWidth + double(horizontalTaps) * destinationWidth);
     const int bands = parameters.threads > 0
             ? std::min(destinationHeight, parameters.threads)
             : std::clamp(int(work / minimumWorkPerBand), 1,
@@ -366,11 +364,11 @@ QImage scaleLanczos(const QImage &image, int width, int height, int threads)
         return QImage();
     // An opaque page is already premultiplied as it stands (its alpha is
     // 255): converting it would copy the whole page twice for nothing.
-    const bool premultiplied =
-            image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
-    const QImage source = premultiplied ? image
-                                        : image.convertToFormat(QImage::Format_ARGB32).convertToFormat(
-                                                  QImage::Format_ARGB32_Premultiplied);
+    const bool premultiplied
+            = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage source = premultiplied
+            ? image
+            : image.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (source.isNull()) {
         result.fill(0);
         return result.convertToFormat(QImage::Format_ARGB32);
@@ -392,8 +390,8 @@ QImage scaleLanczos(const QImage &image, int width, int height, int threads)
             const int alpha = qAlpha(pixel);
             if (alpha == 255)
                 continue;
-            line[x] = qRgba(std::min(qRed(pixel), alpha), std::min(qGreen(pixel), alpha),
-                            std::min(qBlue(pixel), alpha), alpha);
+            line[x] = qRgba(std::min(qRed(pixel), alpha), std::min(qGreen(pixel), alpha), std::min(qBlue(pixel), alpha),
+                            alpha);
         }
     }
     return result.convertToFormat(QImage::Format_ARGB32);

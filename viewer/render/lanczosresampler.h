@@ -80,9 +80,8 @@ struct LanczosResampler
 };
 
 // Resamples 4-channel pixels; returns the rows written, 0 when refused.
-int lanczosResample(LanczosResampler &state, const uchar *source, int sourceWidth, int sourceHeight,
-                    uchar *destination, int destinationWidth, int destinationHeight, int channels,
-                    const LanczosParameters &parameters);
+int lanczosResample(LanczosResampler &state, const uchar *source, int sourceWidth, int sourceHeight, uchar *destination,
+                    int destinationWidth, int destinationHeight, int channels, const LanczosParameters &parameters);
 
 // The image scaled to exactly width x height, in QImage::Format_ARGB32.
 QImage scaleLanczos(const QImage &image, int width, int height, int threads = 0);

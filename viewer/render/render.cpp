@@ -35,8 +35,7 @@ QSize headerSize(const QByteArray &bytes)
     return size.isValid() ? size : QSize(-1, -1);
 }
 
-template<typename Filter>
-void setFilterAmount(const QList<ImageFilter *> &filters, int amount)
+template<typename Filter> void setFilterAmount(const QList<ImageFilter *> &filters, int amount)
 {
     for (ImageFilter *filter : filters) {
         if (dynamic_cast<Filter *>(filter))
@@ -267,14 +266,14 @@ void Render::clearSlot(Slot &slot)
 
 void Render::startPageRender(int page, int slot, bool timeCritical)
 {
-    auto decode = std::make_unique<PageRender>(this, page, m_activeComic->page(page), m_rotationDegrees, m_imageFilters);
+    auto decode
+            = std::make_unique<PageRender>(this, page, m_activeComic->page(page), m_rotationDegrees, m_imageFilters);
     PageRender *thread = decode.get();
     const quint64 serial = ++m_nextSerial;
     thread->setSerial(serial);
     m_window[std::size_t(slot)].decode = std::move(decode);
-    connect(thread, &PageRender::pageReady, this, [this, serial](int readyPage) {
-        pageRenderFinished(readyPage, serial);
-    });
+    connect(thread, &PageRender::pageReady, this,
+            [this, serial](int readyPage) { pageRenderFinished(readyPage, serial); });
     if (timeCritical)
         emit processingPage();
     thread->start(QThread::InheritPriority);
@@ -654,8 +653,7 @@ int Render::displayedPageIndex()
     if (m_doublePageMode) {
         const QPair<int, int> range = displayedRange();
         const int next = slotOfPage(m_currentPage + 1);
-        if (range.first < range.second && pageIsUnavailable(m_currentPage) && next >= 0
-            && !slotImage(next).isNull())
+        if (range.first < range.second && pageIsUnavailable(m_currentPage) && next >= 0 && !slotImage(next).isNull())
             return m_currentPage + 1;
     }
     return m_currentPage;

@@ -28,8 +28,8 @@ void SpreadLayout::rebuild()
         while (last + 1 < pageCount() && kindOf(last + 1) != Wide && !isForcedStart(last + 1))
             ++last;
         const int after = last + 1;
-        const bool backwards = after < pageCount() && isForcedStart(after) && kindOf(after) != Wide
-                && !isForcedStart(c);
+        const bool backwards
+                = after < pageCount() && isForcedStart(after) && kindOf(after) != Wide && !isForcedStart(c);
         if (backwards) {
             int p = last;
             while (p - 1 >= c) {

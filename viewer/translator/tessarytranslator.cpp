@@ -229,8 +229,8 @@ void TessaryTranslator::applyTheme(const Theme &current)
     m_resultTitle->setStyleSheet(translator.subtitleStyleSheet);
     m_resultText->setStyleSheet(translator.smallTextStyleSheet);
     m_clear->setStyleSheet(translator.buttonStyleSheet);
-    m_search->setStyleSheet(QStringLiteral("QPushButton {border:none; background:%1;}")
-                                    .arg(translator.inputBackgroundColor.name()));
+    m_search->setStyleSheet(
+            QStringLiteral("QPushButton {border:none; background:%1;}").arg(translator.inputBackgroundColor.name()));
     m_close->setIcon(translator.closeIcon);
     m_speaker->setIcon(translator.speakerIcon);
     m_search->setIcon(translator.searchIcon);

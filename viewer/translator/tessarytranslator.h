@@ -24,7 +24,9 @@ class TessaryBusyWidget;
 // Only the latest request's answer is shown: each request is numbered, an
 // answer to an earlier one is dropped, and the busy indicator stays until the
 // latest one answers.
-class TessaryTranslator : public QWidget, protected Themable
+class TessaryTranslator
+    : public QWidget
+    , protected Themable
 {
     Q_OBJECT
 

@@ -13,7 +13,10 @@
 #include <memory>
 
 TranslationLoader::TranslationLoader(QString text, QString source, QString target, QString serviceBase)
-    : m_text(std::move(text)), m_source(std::move(source)), m_target(std::move(target)), m_serviceBase(std::move(serviceBase))
+    : m_text(std::move(text))
+    , m_source(std::move(source))
+    , m_target(std::move(target))
+    , m_serviceBase(std::move(serviceBase))
 {
 }
 
@@ -50,8 +53,11 @@ void TranslationLoader::run()
         return;
     }
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    const QString translation =
-            document.object().value(QStringLiteral("responseData")).toObject().value(QStringLiteral("translatedText")).toString();
+    const QString translation = document.object()
+                                        .value(QStringLiteral("responseData"))
+                                        .toObject()
+                                        .value(QStringLiteral("translatedText"))
+                                        .toString();
     if (translation.isEmpty())
         emit error();
     else

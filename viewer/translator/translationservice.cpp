@@ -17,7 +17,8 @@ QUrl translationRequestUrl(const QString &base, const QString &text, const QStri
     QString trimmedBase = base;
     while (trimmedBase.endsWith(QLatin1Char('/')))
         trimmedBase.chop(1);
-    const QString address = trimmedBase + QStringLiteral("/get?q=%1&langpair=%2|%3")
-                                                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(text)), source, target);
+    const QString address = trimmedBase
+            + QStringLiteral("/get?q=%1&langpair=%2|%3")
+                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(text)), source, target);
     return QUrl(address, QUrl::TolerantMode);
 }

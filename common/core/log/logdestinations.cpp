@@ -19,7 +19,9 @@ void ConsoleLogDestination::flush()
 }
 
 RotatingFileLogDestination::RotatingFileLogDestination(const QString &filePath, qint64 maxSizeBytes, int oldFilesKept)
-    : m_filePath(filePath), m_maxSize(maxSizeBytes), m_oldFilesKept(oldFilesKept)
+    : m_filePath(filePath)
+    , m_maxSize(maxSizeBytes)
+    , m_oldFilesKept(oldFilesKept)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     openFile();

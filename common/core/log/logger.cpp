@@ -86,10 +86,10 @@ void Logger::write(LogLevel level, const QString &message)
 {
     if (level == LogLevel::Off || !admits(level))
         return;
-    QString line = QStringLiteral("%1 %2 %3")
-                           .arg(logLevelName(level),
-                                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")),
-                                message);
+    QString line
+            = QStringLiteral("%1 %2 %3")
+                      .arg(logLevelName(level),
+                           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")), message);
     std::unique_lock lock(m_mutex);
     if (!m_threadRunning) {
         lock.unlock();

@@ -107,10 +107,10 @@ private:
 
 // A one-pass loop rather than an if/else, so that the macro stays one
 // statement inside a caller's own unbraced if/else.
-#define TESSARY_LOG(level)                                                                   \
-    for (bool tessaryLogPending = ::Tessary::Logger::instance().admits(level); tessaryLogPending; \
-         tessaryLogPending = false)                                                          \
-        ::Tessary::LogLine(level).stream()
+#define TESSARY_LOG(level)                                                                                             \
+    for (bool tessaryLogPending = ::Tessary::Logger::instance().admits(level); tessaryLogPending;                      \
+         tessaryLogPending = false)                                                                                    \
+    ::Tessary::LogLine(level).stream()
 
 #define QLOG_TRACE() TESSARY_LOG(::Tessary::LogLevel::Trace)
 #define QLOG_DEBUG() TESSARY_LOG(::Tessary::LogLevel::Debug)

@@ -68,8 +68,7 @@ inline void setUpLocalStream(QDataStream &stream)
 
 // Builds a frame: a 0 placeholder for the length, the body written by
 // writeBody(stream), then the length put in front.
-template <typename WriteBody>
-QByteArray buildLocalFrame(WriteBody writeBody)
+template<typename WriteBody> QByteArray buildLocalFrame(WriteBody writeBody)
 {
     QByteArray frame;
     QDataStream stream(&frame, QIODevice::WriteOnly);
@@ -111,7 +110,7 @@ enum class LocalFrameRead { Complete, NoLength, Refused, Incomplete };
 // complete, or would make this end buffer what the other chose to send.
 // Socket: a QLocalSocket (a parameter, so that this header needs no Qt
 // Network where only the frame format is used).
-template <typename Socket>
+template<typename Socket>
 LocalFrameRead readLocalFrame(Socket *socket, const LocalFrameWaits &waits, QByteArray *body, qint32 *length)
 {
     *length = -1;

@@ -29,7 +29,8 @@ std::optional<QByteArray> FileDescriptor::read(qint64 offset, qint64 length) con
     QByteArray bytes(qsizetype(length), Qt::Uninitialized);
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t count = ::pread(m_descriptor, bytes.data() + done, size_t(bytes.size() - done), off_t(offset + done));
+        const ssize_t count
+                = ::pread(m_descriptor, bytes.data() + done, size_t(bytes.size() - done), off_t(offset + done));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)

@@ -2,7 +2,7 @@
 
 QString labelColorName(Tessary::LabelColors color)
 {
-    static const char *const words[] = { "red",  "orange", "yellow", "green", "cyan",  "blue",
+    static const char *const words[] = { "red",    "orange", "yellow", "green", "cyan",  "blue",
                                          "violet", "purple", "pink",   "white", "light", "dark" };
     const int index = static_cast<int>(color) - 1;
     if (index < 0 || index >= static_cast<int>(std::size(words)))

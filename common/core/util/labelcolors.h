@@ -4,20 +4,7 @@
 
 namespace Tessary {
 
-enum LabelColors {
-    red = 1,
-    orange,
-    yellow,
-    green,
-    cyan,
-    blue,
-    violet,
-    purple,
-    pink,
-    white,
-    light,
-    dark
-};
+enum LabelColors { red = 1, orange, yellow, green, cyan, blue, violet, purple, pink, white, light, dark };
 
 } // namespace Tessary
 

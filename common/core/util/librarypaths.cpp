@@ -78,5 +78,5 @@ QString placeholderCoverPath(const QString &dataFolder, const QString &coverKey)
 bool isSafeCoverName(const QString &hashOrKey)
 {
     return !hashOrKey.isEmpty() && !hashOrKey.contains(QLatin1Char('/')) && !hashOrKey.contains(QLatin1Char('\\'))
-        && !hashOrKey.contains(QLatin1String(".."));
+            && !hashOrKey.contains(QLatin1String(".."));
 }

@@ -164,8 +164,8 @@ int builtInNaturalCompare(const QString &a, const QString &b, Qt::CaseSensitivit
         } else if (cs == Qt::CaseSensitive) {
             result = sign(caseSensitiveCollator().compare(runA, runB));
         } else {
-            result = sign(caseSensitiveCollator().compare(runA.toString().toCaseFolded(),
-                                                          runB.toString().toCaseFolded()));
+            result = sign(
+                    caseSensitiveCollator().compare(runA.toString().toCaseFolded(), runB.toString().toCaseFolded()));
         }
         if (result != 0)
             return result;

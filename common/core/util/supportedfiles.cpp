@@ -18,9 +18,9 @@ const QStringList &imageFileNameFilters()
 
 const QStringList &imageFileSuffixes()
 {
-    static const QStringList list { QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
-                                    QStringLiteral("gif"),  QStringLiteral("tiff"), QStringLiteral("tif"),
-                                    QStringLiteral("bmp"),  QStringLiteral("webp") };
+    static const QStringList list { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                    QStringLiteral("gif"), QStringLiteral("tiff"), QStringLiteral("tif"),
+                                    QStringLiteral("bmp"), QStringLiteral("webp") };
     return list;
 }
 
@@ -68,9 +68,9 @@ void collectComicFiles(const QString &path, QSet<QString> &visitedFolders, QStri
     visitedFolders.insert(canonical);
 
     const QDir dir(path);
-    const QFileInfoList entries =
-            dir.entryInfoList(Tessary::comicFileNameFilters(), QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot,
-                              QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries
+            = dir.entryInfoList(Tessary::comicFileNameFilters(), QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot,
+                                QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir()) {
             collectComicFiles(entry.absoluteFilePath(), visitedFolders, found);

@@ -17,7 +17,8 @@ QString sharedDataFolderPath()
 
 QString userImagePluginFolderPath()
 {
-    return QDir(QDir(sharedDataFolderPath()).filePath(QStringLiteral("plugins"))).filePath(QStringLiteral("imageformats"));
+    return QDir(QDir(sharedDataFolderPath()).filePath(QStringLiteral("plugins")))
+            .filePath(QStringLiteral("imageformats"));
 }
 
 QString systemInfoText(const QString &compressionBackend)

@@ -70,12 +70,11 @@ QList<QPair<QString, QString>> availableLanguages(const QString &prefix)
             language = QLocale::languageToString(locale.language());
         if (language.isEmpty())
             language = code;
-        const QString territory =
-                locale.territory() != QLocale::AnyTerritory ? locale.nativeTerritoryName() : QString();
+        const QString territory
+                = locale.territory() != QLocale::AnyTerritory ? locale.nativeTerritoryName() : QString();
         languages.append({ code, territory.isEmpty() ? language : QStringLiteral("%1 (%2)").arg(language, territory) });
     }
-    std::sort(languages.begin(), languages.end(), [](const auto &a, const auto &b) {
-        return QString::localeAwareCompare(a.second, b.second) < 0;
-    });
+    std::sort(languages.begin(), languages.end(),
+              [](const auto &a, const auto &b) { return QString::localeAwareCompare(a.second, b.second) < 0; });
     return languages;
 }

@@ -16,7 +16,9 @@ class QTextBrowser;
 // "#302f2d" for headings and "#C19441" for links, shown in the theme's) and
 // may add its rendering information to the system report, which is rebuilt
 // each time the dialog is shown or its tab is chosen.
-class HelpAboutDialog : public QDialog, protected Themable
+class HelpAboutDialog
+    : public QDialog
+    , protected Themable
 {
     Q_OBJECT
 

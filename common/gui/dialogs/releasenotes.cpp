@@ -61,7 +61,8 @@ QString releaseSeries(const QString &block)
     const QString heading = block.section(QLatin1Char('\n'), 0, 0).trimmed();
     if (!heading.startsWith(releasePrefix))
         return {};
-    const QString version = heading.mid(releasePrefix.size()).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    const QString version
+            = heading.mid(releasePrefix.size()).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
     const QStringList parts = version.split(QLatin1Char('.'));
     if (parts.size() >= 2)
         return parts.at(0) + QLatin1Char('.') + parts.at(1);
@@ -95,7 +96,8 @@ QString releaseBlockHtml(const QString &block, bool showVersion, bool firstVersi
         if (line.startsWith(releasePrefix)) {
             if (showVersion)
                 lines += QStringLiteral("<div class=\"%1\">%2</div>")
-                                 .arg(firstVersion ? QStringLiteral("version version-flush") : QStringLiteral("version"),
+                                 .arg(firstVersion ? QStringLiteral("version version-flush")
+                                                   : QStringLiteral("version"),
                                       changelogInlineHtml(line.mid(releasePrefix.size())));
         } else if (line.startsWith(sectionPrefix)) {
             lines += QStringLiteral("<div class=\"section%1\">%2</div>")
@@ -123,7 +125,8 @@ QString buildReleaseNotesHtml(const ReleaseNotes &notes)
         latest += releaseBlockHtml(notes.blocks.at(i), notes.latestCount > 1, i == 0);
     // This project has no pages of its own to point to, so the page ends with
     // the release notes: no footer.
-    QString html = QStringLiteral("<div class=\"intro\">%1</div><div class=\"latest\">%2</div>").arg(introduction, latest);
+    QString html
+            = QStringLiteral("<div class=\"intro\">%1</div><div class=\"latest\">%2</div>").arg(introduction, latest);
 
     if (notes.blocks.size() > notes.latestCount) {
         html += QStringLiteral("<div class=\"previous-title\">%1</div><div class=\"previous\">")
@@ -135,8 +138,8 @@ QString buildReleaseNotesHtml(const ReleaseNotes &notes)
     return html;
 }
 
-QString releaseNotesPageHtml(const QString &contentTextColor, const QString &backgroundColor,
-                             const QString &linkColor, const QString &body)
+QString releaseNotesPageHtml(const QString &contentTextColor, const QString &backgroundColor, const QString &linkColor,
+                             const QString &body)
 {
     return QStringLiteral(
                    "<html><head><style type=\"text/css\">body { margin: 0; color: %1; background-color: %2; "

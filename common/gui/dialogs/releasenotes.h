@@ -27,7 +27,7 @@ QString releaseBlockHtml(const QString &block, bool showVersion, bool firstVersi
 // when it holds more than one release) and the previous versions.
 QString buildReleaseNotesHtml(const ReleaseNotes &notes);
 // The body in the page's style sheet, the colours as #rrggbb names.
-QString releaseNotesPageHtml(const QString &contentTextColor, const QString &backgroundColor,
-                             const QString &linkColor, const QString &body);
+QString releaseNotesPageHtml(const QString &contentTextColor, const QString &backgroundColor, const QString &linkColor,
+                             const QString &body);
 
 } // namespace Tessary

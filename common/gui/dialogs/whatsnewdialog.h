@@ -12,7 +12,9 @@ namespace Tessary {
 
 // The release notes of ":/files/CHANGELOG.md" on a rounded surface, in the
 // theme's what's-new colours. Shown once per version (showWhatsNewIfNewVersion).
-class WhatsNewDialog : public RoundedCornersDialog, protected Themable
+class WhatsNewDialog
+    : public RoundedCornersDialog
+    , protected Themable
 {
     Q_OBJECT
 

@@ -34,8 +34,7 @@ QMatrix4x4 itemModel(const Tessary3DImageRHI &slide, bool isReflection, bool isM
     return model;
 }
 
-void fillUniforms(UniformBuffer &u, const QMatrix4x4 &viewProjection, const QColor &background,
-                  bool isReflection)
+void fillUniforms(UniformBuffer &u, const QMatrix4x4 &viewProjection, const QColor &background, bool isReflection)
 {
     std::memcpy(u.viewProjectionMatrix, viewProjection.constData(), sizeof(u.viewProjectionMatrix));
     u.backgroundColor[0] = float(background.redF());
@@ -68,8 +67,7 @@ DrawItem TessaryFlow3D::prepareDrawItem(const Tessary3DImageRHI &slide, bool isR
     item.texture = slide.texture;
 
     // Not clamped: the fragment stage clamps the final amount.
-    const float opacity =
-        1 - std::abs(slide.x) / (std::abs(viewRotate) * config.lightStrength + config.fadeOutDist);
+    const float opacity = 1 - std::abs(slide.x) / (std::abs(viewRotate) * config.lightStrength + config.fadeOutDist);
     const float sideRotation = config.rotation;
     const float r = slide.rotation;
     const float leftFactor = (sideRotation != 0 && r < 0) ? 1 - r / sideRotation : 1;
@@ -97,8 +95,8 @@ DrawItem TessaryFlow3D::prepareDrawItem(const Tessary3DImageRHI &slide, bool isR
     return item;
 }
 
-bool TessaryFlow3D::isItemVisible(const QMatrix4x4 &viewProjection, const Tessary3DImageRHI &slide,
-                                  bool isReflection, bool isMark) const
+bool TessaryFlow3D::isItemVisible(const QMatrix4x4 &viewProjection, const Tessary3DImageRHI &slide, bool isReflection,
+                                  bool isMark) const
 {
     const QMatrix4x4 model = itemModel(slide, isReflection, isMark);
     const QMatrix4x4 mvp = viewProjection * model;
@@ -138,7 +136,7 @@ void TessaryFlow3D::recordFrame(QRhiCommandBuffer *cb)
 
     drawItems.clear();
     if (slides.isEmpty()) {
-        cb->beginPass(target, backgroundColor, {1.0f, 0}, batch);
+        cb->beginPass(target, backgroundColor, { 1.0f, 0 }, batch);
         cb->endPass();
         stopAnimationTimer();
         return;
@@ -177,8 +175,7 @@ void TessaryFlow3D::recordFrame(QRhiCommandBuffer *cb)
             continue;
         if (isItemVisible(viewProjection, slide, false, false))
             drawItems << prepareDrawItem(slide, false, false, viewProjection);
-        if (showMarks && i < marks.size() && i < loaded.size() && loaded.at(i)
-            && marks.at(i) != Tessary::Unread) {
+        if (showMarks && i < marks.size() && i < loaded.size() && loaded.at(i) && marks.at(i) != Tessary::Unread) {
             QRhiTexture *ribbon = marks.at(i) == Tessary::Read ? readTexture : readingTexture;
             if (ribbon && isItemVisible(viewProjection, slide, false, true)) {
                 DrawItem item = prepareDrawItem(slide, false, true, viewProjection);
@@ -258,9 +255,9 @@ void TessaryFlow3D::recordFrame(QRhiCommandBuffer *cb)
         batch->updateDynamicBuffer(instanceBuffer, j * instanceSize, instanceSize, &item.instance);
     }
 
-    cb->beginPass(target, backgroundColor, {1.0f, 0}, batch);
+    cb->beginPass(target, backgroundColor, { 1.0f, 0 }, batch);
     cb->setGraphicsPipeline(pipeline);
-    cb->setViewport({0, 0, w, h, 0, 1});
+    cb->setViewport({ 0, 0, w, h, 0, 1 });
     for (int j = 0; j < itemCount; ++j)
         drawItem(cb, drawItems.at(j).texture, j);
     cb->endPass();
@@ -280,8 +277,8 @@ void TessaryFlow3D::drawItem(QRhiCommandBuffer *cb, QRhiTexture *texture, int it
     const QRhiCommandBuffer::DynamicOffset offset(0, quint32(item * uniformStride));
     cb->setShaderResources(srb, 1, &offset);
     const QRhiCommandBuffer::VertexInput inputs[] = {
-        {vertexBuffer, 0},
-        {instanceBuffer, quint32(item * instanceSize)},
+        { vertexBuffer, 0 },
+        { instanceBuffer, quint32(item * instanceSize) },
     };
     cb->setVertexInput(0, 2, inputs);
     cb->draw(6, 1);

@@ -13,18 +13,13 @@ namespace {
 
 constexpr int uniformBlockSize = int(sizeof(UniformBuffer));
 constexpr int instanceSize = int(sizeof(InstanceData));
-constexpr QRhiTexture::Flags imageTextureFlags =
-    QRhiTexture::MipMapped | QRhiTexture::UsedWithGenerateMips;
+constexpr QRhiTexture::Flags imageTextureFlags = QRhiTexture::MipMapped | QRhiTexture::UsedWithGenerateMips;
 
 // The unit quad: two counter-clockwise triangles; v runs from 0 at the top
 // edge to 1 at the bottom edge. x, y, z, u, v per vertex.
 constexpr float quadVertices[] = {
-    -0.5f, -0.5f, 0.0f, 0.0f, 1.0f,
-    0.5f, -0.5f, 0.0f, 1.0f, 1.0f,
-    0.5f, 0.5f, 0.0f, 1.0f, 0.0f,
-    -0.5f, -0.5f, 0.0f, 0.0f, 1.0f,
-    0.5f, 0.5f, 0.0f, 1.0f, 0.0f,
-    -0.5f, 0.5f, 0.0f, 0.0f, 0.0f,
+    -0.5f, -0.5f, 0.0f, 0.0f, 1.0f, 0.5f, -0.5f, 0.0f, 1.0f, 1.0f, 0.5f,  0.5f, 0.0f, 1.0f, 0.0f,
+    -0.5f, -0.5f, 0.0f, 0.0f, 1.0f, 0.5f, 0.5f,  0.0f, 1.0f, 0.0f, -0.5f, 0.5f, 0.0f, 0.0f, 0.0f,
 };
 static_assert(sizeof(quadVertices) == 120);
 
@@ -66,8 +61,8 @@ void TessaryFlow3D::releaseSlideTexture(QRhiTexture *texture)
 void TessaryFlow3D::initResources(QRhiCommandBuffer *cb)
 {
     if (!defaultTexture) {
-        const QImage image = QImage(QStringLiteral(":/images/defaultCover.png"))
-                                 .convertToFormat(QImage::Format_RGBA8888);
+        const QImage image
+                = QImage(QStringLiteral(":/images/defaultCover.png")).convertToFormat(QImage::Format_RGBA8888);
         defaultTexture = createImageTexture(image.size());
         if (defaultTexture) {
             uploadImage(takeBatch(), defaultTexture, image);
@@ -145,11 +140,10 @@ QRhiShaderResourceBindings *TessaryFlow3D::createBindings(QRhiTexture *texture)
 {
     QRhiShaderResourceBindings *srb = rhi->newShaderResourceBindings();
     srb->setBindings({
-        QRhiShaderResourceBinding::uniformBufferWithDynamicOffset(
-            0, QRhiShaderResourceBinding::VertexStage | QRhiShaderResourceBinding::FragmentStage,
-            uniformBuffer, uniformBlockSize),
-        QRhiShaderResourceBinding::sampledTexture(1, QRhiShaderResourceBinding::FragmentStage, texture,
-                                                  sampler),
+            QRhiShaderResourceBinding::uniformBufferWithDynamicOffset(
+                    0, QRhiShaderResourceBinding::VertexStage | QRhiShaderResourceBinding::FragmentStage, uniformBuffer,
+                    uniformBlockSize),
+            QRhiShaderResourceBinding::sampledTexture(1, QRhiShaderResourceBinding::FragmentStage, texture, sampler),
     });
     if (!srb->create()) {
         delete srb;
@@ -176,7 +170,7 @@ void TessaryFlow3D::createPipeline()
     blend.dstColor = QRhiGraphicsPipeline::OneMinusSrcAlpha;
     blend.srcAlpha = QRhiGraphicsPipeline::One;
     blend.dstAlpha = QRhiGraphicsPipeline::OneMinusSrcAlpha;
-    pipeline->setTargetBlends({blend});
+    pipeline->setTargetBlends({ blend });
     pipeline->setDepthTest(true);
     pipeline->setDepthWrite(true);
     pipeline->setDepthOp(QRhiGraphicsPipeline::Less);
@@ -184,22 +178,21 @@ void TessaryFlow3D::createPipeline()
     pipeline->setFrontFace(QRhiGraphicsPipeline::CCW);
     if (swapChain && swapChain->sampleCount() > 1)
         pipeline->setSampleCount(swapChain->sampleCount());
-    pipeline->setShaderStages({{QRhiShaderStage::Vertex, vertexShader},
-                               {QRhiShaderStage::Fragment, fragmentShader}});
+    pipeline->setShaderStages(
+            { { QRhiShaderStage::Vertex, vertexShader }, { QRhiShaderStage::Fragment, fragmentShader } });
 
     QRhiVertexInputLayout layout;
-    layout.setBindings({{5 * sizeof(float)},
-                        {quint32(instanceSize), QRhiVertexInputBinding::PerInstance, 1}});
+    layout.setBindings({ { 5 * sizeof(float) }, { quint32(instanceSize), QRhiVertexInputBinding::PerInstance, 1 } });
     layout.setAttributes({
-        {0, 0, QRhiVertexInputAttribute::Float3, 0},
-        {0, 1, QRhiVertexInputAttribute::Float2, 3 * sizeof(float)},
-        {1, 2, QRhiVertexInputAttribute::Float4, 0},
-        {1, 3, QRhiVertexInputAttribute::Float4, 16},
-        {1, 4, QRhiVertexInputAttribute::Float4, 32},
-        {1, 5, QRhiVertexInputAttribute::Float4, 48},
-        {1, 6, QRhiVertexInputAttribute::Float4, 64},
-        {1, 7, QRhiVertexInputAttribute::Float, 80},
-        {1, 8, QRhiVertexInputAttribute::Float, 84},
+            { 0, 0, QRhiVertexInputAttribute::Float3, 0 },
+            { 0, 1, QRhiVertexInputAttribute::Float2, 3 * sizeof(float) },
+            { 1, 2, QRhiVertexInputAttribute::Float4, 0 },
+            { 1, 3, QRhiVertexInputAttribute::Float4, 16 },
+            { 1, 4, QRhiVertexInputAttribute::Float4, 32 },
+            { 1, 5, QRhiVertexInputAttribute::Float4, 48 },
+            { 1, 6, QRhiVertexInputAttribute::Float4, 64 },
+            { 1, 7, QRhiVertexInputAttribute::Float, 80 },
+            { 1, 8, QRhiVertexInputAttribute::Float, 84 },
     });
     pipeline->setVertexInputLayout(layout);
     pipeline->setShaderResourceBindings(bindings);
@@ -295,13 +288,12 @@ bool TessaryFlow3D::ribbonsNeedUpload() const
 #ifdef TESSARY_GUI_VIEWER
     return false;
 #else
-    return ribbonsDirty || (!readImage.isNull() && !readTexture)
-        || (!readingImage.isNull() && !readingTexture);
+    return ribbonsDirty || (!readImage.isNull() && !readTexture) || (!readingImage.isNull() && !readingTexture);
 #endif
 }
 
-bool TessaryFlow3D::uploadRibbon(QRhiResourceUpdateBatch *batch, const QImage &image,
-                                 QRhiTexture *&texture, const char *name)
+bool TessaryFlow3D::uploadRibbon(QRhiResourceUpdateBatch *batch, const QImage &image, QRhiTexture *&texture,
+                                 const char *name)
 {
     if (image.isNull()) {
         if (texture) {

@@ -17,10 +17,10 @@ TessaryFlow3D::Target TessaryFlow3D::slideTarget(int offset) const
         return centerTarget;
     const float o = float(offset);
     if (offset > 0)
-        return {config.centerDistance + o * config.xDistance, -(o * config.yDistance),
-                -(o * config.zDistance), config.rotation};
-    return {o * config.xDistance - config.centerDistance, o * config.yDistance, o * config.zDistance,
-            -config.rotation};
+        return { config.centerDistance + o * config.xDistance, -(o * config.yDistance), -(o * config.zDistance),
+                 config.rotation };
+    return { o * config.xDistance - config.centerDistance, o * config.yDistance, o * config.zDistance,
+             -config.rotation };
 }
 
 QMatrix4x4 TessaryFlow3D::viewMatrix() const

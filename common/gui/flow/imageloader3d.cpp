@@ -110,7 +110,8 @@ void ImageLoader3D::run()
             break;
         // Frames, and with them the next request, run only while the
         // flow's timer does. The flow outlives this thread, which it joins.
-        QMetaObject::invokeMethod(flow, [target = flow] { target->coverLoaded(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+                flow, [target = flow] { target->coverLoaded(); }, Qt::QueuedConnection);
         if (!wakeRequested)
             condition.wait(&mutex);
         wakeRequested = false;

@@ -54,30 +54,20 @@ enum class Performance : int {
 };
 
 // The five built-in looks, identical in both programs.
-inline constexpr Preset classicPreset{
-    0.08f, 1.5f, 0.1f, 2.0f, 1.5f, 3.0f, 0.08f, 0.08f, 30.0f,
-    0.0f, -0.2f, -7.0f, 0.0f, 0.0f, 0.0f,
-    -40.0f, 0.18f, 1.0f, 0.1f, 0.0f, 22.0f};
+inline constexpr Preset classicPreset { 0.08f, 1.5f, 0.1f, 2.0f, 1.5f,   3.0f,  0.08f, 0.08f, 30.0f, 0.0f, -0.2f,
+                                        -7.0f, 0.0f, 0.0f, 0.0f, -40.0f, 0.18f, 1.0f,  0.1f,  0.0f,  22.0f };
 
-inline constexpr Preset stripePreset{
-    0.08f, 1.5f, 0.1f, 6.0f, 1.5f, 4.0f, 0.08f, 0.08f, 30.0f,
-    0.0f, -0.2f, -7.0f, 0.0f, 0.0f, 0.0f,
-    0.0f, 1.1f, 0.2f, 0.01f, 0.0f, 22.0f};
+inline constexpr Preset stripePreset { 0.08f, 1.5f, 0.1f, 6.0f, 1.5f, 4.0f, 0.08f, 0.08f, 30.0f, 0.0f, -0.2f,
+                                       -7.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.1f, 0.2f,  0.01f, 0.0f,  22.0f };
 
-inline constexpr Preset overlappedStripePreset{
-    0.08f, 1.5f, 0.1f, 2.0f, 1.5f, 3.0f, 0.08f, 0.08f, 30.0f,
-    0.0f, -0.2f, -7.0f, 0.0f, 0.0f, 0.0f,
-    0.0f, 0.18f, 1.0f, 0.1f, 0.0f, 22.0f};
+inline constexpr Preset overlappedStripePreset { 0.08f, 1.5f, 0.1f, 2.0f, 1.5f, 3.0f,  0.08f, 0.08f, 30.0f, 0.0f, -0.2f,
+                                                 -7.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.18f, 1.0f,  0.1f,  0.0f,  22.0f };
 
-inline constexpr Preset modernPreset{
-    0.08f, 1.5f, 0.1f, 3.0f, 1.5f, 3.0f, 0.01f, 0.02f, 20.0f,
-    0.0f, 0.0f, -8.0f, 15.0f, 0.0f, 0.0f,
-    -50.0f, 0.18f, 1.0f, 0.1f, 0.0f, 30.0f};
+inline constexpr Preset modernPreset { 0.08f, 1.5f,  0.1f, 3.0f, 1.5f,   3.0f,  0.01f, 0.02f, 20.0f, 0.0f, 0.0f,
+                                       -8.0f, 15.0f, 0.0f, 0.0f, -50.0f, 0.18f, 1.0f,  0.1f,  0.0f,  30.0f };
 
-inline constexpr Preset roulettePreset{
-    0.08f, 1.5f, 0.1f, 2.5f, 1.5f, 3.0f, 0.08f, 0.08f, 5.0f,
-    0.0f, -0.2f, -7.0f, 0.0f, 0.0f, 0.0f,
-    -50.0f, 0.18f, 1.0f, 0.1f, 0.1f, 22.0f};
+inline constexpr Preset roulettePreset { 0.08f, 1.5f, 0.1f, 2.5f, 1.5f,   3.0f,  0.08f, 0.08f, 5.0f, 0.0f, -0.2f,
+                                         -7.0f, 0.0f, 0.0f, 0.0f, -50.0f, 0.18f, 1.0f,  0.1f,  0.1f, 22.0f };
 
 // The built-in preset of a look; Custom and numbers outside the table give
 // the classic look, the one a custom look starts from.

@@ -87,7 +87,7 @@ void TessaryComicFlow3D::resortCovers(const QList<int> &newOrder)
     // Anything but a permutation would leave the lists of different lengths.
     QList<bool> seen(count, false);
     bool permutation = newOrder.size() == count && paths.size() == count && grayscale.size() == count
-        && loaded.size() == count && marks.size() == count;
+            && loaded.size() == count && marks.size() == count;
     for (int p : newOrder) {
         if (!permutation)
             break;
@@ -97,8 +97,8 @@ void TessaryComicFlow3D::resortCovers(const QList<int> &newOrder)
             seen[p] = true;
     }
     if (!permutation) {
-        qWarning() << "TessaryComicFlow3D: resortCovers ignored an order that is not a permutation of"
-                   << count << "covers";
+        qWarning() << "TessaryComicFlow3D: resortCovers ignored an order that is not a permutation of" << count
+                   << "covers";
         return;
     }
 
@@ -159,7 +159,7 @@ void TessaryComicFlow3D::updateImageData()
     if (!image.isNull() && pos >= 0 && pos < loaded.size() && !loaded.at(pos) && rhi) {
         if (QRhiTexture *texture = createImageTexture(image.size())) {
             const float height = float(image.height()) / float(image.width());
-            pendingUploads.append({pos, image, 1, height});
+            pendingUploads.append({ pos, image, 1, height });
             replaceTexture(texture, 1, height, pos);
         }
     }

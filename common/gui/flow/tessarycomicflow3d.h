@@ -15,7 +15,9 @@ class ImageLoader3D;
 // flow is at or near rest, nearest to the centre first and only within the
 // performance level's window. Unavailable comics are drawn in grey. Its
 // colours and ribbons follow the library theme.
-class TessaryComicFlow3D : public TessaryFlow3D, protected Themable
+class TessaryComicFlow3D
+    : public TessaryFlow3D
+    , protected Themable
 {
     Q_OBJECT
 

@@ -171,7 +171,7 @@ void TessaryFlow3D::renderNow()
     {
         bool &flag;
         ~Restore() { flag = false; }
-    } restore{inRender};
+    } restore { inRender };
 
     if (!rhi) {
         if (!initRhi()) {

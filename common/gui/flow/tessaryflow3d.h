@@ -39,7 +39,9 @@ class QRhiTexture;
 // Graphics objects exist only between the first exposed frame and the loss
 // of the device or surface; the slide list survives both, and every slide
 // falls back to the default cover until its subclass loads it again.
-class TessaryFlow3D : public QWindow, public ScrollManagement
+class TessaryFlow3D
+    : public QWindow
+    , public ScrollManagement
 {
     Q_OBJECT
 
@@ -152,8 +154,8 @@ private:
     void createPipeline();
     void ensureUniformCapacity(int items);
     void recordFrame(QRhiCommandBuffer *cb);
-    bool isItemVisible(const QMatrix4x4 &viewProjection, const Tessary3DImageRHI &slide,
-                       bool isReflection, bool isMark) const;
+    bool isItemVisible(const QMatrix4x4 &viewProjection, const Tessary3DImageRHI &slide, bool isReflection,
+                       bool isMark) const;
     DrawItem prepareDrawItem(const Tessary3DImageRHI &slide, bool isReflection, bool isMark,
                              const QMatrix4x4 &viewProjection) const;
     void drawItem(QRhiCommandBuffer *cb, QRhiTexture *texture, int item);
@@ -161,8 +163,7 @@ private:
     QString indexLabelText() const;
     bool ribbonsNeedUpload() const;
     void uploadRibbons(QRhiResourceUpdateBatch *batch);
-    bool uploadRibbon(QRhiResourceUpdateBatch *batch, const QImage &image, QRhiTexture *&texture,
-                      const char *name);
+    bool uploadRibbon(QRhiResourceUpdateBatch *batch, const QImage &image, QRhiTexture *&texture, const char *name);
     void forgetBindings(QRhiTexture *texture);
     QRhiShaderResourceBindings *createBindings(QRhiTexture *texture);
     void releaseSharedResources();
@@ -219,7 +220,7 @@ private:
     Preset config;
     float baseStep = 0;
     int centerIndexValue = 0;
-    Target centerTarget{0, 0, 1, 0};
+    Target centerTarget { 0, 0, 1, 0 };
     float viewRotate = 0;
     bool animating = false;
     int animationTimerId = -1;

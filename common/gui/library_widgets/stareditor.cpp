@@ -14,13 +14,9 @@ QSize StarEditor::sizeHint() const
     return m_stars.sizeHint();
 }
 
-void StarEditor::paintEvent(QPaintEvent *)
-{
-}
+void StarEditor::paintEvent(QPaintEvent *) { }
 
-void StarEditor::mouseMoveEvent(QMouseEvent *)
-{
-}
+void StarEditor::mouseMoveEvent(QMouseEvent *) { }
 
 void StarEditor::mousePressEvent(QMouseEvent *event)
 {

@@ -11,7 +11,9 @@ class QToolButton;
 // One library in the side bar's list: its icon and name, shown bold on the
 // theme's selection colour while it is the current library, with the button
 // of its options menu.
-class TessaryLibraryItemWidget : public QWidget, protected Themable
+class TessaryLibraryItemWidget
+    : public QWidget
+    , protected Themable
 {
     Q_OBJECT
 

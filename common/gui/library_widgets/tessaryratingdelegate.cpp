@@ -12,8 +12,7 @@ TessaryRatingDelegate::TessaryRatingDelegate(QObject *parent)
 {
 }
 
-void TessaryRatingDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                  const QModelIndex &index) const
+void TessaryRatingDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const RatingStars stars(index.data(ComicsTable::ratingRole).toInt());
 
@@ -52,8 +51,7 @@ QSize TessaryRatingDelegate::sizeHint(const QStyleOptionViewItem &, const QModel
     return RatingStars().sizeHint();
 }
 
-QWidget *TessaryRatingDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                                             const QModelIndex &) const
+QWidget *TessaryRatingDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
     auto *editor = new StarEditor(parent);
     connect(editor, &StarEditor::editingFinished, this, &TessaryRatingDelegate::sendCloseEditor);

@@ -108,9 +108,8 @@ void TessarySearchLineEdit::applyTheme(const Theme &current)
     const SearchLineEditTheme &t = current.searchLineEdit;
     // The sheet keeps its two lowest placeholders for the paddings: each arg()
     // fills the lowest one left, whatever its number.
-    setStyleSheet(t.lineEditStyleSheet.isEmpty()
-                          ? QString()
-                          : t.lineEditStyleSheet.arg(m_leftPadding).arg(m_rightPadding));
+    setStyleSheet(t.lineEditStyleSheet.isEmpty() ? QString()
+                                                 : t.lineEditStyleSheet.arg(m_leftPadding).arg(m_rightPadding));
     m_searchLabel->setStyleSheet(t.labelStyleSheet);
     m_clearButton->setStyleSheet(t.toolButtonStyleSheet);
     m_filtersButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"

@@ -12,7 +12,9 @@ class QToolButton;
 // The search field of the library manager's content header: a search icon on
 // the left, a clear button and an optional drop-down of search filters on the
 // right, and every change of the text passed on as `filterChanged`.
-class TessarySearchLineEdit : public QLineEdit, protected Themable
+class TessarySearchLineEdit
+    : public QLineEdit
+    , protected Themable
 {
     Q_OBJECT
 

@@ -18,7 +18,9 @@ class TessaryTitledToolBar;
 // the reading lists' title. The split is kept in the settings file
 // ("libraryConfig/SIDEBAR_SPLITTER_STATUS") when the side bar is closed and
 // restored when the next one is made.
-class TessarySideBar : public QWidget, protected Themable
+class TessarySideBar
+    : public QWidget
+    , protected Themable
 {
     Q_OBJECT
 

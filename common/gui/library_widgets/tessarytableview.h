@@ -11,7 +11,9 @@
 // rating column that a click on a selected row changes, marks for deleted
 // comics and placeholders, drags of the selected comics, re-ordering of list
 // rows by drops, and an image file dropped on a row offered as its cover.
-class TessaryTableView : public QTableView, protected Themable
+class TessaryTableView
+    : public QTableView
+    , protected Themable
 {
     Q_OBJECT
 

@@ -11,7 +11,9 @@
 // something is dragged and held over, clears the selection on a click into
 // empty space, and reports the changes of the current item that did not come
 // from a click (keys, code), since clicks are reported by `clicked`.
-class TessaryTreeView : public QTreeView, protected Themable
+class TessaryTreeView
+    : public QTreeView
+    , protected Themable
 {
     Q_OBJECT
 

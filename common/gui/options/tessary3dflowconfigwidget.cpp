@@ -38,7 +38,8 @@ static void initFlowPreviewResources()
     Q_UNUSED(done);
 }
 
-Tessary3DFlowConfigWidget::Tessary3DFlowConfigWidget(QWidget *parent) : QWidget(parent)
+Tessary3DFlowConfigWidget::Tessary3DFlowConfigWidget(QWidget *parent)
+    : QWidget(parent)
 {
     initFlowPreviewResources();
 

@@ -36,8 +36,11 @@ constexpr int vSyncChecked = Qt::Checked;
 } // namespace
 
 TessaryOptionsDialog::TessaryOptionsDialog(QWidget *parent)
-    : QDialog(parent), flowConfig(new Tessary3DFlowConfigWidget(this)), saveButton(new QPushButton(tr("Save"), this)),
-      cancelButton(new QPushButton(tr("Cancel"), this)), shortcutsPage(new QWidget(this))
+    : QDialog(parent)
+    , flowConfig(new Tessary3DFlowConfigWidget(this))
+    , saveButton(new QPushButton(tr("Save"), this))
+    , cancelButton(new QPushButton(tr("Cancel"), this))
+    , shortcutsPage(new QWidget(this))
 {
     // Return cancels: nothing is saved by accident.
     cancelButton->setDefault(true);
@@ -63,12 +66,13 @@ TessaryOptionsDialog::TessaryOptionsDialog(QWidget *parent)
     });
 
     Tessary3DFlowConfigWidget *page = flowConfig;
-    const QList<QPair<QRadioButton *, void (TessaryOptionsDialog::*)()>> looks{
-            {page->radioClassic, &TessaryOptionsDialog::setClassicConfig},
-            {page->radioStripe, &TessaryOptionsDialog::setStripeConfig},
-            {page->radioOverlapped, &TessaryOptionsDialog::setOverlappedStripeConfig},
-            {page->radioModern, &TessaryOptionsDialog::setModernConfig},
-            {page->radioRoulette, &TessaryOptionsDialog::setRouletteConfig}};
+    const QList<QPair<QRadioButton *, void (TessaryOptionsDialog::*)()>> looks {
+        { page->radioClassic, &TessaryOptionsDialog::setClassicConfig },
+        { page->radioStripe, &TessaryOptionsDialog::setStripeConfig },
+        { page->radioOverlapped, &TessaryOptionsDialog::setOverlappedStripeConfig },
+        { page->radioModern, &TessaryOptionsDialog::setModernConfig },
+        { page->radioRoulette, &TessaryOptionsDialog::setRouletteConfig }
+    };
     for (const auto &[radio, slot] : looks) {
         // The radio being unchecked runs its look too; the checked one runs
         // after it, so the chosen look is the one left stored.
@@ -78,18 +82,19 @@ TessaryOptionsDialog::TessaryOptionsDialog(QWidget *parent)
         });
     }
 
-    const QList<QPair<TessarySpinSliderWidget *, void (TessaryOptionsDialog::*)(int)>> parameters{
-            {page->xRotation, &TessaryOptionsDialog::saveXRotation},
-            {page->yPosition, &TessaryOptionsDialog::saveYPosition},
-            {page->coverDistance, &TessaryOptionsDialog::saveCoverDistance},
-            {page->centralDistance, &TessaryOptionsDialog::saveCentralDistance},
-            {page->zoomLevel, &TessaryOptionsDialog::saveZoomLevel},
-            {page->yCoverOffset, &TessaryOptionsDialog::saveYCoverOffset},
-            {page->zCoverOffset, &TessaryOptionsDialog::saveZCoverOffset},
-            {page->coverRotation, &TessaryOptionsDialog::saveCoverRotation},
-            {page->fadeOutDist, &TessaryOptionsDialog::saveFadeOutDist},
-            {page->lightStrength, &TessaryOptionsDialog::saveLightStrength},
-            {page->maxAngle, &TessaryOptionsDialog::saveMaxAngle}};
+    const QList<QPair<TessarySpinSliderWidget *, void (TessaryOptionsDialog::*)(int)>> parameters {
+        { page->xRotation, &TessaryOptionsDialog::saveXRotation },
+        { page->yPosition, &TessaryOptionsDialog::saveYPosition },
+        { page->coverDistance, &TessaryOptionsDialog::saveCoverDistance },
+        { page->centralDistance, &TessaryOptionsDialog::saveCentralDistance },
+        { page->zoomLevel, &TessaryOptionsDialog::saveZoomLevel },
+        { page->yCoverOffset, &TessaryOptionsDialog::saveYCoverOffset },
+        { page->zCoverOffset, &TessaryOptionsDialog::saveZCoverOffset },
+        { page->coverRotation, &TessaryOptionsDialog::saveCoverRotation },
+        { page->fadeOutDist, &TessaryOptionsDialog::saveFadeOutDist },
+        { page->lightStrength, &TessaryOptionsDialog::saveLightStrength },
+        { page->maxAngle, &TessaryOptionsDialog::saveMaxAngle }
+    };
     for (const auto &[control, slot] : parameters) {
         connect(control, &TessarySpinSliderWidget::valueChanged, this, [this, save = slot](int value) {
             (this->*save)(value);

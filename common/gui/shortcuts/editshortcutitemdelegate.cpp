@@ -36,8 +36,7 @@ void EditShortcutItemDelegate::setEditorData(QWidget *editor, const QModelIndex 
         edit->setText(index.data(Qt::DisplayRole).toString());
 }
 
-void EditShortcutItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
-                                            const QModelIndex &index) const
+void EditShortcutItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     if (auto *edit = qobject_cast<KeySequenceLineEdit *>(editor))
         model->setData(index, edit->text(), Qt::EditRole);

@@ -20,7 +20,9 @@ class QTableView;
 // key applies to the action and is saved at once; one that another
 // registered action has is refused with a warning once the edit is over.
 // The owner (a main window) adds the groups and their icons.
-class EditShortcutsDialog : public QDialog, protected Themable
+class EditShortcutsDialog
+    : public QDialog
+    , protected Themable
 {
     Q_OBJECT
 

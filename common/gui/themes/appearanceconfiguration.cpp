@@ -9,7 +9,8 @@ const QString group = QStringLiteral("Appearance");
 } // namespace
 
 AppearanceConfiguration::AppearanceConfiguration(QString settingsFilePath, QObject *parent)
-    : QObject(parent), m_settingsFilePath(std::move(settingsFilePath))
+    : QObject(parent)
+    , m_settingsFilePath(std::move(settingsFilePath))
 {
     load();
 }

@@ -47,11 +47,11 @@ bool variantIsLight(const QJsonObject &json)
 AppearanceTabWidget::AppearanceTabWidget(AppearanceConfiguration *configuration, ThemeRepository *repository,
                                          CurrentThemeJsonFunction currentThemeJson,
                                          ApplyThemeJsonFunction applyThemeJson, QWidget *parent)
-    : QWidget(parent),
-      m_configuration(configuration),
-      m_repository(repository),
-      m_currentThemeJson(std::move(currentThemeJson)),
-      m_applyThemeJson(std::move(applyThemeJson))
+    : QWidget(parent)
+    , m_configuration(configuration)
+    , m_repository(repository)
+    , m_currentThemeJson(std::move(currentThemeJson))
+    , m_applyThemeJson(std::move(applyThemeJson))
 {
     initAppearanceImages();
     m_previewThrottle = new ThemePreviewThrottle(
@@ -72,10 +72,10 @@ AppearanceTabWidget::AppearanceTabWidget(AppearanceConfiguration *configuration,
         const char *icon;
     };
     const ModeButton modeButtons[] = {
-            {ThemeMode::FollowSystem, tr("System"), ":/images/appearance_config/theme-mode-system.svg"},
-            {ThemeMode::Light, tr("Light"), ":/images/appearance_config/theme-mode-light.svg"},
-            {ThemeMode::Dark, tr("Dark"), ":/images/appearance_config/theme-mode-dark.svg"},
-            {ThemeMode::ForcedTheme, tr("Custom"), ":/images/appearance_config/theme-mode-custom.svg"},
+        { ThemeMode::FollowSystem, tr("System"), ":/images/appearance_config/theme-mode-system.svg" },
+        { ThemeMode::Light, tr("Light"), ":/images/appearance_config/theme-mode-light.svg" },
+        { ThemeMode::Dark, tr("Dark"), ":/images/appearance_config/theme-mode-dark.svg" },
+        { ThemeMode::ForcedTheme, tr("Custom"), ":/images/appearance_config/theme-mode-custom.svg" },
     };
     colorSchemeLayout->addStretch();
     for (const ModeButton &mode : modeButtons) {
@@ -97,7 +97,7 @@ AppearanceTabWidget::AppearanceTabWidget(AppearanceConfiguration *configuration,
     m_lightRow = createThemeRow(tr("Light:"), &AppearanceConfiguration::setLightThemeId);
     m_darkRow = createThemeRow(tr("Dark:"), &AppearanceConfiguration::setDarkThemeId);
     m_customRow = createThemeRow(tr("Custom:"), &AppearanceConfiguration::setFixedThemeId);
-    for (const ThemeRow *row : {&m_lightRow, &m_darkRow, &m_customRow})
+    for (const ThemeRow *row : { &m_lightRow, &m_darkRow, &m_customRow })
         themeLayout->addWidget(row->widget);
     auto *importButton = new QPushButton(tr("Import theme..."), themeBox);
     themeLayout->addWidget(importButton, 0, Qt::AlignRight);
@@ -122,7 +122,7 @@ AppearanceTabWidget::AppearanceTabWidget(AppearanceConfiguration *configuration,
         populateThemeCombo(m_lightRow.combo, ThemeVariant::Light, selection.lightThemeId);
         populateThemeCombo(m_darkRow.combo, ThemeVariant::Dark, selection.darkThemeId);
         populateThemeCombo(m_customRow.combo, std::nullopt, selection.fixedThemeId);
-        for (const ThemeRow *row : {&m_lightRow, &m_darkRow, &m_customRow})
+        for (const ThemeRow *row : { &m_lightRow, &m_darkRow, &m_customRow })
             updateRemoveButton(row->combo, row->removeButton);
         updateThemeRowsVisibility();
     }
@@ -136,8 +136,8 @@ AppearanceTabWidget::AppearanceTabWidget(AppearanceConfiguration *configuration,
     connect(openEditorButton, &QPushButton::clicked, this, &AppearanceTabWidget::onOpenEditorClicked);
 }
 
-AppearanceTabWidget::ThemeRow AppearanceTabWidget::createThemeRow(const QString &labelText,
-                                                                  void (AppearanceConfiguration::*store)(const QString &))
+AppearanceTabWidget::ThemeRow
+AppearanceTabWidget::createThemeRow(const QString &labelText, void (AppearanceConfiguration::*store)(const QString &))
 {
     ThemeRow row;
     row.store = store;
@@ -197,7 +197,7 @@ void AppearanceTabWidget::refreshThemeCombos()
     populateThemeCombo(m_lightRow.combo, ThemeVariant::Light, selection.lightThemeId);
     populateThemeCombo(m_darkRow.combo, ThemeVariant::Dark, selection.darkThemeId);
     populateThemeCombo(m_customRow.combo, std::nullopt, selection.fixedThemeId);
-    for (const ThemeRow *row : {&m_lightRow, &m_darkRow, &m_customRow})
+    for (const ThemeRow *row : { &m_lightRow, &m_darkRow, &m_customRow })
         updateRemoveButton(row->combo, row->removeButton);
 }
 

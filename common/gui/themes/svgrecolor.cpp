@@ -50,8 +50,8 @@ QString themeColorText(const QColor &color)
 
 QString themeIconFolderPath(const QString &themeId)
 {
-    const QString themes = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-            + QStringLiteral("/themes");
+    const QString themes
+            = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/themes");
     return themeId.isEmpty() ? themes : themes + QLatin1Char('/') + themeId;
 }
 
@@ -85,15 +85,15 @@ QString recolorSvg(const QString &sourcePath, const QColor &color1, const QStrin
     return writeThemeSvg(recolored(readSvgFile(sourcePath), colors, 1), sourcePath, themeId, options);
 }
 
-QString recolorSvg(const QString &sourcePath, const QColor &color1, const QColor &color2,
-                   const QString &themeId, const SvgOutputOptions &options)
+QString recolorSvg(const QString &sourcePath, const QColor &color1, const QColor &color2, const QString &themeId,
+                   const SvgOutputOptions &options)
 {
     const QColor colors[] = { color1, color2 };
     return writeThemeSvg(recolored(readSvgFile(sourcePath), colors, 2), sourcePath, themeId, options);
 }
 
-QString recolorSvg(const QString &sourcePath, const QColor &color1, const QColor &color2,
-                   const QColor &color3, const QString &themeId, const SvgOutputOptions &options)
+QString recolorSvg(const QString &sourcePath, const QColor &color1, const QColor &color2, const QColor &color3,
+                   const QString &themeId, const SvgOutputOptions &options)
 {
     const QColor colors[] = { color1, color2, color3 };
     return writeThemeSvg(recolored(readSvgFile(sourcePath), colors, 3), sourcePath, themeId, options);

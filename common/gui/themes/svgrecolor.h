@@ -37,10 +37,10 @@ QString readSvgFile(const QString &path);
 // written file, or empty when it could not be written. Touches the disk.
 QString recolorSvg(const QString &sourcePath, const QColor &color1, const QString &themeId,
                    const SvgOutputOptions &options = {});
-QString recolorSvg(const QString &sourcePath, const QColor &color1, const QColor &color2,
+QString recolorSvg(const QString &sourcePath, const QColor &color1, const QColor &color2, const QString &themeId,
+                   const SvgOutputOptions &options = {});
+QString recolorSvg(const QString &sourcePath, const QColor &color1, const QColor &color2, const QColor &color3,
                    const QString &themeId, const SvgOutputOptions &options = {});
-QString recolorSvg(const QString &sourcePath, const QColor &color1, const QColor &color2,
-                   const QColor &color3, const QString &themeId, const SvgOutputOptions &options = {});
 
 // Writes the text as <theme folder>/<base name><suffix>.<source extension>,
 // replacing an earlier file (one that already holds exactly this text is left

@@ -96,9 +96,8 @@ struct SidebarTheme
     QColor backgroundColor;
     QColor separatorColor;
     QColor sectionSeparatorColor;
-    QString splitterStyleSheet = QStringLiteral(
-            "QSplitter::handle { image: none; background-color: transparent; }"
-            "QSplitter::handle:vertical { height: 39px; }");
+    QString splitterStyleSheet = QStringLiteral("QSplitter::handle { image: none; background-color: transparent; }"
+                                                "QSplitter::handle:vertical { height: 39px; }");
     bool uppercaseLabels = false;
     QColor titleTextColor;
     QColor titleDropShadowColor;

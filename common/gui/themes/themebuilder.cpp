@@ -20,7 +20,8 @@ class IconFactory
 {
 public:
     IconFactory(QString themeId, qreal devicePixelRatio)
-        : m_themeId(std::move(themeId)), m_ratio(devicePixelRatio)
+        : m_themeId(std::move(themeId))
+        , m_ratio(devicePixelRatio)
     {
     }
 
@@ -86,24 +87,32 @@ SvgOutputOptions suffix(const QString &text)
 const SvgOutputOptions selectedSuffix = suffix(QStringLiteral("_selected"));
 const SvgOutputOptions disabledSuffix = suffix(QStringLiteral("_disabled"));
 
-const QString scrollAreaTemplate = QStringLiteral(
-        "QScrollArea {background-color:%1; border:none;}"
-        "QScrollBar:vertical { border: none; background: %1; width: 3px; margin: 0; }"
-        "QScrollBar:horizontal { border: none; background: %1; height: 3px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: %2; width: 7px; min-height: 20px; }"
-        "QScrollBar::handle:horizontal { background: %2; width: 7px; min-height: 20px; }"
-        "QScrollBar::add-line:vertical { border: none; background: %3; height: 10px; subcontrol-position: bottom; subcontrol-origin: margin; margin: 0 3px 0 0;}"
-        "QScrollBar::sub-line:vertical {  border: none; background: %3; height: 10px; subcontrol-position: top; subcontrol-origin: margin; margin: 0 3px 0 0;}"
-        "QScrollBar::add-line:horizontal { border: none; background: %3; width: 10px; subcontrol-position: bottom; subcontrol-origin: margin; margin: 0 0 3px 0;}"
-        "QScrollBar::sub-line:horizontal {  border: none; background: %3; width: 10px; subcontrol-position: top; subcontrol-origin: margin; margin: 0 0 3px 0;}"
-        "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {border:none;width: 9px;height: 6px;background: transparent; image: none;}"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical, QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal {background: none; }");
+const QString scrollAreaTemplate
+        = QStringLiteral("QScrollArea {background-color:%1; border:none;}"
+                         "QScrollBar:vertical { border: none; background: %1; width: 3px; margin: 0; }"
+                         "QScrollBar:horizontal { border: none; background: %1; height: 3px; margin: 0; }"
+                         "QScrollBar::handle:vertical { background: %2; width: 7px; min-height: 20px; }"
+                         "QScrollBar::handle:horizontal { background: %2; width: 7px; min-height: 20px; }"
+                         "QScrollBar::add-line:vertical { border: none; background: %3; height: 10px; "
+                         "subcontrol-position: bottom; subcontrol-origin: margin; margin: 0 3px 0 0;}"
+                         "QScrollBar::sub-line:vertical {  border: none; background: %3; height: 10px; "
+                         "subcontrol-position: top; subcontrol-origin: margin; margin: 0 3px 0 0;}"
+                         "QScrollBar::add-line:horizontal { border: none; background: %3; width: 10px; "
+                         "subcontrol-position: bottom; subcontrol-origin: margin; margin: 0 0 3px 0;}"
+                         "QScrollBar::sub-line:horizontal {  border: none; background: %3; width: 10px; "
+                         "subcontrol-position: top; subcontrol-origin: margin; margin: 0 0 3px 0;}"
+                         "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {border:none;width: "
+                         "9px;height: 6px;background: transparent; image: none;}"
+                         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical, "
+                         "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal {background: none; }");
 
 const QString scraperTableTemplate = QStringLiteral(
         "QTableView {color:%1; border:0px;alternate-background-color: %2;background-color: %3; outline: 0px;}"
         "QTableView::item {outline: 0px; border: 0px; color:%1;}"
         "QTableView::item:selected {outline: 0px; background-color: %4;  }"
-        "QHeaderView::section:horizontal {background-color:%5; border-bottom:1px solid %6; border-right:1px solid qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 %14, stop: 1 %6); border-left:none; border-top:none; padding:4px; color:%7;}"
+        "QHeaderView::section:horizontal {background-color:%5; border-bottom:1px solid %6; border-right:1px solid "
+        "qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 %14, stop: 1 %6); border-left:none; border-top:none; "
+        "padding:4px; color:%7;}"
         "QHeaderView::section:vertical {border-bottom: 1px solid %8;border-top: 1px solid %9;}"
         "QHeaderView::down-arrow {image: url('%12');width: 8px;height: 7px;padding-right: 10px;}"
         "QHeaderView::up-arrow {image: url('%13');width: 8px;height: 7px; padding-right: 10px;}"
@@ -111,18 +120,26 @@ const QString scraperTableTemplate = QStringLiteral(
         "QScrollBar:horizontal { border: none; background: %3; height: 3px; margin: 0; }"
         "QScrollBar::handle:vertical { background: %10; width: 7px; min-height: 20px; }"
         "QScrollBar::handle:horizontal { background: %10; width: 7px; min-height: 20px; }"
-        "QScrollBar::add-line:vertical { border: none; background: %11; height: 10px; subcontrol-position: bottom; subcontrol-origin: margin; margin: 0 3px 0 0;}"
-        "QScrollBar::sub-line:vertical {  border: none; background: %11; height: 10px; subcontrol-position: top; subcontrol-origin: margin; margin: 0 3px 0 0;}"
-        "QScrollBar::add-line:horizontal { border: none; background: %11; width: 10px; subcontrol-position: bottom; subcontrol-origin: margin; margin: 0 0 3px 0;}"
-        "QScrollBar::sub-line:horizontal {  border: none; background: %11; width: 10px; subcontrol-position: top; subcontrol-origin: margin; margin: 0 0 3px 0;}"
-        "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {border:none;width: 9px;height: 6px;background: transparent; image: none;}"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical, QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal {background: none; }");
+        "QScrollBar::add-line:vertical { border: none; background: %11; height: 10px; subcontrol-position: bottom; "
+        "subcontrol-origin: margin; margin: 0 3px 0 0;}"
+        "QScrollBar::sub-line:vertical {  border: none; background: %11; height: 10px; subcontrol-position: top; "
+        "subcontrol-origin: margin; margin: 0 3px 0 0;}"
+        "QScrollBar::add-line:horizontal { border: none; background: %11; width: 10px; subcontrol-position: bottom; "
+        "subcontrol-origin: margin; margin: 0 0 3px 0;}"
+        "QScrollBar::sub-line:horizontal {  border: none; background: %11; width: 10px; subcontrol-position: top; "
+        "subcontrol-origin: margin; margin: 0 0 3px 0;}"
+        "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {border:none;width: 9px;height: "
+        "6px;background: transparent; image: none;}"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical, QScrollBar::add-page:horizontal, "
+        "QScrollBar::sub-page:horizontal {background: none; }");
 
 const QString serverDialogTemplate = QStringLiteral(
         "ServerConfigDialog { background-color: %1; }"
-        "QComboBox, QLineEdit { background-color: %1; color: %2; border: 1px solid %3; border-radius: 5px; padding: 7px 10px; min-height: 18px; }"
+        "QComboBox, QLineEdit { background-color: %1; color: %2; border: 1px solid %3; border-radius: 5px; padding: "
+        "7px 10px; min-height: 18px; }"
         "QComboBox { padding-right: 28px; }"
-        "QComboBox::drop-down { subcontrol-origin: border; subcontrol-position: top right; width: 28px; border: none; background: transparent; }"
+        "QComboBox::drop-down { subcontrol-origin: border; subcontrol-position: top right; width: 28px; border: none; "
+        "background: transparent; }"
         "QComboBox::down-arrow { image: url('%6'); width: 10px; height: 6px; }"
         "QComboBox:focus, QLineEdit:focus { border-color: %4; }"
         "QComboBox:disabled, QLineEdit:disabled { color: %7; background-color: %5; }"
@@ -136,7 +153,8 @@ const QString serverDialogTemplate = QStringLiteral(
         "QPushButton#primaryButton { color: %8; background-color: %4; border: 1px solid %4; font-weight: bold; }"
         "QPushButton:disabled { color: %7; background: transparent; border-color: %3; }"
         // The named buttons' rules outrank the plain :disabled one.
-        "QPushButton#primaryButton:disabled, QPushButton#secondaryButton:disabled { color: %7; background: transparent; border: 1px solid %3; }");
+        "QPushButton#primaryButton:disabled, QPushButton#secondaryButton:disabled { color: %7; background: "
+        "transparent; border: 1px solid %3; }");
 
 const QString treeViewTemplate = QStringLiteral(
         "QTreeView {background-color:transparent; border: none; color:%1; outline:0; show-decoration-selected: 0;}"
@@ -145,21 +163,33 @@ const QString treeViewTemplate = QStringLiteral(
         "QTreeView::branch:selected {background-color:%2;}"
         "QScrollBar:vertical { border: none; background: %3; width: 7px; margin: 0 3px 0 0; }"
         "QScrollBar::handle:vertical { background: %4; width: 7px; min-height: 20px; }"
-        "QScrollBar::add-line:vertical { border: none; background: %3; height: 10px; subcontrol-position: bottom; subcontrol-origin: margin; margin: 0 3px 0 0;}"
-        "QScrollBar::sub-line:vertical {  border: none; background: %3; height: 10px; subcontrol-position: top; subcontrol-origin: margin; margin: 0 3px 0 0;}"
-        "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {border:none;width: 9px;height: 6px;background: transparent; image: none;}"
+        "QScrollBar::add-line:vertical { border: none; background: %3; height: 10px; subcontrol-position: bottom; "
+        "subcontrol-origin: margin; margin: 0 3px 0 0;}"
+        "QScrollBar::sub-line:vertical {  border: none; background: %3; height: 10px; subcontrol-position: top; "
+        "subcontrol-origin: margin; margin: 0 3px 0 0;}"
+        "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {border:none;width: 9px;height: "
+        "6px;background: transparent; image: none;}"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {background: none; }"
-        "QTreeView::branch:has-children:!has-siblings:closed,QTreeView::branch:closed:has-children:has-siblings {border-image: none;image: url('%6');}"
-        "QTreeView::branch:has-children:selected:!has-siblings:closed,QTreeView::branch:closed:selected:has-children:has-siblings {border-image: none;image: url('%8');}"
-        "QTreeView::branch:open:has-children:!has-siblings,QTreeView::branch:open:has-children:has-siblings  {border-image: none;image: url('%7');}"
-        "QTreeView::branch:open:has-children:selected:!has-siblings,QTreeView::branch:open:has-children:selected:has-siblings {border-image: none;image: url('%9');}");
+        "QTreeView::branch:has-children:!has-siblings:closed,QTreeView::branch:closed:has-children:has-siblings "
+        "{border-image: none;image: url('%6');}"
+        "QTreeView::branch:has-children:selected:!has-siblings:closed,QTreeView::branch:closed:selected:has-children:"
+        "has-siblings {border-image: none;image: url('%8');}"
+        "QTreeView::branch:open:has-children:!has-siblings,QTreeView::branch:open:has-children:has-siblings  "
+        "{border-image: none;image: url('%7');}"
+        "QTreeView::branch:open:has-children:selected:!has-siblings,QTreeView::branch:open:has-children:selected:has-"
+        "siblings {border-image: none;image: url('%9');}");
 
 const QString comicsTableTemplate = QStringLiteral(
         "QTableView {alternate-background-color: %1; background-color: %2; outline: 0px; border: none;}"
-        "QTableCornerButton::section {background-color:%3; border:none; border-bottom:1px solid %4; border-right:1px solid qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 %5, stop: 1 %4);}"
-        "QTableView::item {outline: 0px; border-bottom: %12px solid %6; border-top: %13px solid %7; padding-bottom:1px; color:%8;}"
-        "QTableView::item:selected {outline: 0px; border-bottom: %12px solid %9; border-top: %13px solid %9; padding-bottom:1px; background-color: %9; color: %10; }"
-        "QHeaderView::section:horizontal {background-color:%3; border-bottom:1px solid %4; border-right:1px solid qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 %5, stop: 1 %4); border-left:none; border-top:none; padding:4px; color:%11;}"
+        "QTableCornerButton::section {background-color:%3; border:none; border-bottom:1px solid %4; border-right:1px "
+        "solid qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 %5, stop: 1 %4);}"
+        "QTableView::item {outline: 0px; border-bottom: %12px solid %6; border-top: %13px solid %7; "
+        "padding-bottom:1px; color:%8;}"
+        "QTableView::item:selected {outline: 0px; border-bottom: %12px solid %9; border-top: %13px solid %9; "
+        "padding-bottom:1px; background-color: %9; color: %10; }"
+        "QHeaderView::section:horizontal {background-color:%3; border-bottom:1px solid %4; border-right:1px solid "
+        "qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 %5, stop: 1 %4); border-left:none; border-top:none; "
+        "padding:4px; color:%11;}"
         "QHeaderView::section:vertical {border-bottom: 1px solid %6; border-top: 1px solid %7;}");
 
 void buildComicFlow(const ThemeParams &p, const IconFactory &f, ComicFlowTheme &t)
@@ -167,22 +197,24 @@ void buildComicFlow(const ThemeParams &p, const IconFactory &f, ComicFlowTheme &
     const auto &s = p.comicFlow;
     t.backgroundColor = s.backgroundColor;
     t.textColor = s.textColor;
-    t.readRibbon = f.pixmap(f.svg(QStringLiteral(":/images/readRibbon.svg"), s.readMainColor, s.readTickColor), 100, 136);
+    t.readRibbon
+            = f.pixmap(f.svg(QStringLiteral(":/images/readRibbon.svg"), s.readMainColor, s.readTickColor), 100, 136);
     t.readingRibbon = f.pixmap(f.svg(QStringLiteral(":/images/readingRibbon.svg"), s.readingColor), 100, 136);
 }
 
 void buildMetadataScraperDialog(const ThemeParams &p, const IconFactory &f, MetadataScraperDialogTheme &t)
 {
     const auto &s = p.metadataScraperDialog;
-    t.contentTextStyleSheet = fillStyleTemplate(
-            QStringLiteral("QLabel {color:%1; font-size:12px;font-family:Arial;}"), { c(s.labelTextColor) });
-    t.titleTextStyleSheet = fillStyleTemplate(
-            QStringLiteral("QLabel {color:%1; font-size:18px;font-family:Arial;}"), { c(s.labelTextColor) });
+    t.contentTextStyleSheet = fillStyleTemplate(QStringLiteral("QLabel {color:%1; font-size:12px;font-family:Arial;}"),
+                                                { c(s.labelTextColor) });
+    t.titleTextStyleSheet = fillStyleTemplate(QStringLiteral("QLabel {color:%1; font-size:18px;font-family:Arial;}"),
+                                              { c(s.labelTextColor) });
     t.labelStyleSheet = fillStyleTemplate(
             QStringLiteral("QLabel {background-color: %1; color:%2; font-size:12px; font-family:Arial; }"),
             { c(s.labelBackgroundColor), c(s.labelTextColor) });
 
-    const QString radioUnchecked = f.svg(QStringLiteral(":/images/comic_vine/radioUnchecked.svg"), s.radioUncheckedColor);
+    const QString radioUnchecked
+            = f.svg(QStringLiteral(":/images/comic_vine/radioUnchecked.svg"), s.radioUncheckedColor);
     const QString radioChecked = f.svg(QStringLiteral(":/images/comic_vine/radioChecked.svg"),
                                        s.radioCheckedBackgroundColor, s.radioCheckedIndicatorColor);
     t.radioButtonStyleSheet = fillStyleTemplate(
@@ -196,20 +228,23 @@ void buildMetadataScraperDialog(const ThemeParams &p, const IconFactory &f, Meta
                                suffix(QStringLiteral("_metadata_scraper")));
     t.checkBoxStyleSheet = fillStyleTemplate(
             QStringLiteral("QCheckBox {    color: %1;    font-size: 12px;    font-family: Arial;    spacing: 10px;}"
-                           "QCheckBox::indicator {    width: 13px;    height: 13px;    border: 1px solid %2;    background: %3;}"
+                           "QCheckBox::indicator {    width: 13px;    height: 13px;    border: 1px solid %2;    "
+                           "background: %3;}"
                            "QCheckBox::indicator:checked {    image: url(%4);    background: %3;}"
                            "QCheckBox::indicator:unchecked {    background: %3;}"),
             { c(s.buttonTextColor), c(s.buttonBorderColor), c(s.buttonBackgroundColor), tick });
 
     t.plainLabelStyleSheet = fillStyleTemplate(QStringLiteral("QLabel {color:%1;}"), { c(s.contentTextColor) });
-    t.lineEditStyleSheet = fillStyleTemplate(
-            QStringLiteral("QLineEdit {border:none; background-color: %1; color : %2; padding-left: %3; padding-bottom: 1px; margin-bottom: 0px;}"),
-            { c(s.contentAltBackgroundColor), c(s.contentTextColor), QStringLiteral("%1") });
+    t.lineEditStyleSheet
+            = fillStyleTemplate(QStringLiteral("QLineEdit {border:none; background-color: %1; color : %2; "
+                                               "padding-left: %3; padding-bottom: 1px; margin-bottom: 0px;}"),
+                                { c(s.contentAltBackgroundColor), c(s.contentTextColor), QStringLiteral("%1") });
     t.buttonStyleSheet = fillStyleTemplate(
             QStringLiteral("QPushButton {border: none; background: %1; color:%2; border-radius:2px;}"
                            "QPushButton::pressed {border: none; background: %3; color:%2; border-radius:2px;}"),
             { c(s.buttonBackgroundColor), c(s.buttonTextColor), c(s.toolButtonAccentColor) });
-    t.accentWidgetStyleSheet = fillStyleTemplate(QStringLiteral("QWidget {background:%1;}"), { c(s.toolButtonAccentColor) });
+    t.accentWidgetStyleSheet
+            = fillStyleTemplate(QStringLiteral("QWidget {background:%1;}"), { c(s.toolButtonAccentColor) });
     t.toolButtonAccentColor = s.toolButtonAccentColor;
     t.buttonBackgroundColor = s.buttonBackgroundColor;
     t.linkLabelStyleSheet = fillStyleTemplate(
@@ -217,20 +252,24 @@ void buildMetadataScraperDialog(const ThemeParams &p, const IconFactory &f, Meta
                            "QLabel::link { color: %3; font-size:12px; font-family:Arial; }"),
             { c(s.contentBackgroundColor), c(s.contentTextColor), c(s.hyperlinkColor) });
     t.scrollAreaStyleSheet = fillStyleTemplate(
-            scrollAreaTemplate, { c(s.contentBackgroundColor), c(s.tableScrollHandleColor), c(s.tableScrollBackgroundColor) });
+            scrollAreaTemplate,
+            { c(s.contentBackgroundColor), c(s.tableScrollHandleColor), c(s.tableScrollBackgroundColor) });
 
     const QString downArrow = f.svg(QStringLiteral(":/images/comic_vine/downArrow.svg"), s.downArrowColor);
     const QString upArrow = f.svg(QStringLiteral(":/images/comic_vine/upArrow.svg"), s.upArrowColor);
-    t.tableStyleSheet = fillStyleTemplate(
-            scraperTableTemplate,
-            { c(s.tableHeaderTextColor), c(s.tableAltBackgroundColor), c(s.tableBackgroundColor), c(s.tableSelectedColor),
-              c(s.tableHeaderBackgroundColor), c(s.tableHeaderBorderColor), c(s.tableHeaderTextColor),
-              c(s.tableSectionBorderDark), c(s.tableSectionBorderLight), c(s.tableScrollHandleColor),
-              c(s.tableScrollBackgroundColor), downArrow, upArrow, c(s.tableHeaderGradientColor) });
+    t.tableStyleSheet
+            = fillStyleTemplate(scraperTableTemplate,
+                                { c(s.tableHeaderTextColor), c(s.tableAltBackgroundColor), c(s.tableBackgroundColor),
+                                  c(s.tableSelectedColor), c(s.tableHeaderBackgroundColor), c(s.tableHeaderBorderColor),
+                                  c(s.tableHeaderTextColor), c(s.tableSectionBorderDark), c(s.tableSectionBorderLight),
+                                  c(s.tableScrollHandleColor), c(s.tableScrollBackgroundColor), downArrow, upArrow,
+                                  c(s.tableHeaderGradientColor) });
 
-    t.dialogStyleSheet = fillStyleTemplate(QStringLiteral("QDialog {background-color: %1; }"), { c(s.dialogBackgroundColor) });
+    t.dialogStyleSheet
+            = fillStyleTemplate(QStringLiteral("QDialog {background-color: %1; }"), { c(s.dialogBackgroundColor) });
     t.dialogButtonStyleSheet = fillStyleTemplate(
-            QStringLiteral("QPushButton {border: 1px solid %1; background: %2; color:%3; padding: 5px 26px 5px 26px; font-size:12px;font-family:Arial; font-weight:bold;}"),
+            QStringLiteral("QPushButton {border: 1px solid %1; background: %2; color:%3; padding: 5px 26px 5px 26px; "
+                           "font-size:12px;font-family:Arial; font-weight:bold;}"),
             { c(s.buttonBorderColor), c(s.buttonBackgroundColor), c(s.buttonTextColor) });
     t.busyIndicatorColor = s.busyIndicatorColor;
 
@@ -248,8 +287,10 @@ void buildWhatsNewDialog(const ThemeParams &p, const IconFactory &f, WhatsNewDia
     t.versionTextColor = s.versionTextColor;
     t.contentTextColor = s.contentTextColor;
     t.linkColor = s.linkColor;
-    t.closeButtonPixmap = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/custom_dialog/custom_close_button.svg"), s.closeButtonColor));
-    t.headerDecorationPixmap = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/whats_new/whatsnew_header.svg"), s.headerDecorationColor));
+    t.closeButtonPixmap = IconFactory::filePixmap(
+            f.svg(QStringLiteral(":/images/custom_dialog/custom_close_button.svg"), s.closeButtonColor));
+    t.headerDecorationPixmap = IconFactory::filePixmap(
+            f.svg(QStringLiteral(":/images/whats_new/whatsnew_header.svg"), s.headerDecorationColor));
 }
 
 void buildEmptyContainer(const ThemeParams &p, const IconFactory &f, EmptyContainerTheme &t)
@@ -257,20 +298,27 @@ void buildEmptyContainer(const ThemeParams &p, const IconFactory &f, EmptyContai
     const auto &s = p.emptyContainer;
     const auto &lists = p.readingListIcons;
     t.backgroundColor = s.backgroundColor;
-    t.titleStyleSheet = fillStyleTemplate(
-            QStringLiteral("QLabel {color:%1; font-size:24px;font-family:Arial;font-weight:bold;}"), { c(s.titleTextColor) });
+    t.titleStyleSheet
+            = fillStyleTemplate(QStringLiteral("QLabel {color:%1; font-size:24px;font-family:Arial;font-weight:bold;}"),
+                                { c(s.titleTextColor) });
 
     const QString searchResult = QStringLiteral(":/images/search_result.svg");
     t.searchingImage = f.pixmap(f.svg(searchResult, s.iconColor, suffix(QStringLiteral("_searching"))), 97, 97);
-    t.noSearchResultsImage = f.pixmap(f.svg(searchResult, s.iconColor, suffix(QStringLiteral("_no_results"))), 239, 239);
-    t.emptyFolderImage = f.pixmap(f.svg(QStringLiteral(":/images/empty_container/empty_folder.svg"), s.iconColor), 319, 243);
-    t.emptyFavoritesImage = f.pixmap(f.svg(QStringLiteral(":/images/empty_container/empty_favorites.svg"), lists.favoritesMainColor), 238, 223);
-    t.emptyCurrentReadingsImage = f.pixmap(f.svg(QStringLiteral(":/images/empty_container/empty_current_readings.svg"), s.iconColor), 167, 214);
-    t.currentlyReadingListImage = f.pixmap(f.svg(QStringLiteral(":/images/lists/default_2.svg"), lists.currentlyReadingMainColor,
-                                                 lists.specialListShadowColor, lists.currentlyReadingOuterColor),
-                                           167, 167);
+    t.noSearchResultsImage
+            = f.pixmap(f.svg(searchResult, s.iconColor, suffix(QStringLiteral("_no_results"))), 239, 239);
+    t.emptyFolderImage
+            = f.pixmap(f.svg(QStringLiteral(":/images/empty_container/empty_folder.svg"), s.iconColor), 319, 243);
+    t.emptyFavoritesImage = f.pixmap(
+            f.svg(QStringLiteral(":/images/empty_container/empty_favorites.svg"), lists.favoritesMainColor), 238, 223);
+    t.emptyCurrentReadingsImage = f.pixmap(
+            f.svg(QStringLiteral(":/images/empty_container/empty_current_readings.svg"), s.iconColor), 167, 214);
+    t.currentlyReadingListImage
+            = f.pixmap(f.svg(QStringLiteral(":/images/lists/default_2.svg"), lists.currentlyReadingMainColor,
+                             lists.specialListShadowColor, lists.currentlyReadingOuterColor),
+                       167, 167);
     // One recolouring serves both the widget's pixmap and the scenes' URL.
-    const QString emptyReadingList = f.svg(QStringLiteral(":/images/empty_container/empty_reading_list.svg"), s.iconColor);
+    const QString emptyReadingList
+            = f.svg(QStringLiteral(":/images/empty_container/empty_reading_list.svg"), s.iconColor);
     t.emptyReadingListImage = f.pixmap(emptyReadingList, 248, 187);
     t.emptyReadingListImageUrl = emptyReadingList.isEmpty() ? QUrl() : QUrl::fromLocalFile(emptyReadingList);
     const QString smartListCard = f.svg(QStringLiteral(":/images/empty_container/smart_list_card.svg"), s.iconColor);
@@ -319,12 +367,16 @@ void buildImportWidget(const ThemeParams &p, const IconFactory &f, ImportWidgetT
     t.coversLabelColor = s.coversLabelColor;
     t.titleStyleSheet = fillStyleTemplate(QStringLiteral("QLabel {color:%1; font-size:25px;font-weight:bold;}"),
                                           { c(s.titleTextColor) });
-    t.topCoversDecoration = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/import/importTopCoversDecoration.svg"),
-                                                          s.coversDecorationBgColor, s.coversDecorationShadowColor));
-    t.bottomCoversDecoration = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/import/importBottomCoversDecoration.svg"),
-                                                             s.coversDecorationBgColor, s.coversDecorationShadowColor));
-    t.importingImage = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/import/importingIcon.svg"), s.modeIconColor));
-    t.updatingImage = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/import/updatingIcon.svg"), s.modeIconColor));
+    t.topCoversDecoration
+            = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/import/importTopCoversDecoration.svg"),
+                                            s.coversDecorationBgColor, s.coversDecorationShadowColor));
+    t.bottomCoversDecoration
+            = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/import/importBottomCoversDecoration.svg"),
+                                            s.coversDecorationBgColor, s.coversDecorationShadowColor));
+    t.importingImage
+            = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/import/importingIcon.svg"), s.modeIconColor));
+    t.updatingImage
+            = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/import/updatingIcon.svg"), s.modeIconColor));
     t.glowLine = f.pixmap(f.svg(QStringLiteral(":/images/glowLine.svg"), s.glowLineColor), 579, 5);
     const QString toggle = QStringLiteral(":/images/import/coversToggle.svg");
     t.coversToggleIcon = IconFactory::iconOffOn(f.svg(toggle, s.iconColor),
@@ -365,12 +417,13 @@ void buildSidebarIcons(const ThemeParams &p, const IconFactory &f, SidebarIconsT
     const auto &s = p.sidebarIcons;
     t.useSystemFolderIcons = s.useSystemFolderIcons;
     if (s.useSystemFolderIcons)
-        t.folderReadOverlay = IconFactory::filePixmap(
-                f.svg(QStringLiteral(":/images/sidebar/folder_read_overlay.svg"), p.navigationTree.folderReadOverlayColor));
+        t.folderReadOverlay = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/sidebar/folder_read_overlay.svg"),
+                                                            p.navigationTree.folderReadOverlayColor));
     t.libraryIcon = IconFactory::iconN(f.svg(QStringLiteral(":/images/sidebar/libraryIcon.svg"),
                                              p.libraryItem.libraryIconColor, p.libraryItem.libraryIconShadowColor));
     const auto icon = [&](const char *name) {
-        return IconFactory::iconN(f.svg(QStringLiteral(":/images/sidebar/") + QLatin1String(name), s.iconColor, s.shadowColor));
+        return IconFactory::iconN(
+                f.svg(QStringLiteral(":/images/sidebar/") + QLatin1String(name), s.iconColor, s.shadowColor));
     };
     t.newLibraryIcon = icon("newLibraryIcon.svg");
     t.openLibraryIcon = icon("openLibraryIcon.svg");
@@ -389,8 +442,10 @@ void buildLibraryItem(const ThemeParams &p, const IconFactory &f, LibraryItemThe
     t.textColor = s.textColor;
     t.selectedTextColor = s.selectedTextColor;
     t.selectedBackgroundColor = s.selectedBackgroundColor;
-    t.libraryIconSelected = IconFactory::fileIcon(f.svg(QStringLiteral(":/images/sidebar/libraryIconSelected.svg"), s.libraryIconSelectedColor));
-    t.libraryOptionsIcon = IconFactory::fileIcon(f.svg(QStringLiteral(":/images/sidebar/libraryOptions.svg"), s.libraryOptionsIconColor));
+    t.libraryIconSelected = IconFactory::fileIcon(
+            f.svg(QStringLiteral(":/images/sidebar/libraryIconSelected.svg"), s.libraryIconSelectedColor));
+    t.libraryOptionsIcon = IconFactory::fileIcon(
+            f.svg(QStringLiteral(":/images/sidebar/libraryOptions.svg"), s.libraryOptionsIconColor));
 }
 
 void buildNavigationTree(const ThemeParams &p, const IconFactory &f, NavigationTreeTheme &t)
@@ -402,11 +457,11 @@ void buildNavigationTree(const ThemeParams &p, const IconFactory &f, NavigationT
     t.branchOpenImagePath = f.svg(open, s.branchIndicatorColor);
     t.branchClosedSelectedImagePath = f.svg(closed, s.branchIndicatorSelectedColor, selectedSuffix);
     t.branchOpenSelectedImagePath = f.svg(open, s.branchIndicatorSelectedColor, selectedSuffix);
-    t.treeViewStyleSheet = fillStyleTemplate(
-            treeViewTemplate,
-            { c(s.textColor), c(s.selectionBackgroundColor), c(s.scrollBackgroundColor), c(s.scrollHandleColor),
-              c(s.selectedTextColor), t.branchClosedImagePath, t.branchOpenImagePath, t.branchClosedSelectedImagePath,
-              t.branchOpenSelectedImagePath });
+    t.treeViewStyleSheet = fillStyleTemplate(treeViewTemplate,
+                                             { c(s.textColor), c(s.selectionBackgroundColor),
+                                               c(s.scrollBackgroundColor), c(s.scrollHandleColor),
+                                               c(s.selectedTextColor), t.branchClosedImagePath, t.branchOpenImagePath,
+                                               t.branchClosedSelectedImagePath, t.branchOpenSelectedImagePath });
     t.folderNotCompletedColor = s.folderNotCompletedColor;
     t.newItemColor = s.newItemColor;
 
@@ -417,8 +472,8 @@ void buildNavigationTree(const ThemeParams &p, const IconFactory &f, NavigationT
     const QString folderRead = QStringLiteral(":/images/sidebar/folder_finished.svg");
     t.folderReadIcon = IconFactory::iconNS(
             f.svg(folderRead, s.folderIconColor, s.folderIconShadowColor, s.folderReadOverlayColor),
-            f.svg(folderRead, s.folderIconSelectedColor, s.folderIconSelectedShadowColor, s.folderReadOverlaySelectedColor,
-                  selectedSuffix));
+            f.svg(folderRead, s.folderIconSelectedColor, s.folderIconSelectedShadowColor,
+                  s.folderReadOverlaySelectedColor, selectedSuffix));
 }
 
 void buildComicsViewTable(const ThemeParams &p, const IconFactory &f, ComicsViewTableTheme &t)
@@ -428,8 +483,8 @@ void buildComicsViewTable(const ThemeParams &p, const IconFactory &f, ComicsView
             comicsTableTemplate,
             { c(s.alternateBackgroundColor), c(s.backgroundColor), c(s.headerBackgroundColor), c(s.headerBorderColor),
               c(s.headerGradientColor), c(s.itemBorderBottomColor), c(s.itemBorderTopColor), c(s.itemTextColor),
-              c(s.selectedColor), c(s.selectedTextColor), c(s.headerTextColor), QString::number(s.itemBorderBottomWidth),
-              QString::number(s.itemBorderTopWidth) });
+              c(s.selectedColor), c(s.selectedTextColor), c(s.headerTextColor),
+              QString::number(s.itemBorderBottomWidth), QString::number(s.itemBorderTopWidth) });
     t.starRatingColor = s.starRatingColor;
     t.starRatingSelectedColor = s.starRatingSelectedColor;
     const auto rowIcon = [&](const char *source) {
@@ -453,9 +508,12 @@ void buildGridAndInfoView(const ThemeParams &p, const IconFactory &f, GridAndInf
     t.itemDetailsColor = s.itemDetailsColor;
     t.showDropShadow = s.showDropShadow;
     t.infoBackgroundColor = s.infoBackgroundColor;
-    t.topShadowImagePath = f.svg(QStringLiteral(":/qml/info-top-shadow.svg"), s.infoBackgroundColor, s.infoBorderColor, s.infoShadowColor);
-    t.shadowImagePath = f.svg(QStringLiteral(":/qml/info-shadow.svg"), s.infoBackgroundColor, s.infoBorderColor, s.infoShadowColor);
-    t.indicatorImagePath = f.svg(QStringLiteral(":/qml/info-indicator.svg"), s.infoBackgroundColor, s.infoBorderColor, s.infoShadowColor);
+    t.topShadowImagePath = f.svg(QStringLiteral(":/qml/info-top-shadow.svg"), s.infoBackgroundColor, s.infoBorderColor,
+                                 s.infoShadowColor);
+    t.shadowImagePath = f.svg(QStringLiteral(":/qml/info-shadow.svg"), s.infoBackgroundColor, s.infoBorderColor,
+                              s.infoShadowColor);
+    t.indicatorImagePath = f.svg(QStringLiteral(":/qml/info-indicator.svg"), s.infoBackgroundColor, s.infoBorderColor,
+                                 s.infoShadowColor);
     t.infoMetadataTextColor = s.infoMetadataTextColor;
     t.infoTextColor = s.infoTextColor;
     t.ratingUnselectedColor = s.ratingUnselectedColor;
@@ -489,19 +547,23 @@ void buildContentSplitter(const ThemeParams &p, ContentSplitterTheme &t)
 {
     const auto &s = p.contentSplitter;
     const QString handle = QStringLiteral("QSplitter::handle { image: none; background-color: %1; height: %2px; }");
-    t.verticalHandleStyleSheet = fillStyleTemplate(handle, { c(s.handleColor), QString::number(s.verticalHandleWidth) });
-    t.horizontalHandleStyleSheet = fillStyleTemplate(handle, { c(s.handleColor), QString::number(s.horizontalHandleHeight) });
+    t.verticalHandleStyleSheet
+            = fillStyleTemplate(handle, { c(s.handleColor), QString::number(s.verticalHandleWidth) });
+    t.horizontalHandleStyleSheet
+            = fillStyleTemplate(handle, { c(s.handleColor), QString::number(s.horizontalHandleHeight) });
 }
 
 void buildComicsViewToolbar(const ThemeParams &p, const IconFactory &f, ComicsViewToolbarTheme &t)
 {
     const auto &s = p.comicsViewToolbar;
-    t.toolbarStyleSheet = fillStyleTemplate(QStringLiteral("QToolBar { border: none; background: %1; }\n"
-                                                           "QToolBar::separator { background: %2; width: 1px; margin: 6px 5px; }\n"
-                                                           "QToolButton:checked { background-color: %3; }\n"),
-                                            { c(s.backgroundColor), c(s.separatorColor), c(s.checkedBackgroundColor) });
+    t.toolbarStyleSheet
+            = fillStyleTemplate(QStringLiteral("QToolBar { border: none; background: %1; }\n"
+                                               "QToolBar::separator { background: %2; width: 1px; margin: 6px 5px; }\n"
+                                               "QToolButton:checked { background-color: %3; }\n"),
+                                { c(s.backgroundColor), c(s.separatorColor), c(s.checkedBackgroundColor) });
     const auto icon = [&](const char *name) {
-        return IconFactory::iconN(f.svg(QStringLiteral(":/images/comics_view_toolbar/") + QLatin1String(name), s.iconColor));
+        return IconFactory::iconN(
+                f.svg(QStringLiteral(":/images/comics_view_toolbar/") + QLatin1String(name), s.iconColor));
     };
     t.openInTessaryIcon = icon("openInTessary.svg");
     t.setReadIcon = icon("setReadButton.svg");
@@ -526,7 +588,8 @@ void buildSearchLineEdit(const ThemeParams &p, const IconFactory &f, SearchLineE
 {
     const auto &s = p.searchLineEdit;
     t.lineEditStyleSheet = fillStyleTemplate(
-            QStringLiteral("QLineEdit {color: %1; border:none; border-radius: 4px; background-color:%2; padding-left: %3px; padding-right: %4px; padding-bottom: 1px; margin-right: 9px;} "),
+            QStringLiteral("QLineEdit {color: %1; border:none; border-radius: 4px; background-color:%2; padding-left: "
+                           "%3px; padding-right: %4px; padding-bottom: 1px; margin-right: 9px;} "),
             { c(s.textColor), c(s.backgroundColor) });
     t.iconColor = s.iconColor;
     t.searchImage = f.pixmap(f.svg(QStringLiteral(":/images/iconSearchNew.svg"), s.iconColor), 15, 15);
@@ -542,8 +605,9 @@ void buildReadingListIcons(const ThemeParams &p, const IconFactory &f, ReadingLi
         normal.fileName = QStringLiteral("label_") + it.key();
         SvgOutputOptions selected = normal;
         selected.suffix = QStringLiteral("_selected");
-        t.labelIcons.insert(it.key(), IconFactory::iconNS(f.svg(labelTemplate, *it, s.labelShadowColor, normal),
-                                                          f.svg(labelTemplate, *it, s.labelShadowSelectedColor, selected)));
+        t.labelIcons.insert(it.key(),
+                            IconFactory::iconNS(f.svg(labelTemplate, *it, s.labelShadowColor, normal),
+                                                f.svg(labelTemplate, *it, s.labelShadowSelectedColor, selected)));
     }
 
     const auto specialList = [&](const char *source, const QColor &main, const QColor &mainSelected) {
@@ -551,14 +615,16 @@ void buildReadingListIcons(const ThemeParams &p, const IconFactory &f, ReadingLi
         return IconFactory::iconNS(f.svg(path, main, s.specialListShadowColor),
                                    f.svg(path, mainSelected, s.specialListShadowSelectedColor, selectedSuffix));
     };
-    t.readingListIcon = specialList(":/images/lists/default_0.svg", s.readingListMainColor, s.readingListMainSelectedColor);
+    t.readingListIcon
+            = specialList(":/images/lists/default_0.svg", s.readingListMainColor, s.readingListMainSelectedColor);
     t.favoritesIcon = specialList(":/images/lists/default_1.svg", s.favoritesMainColor, s.favoritesMainSelectedColor);
 
     const QString currentlyReading = QStringLiteral(":/images/lists/default_2.svg");
-    t.currentlyReadingIcon = IconFactory::iconNS(
-            f.svg(currentlyReading, s.currentlyReadingMainColor, s.specialListShadowColor, s.currentlyReadingOuterColor),
-            f.svg(currentlyReading, s.currentlyReadingMainSelectedColor, s.specialListShadowSelectedColor,
-                  s.currentlyReadingOuterSelectedColor, selectedSuffix));
+    t.currentlyReadingIcon = IconFactory::iconNS(f.svg(currentlyReading, s.currentlyReadingMainColor,
+                                                       s.specialListShadowColor, s.currentlyReadingOuterColor),
+                                                 f.svg(currentlyReading, s.currentlyReadingMainSelectedColor,
+                                                       s.specialListShadowSelectedColor,
+                                                       s.currentlyReadingOuterSelectedColor, selectedSuffix));
 
     const auto list = [&](const char *source) {
         const QString path = QLatin1String(source);
@@ -621,20 +687,23 @@ void buildServerConfigDialog(const ThemeParams &p, const IconFactory &f, ServerC
 {
     const auto &s = p.serverConfigDialog;
     // The connection card stands out a little more on dark backgrounds.
-    const QColor card = s.backgroundColor.lightness() < 128 ? s.backgroundColor.darker(112) : s.backgroundColor.darker(104);
+    const QColor card
+            = s.backgroundColor.lightness() < 128 ? s.backgroundColor.darker(112) : s.backgroundColor.darker(104);
 
     const QString chevron = QStringLiteral(":/images/chevronDown.svg");
     const QString disabledArrow = f.svg(chevron, s.secondaryTextColor, disabledSuffix);
     const QString accentArrow = f.svg(chevron, s.accentColor, suffix(QStringLiteral("_accent")));
 
-    t.dialogStyleSheet = fillStyleTemplate(serverDialogTemplate,
-                                           { c(s.backgroundColor), c(s.textColor), c(s.borderColor), c(s.accentColor), c(card),
-                                             accentArrow, c(s.secondaryTextColor), c(s.accentForegroundColor), disabledArrow });
-    t.titleLabelStyleSheet = fillStyleTemplate(QStringLiteral("QLabel { color: %1; font-size: 28px; font-weight: bold; }"),
-                                               { c(s.titleTextColor) });
-    t.qrMessageLabelStyleSheet = fillStyleTemplate(QStringLiteral("QLabel { color: %1; font-size: 16px; }"), { c(s.qrMessageTextColor) });
-    t.propagandaLabelStyleSheet = fillStyleTemplate(QStringLiteral("QLabel { color: %1; font-size: 15px; font-style: italic; }"),
-                                                    { c(s.propagandaTextColor) });
+    t.dialogStyleSheet
+            = fillStyleTemplate(serverDialogTemplate,
+                                { c(s.backgroundColor), c(s.textColor), c(s.borderColor), c(s.accentColor), c(card),
+                                  accentArrow, c(s.secondaryTextColor), c(s.accentForegroundColor), disabledArrow });
+    t.titleLabelStyleSheet = fillStyleTemplate(
+            QStringLiteral("QLabel { color: %1; font-size: 28px; font-weight: bold; }"), { c(s.titleTextColor) });
+    t.qrMessageLabelStyleSheet
+            = fillStyleTemplate(QStringLiteral("QLabel { color: %1; font-size: 16px; }"), { c(s.qrMessageTextColor) });
+    t.propagandaLabelStyleSheet = fillStyleTemplate(
+            QStringLiteral("QLabel { color: %1; font-size: 15px; font-style: italic; }"), { c(s.propagandaTextColor) });
     const QString text12 = QStringLiteral("QLabel { color: %1; font-size: 12px; }");
     t.textLabelStyleSheet = fillStyleTemplate(text12, { c(s.textColor) });
     t.secondaryTextLabelStyleSheet = fillStyleTemplate(text12, { c(s.secondaryTextColor) });
@@ -643,14 +712,16 @@ void buildServerConfigDialog(const ThemeParams &p, const IconFactory &f, ServerC
                                suffix(QStringLiteral("_server_config")));
     t.checkBoxStyleSheet = fillStyleTemplate(
             QStringLiteral("QCheckBox { color: %1; font-size: 13px; spacing: 9px; }"
-                           "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid %2; border-radius: 3px; background: transparent; }"
+                           "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid %2; border-radius: "
+                           "3px; background: transparent; }"
                            "QCheckBox::indicator:checked { background-color: %2; image: url(%3); }"),
             { c(s.textColor), c(s.accentColor), tick });
 
     t.linkColor = s.linkColor;
     t.qrBackgroundColor = s.qrBackgroundColor;
     t.qrForegroundColor = s.qrForegroundColor;
-    t.backgroundDecoration = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/serverConfigBackground.svg"), s.accentColor));
+    t.backgroundDecoration
+            = IconFactory::filePixmap(f.svg(QStringLiteral(":/images/serverConfigBackground.svg"), s.accentColor));
 }
 
 } // namespace

@@ -85,7 +85,8 @@ const char *const jsonFilesFilter = QT_TRANSLATE_NOOP("ThemeEditorDialog", "JSON
 } // namespace
 
 ThemeEditorDialog::ThemeEditorDialog(const QJsonObject &params, QWidget *parent)
-    : QDialog(parent), m_workingJson(normalizeThemeJson(params))
+    : QDialog(parent)
+    , m_workingJson(normalizeThemeJson(params))
 {
     setWindowTitle(tr("Theme Editor"));
     resize(520, 700);
@@ -103,7 +104,7 @@ ThemeEditorDialog::ThemeEditorDialog(const QJsonObject &params, QWidget *parent)
     flashButton->setAccessibleName(tr("Flash the selected value"));
     // Pressing it must leave the tree's current item where it is.
     flashButton->setFocusPolicy(Qt::NoFocus);
-    for (QPushButton *button : {expandButton, collapseButton, flashButton})
+    for (QPushButton *button : { expandButton, collapseButton, flashButton })
         button->setFixedWidth(28);
 
     m_searchEdit = new QLineEdit(this);
@@ -140,7 +141,7 @@ ThemeEditorDialog::ThemeEditorDialog(const QJsonObject &params, QWidget *parent)
     m_tree->setObjectName(QStringLiteral("parameterTree"));
     m_tree->setAccessibleName(tr("Theme parameters"));
     m_tree->setColumnCount(2);
-    m_tree->setHeaderLabels({tr("Parameter"), tr("Value")});
+    m_tree->setHeaderLabels({ tr("Parameter"), tr("Value") });
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -153,7 +154,7 @@ ThemeEditorDialog::ThemeEditorDialog(const QJsonObject &params, QWidget *parent)
     auto *loadButton = new QPushButton(tr("Load from file..."), this);
     auto *closeButton = new QPushButton(tr("Close"), this);
     // Return in the search or name field must not press any of them.
-    for (QPushButton *button : {saveButton, exportButton, loadButton, closeButton})
+    for (QPushButton *button : { saveButton, exportButton, loadButton, closeButton })
         button->setAutoDefault(false);
     auto *bottomRow = new QHBoxLayout;
     bottomRow->addWidget(saveButton);
@@ -213,8 +214,7 @@ QString ThemeEditorDialog::humanizeKey(const QString &key)
     result.reserve(key.size() + 4);
     for (qsizetype i = 0; i < key.size(); ++i) {
         const QChar c = key.at(i);
-        if (i > 0 && c.isUpper()
-            && (key.at(i - 1).isLower() || (i + 1 < key.size() && key.at(i + 1).isLower())))
+        if (i > 0 && c.isUpper() && (key.at(i - 1).isLower() || (i + 1 < key.size() && key.at(i + 1).isLower())))
             result += QLatin1Char(' ');
         result += result.isEmpty() ? c.toUpper() : c.toLower();
     }
@@ -240,7 +240,7 @@ void ThemeEditorDialog::populateTree(QTreeWidgetItem *parent, const QJsonObject 
         // The top-level meta block is edited through the theme info fields.
         if (path.isEmpty() && it.key() == metaKey)
             continue;
-        const QStringList itemPath = path + QStringList{it.key()};
+        const QStringList itemPath = path + QStringList { it.key() };
         auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
         item->setText(0, humanizeKey(it.key()));
         const QJsonValue value = it.value();
@@ -511,7 +511,7 @@ void ThemeEditorDialog::setVariantFromCombo(int index)
 
 void ThemeEditorDialog::setMetaValue(const QString &key, const QJsonValue &value)
 {
-    setJsonValueAtPath(m_workingJson, {metaKey, key}, value);
+    setJsonValueAtPath(m_workingJson, { metaKey, key }, value);
 }
 
 void ThemeEditorDialog::announce()

@@ -23,7 +23,12 @@ class ThemeEditorDialog : public QDialog
 
 public:
     // Data of a leaf's column 0: its key path and what kind of value it holds.
-    enum ItemRole { PathRole = Qt::UserRole, ColorRole = Qt::UserRole + 1, BoolRole = Qt::UserRole + 2, NumberRole = Qt::UserRole + 3 };
+    enum ItemRole {
+        PathRole = Qt::UserRole,
+        ColorRole = Qt::UserRole + 1,
+        BoolRole = Qt::UserRole + 2,
+        NumberRole = Qt::UserRole + 3
+    };
 
     explicit ThemeEditorDialog(const QJsonObject &params, QWidget *parent = nullptr);
     ~ThemeEditorDialog() override;

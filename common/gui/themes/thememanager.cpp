@@ -24,9 +24,8 @@ ThemeColorScheme systemColorScheme()
 
 bool paletteLooksDark(const QPalette &palette)
 {
-    const auto lightness = [&palette](QPalette::ColorRole role) {
-        return palette.color(QPalette::Active, role).lightness();
-    };
+    const auto lightness
+            = [&palette](QPalette::ColorRole role) { return palette.color(QPalette::Active, role).lightness(); };
     if (lightness(QPalette::Window) < lightness(QPalette::WindowText))
         return true;
     return lightness(QPalette::Base) < lightness(QPalette::Text);
@@ -135,14 +134,16 @@ void ThemeManager::requestColorScheme(ThemeColorScheme scheme)
 {
     m_requestedColorScheme = scheme;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    const Qt::ColorScheme qtScheme = scheme == ThemeColorScheme::Dark    ? Qt::ColorScheme::Dark
-                                     : scheme == ThemeColorScheme::Light ? Qt::ColorScheme::Light
-                                                                         : Qt::ColorScheme::Unknown;
+    const Qt::ColorScheme qtScheme = scheme == ThemeColorScheme::Dark ? Qt::ColorScheme::Dark
+            : scheme == ThemeColorScheme::Light                       ? Qt::ColorScheme::Light
+                                                                      : Qt::ColorScheme::Unknown;
     QGuiApplication::styleHints()->setColorScheme(qtScheme);
 #endif
 }
 
-SystemColorSchemeWatcher::SystemColorSchemeWatcher(QObject *parent) : QObject(parent), m_dark(systemIsDark())
+SystemColorSchemeWatcher::SystemColorSchemeWatcher(QObject *parent)
+    : QObject(parent)
+    , m_dark(systemIsDark())
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this,

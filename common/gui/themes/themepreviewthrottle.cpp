@@ -4,7 +4,8 @@
 #include <utility>
 
 ThemePreviewThrottle::ThemePreviewThrottle(ApplyFunction apply, QObject *parent)
-    : QObject(parent), m_apply(std::move(apply))
+    : QObject(parent)
+    , m_apply(std::move(apply))
 {
     m_pause.setSingleShot(true);
     connect(&m_pause, &QTimer::timeout, this, &ThemePreviewThrottle::pauseOver);

@@ -10,7 +10,10 @@ namespace {
 class SectionReader
 {
 public:
-    explicit SectionReader(QJsonObject section) : m_section(std::move(section)) { }
+    explicit SectionReader(QJsonObject section)
+        : m_section(std::move(section))
+    {
+    }
 
     void color(const char *key, QColor &target) const
     {
@@ -49,8 +52,7 @@ private:
     QJsonObject m_section;
 };
 
-template<typename Visit>
-void readSection(const QJsonObject &json, const char *name, Visit visit)
+template<typename Visit> void readSection(const QJsonObject &json, const char *name, Visit visit)
 {
     const auto it = json.constFind(QLatin1String(name));
     if (it == json.constEnd())
@@ -344,7 +346,8 @@ ThemeParams themeParamsFromJson(const QJsonObject &json)
 
     readSection(json, "dialogIcons", [&p](const SectionReader &r) { r.color("iconColor", p.dialogIcons.iconColor); });
     readSection(json, "menuIcons", [&p](const SectionReader &r) { r.color("iconColor", p.menuIcons.iconColor); });
-    readSection(json, "shortcutsIcons", [&p](const SectionReader &r) { r.color("iconColor", p.shortcutsIcons.iconColor); });
+    readSection(json, "shortcutsIcons",
+                [&p](const SectionReader &r) { r.color("iconColor", p.shortcutsIcons.iconColor); });
 
     readSection(json, "meta", [&p](const SectionReader &r) {
         r.string("id", p.meta.id);

@@ -52,7 +52,9 @@ QJsonValue normalizeValue(const QJsonValue &value)
 } // namespace
 
 ThemeRepository::ThemeRepository(QString builtinDir, QString userDir, QString targetApp)
-    : m_builtinDir(std::move(builtinDir)), m_userDir(std::move(userDir)), m_targetApp(std::move(targetApp))
+    : m_builtinDir(std::move(builtinDir))
+    , m_userDir(std::move(userDir))
+    , m_targetApp(std::move(targetApp))
 {
     initThemeResources();
 }
@@ -148,7 +150,8 @@ QJsonObject ThemeRepository::themeJson(const QString &id) const
         // As stored, unless the file's own id was replaced when it was listed.
         QJsonObject meta = json.value(QLatin1String("meta")).toObject();
         const QJsonValue storedId = meta.value(QLatin1String("id"));
-        if (!json.isEmpty() && storedId.isString() && !storedId.toString().isEmpty() && storedId.toString() != entry.id) {
+        if (!json.isEmpty() && storedId.isString() && !storedId.toString().isEmpty()
+            && storedId.toString() != entry.id) {
             meta.insert(QLatin1String("id"), entry.id);
             json.insert(QLatin1String("meta"), meta);
         }
@@ -262,15 +265,15 @@ ThemeMeta readThemeMeta(const QJsonObject &theme)
     result.targetApp = meta.value(QLatin1String("targetApp")).toString();
     result.version = meta.value(QLatin1String("version")).toString();
     result.variant = meta.value(QLatin1String("variant")).toString() == QLatin1String("light") ? ThemeVariant::Light
-                                                                                              : ThemeVariant::Dark;
+                                                                                               : ThemeVariant::Dark;
     return result;
 }
 
 bool isColorString(const QString &text)
 {
     // Anchored on the whole text: "$" alone would also let a trailing line break through.
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-            QStringLiteral("#(?:[0-9A-Fa-f]{3}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})")));
+    static const QRegularExpression pattern(
+            QRegularExpression::anchoredPattern(QStringLiteral("#(?:[0-9A-Fa-f]{3}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})")));
     return pattern.match(text).hasMatch();
 }
 

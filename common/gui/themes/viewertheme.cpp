@@ -16,12 +16,12 @@ namespace Tessary {
 namespace {
 
 // The style-sheet templates; buildTheme fills the %N holes.
-const QString toolbarTemplate = QStringLiteral(
-        "QToolBar { border: none; background: %1; }\n"
-        "QToolBar::separator { background: %2; width: 1px; margin: 5px 4px; }\n"
-        "QToolButton:checked { background-color: %3; }\n"
-        "QToolButton::menu-button {border: none; width: 18px; }\n"
-        "QToolButton::menu-arrow { image: url(%4); width: 8px; height: 8px; }\n");
+const QString toolbarTemplate
+        = QStringLiteral("QToolBar { border: none; background: %1; }\n"
+                         "QToolBar::separator { background: %2; width: 1px; margin: 5px 4px; }\n"
+                         "QToolButton:checked { background-color: %3; }\n"
+                         "QToolButton::menu-button {border: none; width: 18px; }\n"
+                         "QToolButton::menu-arrow { image: url(%4); width: 8px; height: 8px; }\n");
 const QString menuArrowResource = QStringLiteral(":/images/viewer_toolbar/menuArrow.svg");
 const QString infoLabelTemplate = QStringLiteral("QLabel { color : %1; font-size:%2px; }");
 const QString sliderTemplate = QStringLiteral(
@@ -44,8 +44,8 @@ const QString translatorScrollBarTemplate = QStringLiteral(
         "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {border:none;width: 9px;height: "
         "6px;background: transparent; image: none;}"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {background: none; }");
-const QString translatorTextTemplate =
-        QStringLiteral("QTextEdit{border:none;background:%1;color:%2; font-size:12px; padding:6px;}");
+const QString translatorTextTemplate
+        = QStringLiteral("QTextEdit{border:none;background:%1;color:%2; font-size:12px; padding:6px;}");
 const QString translatorLanguagesTemplate = QStringLiteral(
         "QComboBox {border:none;background:%1;color:%2;font-size:12px;font-family:Arial;padding-left:8px;}"
         "QComboBox::down-arrow {image: url(%3);}QComboBox::drop-down {border:none; padding-right:10px;}"
@@ -141,8 +141,7 @@ ThemeParams paramsFromJson(const QJsonObject &json)
                   { "labelTextColor", &p.goToFlowWidget.labelTextColor },
                   { "iconColor", &p.goToFlowWidget.iconColor } });
     readSection(json, "helpAboutDialog",
-                { { "headingColor", &p.helpAboutDialog.headingColor },
-                  { "linkColor", &p.helpAboutDialog.linkColor } });
+                { { "headingColor", &p.helpAboutDialog.headingColor }, { "linkColor", &p.helpAboutDialog.linkColor } });
     readSection(json, "whatsNewDialog",
                 { { "backgroundColor", &p.whatsNewDialog.backgroundColor },
                   { "headerTextColor", &p.whatsNewDialog.headerTextColor },
@@ -189,8 +188,8 @@ void fillToolbarIcon(QIcon *icon, const QString &resource, const QColor &normal,
 
 } // namespace
 
-void makeToolbarIcon(QIcon *icon, QIcon *icon18, const QString &resource, const QColor &normal,
-                     const QColor &disabled, const QColor &checked, const QString &themeId)
+void makeToolbarIcon(QIcon *icon, QIcon *icon18, const QString &resource, const QColor &normal, const QColor &disabled,
+                     const QColor &checked, const QString &themeId)
 {
     fillToolbarIcon(icon, resource, normal, disabled, checked, themeId);
     fillToolbarIcon(icon18, path18(resource), normal, disabled, checked, themeId);
@@ -217,8 +216,7 @@ Theme buildTheme(const ThemeParams &p)
 
     // Tool bar.
     const QString arrow = recolorSvg(menuArrowResource, p.toolbar.menuIndicatorColor, id);
-    theme.toolbar.toolbarStyleSheet = toolbarTemplate.arg(rgb(p.toolbar.backgroundColor),
-                                                          rgb(p.toolbar.separatorColor),
+    theme.toolbar.toolbarStyleSheet = toolbarTemplate.arg(rgb(p.toolbar.backgroundColor), rgb(p.toolbar.separatorColor),
                                                           rgb(p.toolbar.checkedButtonColor), arrow);
     const std::pair<ToolbarIconPair ViewerToolbarTheme::*, const char *> entries[] = {
         { &ViewerToolbarTheme::open, "open" },
@@ -270,10 +268,10 @@ Theme buildTheme(const ThemeParams &p)
     theme.goToFlowWidget.flowBackgroundColor = flow.flowBackgroundColor;
     theme.goToFlowWidget.flowTextColor = flow.flowTextColor;
     theme.goToFlowWidget.toolbarBackgroundColor = flow.toolbarBackgroundColor;
-    theme.goToFlowWidget.sliderStyleSheet =
-            sliderTemplate.arg(argb(flow.sliderBorderColor), argb(flow.sliderGrooveColor), argb(flow.sliderHandleColor));
-    theme.goToFlowWidget.editStyleSheet =
-            pageFieldTemplate.arg(argb(flow.editBorderColor), argb(flow.editBackgroundColor), rgb(flow.editTextColor));
+    theme.goToFlowWidget.sliderStyleSheet = sliderTemplate.arg(
+            argb(flow.sliderBorderColor), argb(flow.sliderGrooveColor), argb(flow.sliderHandleColor));
+    theme.goToFlowWidget.editStyleSheet = pageFieldTemplate.arg(
+            argb(flow.editBorderColor), argb(flow.editBackgroundColor), rgb(flow.editTextColor));
     theme.goToFlowWidget.buttonStyleSheet = flowButtonStyleSheet;
     theme.goToFlowWidget.labelStyleSheet = flowLabelTemplate.arg(rgb(flow.labelTextColor));
     theme.goToFlowWidget.centerIcon = makeRecoloredIcon(QStringLiteral(":/images/centerFlow.svg"), flow.iconColor, id);
@@ -315,16 +313,16 @@ Theme buildTheme(const ThemeParams &p)
     const TranslatorParams &t = p.translator;
     theme.translator.backgroundColor = t.backgroundColor;
     theme.translator.inputBackgroundColor = t.inputBackgroundColor;
-    theme.translator.scrollBarStyleSheet =
-            translatorScrollBarTemplate.arg(rgb(t.backgroundColor), rgb(t.scrollbarHandleColor));
-    theme.translator.textEditStyleSheet =
-            translatorTextTemplate.arg(rgb(t.inputBackgroundColor), rgb(t.primaryTextColor));
+    theme.translator.scrollBarStyleSheet
+            = translatorScrollBarTemplate.arg(rgb(t.backgroundColor), rgb(t.scrollbarHandleColor));
+    theme.translator.textEditStyleSheet
+            = translatorTextTemplate.arg(rgb(t.inputBackgroundColor), rgb(t.primaryTextColor));
     const QString dropDown = recolorSvg(QStringLiteral(":/images/translator/dropDownArrow.svg"), t.iconColor, id);
-    theme.translator.comboBoxStyleSheet = translatorLanguagesTemplate.arg(
-            rgb(t.inputBackgroundColor), rgb(t.primaryTextColor), dropDown, rgb(t.inputDarkerBackgroundColor),
-            rgb(t.selectionBackgroundColor));
-    theme.translator.buttonStyleSheet = translatorButtonTemplate.arg(rgb(t.borderColor), rgb(t.inputBackgroundColor),
-                                                                     rgb(t.primaryTextColor));
+    theme.translator.comboBoxStyleSheet
+            = translatorLanguagesTemplate.arg(rgb(t.inputBackgroundColor), rgb(t.primaryTextColor), dropDown,
+                                              rgb(t.inputDarkerBackgroundColor), rgb(t.selectionBackgroundColor));
+    theme.translator.buttonStyleSheet
+            = translatorButtonTemplate.arg(rgb(t.borderColor), rgb(t.inputBackgroundColor), rgb(t.primaryTextColor));
     theme.translator.titleStyleSheet = translatorTitleTemplate.arg(rgb(t.primaryTextColor));
     theme.translator.subtitleStyleSheet = translatorSubtitleTemplate.arg(rgb(t.secondaryTextColor));
     theme.translator.smallTextStyleSheet = translatorSmallTextTemplate.arg(rgb(t.primaryTextColor));
@@ -332,12 +330,12 @@ Theme buildTheme(const ThemeParams &p)
     // the same folder, in another colour.
     theme.translator.closeIcon = QIcon(recolorSvg(QStringLiteral(":/images/translator/close.svg"), t.iconColor, id,
                                                   { QString(), QStringLiteral("translatorClose") }));
-    theme.translator.speakerIcon =
-            makeRecoloredIcon(QStringLiteral(":/images/translator/speaker.svg"), t.iconColor, id);
-    theme.translator.searchIcon =
-            makeRecoloredIcon(QStringLiteral(":/images/translator/translatorSearch.svg"), t.iconColor, id);
-    theme.translator.fromToPixmap =
-            QPixmap(recolorSvg(QStringLiteral(":/images/translator/fromTo.svg"), t.iconColor, id));
+    theme.translator.speakerIcon
+            = makeRecoloredIcon(QStringLiteral(":/images/translator/speaker.svg"), t.iconColor, id);
+    theme.translator.searchIcon
+            = makeRecoloredIcon(QStringLiteral(":/images/translator/translatorSearch.svg"), t.iconColor, id);
+    theme.translator.fromToPixmap
+            = QPixmap(recolorSvg(QStringLiteral(":/images/translator/fromTo.svg"), t.iconColor, id));
     return theme;
 }
 

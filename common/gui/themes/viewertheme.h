@@ -140,8 +140,8 @@ Theme buildTheme(const ThemeParams &params);
 
 // A tool-bar entry: the resource and its "_18x18" variant, each written in
 // the normal, "_disabled" and "_checked" colours, into icon and icon18.
-void makeToolbarIcon(QIcon *icon, QIcon *icon18, const QString &resource, const QColor &normal,
-                     const QColor &disabled, const QColor &checked, const QString &themeId);
+void makeToolbarIcon(QIcon *icon, QIcon *icon18, const QString &resource, const QColor &normal, const QColor &disabled,
+                     const QColor &checked, const QString &themeId);
 // The resource written in one colour under the theme's id, as an icon.
 QIcon makeRecoloredIcon(const QString &resource, const QColor &color, const QString &themeId);
 

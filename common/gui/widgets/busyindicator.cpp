@@ -7,7 +7,9 @@
 #include <QPixmapCache>
 
 BusyIndicator::BusyIndicator(QWidget *parent, int size)
-    : QWidget(parent), m_fillColor(palette().color(QPalette::WindowText)), m_size(size)
+    : QWidget(parent)
+    , m_fillColor(palette().color(QPalette::WindowText))
+    , m_size(size)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -32,12 +34,12 @@ void BusyIndicator::setColor(const QColor &color)
 
 QSize BusyIndicator::sizeHint() const
 {
-    return {m_size, m_size};
+    return { m_size, m_size };
 }
 
 QSize BusyIndicator::minimumSizeHint() const
 {
-    return {m_size, m_size};
+    return { m_size, m_size };
 }
 
 int BusyIndicator::heightForWidth(int width) const
@@ -120,7 +122,9 @@ QPixmap BusyIndicator::renderPixmap(int edge) const
     return pixmap;
 }
 
-TessaryBusyWidget::TessaryBusyWidget(QWidget *parent) : QWidget(parent), m_indicator(new BusyIndicator(this, 30))
+TessaryBusyWidget::TessaryBusyWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_indicator(new BusyIndicator(this, 30))
 {
     setFixedSize(70, 70);
     m_indicator->setIndicatorStyle(BusyIndicator::StyleArc);

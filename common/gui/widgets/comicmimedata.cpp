@@ -75,10 +75,10 @@ QList<ComicRowId> mimeDataToComicRows(const QMimeData *mimeData)
             rows.append(ComicId(value));
             break;
         case entryRowTag0:
-            rows.append(ListItemId{ListItemId::readingListEntry, value});
+            rows.append(ListItemId { ListItemId::readingListEntry, value });
             break;
         case entryRowOtherTag:
-            rows.append(ListItemId{ListItemId::labelEntry, value});
+            rows.append(ListItemId { ListItemId::labelEntry, value });
             break;
         case placeholderRow:
             rows.append(PlaceholderId(value));

@@ -8,7 +8,8 @@
 
 namespace Tessary {
 
-CoverLabel::CoverLabel(QWidget *parent) : QLabel(parent)
+CoverLabel::CoverLabel(QWidget *parent)
+    : QLabel(parent)
 {
     setAcceptDrops(true);
 }

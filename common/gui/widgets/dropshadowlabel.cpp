@@ -2,9 +2,15 @@
 
 #include <QPainter>
 
-DropShadowLabel::DropShadowLabel(const QString &text, QWidget *parent) : QLabel(text, parent) { }
+DropShadowLabel::DropShadowLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{
+}
 
-DropShadowLabel::DropShadowLabel(QWidget *parent) : QLabel(parent) { }
+DropShadowLabel::DropShadowLabel(QWidget *parent)
+    : QLabel(parent)
+{
+}
 
 void DropShadowLabel::setColor(const QColor &color)
 {

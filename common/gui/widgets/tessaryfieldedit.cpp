@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QFocusEvent>
 
-TessaryFieldEdit::TessaryFieldEdit(QWidget *parent) : QLineEdit(parent), restoreAction(new QAction(tr("Restore to default"), this))
+TessaryFieldEdit::TessaryFieldEdit(QWidget *parent)
+    : QLineEdit(parent)
+    , restoreAction(new QAction(tr("Restore to default"), this))
 {
     addAction(restoreAction);
     setPlaceholderText(tr("Click to overwrite"));

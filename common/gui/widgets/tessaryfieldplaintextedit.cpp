@@ -4,7 +4,8 @@
 #include <QFocusEvent>
 
 TessaryFieldPlainTextEdit::TessaryFieldPlainTextEdit(QWidget *parent)
-    : QPlainTextEdit(parent), restoreAction(new QAction(tr("Restore to default"), this))
+    : QPlainTextEdit(parent)
+    , restoreAction(new QAction(tr("Restore to default"), this))
 {
     addAction(restoreAction);
     document()->setModified(false);

@@ -14,7 +14,10 @@ constexpr int maximumPageWidth = 530;
 } // namespace
 
 TessarySettingsWidget::TessarySettingsWidget(QWidget *parent)
-    : QWidget(parent), m_sections(new QListWidget), m_pages(new QStackedWidget), m_splitter(new QSplitter(Qt::Horizontal))
+    : QWidget(parent)
+    , m_sections(new QListWidget)
+    , m_pages(new QStackedWidget)
+    , m_splitter(new QSplitter(Qt::Horizontal))
 {
     m_sections->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sections->setMinimumWidth(minimumListWidth);
@@ -53,7 +56,7 @@ int TessarySettingsWidget::addSection(QWidget *page, const QString &title, const
     const int index = m_pages->addWidget(page);
     new QListWidgetItem(icon, title, m_sections);
 
-    m_splitter->setSizes({listWidth(), pageWidth()});
+    m_splitter->setSizes({ listWidth(), pageWidth() });
     updateGeometry();
 
     if (m_sections->currentRow() < 0)
@@ -65,5 +68,5 @@ QSize TessarySettingsWidget::sizeHint() const
 {
     const int width = m_splitter->handleWidth() + pageWidth() + listWidth();
     const int height = qMax(m_sections->sizeHint().height(), m_pages->sizeHint().height());
-    return {width, height};
+    return { width, height };
 }

@@ -6,7 +6,10 @@
 #include <QSpinBox>
 
 TessarySpinSliderWidget::TessarySpinSliderWidget(QWidget *parent, bool stretchableSlider)
-    : QWidget(parent), m_label(new QLabel(this)), m_spinBox(new QSpinBox(this)), m_slider(new QSlider(Qt::Horizontal, this))
+    : QWidget(parent)
+    , m_label(new QLabel(this))
+    , m_spinBox(new QSpinBox(this))
+    , m_slider(new QSlider(Qt::Horizontal, this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(m_label, stretchableSlider ? 0 : 1);
@@ -25,7 +28,7 @@ TessarySpinSliderWidget::TessarySpinSliderWidget(QWidget *parent, bool stretchab
 
 QSize TessarySpinSliderWidget::minimumSizeHint() const
 {
-    return {270, 25};
+    return { 270, 25 };
 }
 
 void TessarySpinSliderWidget::setRange(int lowValue, int topValue, int step)

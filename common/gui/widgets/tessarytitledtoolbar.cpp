@@ -9,8 +9,10 @@
 #include <QToolButton>
 
 TessaryTitledToolBar::TessaryTitledToolBar(const QString &title, QWidget *parent)
-    : QWidget(parent), m_layout(new QHBoxLayout(this)), m_nameLabel(new DropShadowLabel(title, this)),
-      m_busyIndicator(new BusyIndicator(this, 12))
+    : QWidget(parent)
+    , m_layout(new QHBoxLayout(this))
+    , m_nameLabel(new DropShadowLabel(title, this))
+    , m_busyIndicator(new BusyIndicator(this, 12))
 {
     m_layout->setContentsMargins(0, 0, 6, 0);
     m_layout->setSpacing(0);
@@ -92,5 +94,6 @@ void TessaryTitledToolBar::applyTheme(const Theme &current)
     m_busyIndicator->setColor(current.sidebar.busyIndicatorColor);
     m_busyIndicator->update();
     for (QWidget *separator : std::as_const(m_separators))
-        separator->setStyleSheet(QStringLiteral("QWidget {background-color:%1;}").arg(current.sidebar.separatorColor.name()));
+        separator->setStyleSheet(
+                QStringLiteral("QWidget {background-color:%1;}").arg(current.sidebar.separatorColor.name()));
 }

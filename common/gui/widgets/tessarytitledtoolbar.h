@@ -15,7 +15,9 @@ class QHBoxLayout;
 // indicator that doubles as the cancel button of the section's long work,
 // then, at the right end, tool buttons and separators in the order added.
 // Coloured by the theme's side bar part.
-class TessaryTitledToolBar : public QWidget, protected Themable
+class TessaryTitledToolBar
+    : public QWidget
+    , protected Themable
 {
     Q_OBJECT
 
