@@ -1,10 +1,12 @@
 #include "lifecycle/backupnaming.h"
+#include "lifecycle/backupschemacheck.h"
 #include "lifecycle/databaselifecycle.h"
 #include "lifecycle/durablefiles.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "lifecycle/lifecycledetail.h"
 
 #include "db/databasemanagement.h"
+#include "log/logger.h"
 #include "util/librarypaths.h"
 
 #include <QDir>
@@ -49,6 +51,12 @@ DatabaseRestoreResult LifecycleDetail::restoreDatabase(const QString &libraryPat
 
     QString backupVersion;
     if (!DBM::validateDatabase(backupFile, &result.message, &backupVersion)) {
+        result.status = DatabaseRestoreResult::InvalidBackup;
+        return result;
+    }
+    result.message = BackupSchemaCheck::foreignObjects(backupFile);
+    if (!result.message.isEmpty()) {
+        QLOG_ERROR().noquote() << "Restore refused:" << backupFile << result.message;
         result.status = DatabaseRestoreResult::InvalidBackup;
         return result;
     }
@@ -118,6 +126,13 @@ DatabaseRestoreResult LifecycleDetail::restoreDatabase(const QString &libraryPat
     }
     QString stagedVersion;
     if (!DBM::validateDatabase(staged, &result.message, &stagedVersion)) {
+        DBM::removeDatabaseFiles(staged);
+        result.status = DatabaseRestoreResult::InvalidBackup;
+        return result;
+    }
+    // What is installed is the copy: the file named may have changed since.
+    result.message = BackupSchemaCheck::foreignObjects(staged);
+    if (!result.message.isEmpty()) {
         DBM::removeDatabaseFiles(staged);
         result.status = DatabaseRestoreResult::InvalidBackup;
         return result;

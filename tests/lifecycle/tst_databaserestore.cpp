@@ -1,5 +1,5 @@
-#include "lifecyclefixtures.h"
 #include "lifecycle/databaselifecycle.h"
+#include "lifecyclefixtures.h"
 #include "oldlibrarydatabase.h"
 
 #include "lifecycle/librarymaintenancelock.h"
@@ -26,6 +26,10 @@ private slots:
     void invalidBackupChangesNothing_data();
     void invalidBackupChangesNothing();
     void newerBackupRefused();
+    void backupWithForeignSchemaRefused_data();
+    void backupWithForeignSchemaRefused();
+    void everyBackupOfOursRestores_data();
+    void everyBackupOfOursRestores();
     void restoreIntoLibraryWithoutDatabase();
     void damagedCurrentNeedsConfirmation();
     void olderBackupIsUpgraded();
@@ -108,8 +112,75 @@ void TestDatabaseRestore::newerBackupRefused()
     const QByteArray before = readFile(live());
     const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
     QCOMPARE(result.status, int(DatabaseRestoreResult::NewerVersion));
-    QCOMPARE(result.message, QStringLiteral("The backup database version 10.6.0 is newer than supported version 10.5.0"));
+    QCOMPARE(result.message,
+             QStringLiteral("The backup database version 10.6.0 is newer than supported version 10.5.0"));
     QCOMPARE(readFile(live()), before);
+}
+
+void TestDatabaseRestore::backupWithForeignSchemaRefused_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("trigger") << QStringList {
+        QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON comic_info BEGIN DELETE FROM comic; END")
+    } << QStringLiteral("wipe");
+    QTest::newRow("a known trigger's name, other statements")
+            << QStringList { QStringLiteral("DROP TRIGGER comic_delete_last_known_file"),
+                             QStringLiteral("CREATE TRIGGER comic_delete_last_known_file AFTER DELETE ON comic "
+                                            "BEGIN DELETE FROM folder WHERE id > 1; END") }
+            << QStringLiteral("comic_delete_last_known_file");
+    QTest::newRow("view") << QStringList { QStringLiteral("CREATE VIEW everything AS SELECT * FROM comic") }
+                          << QStringLiteral("everything");
+    QTest::newRow("table") << QStringList { QStringLiteral("CREATE TABLE notes_of_mine (text TEXT)") }
+                           << QStringLiteral("notes_of_mine");
+}
+
+// A backup is outside input: what it would bring besides a library's own
+// schema is refused before anything of the library changes.
+void TestDatabaseRestore::backupWithForeignSchemaRefused()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QString, named);
+    const QString backup = makeBackup(QStringLiteral("backup.tdb"));
+    QVERIFY(!backup.isEmpty());
+    QCOMPARE(FixtureConnection(backup).exec(statements), QString());
+
+    const QByteArray before = readFile(live());
+    const QStringList filesBefore = dataFolderFiles();
+    const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
+    QCOMPARE(result.status, int(DatabaseRestoreResult::InvalidBackup));
+    QVERIFY2(result.message.contains(QLatin1Char('"') + named + QLatin1Char('"')), qPrintable(result.message));
+    QCOMPARE(readFile(live()), before);
+    QCOMPARE(dataFolderFiles(), filesBefore);
+    QCOMPARE(backups(), QStringList());
+    QCOMPARE(comicCount(live()), 3);
+}
+
+void TestDatabaseRestore::everyBackupOfOursRestores_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::newRow("made by this program") << QString();
+    for (const char *version : { "7.0.0", "8.0.0", "9.5.0", "9.13.0", "9.16.0" })
+        QTest::newRow(version) << QString::fromLatin1(version);
+}
+
+void TestDatabaseRestore::everyBackupOfOursRestores()
+{
+    QFETCH(QString, version);
+    const QString backup = m_dir->filePath(QStringLiteral("ours.tdb"));
+    if (version.isEmpty()) {
+        const QString source = m_dir->filePath(QStringLiteral("source"));
+        QVERIFY(createLibraryDatabase(source));
+        QCOMPARE(addComics(libraryDbFilePath(source), 4), QString());
+        QString error;
+        QVERIFY2(DatabaseLifecycle::backupDatabase(source, DatabaseLifecycle::BackupKind::Manual, &error, backup),
+                 qPrintable(error));
+    } else {
+        QCOMPARE(buildOldDatabase(backup, version), QString());
+    }
+    const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
+    QVERIFY2(result.status == DatabaseRestoreResult::Success, qPrintable(result.message));
+    QCOMPARE(comicCount(live()), 4);
 }
 
 void TestDatabaseRestore::restoreIntoLibraryWithoutDatabase()
@@ -168,10 +239,10 @@ void TestDatabaseRestore::olderBackupIsUpgraded()
 
     const QStringList names = backups();
     QCOMPARE(names.size(), 2);
-    QVERIFY(names.at(0).endsWith(QStringLiteral("-db-10.5.0-before-restore.tdb")) ||
-            names.at(1).endsWith(QStringLiteral("-db-10.5.0-before-restore.tdb")));
-    QVERIFY(names.at(0).endsWith(QStringLiteral("-db-9.16.0-before-upgrade.tdb")) ||
-            names.at(1).endsWith(QStringLiteral("-db-9.16.0-before-upgrade.tdb")));
+    QVERIFY(names.at(0).endsWith(QStringLiteral("-db-10.5.0-before-restore.tdb"))
+            || names.at(1).endsWith(QStringLiteral("-db-10.5.0-before-restore.tdb")));
+    QVERIFY(names.at(0).endsWith(QStringLiteral("-db-9.16.0-before-upgrade.tdb"))
+            || names.at(1).endsWith(QStringLiteral("-db-9.16.0-before-upgrade.tdb")));
     QCOMPARE(dataFolderFiles(), QStringList { QStringLiteral("library.tdb") });
 }
 
@@ -201,8 +272,9 @@ void TestDatabaseRestore::busyLibrary()
     QCOMPARE(result.status, int(DatabaseRestoreResult::Busy));
     QVERIFY(result.lockOwnerActive);
     QVERIFY(!result.lockOwner.isEmpty());
-    QVERIFY(result.message.startsWith(QStringLiteral("Another maintenance operation is using this library (%1)")
-                                          .arg(libraryDataFolderPath(library()) + QStringLiteral("/maintenance.lock"))));
+    QVERIFY(result.message.startsWith(
+            QStringLiteral("Another maintenance operation is using this library (%1)")
+                    .arg(libraryDataFolderPath(library()) + QStringLiteral("/maintenance.lock"))));
     QVERIFY(result.message.endsWith(QStringLiteral(": ") + result.lockOwner));
     QCOMPARE(comicCount(live()), 3);
 
@@ -245,7 +317,7 @@ void TestDatabaseRestore::earlierInterruptedRestoreRecoveredFirst()
     // An earlier restore died with the library's database moved aside.
     QVERIFY(DatabaseLifecycle::moveDatabaseFiles(live(), live() + QStringLiteral(".rollback")));
     QVERIFY(DatabaseLifecycle::writeRestoreMarker(live() + QStringLiteral(".restore"), true,
-                                                   QStringLiteral("original-moved")));
+                                                  QStringLiteral("original-moved")));
 
     const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
     QCOMPARE(result.status, int(DatabaseRestoreResult::Success));
@@ -298,7 +370,8 @@ void TestDatabaseRestore::restoreKilledAtAnyMoment()
         const int comics = comicCount(live());
         QVERIFY2(comics == 3 || comics == 5, qPrintable(QString::number(comics)));
         outcomes.insert(comics);
-        for (const QString &leftover : { QStringLiteral(".staged"), QStringLiteral(".rollback"), QStringLiteral(".restore") })
+        for (const QString &leftover :
+             { QStringLiteral(".staged"), QStringLiteral(".rollback"), QStringLiteral(".restore") })
             QVERIFY(!QFileInfo::exists(live() + leftover));
     }
     qInfo() << "outcomes after kills:" << outcomes.values() << "full run" << fullRun << "ms";
@@ -310,8 +383,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--restore") {
-        const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(QString::fromLocal8Bit(argv[2]),
-                                                                                 QString::fromLocal8Bit(argv[3]));
+        const DatabaseRestoreResult result
+                = DatabaseLifecycle::restoreDatabase(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
         return result.status;
     }
     TestDatabaseRestore test;
