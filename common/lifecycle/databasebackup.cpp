@@ -1,5 +1,6 @@
 #include "lifecycle/backupnaming.h"
 #include "lifecycle/backupsfolderguard.h"
+#include "lifecycle/backuptemporarycopy.h"
 #include "lifecycle/databaselifecycle.h"
 #include "lifecycle/durablefiles.h"
 #include "lifecycle/lifecycleclock.h"
@@ -15,7 +16,6 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <optional>
@@ -189,23 +189,17 @@ bool DatabaseLifecycle::backupDatabase(const QString &libraryPath, BackupKind ki
         return false;
     }
 
-    QString temporaryName;
-    {
-        QTemporaryFile reservation(finalName + QStringLiteral(".XXXXXX.tmp"));
-        reservation.setAutoRemove(false);
-        if (!reservation.open()) {
-            setMessage(error, reservation.errorString());
-            return false;
-        }
-        temporaryName = reservation.fileName();
-        reservation.close();
-        reservation.remove();
-    }
-    // VACUUM INTO refuses an existing file; only the name stays reserved.
-    if (QFileInfo::exists(temporaryName)) {
-        setMessage(error, QStringLiteral("Backup file already exists: %1").arg(temporaryName));
+    // Beside a destination of the user's choice no folder guard runs: what
+    // killed backups to the same destination left is removed here.
+    if (toDestination)
+        BackupTemporaryCopy::removeLeftovers(finalName);
+    // VACUUM INTO writes into the empty file it is given.
+    BackupTemporaryCopy temporary(finalName);
+    if (!temporary.isReady()) {
+        setMessage(error, temporary.errorString());
         return false;
     }
+    const QString temporaryName = temporary.fileName();
 
     QString stepError;
     if (!copyDatabase(liveDatabase, temporaryName, &stepError) || !validateDatabase(temporaryName, &stepError)) {
@@ -225,6 +219,7 @@ bool DatabaseLifecycle::backupDatabase(const QString &libraryPath, BackupKind ki
             setMessage(error, message);
             return false;
         }
+        temporary.take();
     } else {
         int counter = 0;
         // QFile::rename never replaces an existing file, so a backup taken in
@@ -242,6 +237,7 @@ bool DatabaseLifecycle::backupDatabase(const QString &libraryPath, BackupKind ki
                                                       .arg(counter, 6, 10, QLatin1Char('0'))
                                                       .arg(version, kindWord));
         }
+        temporary.take();
         DurableFiles::syncParentFolder(installedName);
     }
 

@@ -49,6 +49,8 @@ private slots:
     void leftoverOfInterruptedBackupIsNoBackup();
     void versionNeverLeavesTheBackupsFolder();
     void backupKilledAtAnyMoment();
+    void backupToDestinationKilledAtAnyMoment();
+    void onlyLeftoversOfDeadBackupsAreRemoved();
 
 private:
     QString library() const { return m_dir->filePath(QStringLiteral("My Library")); }
@@ -63,7 +65,7 @@ private:
     {
         QVERIFY(QDir().mkpath(backupsFolder()));
         const QString name = QStringLiteral("library-%1-db-10.5.0-%2.tdb")
-                                 .arg(when.toString(QLatin1String(backupTimestampFormat)), backupKindName(kind));
+                                     .arg(when.toString(QLatin1String(backupTimestampFormat)), backupKindName(kind));
         QVERIFY(QFile::copy(live(), QDir(backupsFolder()).filePath(name)));
     }
 
@@ -149,8 +151,9 @@ void TestDatabaseBackup::automaticNameAndSameSecondCounter()
     QString error;
     QVERIFY2(DatabaseLifecycle::backupDatabase(library(), Kind::BeforeUpgrade, &error), qPrintable(error));
     QVERIFY2(DatabaseLifecycle::backupDatabase(library(), Kind::BeforeUpgrade, &error), qPrintable(error));
-    QCOMPARE(backupNames(), QStringList({ QStringLiteral("library-20260320-120000-db-10.5.0-before-upgrade.tdb"),
-                                          QStringLiteral("library-20260320-120000-000001-db-10.5.0-before-upgrade.tdb") }));
+    QCOMPARE(backupNames(),
+             QStringList({ QStringLiteral("library-20260320-120000-db-10.5.0-before-upgrade.tdb"),
+                           QStringLiteral("library-20260320-120000-000001-db-10.5.0-before-upgrade.tdb") }));
     for (const QString &name : backupNames()) {
         const QString path = QDir(backupsFolder()).filePath(name);
         QVERIFY(DatabaseLifecycle::validateDatabase(path));
@@ -196,14 +199,14 @@ void TestDatabaseBackup::pruneKeepsNewestThree()
         m_now = m_now.addSecs(1);
         QVERIFY2(DatabaseLifecycle::backupDatabase(library(), Kind::BeforeUpgrade, &error), qPrintable(error));
         written << QStringLiteral("library-%1-db-10.5.0-before-upgrade.tdb")
-                       .arg(m_now.toString(QLatin1String(backupTimestampFormat)));
+                           .arg(m_now.toString(QLatin1String(backupTimestampFormat)));
     }
     // Another kind is never touched by this kind's pruning.
     plantBackup(m_now.addDays(-30), Kind::BeforeRepair);
     m_now = m_now.addSecs(1);
     QVERIFY(DatabaseLifecycle::backupDatabase(library(), Kind::BeforeUpgrade, &error));
     written << QStringLiteral("library-%1-db-10.5.0-before-upgrade.tdb")
-                   .arg(m_now.toString(QLatin1String(backupTimestampFormat)));
+                       .arg(m_now.toString(QLatin1String(backupTimestampFormat)));
 
     QStringList expected = written.mid(2);
     std::reverse(expected.begin(), expected.end());
@@ -214,8 +217,8 @@ void TestDatabaseBackup::pruneKeepsNewestThree()
 void TestDatabaseBackup::pruneKeepsRestoredBackup()
 {
     plantBackup(m_now.addDays(-100), Kind::BeforeRestore);
-    const QString restoredFrom =
-        QDir(backupsFolder()).filePath(QStringLiteral("library-20251210-120000-db-10.5.0-before-restore.tdb"));
+    const QString restoredFrom
+            = QDir(backupsFolder()).filePath(QStringLiteral("library-20251210-120000-db-10.5.0-before-restore.tdb"));
     QVERIFY(QFile::exists(restoredFrom));
     for (int i = 0; i < 4; ++i) {
         m_now = m_now.addSecs(1);
@@ -236,10 +239,11 @@ void TestDatabaseBackup::pruneAutoUpdateByAge()
     QVERIFY2(DatabaseLifecycle::backupDatabase(library(), Kind::AutoUpdate, &error), qPrintable(error));
     // 20 and 25 days ago share February 2026: only the newer stays. 50 days
     // ago is alone in January; 400 days is past the monthly history.
-    QCOMPARE(backupNames(), QStringList({ QStringLiteral("library-20260320-120000-db-10.5.0-auto-update.tdb"),
-                                          QStringLiteral("library-20260317-120000-db-10.5.0-auto-update.tdb"),
-                                          QStringLiteral("library-20260228-120000-db-10.5.0-auto-update.tdb"),
-                                          QStringLiteral("library-20260129-120000-db-10.5.0-auto-update.tdb") }));
+    QCOMPARE(backupNames(),
+             QStringList({ QStringLiteral("library-20260320-120000-db-10.5.0-auto-update.tdb"),
+                           QStringLiteral("library-20260317-120000-db-10.5.0-auto-update.tdb"),
+                           QStringLiteral("library-20260228-120000-db-10.5.0-auto-update.tdb"),
+                           QStringLiteral("library-20260129-120000-db-10.5.0-auto-update.tdb") }));
 }
 
 void TestDatabaseBackup::destinationIsLiveDatabase_data()
@@ -315,8 +319,8 @@ void TestDatabaseBackup::leftoverOfInterruptedBackupIsNoBackup()
 {
     // A crash between the copy and its installation leaves the temporary name.
     QVERIFY(QDir().mkpath(backupsFolder()));
-    const QString leftover =
-        backupsFolder() + QStringLiteral("/library-20260320-110000-db-10.5.0-auto-update.tdb.Ab12Cd.tmp");
+    const QString leftover
+            = backupsFolder() + QStringLiteral("/library-20260320-110000-db-10.5.0-auto-update.tdb.Ab12Cd.tmp");
     QVERIFY(writeFile(leftover, "half a copy"));
     QVERIFY(writeFile(leftover + QStringLiteral("-journal"), "its journal"));
     QVERIFY(backupFilePattern(backupsFolder(), QStringLiteral("auto-update")).isEmpty());
@@ -408,14 +412,105 @@ void TestDatabaseBackup::backupKilledAtAnyMoment()
     QCOMPARE(QDir(backupsFolder()).entryList({ QStringLiteral("*.tmp*") }, QDir::Files), QStringList());
 }
 
-// "--backup <library>" makes this binary the process whose backups the test
-// above kills: five manual backups into the backups folder.
+// A backup to a file of the user's choice has no folder guard: a killed one
+// leaves its copy beside the file, which the next backup there removes.
+void TestDatabaseBackup::backupToDestinationKilledAtAnyMoment()
+{
+    {
+        FixtureConnection connection(live());
+        QCOMPARE(connection.exec({ QStringLiteral("UPDATE comic_info SET synopsis = hex(randomblob(200000))") }),
+                 QString());
+    }
+    const QString folder = m_dir->filePath(QStringLiteral("chosen folder"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString destination = folder + QStringLiteral("/chosen.tdb");
+    const auto startBackups = [&](QProcess &process) {
+        process.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--backup"), library(), destination });
+        return process.waitForStarted();
+    };
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QProcess full;
+        QVERIFY(startBackups(full));
+        QVERIFY(full.waitForFinished(30000));
+        QCOMPARE(full.exitCode(), 0);
+    }
+    const qint64 fullRun = timer.elapsed();
+
+    int cutShort = 0;
+    const int attempts = 10;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        QProcess victim;
+        QVERIFY(startBackups(victim));
+        QThread::msleep(fullRun * attempt / attempts);
+        victim.kill();
+        QVERIFY(victim.waitForFinished(30000));
+        cutShort = qMax(cutShort, int(QDir(folder).entryList({ QStringLiteral("*.tmp*") }, QDir::Files).size()));
+    }
+    // Each killed backup cleared what the one before it left.
+    QVERIFY2(cutShort <= 2, qPrintable(QString::number(cutShort)));
+    qInfo() << fullRun << "ms a full run, at most" << cutShort << "copies cut short at once";
+
+    QString error;
+    QVERIFY2(DatabaseLifecycle::backupDatabase(library(), Kind::Manual, &error, destination), qPrintable(error));
+    QVERIFY(DatabaseLifecycle::validateDatabase(destination));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("chosen.tdb") });
+}
+
+// What the next backup removes is what it can prove a dead backup to the
+// same file left: its name, a database (or nothing yet) inside, and no
+// process holding it.
+void TestDatabaseBackup::onlyLeftoversOfDeadBackupsAreRemoved()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("chosen folder"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString destination = folder + QStringLiteral("/chosen.tdb");
+    const QByteArray database = readFile(live());
+    const QString dead = destination + QStringLiteral(".Ab12Cd.tmp");
+    const QString deadEmpty = destination + QStringLiteral(".Zz00Yy.tmp");
+    const QString running = destination + QStringLiteral(".Run123.tmp");
+    const QStringList kept { QStringLiteral("chosen.tdb.notes.tmp"), QStringLiteral("chosen.tdb.Tx7Tx7.tmp"),
+                             QStringLiteral("other.tdb.Ab12Cd.tmp"), QStringLiteral("xchosen.tdb.Ab12Cd.tmp") };
+    QVERIFY(writeFile(dead, database.left(8192)));
+    QVERIFY(writeFile(dead + QStringLiteral("-journal"), "its journal"));
+    QVERIFY(writeFile(deadEmpty, QByteArray()));
+    QVERIFY(writeFile(running, database.left(4096)));
+    QVERIFY(writeFile(folder + QStringLiteral("/chosen.tdb.notes.tmp"), database.left(4096)));
+    QVERIFY(writeFile(folder + QStringLiteral("/chosen.tdb.Tx7Tx7.tmp"), "a text of the user's"));
+    QVERIFY(writeFile(folder + QStringLiteral("/other.tdb.Ab12Cd.tmp"), database.left(4096)));
+    QVERIFY(writeFile(folder + QStringLiteral("/xchosen.tdb.Ab12Cd.tmp"), database.left(4096)));
+
+    // A backup under way (this process) holds its copy.
+    const int fd = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX), 0);
+    QString error;
+    QVERIFY2(DatabaseLifecycle::backupDatabase(library(), Kind::Manual, &error, destination), qPrintable(error));
+    ::close(fd);
+
+    QVERIFY(DatabaseLifecycle::validateDatabase(destination));
+    QVERIFY(!QFile::exists(dead));
+    QVERIFY(!QFile::exists(dead + QStringLiteral("-journal")));
+    QVERIFY(!QFile::exists(deadEmpty));
+    QStringList expected
+            = QStringList({ QStringLiteral("chosen.tdb"), QStringLiteral("chosen.tdb.Run123.tmp") }) + kept;
+    QStringList found = QDir(folder).entryList(QDir::Files);
+    expected.sort();
+    found.sort();
+    QCOMPARE(found, expected);
+}
+
+// "--backup <library> [destination]" makes this binary the process whose
+// backups the tests above kill: five manual backups into the backups folder,
+// or to the destination.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && std::string(argv[1]) == "--backup") {
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--backup") {
+        const QString destination = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
         for (int i = 0; i < 5; ++i) {
-            if (!DatabaseLifecycle::backupDatabase(QString::fromLocal8Bit(argv[2]), Kind::Manual))
+            if (!DatabaseLifecycle::backupDatabase(QString::fromLocal8Bit(argv[2]), Kind::Manual, nullptr, destination))
                 return 1;
         }
         return 0;
