@@ -69,6 +69,10 @@ HttpConnectionHandlerPool::HttpConnectionHandlerPool(const HttpListenerSettings 
               [requestHandler] { requestHandler->requestThreadFinished(); }))
     , m_maxConnections(raiseDescriptorLimit())
 {
+    if (settings.maxRequestSize > HttpRequestParser::largestBody) {
+        QLOG_WARN() << "maxRequestSize" << settings.maxRequestSize << "is more than a request body may hold: bodies"
+                    << "are held to" << HttpRequestParser::largestBody << "bytes";
+    }
     for (int i = 0; i < ioThreadCount(); ++i) {
         auto *thread = new QThread(this);
         thread->setObjectName(QStringLiteral("HttpConnections"));

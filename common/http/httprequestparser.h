@@ -18,8 +18,8 @@ class HttpBodyBudget;
 // coding other than a final "chunked" (400; unknown codings 501), a header
 // block over the header limit (431, or 413 when the request size limit is the
 // smaller one), a body over its limit (413; "multipart/form-data" bodies
-// have a limit of their own; others are held to largestBody whatever the
-// request size limit says), a body that does not fit the budget shared by all
+// have a limit of their own; others have the request size limit, at most
+// largestBody), a body that does not fit the budget shared by all
 // connections (503), and a chunk line or trailer longer than lineLimit (400).
 class HttpRequestParser
 {
@@ -54,9 +54,11 @@ public:
 
     // The largest header block accepted.
     static constexpr qint64 headerLimit = 64 * 1024;
-    // The largest body other than multipart: the API's bodies (sync lines,
-    // JSON) are small, and a body is held whole until it is served.
-    static constexpr qint64 largestBody = 4 * 1024 * 1024;
+    // The largest body other than multipart, whatever maxRequestSize says:
+    // a body is held whole until it is served, and a sync turns it into
+    // text and lines besides, about five times its size in all. A reading
+    // app's sync of a hundred thousand comics stays far below it.
+    static constexpr qint64 largestBody = 64 * 1024 * 1024;
     // The longest chunk line or trailer block.
     static constexpr qint64 lineLimit = 16 * 1024;
 

@@ -10,6 +10,7 @@
 #include "http/httplistener.h"
 #include "http/httprequest.h"
 #include "http/httprequesthandler.h"
+#include "http/httprequestparser.h"
 #include "http/httpresponse.h"
 
 #include <QSettings>
@@ -85,8 +86,7 @@ struct TimedReply
     qint64 elapsedMs = 0;
 };
 
-template <typename ReadReply>
-TimedReply timedRequest(quint16 port, const QByteArray &head, ReadReply readReply)
+template<typename ReadReply> TimedReply timedRequest(quint16 port, const QByteArray &head, ReadReply readReply)
 {
     QElapsedTimer timer;
     timer.start();
@@ -144,8 +144,9 @@ private slots:
         HttpListener listener(settings, &handler);
         const quint16 port = listener.serverPort();
         const TimedReply answer = onClientThread([&] {
-            return timedRequest(port, multipartHead(4000),
-                                [](Client &client) { return readWhileSending(client, QByteArray(10, 'b'), 100, 5000); });
+            return timedRequest(port, multipartHead(4000), [](Client &client) {
+                return readWhileSending(client, QByteArray(10, 'b'), 100, 5000);
+            });
         });
         QCOMPARE(answer.reply.status, 408);
         QVERIFY2(answer.elapsedMs < 2500, QByteArray::number(answer.elapsedMs).constData());
@@ -215,7 +216,8 @@ private slots:
         });
         for (const Reply &reply : outcome.replies)
             QVERIFY2(reply.ok && reply.body == "slept", reply.error.constData());
-        QVERIFY2(outcome.elapsedMs >= 1100 && outcome.elapsedMs < 3000, QByteArray::number(outcome.elapsedMs).constData());
+        QVERIFY2(outcome.elapsedMs >= 1100 && outcome.elapsedMs < 3000,
+                 QByteArray::number(outcome.elapsedMs).constData());
         QVERIFY(listener.pool()->handlerCount() <= 2);
     }
 
@@ -300,10 +302,48 @@ private slots:
         QCOMPARE(outcome.other.status, 200);
     }
 
-    // Bodies other than multipart are held to a small limit whatever
-    // "maxRequestSize" says, and all bodies share one budget: a body that
-    // would pass it is refused at once instead of being read.
-    void bodiesHaveSmallLimitsAndOneBudget()
+    // A body other than multipart may be as large as "maxRequestSize" says
+    // (a reading app's sync of a large library), up to what the process
+    // holds; over the limit it is refused before it is read.
+    void bodyLimitIsTheSetting_data()
+    {
+        QTest::addColumn<qint64>("maxRequestSize");
+        QTest::addColumn<qint64>("bodySize");
+        QTest::addColumn<int>("status");
+        QTest::newRow("between 4 MiB and the setting") << qint64(32000000) << qint64(6 * 1024 * 1024) << 200;
+        QTest::newRow("the setting itself") << qint64(7000000) << qint64(7000000) << 200;
+        QTest::newRow("over the setting") << qint64(32000000) << qint64(32000001) << 413;
+        QTest::newRow("a setting over what a body may hold")
+                << qint64(1000000000) << HttpRequestParser::largestBody + 1 << 413;
+    }
+    void bodyLimitIsTheSetting()
+    {
+        QFETCH(qint64, maxRequestSize);
+        QFETCH(qint64, bodySize);
+        QFETCH(int, status);
+        HttpListenerSettings settings = loopbackSettings();
+        settings.maxRequestSize = maxRequestSize;
+        TestHandler handler;
+        HttpListener listener(settings, &handler);
+        const quint16 port = listener.serverPort();
+        const QByteArray head
+                = "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(bodySize) + "\r\n\r\n";
+        const Reply reply = onClientThread([&] {
+            Client client;
+            client.connectTo(port);
+            // A refused body is not sent at all: the answer comes on the head.
+            if (status != 200)
+                return client.request(head);
+            return client.request(head + QByteArray(bodySize, 's'));
+        });
+        QCOMPARE(reply.status, status);
+        if (status == 200)
+            QCOMPARE(reply.body.count('s'), bodySize);
+    }
+
+    // All bodies share one budget: a body that would pass it is refused at
+    // once instead of being read.
+    void bodiesHaveLimitsAndOneBudget()
     {
         HttpListenerSettings settings = loopbackSettings();
         settings.maxRequestSize = 32000000;
@@ -322,7 +362,7 @@ private slots:
             Outcome result;
             Client large;
             large.connectTo(port);
-            large.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5000000\r\n\r\n");
+            large.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 32000001\r\n\r\n");
             result.large = large.read();
             std::vector<std::unique_ptr<Client>> uploads = clientsSending(port, 2, multipartHead(30000000) + "--b\r\n");
             QThread::msleep(100);
@@ -330,8 +370,8 @@ private slots:
             third.connectTo(port);
             third.send(multipartHead(30000000) + "--b\r\n");
             result.third = third.read();
-            result.firstTwoWaiting = uploads[0]->socket().bytesAvailable() == 0 && uploads[1]->socket().bytesAvailable() == 0
-                    && !uploads[0]->socket().waitForReadyRead(100);
+            result.firstTwoWaiting = uploads[0]->socket().bytesAvailable() == 0
+                    && uploads[1]->socket().bytesAvailable() == 0 && !uploads[0]->socket().waitForReadyRead(100);
             // Once the uploads are gone, their share is free again.
             uploads.clear();
             QThread::msleep(300);
@@ -366,8 +406,8 @@ private slots:
         TestHandler handler;
         HttpListener listener(settings, &handler);
         const quint16 port = listener.serverPort();
-        const TimedReply answer
-                = onClientThread([&] { return timedRequest(port, request, [](Client &client) { return client.read(); }); });
+        const TimedReply answer = onClientThread(
+                [&] { return timedRequest(port, request, [](Client &client) { return client.read(); }); });
         QCOMPARE(answer.reply.status, 400);
         QVERIFY2(answer.elapsedMs < 2000, QByteArray::number(answer.elapsedMs).constData());
     }
@@ -384,7 +424,8 @@ private slots:
         HttpListener listener(loopbackTlsSettings(dir), &handler);
         QVERIFY(listener.isListening());
         const quint16 port = listener.serverPort();
-        const QByteArray reply = onClientThread([&] { return fetchOverTls(port, get("/big", "Connection: close\r\n"), 20000); });
+        const QByteArray reply
+                = onClientThread([&] { return fetchOverTls(port, get("/big", "Connection: close\r\n"), 20000); });
         QVERIFY2(reply.startsWith("HTTP/1.1 200 OK\r\n"), reply.left(200).constData());
         QVERIFY(reply.endsWith("\r\n0\r\n\r\n"));
         QCOMPARE(reply.count('p'), 8 * 1024 * 1024);
@@ -395,7 +436,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("path and query") << QByteArray("http://127.0.0.1:8080/echo?a=1") << QByteArray("path=/echo\nparam a=1\nbody=");
+        QTest::newRow("path and query") << QByteArray("http://127.0.0.1:8080/echo?a=1")
+                                        << QByteArray("path=/echo\nparam a=1\nbody=");
         QTest::newRow("upper-case scheme") << QByteArray("HTTP://example/echo") << QByteArray("path=/echo\nbody=");
         QTest::newRow("no path") << QByteArray("http://example") << QByteArray("ok");
         QTest::newRow("origin form") << QByteArray("/echo") << QByteArray("path=/echo\nbody=");
