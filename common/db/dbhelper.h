@@ -315,22 +315,34 @@ public:
 
     static bool updateReadingStateFromClient(int libraryId, quint64 comicId, const ComicInfo &sent);
     static bool setComicAsReading(int libraryId, quint64 comicId);
+    // What became of a write the caller may try again.
+    enum class StateWrite {
+        Stored,
+        Locked, // another connection held the library past the busy time-out
+        NoLibrary, // the library is not in the list, or its database is gone
+        NoComic,
+        Failed,
+    };
     // What the viewer owns of a comic it read: page, read, opened, last time
     // opened, bookmarks and image settings; the next comic, when given, is
-    // only marked as opened. False unless the comic's state was stored.
-    static bool updateViewerReadingState(int libraryId, quint64 comicId, const ComicInfo &sent,
-                                         std::optional<quint64> nextComicId);
+    // only marked as opened. The last page marks the comic read and a page
+    // past the first marks it opened, as update() does.
+    static StateWrite updateViewerReadingState(int libraryId, quint64 comicId, const ComicInfo &sent,
+                                               std::optional<quint64> nextComicId);
     // Written only when the sent filters are newer than the stored ones
     // (true, nothing written, when they are not).
     static bool updateImageFilters(int libraryId, quint64 comicId, const ComicInfo &sent);
     // Page, read, opened and rating of the record; the last time opened becomes now.
     static bool updateReadStatus(const ComicInfo &comicInfo, const QSqlDatabase &db);
-    // Merges by comic id; returns, per library, the comics whose stored state
-    // is ahead of what the app sent, as stored after the merge.
+    // Merges by comic id, each state on its own in short transactions (other
+    // writers get in between); a state with a page the comic does not have
+    // is skipped and logged. Returns, per library, the comics whose stored
+    // state is ahead of what the app sent, as stored after the merge.
     static QMap<quint64, QList<ComicDB>> updateFromRemoteClient(const QMap<quint64, QList<RemoteComicState>> &comics,
                                                                 bool clientSendsHasBeenOpened,
                                                                 bool clientSendsImageFilters);
-    // Merges by hash into every library holding it; returns the libraries changed.
+    // Merges by hash into every library holding it, as above; returns the
+    // libraries changed.
     static QList<QUuid> updateFromRemoteClientWithHash(const QList<ComicInfo> &comics);
 
     // --- Search queries (dbhelper_search.cpp, on the search language) -------

@@ -1,4 +1,6 @@
 #include "db/dbhelper_p.h"
+#include "db/remotestatecheck.h"
+#include "db/shorttransactions.h"
 #include "db/sqlid.h"
 
 #include "log/logger.h"
@@ -33,6 +35,38 @@ std::optional<ComicDB> loadComicOf(quint64 comicId, const QSqlDatabase &db)
     if (!found)
         return std::nullopt;
     return comic;
+}
+
+// SQLite's result codes for a database another connection holds.
+bool isLocked(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("6");
+}
+
+// A reading app's page beyond the comic's pages would show it as read past
+// its end (and as read when it is not).
+bool pageFitsStored(int sentPage, const ComicInfo &stored, const QString &what)
+{
+    if (RemoteStateCheck::pageFits(sentPage, stored.numPages, true))
+        return true;
+    QLOG_WARN().noquote() << QStringLiteral("%1: skipped the state of comic %2: page %3 of %4")
+                                     .arg(what, stored.hash)
+                                     .arg(sentPage)
+                                     .arg(stored.numPages.toInt());
+    return false;
+}
+
+// Lines of the transaction still open go to the reply only once committed.
+void settle(ShortTransactions::Outcome outcome, QList<ComicDB> &pending, QList<ComicDB> &ahead, bool &anyLost)
+{
+    if (outcome == ShortTransactions::Outcome::Open)
+        return;
+    if (outcome == ShortTransactions::Outcome::Committed)
+        ahead.append(pending);
+    else
+        anyLost = true;
+    pending.clear();
 }
 
 } // namespace
@@ -71,22 +105,31 @@ bool DBHelper::updateReadingStateFromClient(int libraryId, quint64 comicId, cons
     return updateReadStatus(info, library.db());
 }
 
-bool DBHelper::updateViewerReadingState(int libraryId, quint64 comicId, const ComicInfo &sent,
-                                        std::optional<quint64> nextComicId)
+DBHelper::StateWrite DBHelper::updateViewerReadingState(int libraryId, quint64 comicId, const ComicInfo &sent,
+                                                        std::optional<quint64> nextComicId)
 {
     LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
     if (!library.isOpen())
-        return false;
+        return StateWrite::NoLibrary;
     // The viewer holds the whole record since it opened the comic; only the
-    // fields it owns are written, so metadata edited meanwhile stays.
+    // fields it owns are written, so metadata edited meanwhile stays. The
+    // page count is the library's; the viewer's stands in when the library
+    // has none.
     QSqlQuery query(library.db());
-    query.prepare(QStringLiteral("UPDATE comic_info SET currentPage = :currentPage, read = :read, "
-                                 "hasBeenOpened = :hasBeenOpened, lastTimeOpened = :lastTimeOpened, "
+    query.prepare(QStringLiteral("UPDATE comic_info SET currentPage = :currentPage, "
+                                 "read = CASE WHEN :read = 1 OR (:readPage > 0 AND :readPage = "
+                                 "COALESCE(NULLIF(numPages, 0), :sentPages)) THEN 1 ELSE 0 END, "
+                                 "hasBeenOpened = CASE WHEN :hasBeenOpened = 1 OR :openedPage > 1 THEN 1 ELSE 0 END, "
+                                 "lastTimeOpened = :lastTimeOpened, "
                                  "bookmark1 = :bookmark1, bookmark2 = :bookmark2, bookmark3 = :bookmark3, "
                                  "brightness = :brightness, contrast = :contrast, gamma = :gamma "
                                  "WHERE id = (SELECT comicInfoId FROM comic WHERE id = :comicId)"));
     query.bindValue(QStringLiteral(":currentPage"), sent.currentPage);
+    query.bindValue(QStringLiteral(":readPage"), sent.currentPage);
+    query.bindValue(QStringLiteral(":openedPage"), sent.currentPage);
     query.bindValue(QStringLiteral(":read"), sent.read ? 1 : 0);
+    const int sentPages = sent.numPages.toInt();
+    query.bindValue(QStringLiteral(":sentPages"), sentPages > 0 ? QVariant(sentPages) : QVariant());
     query.bindValue(QStringLiteral(":hasBeenOpened"), sent.hasBeenOpened ? 1 : 0);
     query.bindValue(QStringLiteral(":lastTimeOpened"), sent.lastTimeOpened);
     query.bindValue(QStringLiteral(":bookmark1"), sent.bookmark1);
@@ -97,11 +140,13 @@ bool DBHelper::updateViewerReadingState(int libraryId, quint64 comicId, const Co
     query.bindValue(QStringLiteral(":gamma"), sent.gamma);
     query.bindValue(QStringLiteral(":comicId"), sqlId(comicId));
     if (!query.exec()) {
+        if (isLocked(query.lastError()))
+            return StateWrite::Locked;
         logQueryError(QStringLiteral("Unable to store the viewer's reading state of a comic:"), query);
-        return false;
+        return StateWrite::Failed;
     }
     if (query.numRowsAffected() != 1)
-        return false;
+        return StateWrite::NoComic;
 
     if (nextComicId) {
         QSqlQuery next(library.db());
@@ -111,7 +156,7 @@ bool DBHelper::updateViewerReadingState(int libraryId, quint64 comicId, const Co
         if (!next.exec())
             logQueryError(QStringLiteral("Unable to mark the next comic as being read:"), next);
     }
-    return true;
+    return StateWrite::Stored;
 }
 
 bool DBHelper::setComicAsReading(int libraryId, quint64 comicId)
@@ -177,20 +222,28 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
             continue;
         }
         QSqlDatabase &db = library.db();
-        const bool inTransaction = beginTransaction(db);
-
         QList<ComicDB> ahead;
+        QList<ComicDB> pending;
+        bool anyLost = false;
         {
+            ShortTransactions transactions(db);
             QSqlQuery query(db);
             query.prepare(QStringLiteral(
                     "UPDATE comic_info SET read = :read, currentPage = :currentPage, hasBeenOpened = :hasBeenOpened, "
                     "lastTimeOpened = :lastTimeOpened, rating = :rating, imageFiltersJson = :imageFiltersJson, "
                     "lastTimeImageFiltersSet = :lastTimeImageFiltersSet  WHERE id = :id "));
-            for (const RemoteComicState &state : it.value()) {
+            const QList<RemoteComicState> &states = it.value();
+            for (qsizetype i = 0; i < states.size(); ++i) {
+                const RemoteComicState &state = states.at(i);
+                transactions.beginRow();
                 std::optional<ComicDB> stored = loadComicOf(state.comicId, db);
                 // Another file under the same id: the app's state is not about it.
-                if (!stored || stored->info.hash != state.info.hash)
+                if (!stored || stored->info.hash != state.info.hash
+                    || !pageFitsStored(state.info.currentPage, stored->info,
+                                       QStringLiteral("updateFromRemoteClient"))) {
+                    settle(transactions.endRow(i + 1 < states.size()), pending, ahead, anyLost);
                     continue;
+                }
                 ComicInfo &info = stored->info;
                 const ComicInfo &sent = state.info;
 
@@ -231,13 +284,15 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
                             query);
 
                 if (serverAhead)
-                    ahead.append(*stored);
+                    pending.append(*stored);
+                settle(transactions.endRow(i + 1 < states.size()), pending, ahead, anyLost);
             }
+            settle(transactions.finish(), pending, ahead, anyLost);
         }
-        // After a failed commit nothing was stored: the app keeps its own state
-        // and sends it again with its next synchronisation.
-        if (inTransaction && !commitTransaction(db))
-            continue;
+        // What a failed commit held was not stored: the app keeps its own
+        // state for those comics and sends it again with its next sync.
+        if (anyLost)
+            QLOG_ERROR() << "updateFromRemoteClient: part of the states was not stored in library" << path;
         if (!ahead.isEmpty())
             aheadOfClient.insert(it.key(), ahead);
     }
@@ -255,28 +310,40 @@ QList<QUuid> DBHelper::updateFromRemoteClientWithHash(const QList<ComicInfo> &co
             continue;
         }
         QSqlDatabase &db = library.db();
-        const bool inTransaction = beginTransaction(db);
-
         bool changed = false;
-        for (const ComicInfo &sent : comics) {
-            if (sent.hash.isEmpty())
-                continue;
-            std::optional<ComicInfo> stored = loadComicInfoByHash(sent.hash, db);
-            if (!stored)
-                continue;
-            if (sent.currentPage > 0) {
-                stored->currentPage = sent.currentPage;
-                if (isLastPage(sent.currentPage, stored->numPages))
-                    stored->read = true;
-                stored->hasBeenOpened = true;
+        bool pendingChange = false;
+        const auto settleChange = [&](ShortTransactions::Outcome outcome) {
+            if (outcome == ShortTransactions::Outcome::Open)
+                return;
+            changed = changed || (pendingChange && outcome == ShortTransactions::Outcome::Committed);
+            pendingChange = false;
+        };
+        {
+            ShortTransactions transactions(db);
+            for (qsizetype i = 0; i < comics.size(); ++i) {
+                const ComicInfo &sent = comics.at(i);
+                const bool moreFollow = i + 1 < comics.size();
+                if (sent.hash.isEmpty())
+                    continue;
+                transactions.beginRow();
+                std::optional<ComicInfo> stored = loadComicInfoByHash(sent.hash, db);
+                if (stored
+                    && pageFitsStored(sent.currentPage, *stored, QStringLiteral("updateFromRemoteClientWithHash"))) {
+                    if (sent.currentPage > 0) {
+                        stored->currentPage = sent.currentPage;
+                        if (isLastPage(sent.currentPage, stored->numPages))
+                            stored->read = true;
+                        stored->hasBeenOpened = true;
+                    }
+                    if (sent.rating > 0)
+                        stored->rating = sent.rating;
+                    if (updateReadStatus(*stored, db))
+                        pendingChange = true;
+                }
+                settleChange(transactions.endRow(moreFollow));
             }
-            if (sent.rating > 0)
-                stored->rating = sent.rating;
-            if (updateReadStatus(*stored, db))
-                changed = true;
+            settleChange(transactions.finish());
         }
-        if (inTransaction && !commitTransaction(db))
-            continue;
         if (changed)
             changedLibraries.append(location.uuid);
     }

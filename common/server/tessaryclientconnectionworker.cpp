@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
+#include <QThread>
 
 #include <limits>
 
@@ -19,6 +20,9 @@ constexpr int bodyStallLimit = 200;
 constexpr int writeWaitMs = 10;
 constexpr int writeFailureLimit = 200;
 constexpr int clientCloseWaitMs = 30000;
+// Between attempts to store an update the library refused (locked).
+constexpr int firstRetryWaitMs = 50;
+constexpr int lastRetryWaitMs = 1000;
 
 // Library ids are 32-bit in the list of libraries; a larger one names none.
 bool toLibraryId(quint64 wireId, int *libraryId)
@@ -156,13 +160,42 @@ void TessaryClientConnectionWorker::storeComicUpdate(QDataStream &in)
         return;
     }
 
-    QMutexLocker locker(&databaseMutex());
-    if (!DBHelper::updateViewerReadingState(libraryId, comic.id, comic.info, nextComicId)) {
-        // Views are told only of what was stored.
-        QLOG_ERROR() << "Local connection: unable to store the reading state of comic" << comic.id;
-        return;
+    // The reader is never told that its progress was lost, so a library
+    // that is busy (a long sync, an update) is waited for: the update is
+    // tried again until it is stored, and given up only when the library or
+    // the comic is gone, the database fails otherwise, or the server closes.
+    int retryWaitMs = firstRetryWaitMs;
+    while (true) {
+        DBHelper::StateWrite outcome = DBHelper::StateWrite::Failed;
+        {
+            QMutexLocker locker(&databaseMutex());
+            outcome = DBHelper::updateViewerReadingState(libraryId, comic.id, comic.info, nextComicId);
+            if (outcome == DBHelper::StateWrite::Stored) {
+                emit comicUpdated(wireLibraryId, comic);
+                return;
+            }
+        }
+        if (outcome == DBHelper::StateWrite::NoLibrary || outcome == DBHelper::StateWrite::NoComic) {
+            QLOG_ERROR() << "Local connection: the reading state of comic" << comic.id << "is lost: the"
+                         << (outcome == DBHelper::StateWrite::NoLibrary ? "library" : "comic") << "is gone";
+            return;
+        }
+        // Anything but a lock (a damaged database) fails the same way again.
+        if (outcome != DBHelper::StateWrite::Locked) {
+            QLOG_ERROR() << "Local connection: unable to store the reading state of comic" << comic.id;
+            return;
+        }
+        if (isInterruptionRequested()) {
+            QLOG_ERROR() << "Local connection: the reading state of comic" << comic.id
+                         << "is lost: the server closed before the library could store it";
+            return;
+        }
+        QLOG_WARN() << "Local connection: the library is busy, the reading state of comic" << comic.id
+                    << "is stored later";
+        // Other connections get the database mutex meanwhile.
+        QThread::msleep(retryWaitMs);
+        retryWaitMs = qMin(retryWaitMs * 2, lastRetryWaitMs);
     }
-    emit comicUpdated(wireLibraryId, comic);
 }
 
 void TessaryClientConnectionWorker::sendReply(const QByteArray &frame)

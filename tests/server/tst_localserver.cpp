@@ -4,10 +4,10 @@
 // single-instance probe. The client runs on a thread of its own while the
 // server's event loop turns here.
 
-#include "logcapture.h"
-#include "testsupport.h"
 #include "db/tst_dbhelper_fixture.h"
 #include "http/httptestclient.h"
+#include "logcapture.h"
+#include "testsupport.h"
 
 #include "db/recordmetatypes.h"
 #include "protocol/localsocketprotocol.h"
@@ -207,8 +207,9 @@ private slots:
         const QFileInfo socket(Tessary::localServerName());
         QVERIFY(socket.exists());
         QCOMPARE(socket.absolutePath(), QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).absolutePath());
-        QCOMPARE(socket.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                                         | QFileDevice::WriteOther),
+        QCOMPARE(socket.permissions()
+                         & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                            | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
         QVERIFY(TessaryLocalServer::isRunning());
     }
@@ -218,7 +219,11 @@ private slots:
         // The viewer encodes the records' QVariant values as Qt 4.8 did: a
         // null variant is its type, its null flag and then an empty string.
         const QByteArray frame = Tessary::buildLocalFrame([](QDataStream &stream) { stream << QVariant(); });
-        QCOMPARE(frame.toHex(), QByteArray("00000009" "00000000" "01" "ffffffff"));
+        QCOMPARE(frame.toHex(),
+                 QByteArray("00000009"
+                            "00000000"
+                            "01"
+                            "ffffffff"));
     }
 
     void comicWithItsFolder()
@@ -250,8 +255,8 @@ private slots:
         QFETCH(int, entry);
         QFETCH(int, position);
         const quint64 entryId = entry < 0 ? 999999 : m_entries.at(entry).id;
-        const ComicInfoReply reply
-                = askComicInfo(comicInfoRequest(libraryId, Tessary::OpenComicSource::readingList, m_list, entryId, m_first));
+        const ComicInfoReply reply = askComicInfo(
+                comicInfoRequest(libraryId, Tessary::OpenComicSource::readingList, m_list, entryId, m_first));
         QVERIFY(reply.ok);
         QCOMPARE(idsOf(reply.siblings), (QList<quint64> { m_first, m_second, m_first }));
         QCOMPARE(reply.position, position);
@@ -313,10 +318,9 @@ private slots:
         // Without the next comic's id.
         QVERIFY(onClientThread([&] {
             LocalClient client;
-            return client.connect()
-                && client.send(Tessary::buildLocalFrame([&](QDataStream &out) {
-                       out << quint8(Tessary::LocalRequestType::ComicUpdate) << quint64(libraryId) << comic;
-                   }));
+            return client.connect() && client.send(Tessary::buildLocalFrame([&](QDataStream &out) {
+                out << quint8(Tessary::LocalRequestType::ComicUpdate) << quint64(libraryId) << comic;
+            }));
         }));
         QTRY_COMPARE(updated.size(), 1);
         QCOMPARE(updated.at(0).at(0).toULongLong(), qulonglong(libraryId));
@@ -337,10 +341,9 @@ private slots:
         comic.info.currentPage = 20;
         QVERIFY(onClientThread([&] {
             LocalClient client;
-            return client.connect()
-                && client.send(Tessary::buildLocalFrame([&](QDataStream &out) {
-                       out << quint8(Tessary::LocalRequestType::ComicUpdate) << quint64(libraryId) << comic << m_second;
-                   }));
+            return client.connect() && client.send(Tessary::buildLocalFrame([&](QDataStream &out) {
+                out << quint8(Tessary::LocalRequestType::ComicUpdate) << quint64(libraryId) << comic << m_second;
+            }));
         }));
         QTRY_COMPARE(updated.size(), 2);
         QCOMPARE(askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_unnumbered)).comic.info.currentPage, 20);
@@ -355,14 +358,64 @@ private slots:
             unknown.id = id;
             QVERIFY(onClientThread([&] {
                 LocalClient client;
-                return client.connect()
-                    && client.send(Tessary::buildLocalFrame([&](QDataStream &out) {
-                           out << quint8(Tessary::LocalRequestType::ComicUpdate) << library << unknown;
-                       }));
+                return client.connect() && client.send(Tessary::buildLocalFrame([&](QDataStream &out) {
+                    out << quint8(Tessary::LocalRequestType::ComicUpdate) << library << unknown;
+                }));
             }));
         }
         QTest::qWait(1000);
         QCOMPARE(updated.size(), 2);
+    }
+
+    // The viewer sends the read and opened flags as it got them when it
+    // opened the comic: the library applies its own rule to the page.
+    void viewerStateFollowsTheReadingRule_data()
+    {
+        QTest::addColumn<int>("numPages");
+        QTest::addColumn<bool>("alreadyRead");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("page 1") << 5 << false << 1 << false << false;
+        QTest::newRow("a middle page") << 5 << false << 3 << false << true;
+        QTest::newRow("the last page") << 5 << false << 5 << true << true;
+        QTest::newRow("a comic already read") << 5 << true << 1 << true << false;
+    }
+    void viewerStateFollowsTheReadingRule()
+    {
+        QFETCH(int, numPages);
+        QFETCH(bool, alreadyRead);
+        QFETCH(int, page);
+        QFETCH(bool, read);
+        QFETCH(bool, opened);
+        static int next = 100;
+        m_library->reopen();
+        const quint64 id
+                = m_library->addComic(m_folder, QStringLiteral("rule%1.cbz").arg(next), next, {}, {}, numPages);
+        ++next;
+        if (alreadyRead) {
+            QVERIFY(m_library->exec(
+                    QStringLiteral("UPDATE comic_info SET read = 1 WHERE id = %1").arg(m_library->comicInfoIdOf(id))));
+        }
+        m_library->release();
+
+        QSignalSpy updated(m_server.get(), &TessaryLocalServer::comicUpdated);
+        ComicDB comic = askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, id)).comic;
+        QCOMPARE(comic.id, id);
+        QCOMPARE(comic.info.read, alreadyRead);
+        QVERIFY(!comic.info.hasBeenOpened);
+        comic.info.currentPage = page;
+        QVERIFY(onClientThread([&] {
+            LocalClient client;
+            return client.connect() && client.send(Tessary::buildLocalFrame([&](QDataStream &out) {
+                out << quint8(Tessary::LocalRequestType::ComicUpdate) << quint64(libraryId) << comic;
+            }));
+        }));
+        QTRY_COMPARE(updated.size(), 1);
+        const ComicDB stored = askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, id)).comic;
+        QCOMPARE(stored.info.currentPage, page);
+        QCOMPARE(stored.info.read, read);
+        QCOMPARE(stored.info.hasBeenOpened, opened);
     }
 
     void badFramesAreRefused_data()
@@ -395,7 +448,7 @@ private slots:
         QVERIFY(onClientThread([&] {
             LocalClient client;
             return client.connect() && client.send(bytes) && client.serverCloses(closeWithinMs)
-                && client.socket.bytesAvailable() == 0;
+                    && client.socket.bytesAvailable() == 0;
         }));
         QVERIFY(askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_first)).ok);
     }
@@ -421,8 +474,9 @@ private slots:
     {
         QVERIFY(onClientThread([&] {
             LocalClient client;
-            if (!client.connect()
-                || !client.send(Tessary::buildLocalFrame([](QDataStream &out) { out << quint8(2) << quint64(libraryId); })))
+            if (!client.connect() || !client.send(Tessary::buildLocalFrame([](QDataStream &out) {
+                    out << quint8(2) << quint64(libraryId);
+                })))
                 return false;
             const bool silent = !client.socket.waitForReadyRead(500);
             client.socket.disconnectFromServer();

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+
+// Writes many rows that do not depend on one another (a reading app's
+// synchronisation of thousands of comics) in transactions of a few
+// milliseconds each. One transaction over all of them held the write lock
+// for half a minute, and every other writer of the library (a PATCH, the
+// viewer's reading state) gave up after its busy time-out. After each commit
+// the library is left free for about as long as the transaction held it:
+// the others wait in SQLite's busy handler, which polls, and a lock released
+// for a moment only would not be seen by them.
+//
+// Each row is read and written inside a transaction taken for writing from
+// its start, so no other writer comes between a row's read and its write.
+class ShortTransactions
+{
+public:
+    // What became of the rows written since the last report.
+    enum class Outcome {
+        Open, // still in the open transaction
+        Committed, // stored
+        Lost, // the commit failed: none of them is stored
+    };
+
+    explicit ShortTransactions(QSqlDatabase &db, int sliceMs = defaultSliceMs);
+    // Commits what is still open.
+    ~ShortTransactions();
+    ShortTransactions(const ShortTransactions &) = delete;
+    ShortTransactions &operator=(const ShortTransactions &) = delete;
+
+    // Before a row. Without a transaction (none could be begun: the library
+    // stayed locked past the busy time-out) the row's statements commit one
+    // by one.
+    void beginRow();
+    // After a row: commits once the transaction has run its time, and then
+    // leaves the library to other writers when moreRowsFollow.
+    Outcome endRow(bool moreRowsFollow);
+    // Commits the open transaction, if any.
+    Outcome finish();
+
+    static constexpr int defaultSliceMs = 25;
+
+private:
+    Outcome commit();
+
+    QSqlDatabase &m_db;
+    const int m_sliceMs;
+    bool m_open = false;
+    QElapsedTimer m_held;
+};
