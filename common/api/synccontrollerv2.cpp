@@ -2,6 +2,7 @@
 
 #include "api/apirequestsupport.h"
 #include "api/itemjson.h"
+#include "db/remotestatecheck.h"
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
 #include "log/logger.h"
@@ -28,13 +29,20 @@ quint32 lastOpenedTime(const QString &field)
     return ok ? value : 0;
 }
 
-void takeImageFilters(ComicInfo &info, const QStringList &fields, int timeField, ParsedSync &parsed)
+// False for filters that do not parse: the line is skipped, as the progress
+// route skips them, and the other lines are merged.
+bool takeImageFilters(ComicInfo &info, const QStringList &fields, int timeField, ParsedSync &parsed)
 {
     if (fields.size() < timeField + 2)
-        return;
+        return true;
+    if (!RemoteStateCheck::filtersParse(fields.at(timeField + 1))) {
+        QLOG_WARN() << "Sync: skipped a line whose image filters are no JSON, comic hash" << info.hash;
+        return false;
+    }
     info.lastTimeImageFiltersSet = fields.at(timeField);
     info.imageFiltersJson = fields.at(timeField + 1);
     parsed.carriesImageFilters = true;
+    return true;
 }
 
 std::optional<LibraryEntry> libraryByUuid(const TessaryLibraries &libraries, const QUuid &uuid)
@@ -76,8 +84,8 @@ void parseLine(const QStringList &fields, const TessaryLibraries &libraries, Par
         info.lastTimeOpened = lastOpenedTime(fields.at(6));
         info.hasBeenOpened = fields.at(7).toInt() != 0;
         info.read = fields.at(8).toInt() != 0;
-        if (fields.size() >= 11)
-            takeImageFilters(info, fields, 9, parsed);
+        if (fields.size() >= 11 && !takeImageFilters(info, fields, 9, parsed))
+            return;
         parsed.byLibraryId[quint64(library->id)].append(RemoteComicState { fields.at(2).toULongLong(), info });
     } else if (form == QLatin1String("unknown")) {
         if (fields.size() < 6)
@@ -86,8 +94,8 @@ void parseLine(const QStringList &fields, const TessaryLibraries &libraries, Par
         info.currentPage = fields.at(3).toInt();
         info.rating = fields.at(4).toInt();
         info.lastTimeOpened = lastOpenedTime(fields.at(5));
-        if (fields.size() >= 9)
-            takeImageFilters(info, fields, 7, parsed);
+        if (fields.size() >= 9 && !takeImageFilters(info, fields, 7, parsed))
+            return;
         parsed.byHash.append(info);
     } else {
         if (fields.size() < 6)
@@ -97,8 +105,8 @@ void parseLine(const QStringList &fields, const TessaryLibraries &libraries, Par
         info.rating = fields.at(4).toInt();
         info.lastTimeOpened = lastOpenedTime(fields.at(5));
         info.read = fields.size() >= 7 && fields.at(6).toInt() != 0;
-        if (fields.size() >= 9)
-            takeImageFilters(info, fields, 7, parsed);
+        if (fields.size() >= 9 && !takeImageFilters(info, fields, 7, parsed))
+            return;
         parsed.byLibraryId[fields.at(0).toULongLong()].append(RemoteComicState { fields.at(1).toULongLong(), info });
     }
 }

@@ -1,6 +1,7 @@
 #include "api/updatecomiccontrollerv2.h"
 
 #include "api/apirequestsupport.h"
+#include "db/remotestatecheck.h"
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
 #include "log/logger.h"
@@ -42,8 +43,9 @@ void UpdateComicControllerV2::service(HttpRequest &request, HttpResponse &respon
     // progress either. Nothing of the request is stored then.
     bool pageOk = false;
     const int page = lines.first().section(QLatin1Char(':'), 1).trimmed().toInt(&pageOk);
-    const int knownPages = comic->info.numPages.toInt();
-    if (!pageOk || page < 1 || (knownPages > 0 && page > knownPages)) {
+    if (!pageOk || !RemoteStateCheck::pageFits(page, comic->info.numPages, false)) {
+        QLOG_WARN() << "Reading progress: skipped page" << lines.first() << "of comic" << comicId << "with"
+                    << comic->info.numPages.toInt() << "pages";
         replyNoComicInfo(response);
         return;
     }
@@ -54,10 +56,14 @@ void UpdateComicControllerV2::service(HttpRequest &request, HttpResponse &respon
     if (lines.size() > 1 && !lines.at(1).isEmpty())
         DBHelper::setComicAsReading(int(libraryId), lines.at(1).toULongLong());
 
-    // A third line without its tab is left out.
-    if (lines.size() > 2 && lines.at(2).contains(QLatin1Char('\t'))) {
+    // A third line without its tab is left out, and so is one whose filters
+    // do not parse; the page is stored all the same.
+    const QString filters = lines.size() > 2 ? lines.at(2).section(QLatin1Char('\t'), 1) : QString();
+    const bool filtersOk = RemoteStateCheck::filtersParse(filters);
+    if (!filtersOk)
+        QLOG_WARN() << "Reading progress: skipped image filters that are no JSON for comic" << comicId;
+    if (filtersOk && lines.size() > 2 && lines.at(2).contains(QLatin1Char('\t'))) {
         const QString time = lines.at(2).section(QLatin1Char('\t'), 0, 0);
-        const QString filters = lines.at(2).section(QLatin1Char('\t'), 1);
         ComicInfo imageFilters;
         imageFilters.lastTimeImageFiltersSet = time.toULongLong();
         if (!filters.isEmpty())

@@ -27,8 +27,8 @@ namespace {
 QByteArray listLine(const Library &library, const ComicDB &comic)
 {
     return "/v2/library/" + QByteArray::number(library.id()) + "/comic/" + QByteArray::number(comic.id) + ":"
-            + comic.name.toUtf8() + ":" + QByteArray::number(comic.getFileSize()) + ":"
-            + (comic.info.read ? "1" : "0") + ":" + comic.info.hash.toUtf8() + "\r\n";
+            + comic.name.toUtf8() + ":" + QByteArray::number(comic.getFileSize()) + ":" + (comic.info.read ? "1" : "0")
+            + ":" + comic.info.hash.toUtf8() + "\r\n";
 }
 
 Reply patch(const Library &library, const QByteArray &item, const QByteArray &body,
@@ -63,8 +63,8 @@ private slots:
         });
         const ComicDB comic = *library.comic(id);
 
-        Reply reply = callNew<ComicFullinfoController_v2>("GET", library.prefix() + "/comic/"
-                                                                  + QByteArray::number(id) + "/fullinfo");
+        Reply reply = callNew<ComicFullinfoController_v2>(
+                "GET", library.prefix() + "/comic/" + QByteArray::number(id) + "/fullinfo");
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.header("content-type"), QByteArray("application/json"));
         const QJsonObject full = reply.object();
@@ -80,8 +80,8 @@ private slots:
         QCOMPARE(reply.reason, QByteArray("Not Found"));
         QVERIFY(reply.body.isEmpty());
 
-        reply = callNew<ComicDownloadInfoControllerV2>("GET", library.prefix() + "/comic/" + QByteArray::number(id)
-                                                               + "/info");
+        reply = callNew<ComicDownloadInfoControllerV2>("GET",
+                                                       library.prefix() + "/comic/" + QByteArray::number(id) + "/info");
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.header("content-type"), QByteArray("text/plain; charset=utf-8"));
         const QByteArray expected = "fileName:saga 1.cbz\r\nfileSize:1234\r\nlibraryId:"
@@ -104,16 +104,16 @@ private slots:
             info.currentPage = 5;
         });
 
-        Reply reply = callNew<FolderInfoControllerV2>("GET", library.prefix() + "/folder/" + QByteArray::number(top)
-                                                              + "/info");
+        Reply reply = callNew<FolderInfoControllerV2>(
+                "GET", library.prefix() + "/folder/" + QByteArray::number(top) + "/info");
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.header("content-type"), QByteArray("text/plain; charset=utf-8"));
         QCOMPARE(reply.body, listLine(library, *library.comic(inTop)) + listLine(library, *library.comic(inSub)));
         QVERIFY(reply.body.contains(":1:"));
 
         const quint64 list = library.addReadingList(QStringLiteral("L"), { inSub, inTop });
-        reply = callNew<ReadingListInfoControllerV2>("GET", library.prefix() + "/reading_list/"
-                                                             + QByteArray::number(list) + "/info");
+        reply = callNew<ReadingListInfoControllerV2>(
+                "GET", library.prefix() + "/reading_list/" + QByteArray::number(list) + "/info");
         QCOMPARE(reply.body, listLine(library, *library.comic(inSub)) + listLine(library, *library.comic(inTop)));
 
         const quint64 label = library.addLabel(QStringLiteral("Blue"), Tessary::LabelColors(6), { inSub });
@@ -174,7 +174,8 @@ private slots:
         QCOMPARE(reply.body, QByteArray("cover bytes"));
         const QByteArray tag = reply.header("etag");
         const QFileInfo info(cover);
-        QCOMPARE(tag, '"' + QByteArray::number(info.lastModified().toMSecsSinceEpoch(), 16) + '-'
+        QCOMPARE(tag,
+                 '"' + QByteArray::number(info.lastModified().toMSecsSinceEpoch(), 16) + '-'
                          + QByteArray::number(info.size(), 16) + '"');
 
         reply = callNew<CoverControllerV2>("GET", target, { { "If-None-Match", tag } });
@@ -221,7 +222,8 @@ private slots:
         Library library;
         QVERIFY(writeFile(library.dataFolder() + QStringLiteral("/id"), "secret id"));
         QVERIFY(writeFile(library.dataFolder() + QStringLiteral("/covers/placeholders/k.jpg"), "placeholder"));
-        QVERIFY(QFile::link(libraryDbFilePath(library.path()), library.dataFolder() + QStringLiteral("/covers/link.jpg")));
+        QVERIFY(QFile::link(libraryDbFilePath(library.path()),
+                            library.dataFolder() + QStringLiteral("/covers/link.jpg")));
         const Reply reply = callNew<CoverControllerV2>("GET", library.prefix() + "/cover/" + coverPath);
         QCOMPARE(reply.status, 404);
         QCOMPARE(reply.reason, QByteArray("not found"));
@@ -241,26 +243,34 @@ private slots:
 
         const QByteArray json = "application/json";
         QTest::newRow("read 1") << QByteArray("comic") << QByteArray("{\"read\":1}") << json << QByteArray("PATCH")
-                                << 400 << "invalid_value" << "read";
+                                << 400 << "invalid_value"
+                                << "read";
         QTest::newRow("no fields") << QByteArray("comic") << QByteArray("{}") << json << QByteArray("PATCH") << 400
                                    << "no_fields" << QString();
         QTest::newRow("unknown") << QByteArray("comic") << QByteArray("{\"title\":\"x\"}") << json
-                                 << QByteArray("PATCH") << 400 << "unknown_field" << "title";
+                                 << QByteArray("PATCH") << 400 << "unknown_field"
+                                 << "title";
         QTest::newRow("folder key on comic") << QByteArray("comic") << QByteArray("{\"finished\":true}") << json
-                                             << QByteArray("PATCH") << 400 << "unknown_field" << "finished";
+                                             << QByteArray("PATCH") << 400 << "unknown_field"
+                                             << "finished";
         QTest::newRow("type 7") << QByteArray("folder") << QByteArray("{\"file_type\":7}") << json
-                                << QByteArray("PATCH") << 400 << "invalid_value" << "file_type";
+                                << QByteArray("PATCH") << 400 << "invalid_value"
+                                << "file_type";
         QTest::newRow("type 2.5") << QByteArray("folder") << QByteArray("{\"file_type\":2.5}") << json
-                                  << QByteArray("PATCH") << 400 << "invalid_value" << "file_type";
+                                  << QByteArray("PATCH") << 400 << "invalid_value"
+                                  << "file_type";
         QTest::newRow("type -1") << QByteArray("comic") << QByteArray("{\"file_type\":-1}") << json
-                                 << QByteArray("PATCH") << 400 << "invalid_value" << "file_type";
+                                 << QByteArray("PATCH") << 400 << "invalid_value"
+                                 << "file_type";
         QTest::newRow("type text") << QByteArray("comic") << QByteArray("{\"file_type\":\"2\"}") << json
-                                   << QByteArray("PATCH") << 400 << "invalid_value" << "file_type";
-        QTest::newRow("first key decides") << QByteArray("folder") << QByteArray("{\"finished\":\"yes\",\"completed\":2}")
-                                           << json << QByteArray("PATCH") << 400 << "invalid_value" << "completed";
-        QTest::newRow("text/plain") << QByteArray("comic") << QByteArray("{\"read\":true}")
-                                    << QByteArray("text/plain") << QByteArray("PATCH") << 415 << "json_required"
-                                    << QString();
+                                   << QByteArray("PATCH") << 400 << "invalid_value"
+                                   << "file_type";
+        QTest::newRow("first key decides")
+                << QByteArray("folder") << QByteArray("{\"finished\":\"yes\",\"completed\":2}") << json
+                << QByteArray("PATCH") << 400 << "invalid_value"
+                << "completed";
+        QTest::newRow("text/plain") << QByteArray("comic") << QByteArray("{\"read\":true}") << QByteArray("text/plain")
+                                    << QByteArray("PATCH") << 415 << "json_required" << QString();
         QTest::newRow("not json") << QByteArray("comic") << QByteArray("{read:true") << json << QByteArray("PATCH")
                                   << 400 << "invalid_json" << QString();
         QTest::newRow("array") << QByteArray("comic") << QByteArray("[true]") << json << QByteArray("PATCH") << 400
@@ -290,8 +300,8 @@ private slots:
             item += '/' + QByteArray::number(item == "comic" ? comic : folder);
 
         ItemUpdateControllerV2 handler;
-        const Reply reply = call(handler, method, library.prefix() + "/" + item,
-                                 { { "Content-Type", contentType } }, body);
+        const Reply reply
+                = call(handler, method, library.prefix() + "/" + item, { { "Content-Type", contentType } }, body);
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.header("content-type"), QByteArray("application/json"));
         const QJsonObject object = reply.object();
@@ -342,9 +352,8 @@ private slots:
     void readingProgress()
     {
         Library library;
-        const quint64 comic = library.addComicRow(1, QStringLiteral("c.cbz"), [](ComicInfo &info) {
-            info.numPages = 12;
-        });
+        const quint64 comic
+                = library.addComicRow(1, QStringLiteral("c.cbz"), [](ComicInfo &info) { info.numPages = 12; });
         const quint64 next = library.addComicRow(1, QStringLiteral("n.cbz"));
         const QByteArray target = library.prefix() + "/comic/" + QByteArray::number(comic) + "/update";
 
@@ -383,6 +392,15 @@ private slots:
         reply = callNew<UpdateComicControllerV2>("POST", target, {}, "12");
         QCOMPARE(reply.status, 412);
         QCOMPARE(library.comic(comic)->info.currentPage, 12);
+
+        // Filters that do not parse are left out, as the sync leaves out
+        // such a line; the page is stored.
+        reply = callNew<UpdateComicControllerV2>("POST", target, {}, "p:10\n\n1700000009\t{\"b\":");
+        QCOMPARE(reply.body, QByteArray("OK"));
+        stored = *library.comic(comic);
+        QCOMPARE(stored.info.currentPage, 10);
+        QCOMPARE(stored.info.imageFiltersJson.toString(), QStringLiteral("{\"b\":1}"));
+        QCOMPARE(stored.info.lastTimeImageFiltersSet.toLongLong(), 1700000000LL);
     }
 
     void readingProgressPages_data()

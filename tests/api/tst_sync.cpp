@@ -143,6 +143,57 @@ private slots:
         QVERIFY(result.changed.isEmpty());
     }
 
+    // A line with a page the comic does not have, or filters that do not
+    // parse, is skipped; the lines beside it are merged.
+    void badLinesAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("form");
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArray>("filters");
+        QTest::newRow("page past the last, id form") << QByteArray("id") << QByteArray("2147483647") << QByteArray();
+        QTest::newRow("page past the last, u form") << QByteArray("u") << QByteArray("13") << QByteArray();
+        QTest::newRow("page past the last, hash form") << QByteArray("hash") << QByteArray("13") << QByteArray();
+        QTest::newRow("page below the first") << QByteArray("id") << QByteArray("-4") << QByteArray();
+        QTest::newRow("filters no JSON, id form") << QByteArray("id") << QByteArray("3") << QByteArray("{\"b\":");
+        QTest::newRow("filters no JSON, u form") << QByteArray("u") << QByteArray("3") << QByteArray("not json");
+        QTest::newRow("filters no JSON, hash form") << QByteArray("hash") << QByteArray("3") << QByteArray("[1,");
+    }
+    void badLinesAreSkipped()
+    {
+        QFETCH(QByteArray, form);
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, filters);
+        Library library;
+        const auto twelvePages = [](ComicInfo &info) { info.numPages = 12; };
+        const quint64 bad = library.addComicRow(1, QStringLiteral("bad.cbz"), twelvePages);
+        const quint64 good = library.addComicRow(1, QStringLiteral("good.cbz"), twelvePages);
+        const ComicDB badComic = *library.comic(bad);
+        const ComicDB goodComic = *library.comic(good);
+        const QByteArray filterFields = filters.isEmpty() ? QByteArray() : "\t1700000005\t" + filters;
+        QByteArray badLine;
+        if (form == "u") {
+            badLine = "u\t" + library.uuid().toString().toLatin1() + '\t' + QByteArray::number(bad) + '\t'
+                    + badComic.info.hash.toUtf8() + '\t' + page + "\t4\t1700000000\t1\t0" + filterFields;
+        } else if (form == "hash") {
+            badLine = "unknown\t-\t" + badComic.info.hash.toUtf8() + '\t' + page + "\t4\t1700000000"
+                    + (filters.isEmpty() ? QByteArray() : "\t-" + filterFields);
+        } else {
+            badLine = idLine(library, badComic, page.toInt(), "\t4\t1700000000\t0" + filterFields);
+        }
+        const SyncReply result = sync(idLine(library, goodComic, 7, "\t4\t1700000000") + '\n' + badLine + '\n'
+                                      + idLine(library, goodComic, 9, "\t5\t1700000001"));
+        QCOMPARE(result.reply.status, 200);
+
+        const ComicDB storedBad = *library.comic(bad);
+        QCOMPARE(storedBad.info.currentPage, badComic.info.currentPage);
+        QCOMPARE(storedBad.info.rating, badComic.info.rating);
+        QVERIFY(storedBad.info.imageFiltersJson.isNull());
+        QVERIFY(!storedBad.info.read);
+        const ComicDB storedGood = *library.comic(good);
+        QCOMPARE(storedGood.info.currentPage, 9);
+        QCOMPARE(storedGood.info.rating, 5);
+    }
+
     void everyNamedLibraryIsAnnounced()
     {
         Library first(QStringLiteral("First"));
