@@ -57,6 +57,30 @@ bool pageFitsStored(int sentPage, const ComicInfo &stored, const QString &what)
     return false;
 }
 
+// The fields a sync merges, with one statement prepared for all its lines:
+// a whole record per line was most of the time a large sync took.
+std::optional<ComicInfo> loadMergedFields(QSqlQuery &query, quint64 comicId)
+{
+    query.bindValue(QStringLiteral(":id"), sqlId(comicId));
+    if (!query.exec() || !query.next()) {
+        query.finish();
+        return std::nullopt;
+    }
+    ComicInfo info;
+    info.id = query.value(0).toULongLong();
+    info.hash = query.value(1).toString();
+    info.numPages = query.value(2);
+    info.read = query.value(3).toBool();
+    info.currentPage = query.value(4).toInt();
+    info.hasBeenOpened = query.value(5).toBool();
+    info.lastTimeOpened = query.value(6);
+    info.rating = query.value(7).toInt();
+    info.imageFiltersJson = query.value(8);
+    info.lastTimeImageFiltersSet = query.value(9);
+    query.finish();
+    return info;
+}
+
 // Lines of the transaction still open go to the reply only once committed.
 void settle(ShortTransactions::Outcome outcome, QList<ComicDB> &pending, QList<ComicDB> &ahead, bool &anyLost)
 {
@@ -227,6 +251,11 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
         bool anyLost = false;
         {
             ShortTransactions transactions(db);
+            QSqlQuery select(db);
+            select.prepare(QStringLiteral("SELECT ci.id, ci.hash, ci.numPages, ci.read, ci.currentPage, "
+                                          "ci.hasBeenOpened, ci.lastTimeOpened, ci.rating, ci.imageFiltersJson, "
+                                          "ci.lastTimeImageFiltersSet FROM comic c INNER JOIN comic_info ci "
+                                          "ON ci.id = c.comicInfoId WHERE c.id = :id"));
             QSqlQuery query(db);
             query.prepare(QStringLiteral(
                     "UPDATE comic_info SET read = :read, currentPage = :currentPage, hasBeenOpened = :hasBeenOpened, "
@@ -236,15 +265,14 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
             for (qsizetype i = 0; i < states.size(); ++i) {
                 const RemoteComicState &state = states.at(i);
                 transactions.beginRow();
-                std::optional<ComicDB> stored = loadComicOf(state.comicId, db);
+                std::optional<ComicInfo> stored = loadMergedFields(select, state.comicId);
                 // Another file under the same id: the app's state is not about it.
-                if (!stored || stored->info.hash != state.info.hash
-                    || !pageFitsStored(state.info.currentPage, stored->info,
-                                       QStringLiteral("updateFromRemoteClient"))) {
+                if (!stored || stored->hash != state.info.hash
+                    || !pageFitsStored(state.info.currentPage, *stored, QStringLiteral("updateFromRemoteClient"))) {
                     settle(transactions.endRow(i + 1 < states.size()), pending, ahead, anyLost);
                     continue;
                 }
-                ComicInfo &info = stored->info;
+                ComicInfo &info = *stored;
                 const ComicInfo &sent = state.info;
 
                 const quint64 storedOpened = timeValue(info.lastTimeOpened);
@@ -283,8 +311,11 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
                             QStringLiteral("updateFromRemoteClient: unable to update comic %1:").arg(state.comicId),
                             query);
 
-                if (serverAhead)
-                    pending.append(*stored);
+                // The whole record, as stored now, only for the few sent back.
+                if (serverAhead) {
+                    if (std::optional<ComicDB> merged = loadComicOf(state.comicId, db))
+                        pending.append(*merged);
+                }
                 settle(transactions.endRow(i + 1 < states.size()), pending, ahead, anyLost);
             }
             settle(transactions.finish(), pending, ahead, anyLost);

@@ -8,9 +8,10 @@
 // milliseconds each. One transaction over all of them held the write lock
 // for half a minute, and every other writer of the library (a PATCH, the
 // viewer's reading state) gave up after its busy time-out. After each commit
-// the library is left free for about as long as the transaction held it:
-// the others wait in SQLite's busy handler, which polls, and a lock released
-// for a moment only would not be seen by them.
+// the library is left free for as long as the transaction held it: the
+// others wait in SQLite's busy handler, which polls at most every 50 ms in
+// its first quarter second, and a lock released for a moment only would not
+// be seen by them. So a writer waits about one transaction.
 //
 // Each row is read and written inside a transaction taken for writing from
 // its start, so no other writer comes between a row's read and its write.
@@ -40,7 +41,7 @@ public:
     // Commits the open transaction, if any.
     Outcome finish();
 
-    static constexpr int defaultSliceMs = 25;
+    static constexpr int defaultSliceMs = 50;
 
 private:
     Outcome commit();

@@ -26,7 +26,7 @@ namespace {
 
 // Enough lines that one transaction over all of them outlasts the busy
 // time-out many times over, even on a fast machine.
-constexpr int syncLines = 8000;
+constexpr int syncLines = 12000;
 constexpr int busyTimeoutMs = 300;
 // The sync runs for seconds in the sanitizer build on a loaded machine.
 constexpr int syncDoneMs = 300000;
