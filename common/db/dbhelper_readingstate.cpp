@@ -177,8 +177,12 @@ DBHelper::StateWrite DBHelper::updateViewerReadingState(int libraryId, quint64 c
         next.prepare(QStringLiteral("UPDATE comic_info SET hasBeenOpened = 1 "
                                     "WHERE id = (SELECT comicInfoId FROM comic WHERE id = :comicId)"));
         next.bindValue(QStringLiteral(":comicId"), sqlId(*nextComicId));
-        if (!next.exec())
+        if (!next.exec()) {
+            // Both writes store the same values again when tried once more.
+            if (isLocked(next.lastError()))
+                return StateWrite::Locked;
             logQueryError(QStringLiteral("Unable to mark the next comic as being read:"), next);
+        }
     }
     return StateWrite::Stored;
 }
