@@ -171,7 +171,9 @@ void TessaryClientConnectionWorker::storeComicUpdate(QDataStream &in)
             QMutexLocker locker(&databaseMutex());
             outcome = DBHelper::updateViewerReadingState(libraryId, comic.id, comic.info, nextComicId);
             if (outcome == DBHelper::StateWrite::Stored) {
-                emit comicUpdated(wireLibraryId, comic);
+                // The views show what was stored: the library's rule may have
+                // marked the comic read or opened where the viewer did not.
+                emit comicUpdated(wireLibraryId, DBHelper::getComicInfo(libraryId, comic.id).value_or(comic));
                 return;
             }
         }

@@ -416,6 +416,10 @@ private slots:
         QCOMPARE(stored.info.currentPage, page);
         QCOMPARE(stored.info.read, read);
         QCOMPARE(stored.info.hasBeenOpened, opened);
+        // The views are told what was stored.
+        const ComicDB announced = updated.at(0).at(1).value<ComicDB>();
+        QCOMPARE(announced.info.read, read);
+        QCOMPARE(announced.info.hasBeenOpened, opened);
     }
 
     void badFramesAreRefused_data()
