@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     case ViewerOpenRequest::Kind::LibraryComic:
         QLOG_INFO() << "Opening comic" << request.comicId << "of library" << request.libraryId << "from"
                     << request.path;
-        window->open(request.path, qlonglong(request.comicId), qlonglong(request.libraryId), request.source);
+        window->open(request.path, request.comicId, request.libraryId, request.source);
         break;
     }
     window->show();

@@ -245,14 +245,14 @@ void MainWindowViewer::openComicFromRecentAction(QAction *action)
 
 // Library mode
 
-void MainWindowViewer::open(const QString &path, qlonglong comicId, qlonglong newLibraryId,
+void MainWindowViewer::open(const QString &path, quint64 comicId, LibraryId newLibraryId,
                             Tessary::OpenComicSource newSource)
 {
     m_currentDirectory = path;
-    libraryId = quint64(newLibraryId);
+    libraryId = newLibraryId;
     source = newSource;
     enableActions();
-    currentComicDB.id = quint64(comicId);
+    currentComicDB.id = comicId;
 
     TessaryLocalClient client;
     bool answered = client.requestComicInfo(libraryId, currentComicDB, siblingComics, currentIndex, source);

@@ -4,6 +4,7 @@
 #include "gui/themes/themable.h"
 #include "libraryclient/opencomicsource.h"
 #include "mainwindowactionrows.h"
+#include "util/libraryid.h"
 
 #include <QByteArray>
 #include <QList>
@@ -98,7 +99,7 @@ public:
 public slots:
     void open();
     void open(const QString &path, ComicDB &comic, QList<ComicDB> &siblings);
-    void open(const QString &path, qlonglong comicId, qlonglong libraryId, Tessary::OpenComicSource source);
+    void open(const QString &path, quint64 comicId, LibraryId libraryId, Tessary::OpenComicSource source);
     void openFolder();
     void openRecent();
     void openLatestComic();
@@ -220,7 +221,7 @@ private:
     QByteArray normalGeometry;
 
     bool isClient = false;
-    quint64 libraryId = 0;
+    LibraryId libraryId = 0;
     Tessary::OpenComicSource source;
     ComicDB currentComicDB;
     QList<ComicDB> siblingComics;

@@ -3,6 +3,7 @@
 #include "gui/dialogs/archivelibrarymissing.h"
 #include "log/logger.h"
 #include "protocol/localsocketprotocol.h"
+#include "util/libraryid.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,7 +56,7 @@ struct ViewerOpenRequest
     Kind kind = Kind::Nothing;
     QString path; // the file or folder, or the library's root folder
     quint64 comicId = 0;
-    quint64 libraryId = 0;
+    LibraryId libraryId = 0;
     OpenComicSource source;
 };
 

@@ -8,9 +8,11 @@
 
 #include "benchtiming.h"
 #include "benchwindow.h"
+#include "support/windowwait.h"
 
 #include "comics_views/comicsview.h"
 #include "content/tessarycontentviewsmanager.h"
+#include "context/librarycontext.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
 #include "gui/library_widgets/tessarysidebar.h"
 #include "menus/librarywindowmenus.h"
@@ -76,12 +78,12 @@ int main(int argc, char **argv)
     LibraryWindow window;
     window.resize(1280, 800);
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
+    if (!QTest::qWaitForWindowExposed(&window, TestSupport::windowWaitMs)) {
         out() << "the window was not shown" << Qt::endl;
         return 1;
     }
     const QModelIndex big = window.folderModel()->getIndexFromFolderId(bigId);
-    window.sideBar()->foldersView->setCurrentIndex(window.folderProxy()->mapFromSource(big));
+    window.sideBar()->foldersView()->setCurrentIndex(window.folderProxy()->mapFromSource(big));
     window.navigationController()->loadFolderContent(big);
     QCoreApplication::processEvents();
     if (window.comicModel()->rowCount() != folderComics) {
@@ -96,7 +98,7 @@ int main(int argc, char **argv)
     };
     const auto selectAll = [&] { view->selectAll(); };
     selectAll();
-    const int allSelected = window.getSelectedComics().size();
+    const int allSelected = window.context()->selectedComics().size();
 
     QList<double> oneTimes;
     QList<double> allTimes;

@@ -11,6 +11,7 @@
 
 #include "benchtiming.h"
 #include "benchwindow.h"
+#include "support/windowwait.h"
 
 #include "content/tessarycontentviewsmanager.h"
 #include "db/databasemanagement.h"
@@ -74,13 +75,13 @@ int main(int argc, char **argv)
     const LibraryWindow::ConstructionTimes parts = window.constructionTimes();
     window.resize(1280, 800);
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
+    if (!QTest::qWaitForWindowExposed(&window, TestSupport::windowWaitMs)) {
         out() << "the window was not shown" << Qt::endl;
         return 1;
     }
 
     const QModelIndex big = window.folderModel()->getIndexFromFolderId(bigId);
-    window.sideBar()->foldersView->setCurrentIndex(window.folderProxy()->mapFromSource(big));
+    window.sideBar()->foldersView()->setCurrentIndex(window.folderProxy()->mapFromSource(big));
     window.navigationController()->loadFolderContent(big);
     QCoreApplication::processEvents();
     if (window.comicModel()->rowCount() != folderComics) {

@@ -22,7 +22,7 @@ ComicManagementCoordinator::ComicManagementCoordinator(
         FolderModelProxy *folderModelProxy, PropertiesDialog *propertiesDialog, ComicVineDialog *comicVineDialog,
         std::function<QModelIndexList()> selectedComics, std::function<QModelIndex()> currentListIndex,
         std::function<QModelIndex()> currentFolderIndex, std::function<QModelIndex()> currentComicIndex,
-        std::function<bool()> comicActionsEnabled, std::function<qulonglong()> currentLibraryId,
+        std::function<bool()> comicActionsEnabled, std::function<LibraryId()> currentLibraryId,
         std::function<QString()> currentLibraryPath)
     : ComicsViewCoordinator(parentWindow)
     , m_parentWindow(parentWindow)

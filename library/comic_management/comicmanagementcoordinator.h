@@ -8,6 +8,7 @@
 #include "db/filetype.h"
 #include "db/tableid.h"
 #include "models/comicmodel.h"
+#include "util/libraryid.h"
 
 #include <QHash>
 #include <QImage>
@@ -55,7 +56,7 @@ public:
                                std::function<QModelIndex()> currentListIndex,
                                std::function<QModelIndex()> currentFolderIndex,
                                std::function<QModelIndex()> currentComicIndex,
-                               std::function<bool()> comicActionsEnabled, std::function<qulonglong()> currentLibraryId,
+                               std::function<bool()> comicActionsEnabled, std::function<LibraryId()> currentLibraryId,
                                std::function<QString()> currentLibraryPath);
     ~ComicManagementCoordinator() override;
 
@@ -182,7 +183,7 @@ private:
     std::function<QModelIndex()> m_currentFolderIndex;
     std::function<QModelIndex()> m_currentComicIndex;
     std::function<bool()> m_comicActionsEnabled;
-    std::function<qulonglong()> m_currentLibraryId;
+    std::function<LibraryId()> m_currentLibraryId;
     std::function<QString()> m_currentLibraryPath;
     QString m_viewerFolder;
     bool m_propertiesRefreshOpen = false;

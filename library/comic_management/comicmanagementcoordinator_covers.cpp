@@ -258,7 +258,7 @@ void ComicManagementCoordinator::resetSelectedCustomCovers()
     if (!m_comicActionsEnabled())
         return;
     const QString libraryPath = m_currentLibraryPath();
-    const qulonglong libraryId = m_currentLibraryId();
+    const LibraryId libraryId = m_currentLibraryId();
     const QModelIndexList indexes = workingSet(ComicModel::CustomCover);
     QList<ComicInfoId> resetComics;
     QHash<PlaceholderId, std::optional<QString>> placeholderChanges;

@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-bool openComicInViewer(const ComicDB &comic, qulonglong libraryId, const QString &libraryRoot,
+bool openComicInViewer(const ComicDB &comic, LibraryId libraryId, const QString &libraryRoot,
                        const ViewerLaunchSource &source, const QString &viewerFolder)
 {
     const QString program = QDir::cleanPath(viewerFolder + QStringLiteral("/Tessary"));

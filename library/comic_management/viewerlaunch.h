@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/comicdb.h"
+#include "util/libraryid.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,7 @@ struct ViewerLaunchSource
 // The viewer "Tessary" in viewerFolder, started with the library root, the
 // comic and the library (and the reading list and entry, for kind 1), with
 // viewerFolder as working directory; false when it could not start.
-bool openComicInViewer(const ComicDB &comic, qulonglong libraryId, const QString &libraryRoot,
+bool openComicInViewer(const ComicDB &comic, LibraryId libraryId, const QString &libraryRoot,
                        const ViewerLaunchSource &source, const QString &viewerFolder);
 
 // The words of a command: double quotes group a word only where the word

@@ -18,7 +18,7 @@ LibraryWindowMenus::LibraryWindowMenus(
         QTreeView *foldersView, TessaryContentViewsManager *viewsManager, FolderModel *folderModel,
         FolderModelProxy *foldersProxy, ReadingListModel *listsModel, FolderManagementCoordinator *folderCoordinator,
         ComicManagementCoordinator *comicCoordinator, OrganizeFilesCoordinator *organizeCoordinator,
-        std::function<QModelIndexList()> selectedComics, std::function<qulonglong()> currentLibraryId,
+        std::function<QModelIndexList()> selectedComics, std::function<LibraryId()> currentLibraryId,
         std::function<QString()> currentLibraryPath, std::function<const Theme &()> currentTheme)
     : ComicsViewMenus(window)
     , m_window(window)

@@ -4,6 +4,7 @@
 #include "db/comicdb.h"
 #include "db/filetype.h"
 #include "db/folder.h"
+#include "util/libraryid.h"
 
 #include <QModelIndex>
 #include <QModelIndexList>
@@ -42,7 +43,7 @@ public:
                        FolderModelProxy *foldersProxy, ReadingListModel *listsModel,
                        FolderManagementCoordinator *folderCoordinator, ComicManagementCoordinator *comicCoordinator,
                        OrganizeFilesCoordinator *organizeCoordinator, std::function<QModelIndexList()> selectedComics,
-                       std::function<qulonglong()> currentLibraryId, std::function<QString()> currentLibraryPath,
+                       std::function<LibraryId()> currentLibraryId, std::function<QString()> currentLibraryPath,
                        std::function<const Theme &()> currentTheme);
 
     // The folders tree's actions, its menu and the grid's menus connected,
@@ -84,7 +85,7 @@ private:
     ComicManagementCoordinator *m_comicCoordinator;
     OrganizeFilesCoordinator *m_organizeCoordinator;
     std::function<QModelIndexList()> m_selectedComics;
-    std::function<qulonglong()> m_currentLibraryId;
+    std::function<LibraryId()> m_currentLibraryId;
     std::function<QString()> m_currentLibraryPath;
     std::function<const Theme &()> m_currentTheme;
 };

@@ -117,7 +117,7 @@ void LibraryWindowMenus::showContinueReadingContextMenu(QPoint point, ComicDB co
     QMenu menu;
     menu.setAccessibleName(tr("Continue reading menu"));
     QAction *unread = menu.addAction(m_currentTheme().comicsViewToolbar.setUnreadIcon, tr("Set as unread"));
-    const qulonglong libraryId = m_currentLibraryId();
+    const LibraryId libraryId = m_currentLibraryId();
     ComicManagementCoordinator *comics = m_comicCoordinator;
     connect(unread, &QAction::triggered, &menu,
             [comics, libraryId, comic] { comics->setComicUnread(libraryId, comic); });

@@ -258,7 +258,7 @@ void TessaryNavigationController::loadFolderContent(const QModelIndex &folderInd
         grid->setRootContinueReadingModel(nullptr);
     }
     const QString libraryName = m_context->libraryName();
-    const QVariantMap libraryInfo = root ? DBHelper::getLibraryInfo(m_context->libraryId()) : QVariantMap();
+    const QVariantMap libraryInfo = root ? DBHelper::getLibraryInfo(m_context->libraryUuid()) : QVariantMap();
     grid->setFolderSource(folders, folderIndex, libraryName, libraryInfo);
 
     if (comics->rowCount() > 0) {

@@ -12,11 +12,11 @@
 #include "gui/widgets/tessarytitledtoolbar.h"
 #include "headers/contentheader.h"
 #include "headers/headermodel.h"
+#include "librarystartup.h"
 #include "headers/libraryheader.h"
 #include "headers/sidebarheader.h"
 #include "library/librariesupdatecoordinator.h"
 #include "library/tessarylibraries.h"
-#include "librarystartup.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
 #include "models/foldermodelproxy.h"
@@ -77,7 +77,7 @@ LibraryWindow::LibraryWindow()
     if (haveLibraries) {
         showRootWidget();
         // The selector announces the choice, which opens the library.
-        m_constructionTimes.firstLoadMs = elapsedMs([this] { m_sideBar->selectedLibrary->setCurrentIndex(0); });
+        m_constructionTimes.firstLoadMs = elapsedMs([this] { m_sideBar->selectedLibrary()->setCurrentIndex(0); });
     } else {
         showNoLibrariesWidget();
     }
@@ -97,12 +97,6 @@ LibraryWindow::~LibraryWindow()
     delete m_librariesUpdateCoordinator;
     delete m_mainStack;
     m_recentVisibilityCoordinator.reset();
-}
-
-int LibraryWindow::currentLibraryId() const
-{
-    const QString name = m_sideBar->selectedLibrary->currentText();
-    return name.isEmpty() ? -1 : m_libraries->getId(name);
 }
 
 bool LibraryWindow::startsHiddenInTray() const
@@ -129,14 +123,18 @@ void LibraryWindow::setupUI()
     createToolBars();
 
     m_searchCoordinator = new LibrarySearchCoordinator(
-            m_folderModel, m_folderProxy, m_comicModel, m_sideBar->foldersView, m_contentViewsManager,
+            m_folderModel, m_folderProxy, m_comicModel, m_sideBar->foldersView(), m_contentViewsManager,
             [this] {
                 // Empties the field without starting a search.
                 m_headerModel->setSearchText(QString(), false);
             },
             this);
-    m_navigationController = new TessaryNavigationController(m_context, m_contentViewsManager, m_searchCoordinator,
-                                                             m_sideBar->foldersView, m_sideBar->readingListsView, this);
+    m_context->setViews({ m_sideBar->foldersView(), m_sideBar->readingListsView(),
+                          [this] { return m_contentViewsManager->comicsView(); },
+                          [this] { return m_searchCoordinator->searchResultsShown(); } });
+    m_navigationController
+            = new TessaryNavigationController(m_context, m_contentViewsManager, m_searchCoordinator,
+                                              m_sideBar->foldersView(), m_sideBar->readingListsView(), this);
     connect(m_searchCoordinator, &LibrarySearchCoordinator::previousNavigationStateRequested, m_navigationController,
             &TessaryNavigationController::loadPreviousStatus);
     connect(m_searchCoordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged, this,
@@ -205,18 +203,18 @@ void LibraryWindow::createLayout()
     connect(m_context, &LibraryContext::rootIndexRequested, this, &LibraryWindow::setRootIndex);
 
     m_sideBar = new TessarySideBar;
-    m_sideBar->librariesTitle->addAction(m_actions.createLibraryAction);
-    m_sideBar->librariesTitle->addAction(m_actions.openLibraryAction);
-    m_sideBar->foldersTitle->addAction(m_actions.addFolderAction);
-    m_sideBar->foldersTitle->addAction(m_actions.deleteFolderAction);
-    m_sideBar->foldersTitle->addSepartor();
-    m_sideBar->foldersTitle->addAction(m_actions.setRootIndexAction);
-    m_sideBar->foldersTitle->addAction(m_actions.expandAllNodesAction);
-    m_sideBar->foldersTitle->addAction(m_actions.colapseAllNodesAction);
-    m_sideBar->readingListsTitle->addAction(m_actions.newListMenuAction);
-    m_sideBar->readingListsTitle->addAction(m_actions.addLabelAction);
-    m_sideBar->readingListsTitle->addAction(m_actions.renameListAction);
-    m_sideBar->readingListsTitle->addAction(m_actions.deleteReadingListAction);
+    m_sideBar->librariesTitle()->addAction(m_actions.createLibraryAction);
+    m_sideBar->librariesTitle()->addAction(m_actions.openLibraryAction);
+    m_sideBar->foldersTitle()->addAction(m_actions.addFolderAction);
+    m_sideBar->foldersTitle()->addAction(m_actions.deleteFolderAction);
+    m_sideBar->foldersTitle()->addSepartor();
+    m_sideBar->foldersTitle()->addAction(m_actions.setRootIndexAction);
+    m_sideBar->foldersTitle()->addAction(m_actions.expandAllNodesAction);
+    m_sideBar->foldersTitle()->addAction(m_actions.colapseAllNodesAction);
+    m_sideBar->readingListsTitle()->addAction(m_actions.newListMenuAction);
+    m_sideBar->readingListsTitle()->addAction(m_actions.addLabelAction);
+    m_sideBar->readingListsTitle()->addAction(m_actions.renameListAction);
+    m_sideBar->readingListsTitle()->addAction(m_actions.deleteReadingListAction);
 
     m_contentViewsManager = new TessaryContentViewsManager(m_settings, m_context, m_comicsToolbar, m_sideBar, this);
 

@@ -166,11 +166,6 @@ public:
     };
     const ConstructionTimes &constructionTimes() const { return m_constructionTimes; }
 
-    // The folder path of the library selected in the side bar; empty when
-    // unknown.
-    QString currentPath();
-    // The id of the selected library; -1 when there is none.
-    int currentLibraryId() const;
     // START_TO_TRAY and CLOSE_TO_TRAY set, and a tray to come back from.
     bool startsHiddenInTray() const;
     // The theme the window was last styled with.
@@ -178,9 +173,6 @@ public:
 
     // Points the models at the library's data folder and shows its root.
     void loadLibraryModels(const QString &libraryDataPath, bool readOnly);
-    // True only while the trees show this window's models through its
-    // proxies (not while a library is detached).
-    bool viewsShowLibraryModels() const;
     // A library that can be managed but not browsed: the views lose their
     // models and only the repair-oriented library actions stay usable.
     void showLibraryManagementOnly();
@@ -197,7 +189,6 @@ public slots:
     void showNoLibrariesWidget();
     void showRootWidget();
     void showImportingWidget();
-    QModelIndexList getSelectedComics();
 
     // A reading app changed the content of a library.
     void updateViewsOnLibraryContentChanged(QUuid libraryId);
@@ -211,7 +202,6 @@ public slots:
     void reloadCurrentFolderComicsContent();
     // After comics were copied or moved into the folder mi.
     void reloadAfterCopyMove(const QModelIndex &mi);
-    QModelIndex getCurrentFolderIndex();
     void enableNeededActions();
     // Disables or enables the comic actions; enabled ones follow the
     // selection of the current comics view. They stay off while the
@@ -269,7 +259,8 @@ private:
     void showListsContextMenu(QPoint point);
     void restoreGeometryAndState();
     QToolButton *createToolButton(const QString &toolTip, const QList<QAction *> &actions);
-    // The context follows the library chosen in the side bar.
+    // The context follows the library chosen in the side bar: its name,
+    // number, UUID and folder are read here and nowhere else.
     void updateCurrentLibrary();
     // The current comics view and the two trees show nothing.
     void detachViews();
@@ -342,7 +333,6 @@ private:
     Tessary::TrayIconController *m_trayIconController = nullptr;
     LibraryWindowMenus *m_menus = nullptr;
 
-    bool m_libraryReadOnly = false;
     bool m_fullScreen = false;
     bool m_maximizedBeforeFullScreen = false;
     QByteArray m_geometryBeforeFullScreen;

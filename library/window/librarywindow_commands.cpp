@@ -7,6 +7,7 @@
 
 #include "comics_views/comicsview.h"
 #include "content/tessarycontentviewsmanager.h"
+#include "context/librarycontext.h"
 #include "coordinators/librarymanagementcoordinator.h"
 #include "coordinators/libraryrepaircoordinator.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
@@ -83,13 +84,13 @@ void LibraryWindow::reloadOptions()
 
 void LibraryWindow::showExportComicsInfo()
 {
-    m_exportComicsInfoDialog->setSourceDatabase(libraryDbFilePath(currentPath()));
+    m_exportComicsInfoDialog->setSourceDatabase(libraryDbFilePath(m_context->libraryPath()));
     m_exportComicsInfoDialog->open();
 }
 
 void LibraryWindow::showImportComicsInfo()
 {
-    m_importComicsInfoDialog->setDestinationDatabase(libraryDbFilePath(currentPath()));
+    m_importComicsInfoDialog->setDestinationDatabase(libraryDbFilePath(m_context->libraryPath()));
     m_importComicsInfoDialog->open();
 }
 
@@ -157,7 +158,7 @@ bool LibraryWindow::eventFilter(QObject *object, QEvent *event)
             return true;
         }
     }
-    if (type == QEvent::Shortcut && m_sideBar->foldersView->hasFocus()) {
+    if (type == QEvent::Shortcut && m_sideBar->foldersView()->hasFocus()) {
         auto *shortcut = static_cast<QShortcutEvent *>(event);
         const QKeySequence keys = shortcut->key();
         if (keys.count() > 1)
@@ -167,7 +168,7 @@ bool LibraryWindow::eventFilter(QObject *object, QEvent *event)
             // A letter typed into the tree searches it instead of firing
             // the action it is also the key of.
             event->ignore();
-            m_sideBar->foldersView->keyboardSearch(text);
+            m_sideBar->foldersView()->keyboardSearch(text);
             return true;
         }
     }

@@ -36,7 +36,7 @@ void LibraryWindow::createConnections()
     receivers.helpAboutDialog = m_helpAboutDialog;
     receivers.contentViewsManager = m_contentViewsManager;
     receivers.shortcutsDialog = m_editShortcutsDialog;
-    receivers.foldersView = m_sideBar->foldersView;
+    receivers.foldersView = m_sideBar->foldersView();
     receivers.optionsDialog = m_optionsDialog;
     receivers.serverConfigDialog = m_serverConfigDialog;
     receivers.recentVisibilityCoordinator = m_recentVisibilityCoordinator.get();
@@ -54,14 +54,14 @@ void LibraryWindow::createConnections()
     connect(m_importWidget, &ImportWidget::stop, m_libraryCoordinator, &LibraryManagementCoordinator::stop);
     connect(m_importWidget, &ImportWidget::stop, m_repairCoordinator, &LibraryRepairCoordinator::stop);
     // The context learns the choice before the library is opened.
-    connect(m_sideBar->selectedLibrary, &TessaryLibraryListWidget::currentIndexChanged, this,
+    connect(m_sideBar->selectedLibrary(), &TessaryLibraryListWidget::currentIndexChanged, this,
             &LibraryWindow::updateCurrentLibrary);
-    connect(m_sideBar->selectedLibrary, &TessaryLibraryListWidget::currentIndexChanged, m_libraryCoordinator,
+    connect(m_sideBar->selectedLibrary(), &TessaryLibraryListWidget::currentIndexChanged, m_libraryCoordinator,
             &LibraryManagementCoordinator::loadLibrary);
 
-    connect(m_sideBar->foldersView, &TessaryFoldersView::copyComicsToFolder, m_comicCoordinator,
+    connect(m_sideBar->foldersView(), &TessaryFoldersView::copyComicsToFolder, m_comicCoordinator,
             &ComicManagementCoordinator::copyAndImportComicsToFolder);
-    connect(m_sideBar->foldersView, &TessaryFoldersView::moveComicsToFolder, m_comicCoordinator,
+    connect(m_sideBar->foldersView(), &TessaryFoldersView::moveComicsToFolder, m_comicCoordinator,
             &ComicManagementCoordinator::moveAndImportComicsToFolder);
     connect(m_optionsDialog, &OptionsDialog::optionsChanged, this, &LibraryWindow::reloadOptions);
     connect(m_optionsDialog, &OptionsDialog::editShortcuts, m_editShortcutsDialog, &QWidget::show);

@@ -10,6 +10,7 @@
 #include "comics_views/tessaryhistorycontroller.h"
 #include "comics_views/tessarylibrarysourcecontainer.h"
 #include "content/tessarycontentviewsmanager.h"
+#include "context/librarycontext.h"
 #include "coordinators/librarydatabasemaintenancecoordinator.h"
 #include "coordinators/librarymanagementcoordinator.h"
 #include "coordinators/libraryrepaircoordinator.h"
@@ -49,62 +50,51 @@ void LibraryWindow::setupCoordinators()
     m_recentVisibilityCoordinator->updateVisibility();
     m_recentVisibilityCoordinator->updateTimeRange();
 
+    LibraryContext *context = m_context;
+    const auto selectedComics = [context] { return context->selectedComics(); };
+    const auto currentFolder = [context] { return context->currentFolder(); };
+    const auto libraryPath = [context] { return context->libraryPath(); };
+    const auto libraryName = [context] { return context->libraryName(); };
+
     m_organizeFilesCoordinator = new OrganizeFilesCoordinator(
-            m_settings, this, m_comicModel, m_folderModel, [this] { return getSelectedComics(); },
-            [this] { return m_searchCoordinator->searchResultsShown() ? QModelIndex() : getCurrentFolderIndex(); },
-            [this] {
-                return OrganizeFilesCoordinator::LibraryContext { currentLibraryId(), currentPath() };
+            m_settings, this, m_comicModel, m_folderModel, selectedComics,
+            [context] { return context->currentFolderUnlessSearching(); },
+            [context] {
+                // The organizer reads its comics by library number, -1 for none.
+                const int id = context->hasLibraryId() ? int(context->libraryId()) : -1;
+                return OrganizeFilesCoordinator::LibraryContext { id, context->libraryPath() };
             });
     connect(m_organizeFilesCoordinator, &OrganizeFilesCoordinator::libraryContentChanged, this,
             &LibraryWindow::reloadCurrentLibrary);
 
     m_comicCoordinator = new ComicManagementCoordinator(
             this, m_settings, m_comicModel, m_folderModel, m_folderProxy, m_propertiesDialog, m_comicVineDialog,
-            [this] { return getSelectedComics(); },
-            [this] {
-                QItemSelectionModel *selection = m_sideBar->readingListsView->selectionModel();
-                if (!selection || selection->selectedRows().isEmpty())
-                    return QModelIndex();
-                return m_readingListProxy->mapToSource(m_sideBar->readingListsView->currentIndex());
-            },
-            [this] { return getCurrentFolderIndex(); },
-            [this] { return m_contentViewsManager->comicsView()->currentIndex(); },
-            [this] { return !m_libraryReadOnly; },
-            [this] {
-                const int id = currentLibraryId();
-                return id < 0 ? qulonglong(0) : qulonglong(id);
-            },
-            [this] { return currentPath(); });
+            selectedComics, [context] { return context->currentList(); }, currentFolder,
+            [context] { return context->comicsViewCurrentIndex(); }, [context] { return context->libraryWritable(); },
+            [context] { return context->libraryId(); }, libraryPath);
     m_comicCoordinator->setParent(this);
     m_contentViewsManager->setComicManagementCoordinator(m_comicCoordinator);
     connectComicCoordinator();
 
     m_readingListCoordinator = new ReadingListManagementCoordinator(
-            this, m_readingListModel, m_comicModel,
-            [this] {
-                QItemSelectionModel *selection = m_sideBar->readingListsView->selectionModel();
-                const QModelIndexList rows = selection ? selection->selectedRows() : QModelIndexList();
-                return rows.isEmpty() ? QModelIndex() : m_readingListProxy->mapToSource(rows.first());
-            },
-            [this] { return currentPath(); }, m_settings);
+            this, m_readingListModel, m_comicModel, [context] { return context->firstSelectedList(); }, libraryPath,
+            m_settings);
     m_readingListCoordinator->setParent(this);
     connectReadingListCoordinator();
 
     m_folderCoordinator = new FolderManagementCoordinator(
-            m_folderModel, this, [this] { return m_folderProxy->mapToSource(m_sideBar->foldersView->currentIndex()); },
-            [this] { return getCurrentFolderIndex(); }, [this] { return currentPath(); }, this);
+            m_folderModel, this, [context] { return context->treeCurrentFolder(); }, currentFolder, libraryPath, this);
     connectFolderCoordinator();
 
-    const auto currentLibraryName = [this] { return m_sideBar->selectedLibrary->currentText(); };
-    m_maintenanceCoordinator = new LibraryDatabaseMaintenanceCoordinator(m_libraries, this, currentLibraryName);
+    m_maintenanceCoordinator = new LibraryDatabaseMaintenanceCoordinator(m_libraries, this, libraryName);
     m_maintenanceCoordinator->setParent(this);
-    m_repairCoordinator = new LibraryRepairCoordinator(m_settings, m_libraries, this, currentLibraryName);
+    m_repairCoordinator = new LibraryRepairCoordinator(m_settings, m_libraries, this, libraryName);
     m_repairCoordinator->setParent(this);
     connectMaintenanceCoordinators();
 
     m_libraryCoordinator = new LibraryManagementCoordinator(
             m_settings, m_libraries, this, m_createLibraryDialog, m_addLibraryDialog, m_exportLibraryDialog,
-            m_importLibraryDialog, currentLibraryName, [this] { return getCurrentFolderIndex(); }, tr("Library info"));
+            m_importLibraryDialog, libraryName, currentFolder, tr("Library info"));
     m_libraryCoordinator->setParent(this);
     connectLibraryCoordinator();
 
@@ -119,7 +109,7 @@ void LibraryWindow::setupCoordinators()
     m_librariesUpdateCoordinator->startSchedule();
     if (m_settings->value(QStringLiteral("UPDATE_LIBRARIES_AT_STARTUP"), false).toBool())
         m_librariesUpdateCoordinator->updateLibraries();
-    connect(m_sideBar->librariesTitle, &TessaryTitledToolBar::cancelOperationRequested, m_librariesUpdateCoordinator,
+    connect(m_sideBar->librariesTitle(), &TessaryTitledToolBar::cancelOperationRequested, m_librariesUpdateCoordinator,
             &LibrariesUpdateCoordinator::cancel);
 }
 
@@ -135,7 +125,7 @@ void LibraryWindow::connectComicCoordinator()
     connect(comics, &ComicManagementCoordinator::currentSourceRefreshCancelled, m_navigationController,
             &TessaryNavigationController::cancelCurrentSourceRefresh);
     connect(comics, &ComicManagementCoordinator::comicNumbersAssigned, this, [this](ComicRowId firstRow) {
-        m_navigationController->loadFolderContent(m_folderProxy->mapToSource(m_sideBar->foldersView->currentIndex()));
+        m_navigationController->loadFolderContent(m_folderProxy->mapToSource(m_sideBar->foldersView()->currentIndex()));
         const QModelIndex first = m_comicModel->indexForRowId(firstRow);
         if (first.isValid()) {
             ComicsView *view = m_contentViewsManager->comicsView();
@@ -178,7 +168,7 @@ void LibraryWindow::connectFolderCoordinator()
     connect(folders, &FolderManagementCoordinator::folderCreationStarted, m_searchCoordinator,
             [this] { m_searchCoordinator->resetSearchState(); });
     connect(folders, &FolderManagementCoordinator::folderNavigationRequested, this, [this](const QModelIndex &folder) {
-        m_sideBar->foldersView->setCurrentIndex(m_folderProxy->mapFromSource(folder));
+        m_sideBar->foldersView()->setCurrentIndex(m_folderProxy->mapFromSource(folder));
         m_navigationController->loadFolderContent(folder);
         m_historyController->updateHistory(
                 { QPersistentModelIndex(folder), TessaryLibrarySourceContainer::Folder, {} });
@@ -186,7 +176,7 @@ void LibraryWindow::connectFolderCoordinator()
     connect(folders, &FolderManagementCoordinator::folderAboutToBeDeleted, this,
             [this](const QModelIndex &parentFolder) {
                 if (parentFolder.isValid())
-                    m_sideBar->foldersView->setCurrentIndex(m_folderProxy->mapFromSource(parentFolder));
+                    m_sideBar->foldersView()->setCurrentIndex(m_folderProxy->mapFromSource(parentFolder));
                 else
                     setRootIndex();
             });
@@ -194,7 +184,7 @@ void LibraryWindow::connectFolderCoordinator()
             &TessaryNavigationController::reselectCurrentFolder);
     connect(m_contentViewsManager->gridView(), &GridComicsView::customFolderCoverRequested, folders,
             [this](qulonglong folderId, const QString &imagePath) {
-                m_folderCoordinator->setFolderCover(folderId, currentPath(), imagePath);
+                m_folderCoordinator->setFolderCover(folderId, m_context->libraryPath(), imagePath);
             });
 }
 
@@ -313,9 +303,9 @@ void LibraryWindow::connectUpdateCoordinator()
     // The coordinator signals from its task's thread: the connections are
     // queued onto the window's.
     LibrariesUpdateCoordinator *updates = m_librariesUpdateCoordinator;
-    connect(updates, &LibrariesUpdateCoordinator::updateStarted, m_sideBar->librariesTitle,
+    connect(updates, &LibrariesUpdateCoordinator::updateStarted, m_sideBar->librariesTitle(),
             &TessaryTitledToolBar::showBusyIndicator);
-    connect(updates, &LibrariesUpdateCoordinator::updateEnded, m_sideBar->librariesTitle,
+    connect(updates, &LibrariesUpdateCoordinator::updateEnded, m_sideBar->librariesTitle(),
             &TessaryTitledToolBar::hideBusyIndicator);
     connect(updates, &LibrariesUpdateCoordinator::updateStarted, this, &LibraryWindow::disableAllActionGroups);
     connect(updates, &LibrariesUpdateCoordinator::updateEnded, this, &LibraryWindow::reloadCurrentLibrary);

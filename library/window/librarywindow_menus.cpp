@@ -5,6 +5,7 @@
 
 #include "comic_management/comicmanagementcoordinator.h"
 #include "content/tessarycontentviewsmanager.h"
+#include "context/librarycontext.h"
 #include "coordinators/librarymanagementcoordinator.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
 #include "gui/library_widgets/tessarylibrarylistwidget.h"
@@ -24,14 +25,12 @@
 void LibraryWindow::createMenus()
 {
     m_menus = new LibraryWindowMenus(
-            this, &m_actions, m_sideBar->selectedLibrary, m_sideBar->foldersView, m_contentViewsManager, m_folderModel,
-            m_folderProxy, m_readingListModel, m_folderCoordinator, m_comicCoordinator, m_organizeFilesCoordinator,
-            [this] { return getSelectedComics(); },
-            [this] {
-                const int id = currentLibraryId();
-                return id < 0 ? qulonglong(0) : qulonglong(id);
-            },
-            [this] { return currentPath(); }, [this]() -> const Theme & { return currentTheme(); });
+            this, &m_actions, m_sideBar->selectedLibrary(), m_sideBar->foldersView(), m_contentViewsManager,
+            m_folderModel, m_folderProxy, m_readingListModel, m_folderCoordinator, m_comicCoordinator,
+            m_organizeFilesCoordinator, [context = m_context] { return context->selectedComics(); },
+            [context = m_context] { return context->libraryId(); },
+            [context = m_context] { return context->libraryPath(); },
+            [this]() -> const Theme & { return currentTheme(); });
     m_menus->setupMenus();
     m_contentViewsManager->setLibraryWindowMenus(m_menus);
     connect(m_menus, &LibraryWindowMenus::currentLibraryTypeChangeRequested, this, &LibraryWindow::setCurrentLibraryAs);
@@ -40,14 +39,14 @@ void LibraryWindow::createMenus()
     connect(m_menus, &LibraryWindowMenus::folderXmlRescanRequested, m_libraryCoordinator,
             &LibraryManagementCoordinator::rescanFolderForXMLInfo);
 
-    TessaryReadingListsView *lists = m_sideBar->readingListsView;
+    TessaryReadingListsView *lists = m_sideBar->readingListsView();
     lists->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lists, &QWidget::customContextMenuRequested, this, &LibraryWindow::showListsContextMenu);
 }
 
 void LibraryWindow::showListsContextMenu(QPoint point)
 {
-    TessaryReadingListsView *view = m_sideBar->readingListsView;
+    TessaryReadingListsView *view = m_sideBar->readingListsView();
     const QModelIndex index = m_readingListProxy->mapToSource(view->indexAt(point));
     if (!index.isValid())
         return;

@@ -40,13 +40,13 @@ void LibraryWindow::loadLibraries()
 {
     m_libraries->load();
     for (const QString &name : m_libraries->getNames())
-        m_sideBar->selectedLibrary->addItem(name, m_libraries->getPath(name));
+        m_sideBar->selectedLibrary()->addItem(name, m_libraries->getPath(name));
     updateCurrentLibrary();
 }
 
 void LibraryWindow::selectAddedLibrary(const QString &libraryName, const QString &libraryPath)
 {
-    TessaryLibraryListWidget *selector = m_sideBar->selectedLibrary;
+    TessaryLibraryListWidget *selector = m_sideBar->selectedLibrary();
     {
         // The library is opened once, here, not again by the selection.
         QSignalBlocker blocker(selector);
@@ -61,7 +61,7 @@ void LibraryWindow::selectAddedLibrary(const QString &libraryName, const QString
 
 void LibraryWindow::removeLibraryFromList(const QString &libraryName, bool librariesEmpty)
 {
-    TessaryLibraryListWidget *selector = m_sideBar->selectedLibrary;
+    TessaryLibraryListWidget *selector = m_sideBar->selectedLibrary();
     const int index = selector->findText(libraryName);
     if (index >= 0)
         selector->removeItem(index);
@@ -76,9 +76,9 @@ void LibraryWindow::handleLibraryRenamed(const QString &oldName, const QString &
 {
     if (oldName == newName)
         return;
-    m_sideBar->selectedLibrary->renameCurrentLibrary(newName);
+    m_sideBar->selectedLibrary()->renameCurrentLibrary(newName);
     updateCurrentLibrary();
-    if (!m_folderProxy->mapToSource(m_sideBar->foldersView->currentIndex()).isValid())
+    if (!m_folderProxy->mapToSource(m_sideBar->foldersView()->currentIndex()).isValid())
         m_headerModel->setFolderName(newName);
 }
 
@@ -115,19 +115,21 @@ void LibraryWindow::disableAllActionGroups()
 void LibraryWindow::detachViews()
 {
     m_contentViewsManager->comicsView()->setModel(nullptr);
-    m_sideBar->foldersView->setModel(nullptr);
-    m_sideBar->readingListsView->setModel(nullptr);
+    m_sideBar->foldersView()->setModel(nullptr);
+    m_sideBar->readingListsView()->setModel(nullptr);
 }
 
 void LibraryWindow::updateCurrentLibrary()
 {
-    const QString name = m_sideBar->selectedLibrary->currentText();
-    m_context->setCurrentLibrary(name, name.isEmpty() ? QUuid() : m_libraries->getUuid(name));
-}
-
-QString LibraryWindow::currentPath()
-{
-    return m_libraries->getPath(m_sideBar->selectedLibrary->currentText());
+    LibraryContext::Library library;
+    library.name = m_sideBar->selectedLibrary()->currentText();
+    if (!library.name.isEmpty()) {
+        if (const int id = m_libraries->getId(library.name); id >= 0)
+            library.id = LibraryId(id);
+        library.uuid = m_libraries->getUuid(library.name);
+        library.path = m_libraries->getPath(library.name);
+    }
+    m_context->setCurrentLibrary(library);
 }
 
 void LibraryWindow::loadLibraryModels(const QString &libraryDataPath, bool readOnly)
@@ -136,12 +138,12 @@ void LibraryWindow::loadLibraryModels(const QString &libraryDataPath, bool readO
     updateCurrentLibrary();
     m_folderModel->setupModelData(libraryDataPath);
     m_folderProxy->setSourceModel(m_folderModel);
-    m_sideBar->foldersView->setModel(m_folderProxy);
-    m_sideBar->foldersView->setCurrentIndex(QModelIndex());
+    m_sideBar->foldersView()->setModel(m_folderProxy);
+    m_sideBar->foldersView()->setCurrentIndex(QModelIndex());
 
     m_readingListModel->setupReadingListsData(libraryDataPath);
     m_readingListProxy->setSourceModel(m_readingListModel);
-    m_sideBar->readingListsView->setModel(m_readingListProxy);
+    m_sideBar->readingListsView()->setModel(m_readingListProxy);
 
     m_actions.disableFoldersActions(m_folderModel->rowCount() == 0);
     m_actions.disableLibrariesActions(false);
@@ -153,7 +155,7 @@ void LibraryWindow::loadLibraryModels(const QString &libraryDataPath, bool readO
         setComicActionsDisabled(true);
         m_actions.toggleFullScreenAction->setEnabled(true);
     }
-    m_libraryReadOnly = readOnly;
+    m_context->setLibraryWritable(!readOnly);
     setRootIndex();
     // Ends a search that was shown for the previous library.
     m_headerModel->setSearchText(QString(), true);
@@ -175,14 +177,14 @@ void LibraryWindow::handleOperationAborted()
         showNoLibrariesWidget();
         return;
     }
-    const QString path = currentPath();
+    const QString path = m_context->libraryPath();
     // The operation may have left the database unusable: it is checked again
     // before the trees show it.
-    const bool usable = viewsShowLibraryModels() && QFileInfo::exists(libraryDbFilePath(path))
+    const bool usable = m_context->treesShowLibraryModels() && QFileInfo::exists(libraryDbFilePath(path))
             && DatabaseLifecycle::isLibraryDatabaseValid(path);
     showRootWidget();
     if (usable)
-        loadLibraryModels(libraryDataFolderPath(path), m_libraryReadOnly);
+        loadLibraryModels(libraryDataFolderPath(path), !m_context->libraryWritable());
     else
         showLibraryManagementOnly();
 }
@@ -196,7 +198,7 @@ void LibraryWindow::showPackageFailure(const QString &error)
 
 void LibraryWindow::reloadCurrentLibrary()
 {
-    if (!viewsShowLibraryModels())
+    if (!m_context->treesShowLibraryModels())
         return;
     m_folderModel->reload();
     m_navigationController->refreshCurrentSource();
@@ -205,13 +207,13 @@ void LibraryWindow::reloadCurrentLibrary()
 
 void LibraryWindow::reloadCurrentFolderComicsContent()
 {
-    m_navigationController->loadFolderContent(getCurrentFolderIndex());
+    m_navigationController->loadFolderContent(m_context->currentFolder());
     enableNeededActions();
 }
 
 void LibraryWindow::reloadAfterCopyMove(const QModelIndex &mi)
 {
-    if (mi == getCurrentFolderIndex()) {
+    if (mi == m_context->currentFolder()) {
         m_folderModel->reload();
         m_navigationController->refreshCurrentSource();
     }
@@ -240,7 +242,7 @@ void LibraryWindow::enableNeededActions()
 void LibraryWindow::checkEmptyFolder()
 {
     const bool hasComics = m_comicModel->rowCount() > 0;
-    if (hasComics && !m_libraryReadOnly) {
+    if (hasComics && m_context->libraryWritable()) {
         setComicActionsDisabled(false);
         return;
     }
@@ -248,52 +250,19 @@ void LibraryWindow::checkEmptyFolder()
     if (hasComics)
         m_actions.toggleFullScreenAction->setEnabled(true);
     else
-        m_navigationController->selectedFolder(m_sideBar->foldersView->currentIndex());
-}
-
-bool LibraryWindow::viewsShowLibraryModels() const
-{
-    return m_sideBar->foldersView->model() == m_folderProxy
-            && m_sideBar->readingListsView->model() == m_readingListProxy
-            && m_folderProxy->sourceModel() == m_folderModel && m_readingListProxy->sourceModel() == m_readingListModel;
+        m_navigationController->selectedFolder(m_sideBar->foldersView()->currentIndex());
 }
 
 void LibraryWindow::setRootIndex()
 {
     if (m_libraries->getNames().isEmpty())
         return;
-    if (QDir(libraryDataFolderPath(currentPath())).exists())
+    if (QDir(libraryDataFolderPath(m_context->libraryPath())).exists())
         m_navigationController->selectedFolder(QModelIndex());
     else
         m_contentViewsManager->comicsView()->setModel(nullptr);
-    if (QItemSelectionModel *selection = m_sideBar->foldersView->selectionModel())
+    if (QItemSelectionModel *selection = m_sideBar->foldersView()->selectionModel())
         selection->clear();
-}
-
-QModelIndexList LibraryWindow::getSelectedComics()
-{
-    ComicsView *view = m_contentViewsManager->comicsView();
-    QItemSelectionModel *selection = view->selectionModel();
-    if (!selection)
-        return {};
-    QModelIndexList rows = selection->selectedRows(0);
-    QLOG_TRACE() << "selection count " << rows.size();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    if (rows.isEmpty()) {
-        view->selectIndex(0);
-        rows = selection->selectedRows(0);
-    }
-    return rows;
-}
-
-QModelIndex LibraryWindow::getCurrentFolderIndex()
-{
-    if (!viewsShowLibraryModels())
-        return {};
-    QItemSelectionModel *selection = m_sideBar->foldersView->selectionModel();
-    if (!selection || selection->selectedRows().isEmpty())
-        return {};
-    return m_folderProxy->mapToSource(m_sideBar->foldersView->currentIndex());
 }
 
 void LibraryWindow::setComicActionsDisabled(bool requested)
@@ -325,5 +294,5 @@ void LibraryWindow::setComicToolbarEntriesVisible(bool visible)
 void LibraryWindow::setToolbarTitle(const QModelIndex &modelIndex)
 {
     m_headerModel->setFolderName(modelIndex.isValid() ? modelIndex.data().toString()
-                                                      : m_sideBar->selectedLibrary->currentText());
+                                                      : m_sideBar->selectedLibrary()->currentText());
 }

@@ -7,6 +7,7 @@
 
 #include "comics_views/comicsview.h"
 #include "content/tessarycontentviewsmanager.h"
+#include "context/librarycontext.h"
 #include "db/databasemanagement.h"
 #include "db/dbhelper.h"
 #include "grid/gridcomicsview.h"
@@ -33,8 +34,7 @@ void LibraryWindow::refreshViewsAfterOutsideChange()
 
 void LibraryWindow::updateViewsOnLibraryContentChanged(QUuid libraryId)
 {
-    const QString name = m_sideBar->selectedLibrary->currentText();
-    if (name.isEmpty() || libraryId.isNull() || libraryId != m_libraries->getUuid(name))
+    if (!m_context->isCurrentLibrary(libraryId))
         return;
     m_folderModel->reload();
     m_comicModel->reload();
@@ -44,8 +44,7 @@ void LibraryWindow::updateViewsOnLibraryContentChanged(QUuid libraryId)
 void LibraryWindow::updateViewsOnComicUpdate(qulonglong libraryId, ComicDB comic)
 {
     QLOG_DEBUG() << "Comic" << comic.id << "of library" << libraryId << "read up to page" << comic.info.currentPage;
-    const int current = currentLibraryId();
-    if (current < 0 || libraryId != qulonglong(current))
+    if (!m_context->isCurrentLibrary(libraryId))
         return;
     m_comicModel->reload(comic);
     refreshViewsAfterOutsideChange();
@@ -53,10 +52,9 @@ void LibraryWindow::updateViewsOnComicUpdate(qulonglong libraryId, ComicDB comic
 
 void LibraryWindow::updateViewsOnComicUpdateWithId(qulonglong libraryId, qulonglong comicId)
 {
-    const int current = currentLibraryId();
-    if (current < 0 || libraryId != qulonglong(current))
+    if (!m_context->isCurrentLibrary(libraryId))
         return;
-    const QString path = m_libraries->getPath(current);
+    const QString path = m_context->libraryPath();
     if (path.isEmpty())
         return;
     QString connectionName;

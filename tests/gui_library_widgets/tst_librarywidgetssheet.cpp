@@ -98,17 +98,17 @@ private slots:
         auto *sideBar = new TessarySideBar;
         sideBar->setFixedWidth(275);
         for (const char *name : { "Comics 10", "comics 2", "Comics 1" })
-            sideBar->selectedLibrary->addItem(QLatin1String(name), QStringLiteral("/comics"));
-        sideBar->selectedLibrary->setCurrentIndex(1);
+            sideBar->selectedLibrary()->addItem(QLatin1String(name), QStringLiteral("/comics"));
+        sideBar->selectedLibrary()->setCurrentIndex(1);
         QStandardItemModel folders;
         QStandardItemModel lists;
         fillFolders(folders, theme);
         fillLists(lists, theme);
-        sideBar->foldersView->setModel(&folders);
-        sideBar->readingListsView->setModel(&lists);
-        sideBar->foldersView->expand(folders.index(0, 0));
-        sideBar->foldersView->setCurrentIndex(folders.index(1, 0, folders.index(0, 0)));
-        sideBar->readingListsView->expandAll();
+        sideBar->foldersView()->setModel(&folders);
+        sideBar->readingListsView()->setModel(&lists);
+        sideBar->foldersView()->expand(folders.index(0, 0));
+        sideBar->foldersView()->setCurrentIndex(folders.index(1, 0, folders.index(0, 0)));
+        sideBar->readingListsView()->expandAll();
         layout->addWidget(sideBar);
 
         // The content side as the main window colours it.
@@ -155,13 +155,14 @@ private slots:
         QTest::qWait(300);
         const QString name = QStringLiteral("library_widgets_") + themeName;
         QVERIFY(!DisplayTest::saveScreenshot(name).isEmpty());
-        QVERIFY(window.grab().save(DisplayTest::artefactDir() + QLatin1Char('/') + name + QStringLiteral("_window.png")));
+        QVERIFY(window.grab().save(DisplayTest::artefactDir() + QLatin1Char('/') + name
+                                   + QStringLiteral("_window.png")));
 
         // The star colours of both row states are on screen.
         const QImage tableImage = table->viewport()->grab().toImage();
         QVERIFY(containsColor(tableImage, theme.comicsViewTable.starRatingColor));
         QVERIFY(containsColor(tableImage, theme.comicsViewTable.starRatingSelectedColor));
-        QCOMPARE(sideBar->selectedLibrary->currentText(), QStringLiteral("comics 2"));
+        QCOMPARE(sideBar->selectedLibrary()->currentText(), QStringLiteral("comics 2"));
 
         QString error;
         const QList<DisplayTest::AccessibleNode> tree = DisplayTest::accessibleTree(windowTitle, &error);

@@ -69,7 +69,7 @@ private slots:
         TessarySideBar sideBar;
         sideBar.setWindowTitle(QStringLiteral("Navigation trees"));
         sideBar.resize(300, 640);
-        sideBar.selectedLibrary->addItem(QStringLiteral("Comics"), QStringLiteral("/comics"));
+        sideBar.selectedLibrary()->addItem(QStringLiteral("Comics"), QStringLiteral("/comics"));
 
         QStandardItemModel folders;
         auto *marvel = folder(theme, "Marvel", true, 300 * day, 300 * day);
@@ -79,8 +79,8 @@ private slots:
         folders.appendRow(marvel);
         folders.appendRow(folder(theme, "DC (not completed, new)", false, 60, 60));
         folders.appendRow(folder(theme, "Manga", true, 300 * day, 300 * day));
-        sideBar.foldersView->setModel(&folders);
-        sideBar.foldersView->expandAll();
+        sideBar.foldersView()->setModel(&folders);
+        sideBar.foldersView()->expandAll();
 
         const ReadingListIconsTheme &icons = theme.readingListIcons;
         QStandardItemModel lists;
@@ -91,24 +91,26 @@ private slots:
             lists.appendRow(list(icons.labelIcons.first(), "To re-read", 1));
         lists.appendRow(list(QIcon(), "separator", NavigationTree::listSeparatorType));
         lists.appendRow(list(icons.readingListIcon, "Crossovers", 4));
-        sideBar.readingListsView->setModel(&lists);
+        sideBar.readingListsView()->setModel(&lists);
 
         QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
         QVERIFY(DisplayTest::showAndWait(&sideBar));
         QTest::qWait(300);
         const QString name = QStringLiteral("navigation_trees_") + themeName;
         QVERIFY(!DisplayTest::saveScreenshot(name).isEmpty());
-        QVERIFY(sideBar.grab().save(DisplayTest::artefactDir() + QLatin1Char('/') + name + QStringLiteral("_window.png")));
+        QVERIFY(sideBar.grab().save(DisplayTest::artefactDir() + QLatin1Char('/') + name
+                                    + QStringLiteral("_window.png")));
 
         // The marks in the theme's colours, where the rows are.
-        const QImage image = sideBar.foldersView->viewport()->grab().toImage();
-        const QRect xmen = sideBar.foldersView->visualRect(folders.index(1, 0, folders.index(0, 0)));
-        QVERIFY(containsColor(image, theme.navigationTree.folderNotCompletedColor, QRect(0, xmen.top(), 2, xmen.height())));
-        const QRect spider = sideBar.foldersView->visualRect(folders.index(0, 0, folders.index(0, 0)));
+        const QImage image = sideBar.foldersView()->viewport()->grab().toImage();
+        const QRect xmen = sideBar.foldersView()->visualRect(folders.index(1, 0, folders.index(0, 0)));
+        QVERIFY(containsColor(image, theme.navigationTree.folderNotCompletedColor,
+                              QRect(0, xmen.top(), 2, xmen.height())));
+        const QRect spider = sideBar.foldersView()->visualRect(folders.index(0, 0, folders.index(0, 0)));
         QVERIFY(containsColor(image, theme.navigationTree.newItemColor, QRect(spider.left(), spider.top(), 30, 8)));
-        const QRect manga = sideBar.foldersView->visualRect(folders.index(2, 0));
+        const QRect manga = sideBar.foldersView()->visualRect(folders.index(2, 0));
         QVERIFY(!containsColor(image, theme.navigationTree.newItemColor, manga));
-        QCOMPARE(sideBar.readingListsView->visualRect(lists.index(2, 0)).height(), NavigationTree::separatorHeight);
+        QCOMPARE(sideBar.readingListsView()->visualRect(lists.index(2, 0)).height(), NavigationTree::separatorHeight);
     }
 };
 

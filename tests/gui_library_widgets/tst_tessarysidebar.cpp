@@ -13,11 +13,11 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSettings>
-#include <QTimer>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -80,7 +80,8 @@ private slots:
         QFETCH(QStringList, added);
         TessaryLibraryListWidget list;
         addAll(list, added);
-        const QStringList expected { QStringLiteral("Comics 1"), QStringLiteral("comics 2"), QStringLiteral("Comics 10") };
+        const QStringList expected { QStringLiteral("Comics 1"), QStringLiteral("comics 2"),
+                                     QStringLiteral("Comics 10") };
         QCOMPARE(namesOf(list), expected);
         QCOMPARE(shownNames(list), expected);
         QCOMPARE(list.currentIndex(), -1);
@@ -293,14 +294,14 @@ private slots:
         changed.sidebar.uppercaseLabels = uppercase;
         ThemeManager::instance().setTheme(changed);
         TessarySideBar sideBar;
-        QCOMPARE(sideBar.librariesTitle->titleLabel()->text(), titles.at(0));
-        QCOMPARE(sideBar.foldersTitle->titleLabel()->text(), titles.at(1));
-        QCOMPARE(sideBar.readingListsTitle->titleLabel()->text(), titles.at(2));
+        QCOMPARE(sideBar.librariesTitle()->titleLabel()->text(), titles.at(0));
+        QCOMPARE(sideBar.foldersTitle()->titleLabel()->text(), titles.at(1));
+        QCOMPARE(sideBar.readingListsTitle()->titleLabel()->text(), titles.at(2));
 
         // And again on a theme change.
         changed.sidebar.uppercaseLabels = !uppercase;
         ThemeManager::instance().setTheme(changed);
-        QCOMPARE(sideBar.librariesTitle->titleLabel()->text() == QStringLiteral("LIBRARIES"), !uppercase);
+        QCOMPARE(sideBar.librariesTitle()->titleLabel()->text() == QStringLiteral("LIBRARIES"), !uppercase);
         LibraryWidgetsTest::useBuiltinTheme(QStringLiteral("light"));
     }
 
@@ -309,19 +310,19 @@ private slots:
         TessarySideBar sideBar;
         QCOMPARE(sideBar.sizeHint(), QSize(275, 200));
         QCOMPARE(sideBar.sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
-        QCOMPARE(sideBar.selectedLibrary->contextMenuPolicy(), Qt::ActionsContextMenu);
-        QCOMPARE(sideBar.selectedLibrary->focusPolicy(), Qt::NoFocus);
-        QVERIFY(qobject_cast<TessaryTreeView *>(sideBar.foldersView));
-        QVERIFY(qobject_cast<TessaryTreeView *>(sideBar.readingListsView));
+        QCOMPARE(sideBar.selectedLibrary()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(sideBar.selectedLibrary()->focusPolicy(), Qt::NoFocus);
+        QVERIFY(qobject_cast<TessaryTreeView *>(sideBar.foldersView()));
+        QVERIFY(qobject_cast<TessaryTreeView *>(sideBar.readingListsView()));
 
         auto *splitter = sideBar.findChild<QSplitter *>();
         QVERIFY(splitter);
         QCOMPARE(splitter->orientation(), Qt::Vertical);
         QCOMPARE(splitter->count(), 2);
-        QCOMPARE(splitter->widget(1), sideBar.readingListsView);
-        QVERIFY(splitter->widget(0)->isAncestorOf(sideBar.foldersView));
-        QVERIFY(splitter->widget(0)->isAncestorOf(sideBar.foldersTitle));
-        QCOMPARE(sideBar.readingListsTitle->parentWidget(), splitter->handle(1));
+        QCOMPARE(splitter->widget(1), sideBar.readingListsView());
+        QVERIFY(splitter->widget(0)->isAncestorOf(sideBar.foldersView()));
+        QVERIFY(splitter->widget(0)->isAncestorOf(sideBar.foldersTitle()));
+        QCOMPARE(sideBar.readingListsTitle()->parentWidget(), splitter->handle(1));
         const SidebarTheme &t = ThemeManager::instance().currentTheme().sidebar;
         QCOMPARE(splitter->styleSheet(), t.splitterStyleSheet);
 
@@ -342,10 +343,10 @@ private slots:
         const QImage image = sideBar.grab().toImage();
         QCOMPARE(image.pixelColor(1, 1).rgb(), t.backgroundColor.rgb());
 
-        addAll(*sideBar.selectedLibrary, { QStringLiteral("A"), QStringLiteral("B") });
-        sideBar.selectedLibrary->setCurrentIndex(1);
+        addAll(*sideBar.selectedLibrary(), { QStringLiteral("A"), QStringLiteral("B") });
+        sideBar.selectedLibrary()->setCurrentIndex(1);
         QTest::qWait(50);
-        QWidget *current = sideBar.selectedLibrary->items().at(1);
+        QWidget *current = sideBar.selectedLibrary()->items().at(1);
         const QPoint inside = current->mapTo(&sideBar, QPoint(2, 10));
         QCOMPARE(sideBar.grab().toImage().pixelColor(inside).name(),
                  ThemeManager::instance().currentTheme().libraryItem.selectedBackgroundColor.name());

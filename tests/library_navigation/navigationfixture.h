@@ -71,12 +71,16 @@ struct NavigationFixture : NavigationLibrary
                                                actions.serverConfigAction, actions.helpAboutAction,
                                                actions.toggleFullScreenAction, actions.gridViewAction,
                                                actions.flowViewAction, actions.infoViewAction);
-        context = std::make_unique<LibraryContext>(&settings, &actions, &history, header.get(),
-                                                   LibraryContext::Models { &comics, &folders, &folderProxy, &lists,
-                                                                            &listProxy });
+        context = std::make_unique<LibraryContext>(
+                &settings, &actions, &history, header.get(),
+                LibraryContext::Models { &comics, &folders, &folderProxy, &lists, &listProxy });
         TessaryLibraries registered;
         registered.load();
-        context->setCurrentLibrary(libraryName, registered.getUuid(libraryName));
+        LibraryContext::Library current;
+        current.name = libraryName;
+        current.uuid = registered.getUuid(libraryName);
+        current.path = registered.getPath(libraryName);
+        context->setCurrentLibrary(current);
 
         auto *sideBar = new QWidget;
         auto *sideLayout = new QVBoxLayout(sideBar);
@@ -95,9 +99,9 @@ struct NavigationFixture : NavigationLibrary
         layout->addWidget(content, 1);
         manager->comicsView()->setToolBar(toolbar);
 
-        searchCoordinator = std::make_unique<LibrarySearchCoordinator>(
-                &folders, &folderProxy, &comics, foldersView, manager,
-                [this] { header->setSearchText(QString(), false); });
+        searchCoordinator
+                = std::make_unique<LibrarySearchCoordinator>(&folders, &folderProxy, &comics, foldersView, manager,
+                                                             [this] { header->setSearchText(QString(), false); });
         navigation = std::make_unique<TessaryNavigationController>(context.get(), manager, searchCoordinator.get(),
                                                                    foldersView, listsView);
         QObject::connect(searchCoordinator.get(), &LibrarySearchCoordinator::previousNavigationStateRequested,
@@ -120,8 +124,7 @@ struct NavigationFixture : NavigationLibrary
                          });
         QObject::connect(context.get(), &LibraryContext::toolbarTitleRequested, host.get(),
                          [this](const QModelIndex &index) {
-                             header->setFolderName(index.isValid() ? index.data().toString()
-                                                                   : context->libraryName());
+                             header->setFolderName(index.isValid() ? index.data().toString() : context->libraryName());
                          });
         QObject::connect(context.get(), &LibraryContext::rootIndexRequested, host.get(),
                          [this] { navigation->selectedFolder(QModelIndex()); });

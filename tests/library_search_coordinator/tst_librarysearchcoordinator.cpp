@@ -7,8 +7,8 @@
 
 #include "library_models/folderlibrary.h"
 
-#include "content/tessarycontentviewsmanager.h"
 #include "comics_views/comicsview.h"
+#include "content/tessarycontentviewsmanager.h"
 #include "empty_pages/emptycontainerpages.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
 #include "gui/library_widgets/tessarysidebar.h"
@@ -78,7 +78,7 @@ struct SearchFixture
     // The window's clear callback ran: the field was emptied.
     int clearCalls() const { return int(fieldSet->size()); }
 
-    TessaryFoldersView *foldersView() const { return window->sideBar()->foldersView; }
+    TessaryFoldersView *foldersView() const { return window->sideBar()->foldersView(); }
 
     QStringList comicRows() const
     {
@@ -182,8 +182,8 @@ private slots:
         QTest::newRow("rejected after a match")
                 << QStringList { "filename:spider", "(((" } << QStringList { "spider 01.cbz", "spider 02.cbz" }
                 << QStringList { "Marvel", "Spider-Man" } << "comics" << QList<bool> { false } << 0 << false << true;
-        QTest::newRow("cleared with results") << QStringList { "filename:spider", "" } << QStringList {}
-                                              << allFolders << "comics" << QList<bool> { false } << 1 << true << false;
+        QTest::newRow("cleared with results") << QStringList { "filename:spider", "" } << QStringList {} << allFolders
+                                              << "comics" << QList<bool> { false } << 1 << true << false;
         QTest::newRow("cleared without results") << QStringList { "" } << QStringList {} << allFolders << "comics"
                                                  << QList<bool> {} << 0 << true << false;
     }

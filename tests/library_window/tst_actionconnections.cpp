@@ -219,7 +219,7 @@ private slots:
         QTRY_COMPARE(dialog->isVisible(), !closes);
         if (!clashMessage)
             QVERIFY(ModalAnswer::noneCame(clash));
-        QTRY_COMPARE(f.window->sideBar()->selectedLibrary->currentText(), closes ? newName : libraryName);
+        QTRY_COMPARE(f.window->sideBar()->selectedLibrary()->currentText(), closes ? newName : libraryName);
         if (!closes)
             dialog->close();
     }

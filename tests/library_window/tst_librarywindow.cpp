@@ -10,22 +10,22 @@
 #include "windowsettings.h"
 
 #include "coordinators/librarydatabasemaintenancecoordinator.h"
-#include "folder_management/foldermanagementcoordinator.h"
 #include "coordinators/librarymanagementcoordinator.h"
 #include "coordinators/libraryrepaircoordinator.h"
+#include "folder_management/foldermanagementcoordinator.h"
 #include "gui/dialogs/helpaboutdialog.h"
+#include "gui/widgets/busyindicator.h"
+#include "gui/widgets/tessarytitledtoolbar.h"
 #include "headers/contentheader.h"
 #include "headers/libraryheader.h"
 #include "headers/sidebarheader.h"
-#include "gui/widgets/busyindicator.h"
-#include "gui/widgets/tessarytitledtoolbar.h"
 #include "http/tessaryhttpserver.h"
 #include "library/librariesupdatecoordinator.h"
-#include "server/requestmapper.h"
 #include "library/tessarylibraries.h"
 #include "operation_pages/importwidget.h"
 #include "reading_lists/readinglistmanagementcoordinator.h"
 #include "search_coordinator/librarysearchcoordinator.h"
+#include "server/requestmapper.h"
 #include "shell/kdstringsignaldebouncer.h"
 #include "support/displaytest.h"
 #include "support/windowwait.h"
@@ -37,13 +37,13 @@
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTcpServer>
 #include <QProcess>
 #include <QScreen>
 #include <QSemaphore>
-#include <QSplitter>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QSystemTrayIcon>
+#include <QTcpServer>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -154,7 +154,7 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(startedCount, 1);
         QCOMPARE(window.mainStack()->currentIndex(), 0);
-        QVERIFY(window.viewsShowLibraryModels());
+        QVERIFY(window.context()->treesShowLibraryModels());
         QCOMPARE(ready.count.load(), 0);
         QCOMPARE(window.headerModel()->folderName(), libraryName);
     }
@@ -295,7 +295,7 @@ private slots:
         WindowFixture f;
         LibraryWindowActions *actions = f.window->actions();
         emit f.window->maintenanceCoordinator()->maintenanceStarted();
-        QVERIFY(!f.window->viewsShowLibraryModels());
+        QVERIFY(!f.window->context()->treesShowLibraryModels());
         QVERIFY(actionGroupsDisabled(actions));
         QVERIFY(QMetaObject::invokeMethod(f.window->maintenanceCoordinator(), qPrintable(signal)));
         QCOMPARE(actions->renameLibraryAction->isEnabled(), enabled.contains(QStringLiteral("rename")));
@@ -305,7 +305,7 @@ private slots:
         QVERIFY(!actions->updateLibraryAction->isEnabled());
         // Loading the library again attaches it.
         emit f.window->maintenanceCoordinator()->libraryReloadRequested(libraryName);
-        QTRY_VERIFY(f.window->viewsShowLibraryModels());
+        QTRY_VERIFY(f.window->context()->treesShowLibraryModels());
         QVERIFY(actions->updateLibraryAction->isEnabled());
     }
 
@@ -343,7 +343,7 @@ private slots:
         QVERIFY(f.window->actions()->backAction->isEnabled());
         f.window->libraryManagementCoordinator()->loadLibrary(libraryName);
         QVERIFY(!f.window->actions()->backAction->isEnabled());
-        QTRY_VERIFY(f.window->viewsShowLibraryModels());
+        QTRY_VERIFY(f.window->context()->treesShowLibraryModels());
     }
 
     // The comic actions stay off while an update of the libraries runs, and
@@ -362,14 +362,14 @@ private slots:
         QSignalSpy ended(updates, &LibrariesUpdateCoordinator::updateEnded);
         QCOMPARE(updates->updateLibraries(), LibrariesUpdateCoordinator::Started);
         QTRY_VERIFY(!f.comicActionsEnabled());
-        QTRY_VERIFY(f.window->sideBar()->librariesTitle->busyIndicator()->isVisible());
+        QTRY_VERIFY(f.window->sideBar()->librariesTitle()->busyIndicator()->isVisible());
         f.window->setComicActionsDisabled(false);
         QVERIFY(!f.comicActionsEnabled());
         release->release(10);
         // The pool thread may end the update before this line is reached: a
         // wait for the next signal would then miss the one already counted.
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
-        QTRY_VERIFY(!f.window->sideBar()->librariesTitle->busyIndicator()->isVisible());
+        QTRY_VERIFY(!f.window->sideBar()->librariesTitle()->busyIndicator()->isVisible());
         QTRY_VERIFY(f.comicActionsEnabled());
     }
 
@@ -432,7 +432,7 @@ private slots:
         QCOMPARE(f.title(), libraryName);
         emit f.window->libraryManagementCoordinator()->libraryRenamed(libraryName, QStringLiteral("Renamed"));
         QCOMPARE(f.title(), QStringLiteral("Renamed"));
-        QCOMPARE(f.window->sideBar()->selectedLibrary->currentText(), QStringLiteral("Renamed"));
+        QCOMPARE(f.window->sideBar()->selectedLibrary()->currentText(), QStringLiteral("Renamed"));
     }
 
     void addedLibraryLoadedOnce()
@@ -444,7 +444,7 @@ private slots:
         emit f.window->libraryManagementCoordinator()->libraryAdded(QStringLiteral("Second"), second.path());
         QTest::qWait(200);
         QCOMPARE(ready.size(), 1);
-        QCOMPARE(f.window->sideBar()->selectedLibrary->currentText(), QStringLiteral("Second"));
+        QCOMPARE(f.window->sideBar()->selectedLibrary()->currentText(), QStringLiteral("Second"));
         QCOMPARE(ready.first().first().toString(), second.dataFolder());
     }
 
@@ -454,7 +454,7 @@ private slots:
         emit f.window->libraryManagementCoordinator()->libraryRemoved(libraryName, true);
         QCOMPARE(f.window->mainStack()->currentIndex(), 1);
         QVERIFY(!f.foldersTree()->model());
-        QVERIFY(!f.window->sideBar()->readingListsView->model());
+        QVERIFY(!f.window->sideBar()->readingListsView()->model());
         QVERIFY(actionGroupsDisabled(f.window->actions()));
     }
 
@@ -465,7 +465,7 @@ private slots:
         ComicModel *comics = f.window->comicModel();
         QCOMPARE(comics->rowCount(), 2);
         const qulonglong comicId = comics->index(0, 0).data(ComicModel::IdRole).toULongLong();
-        const int current = f.window->currentLibraryId();
+        const qulonglong current = f.window->context()->libraryId();
         f.library.insert(QStringLiteral("UPDATE comic_info SET read = 1, currentPage = 3 WHERE id = "
                                         "(SELECT comicInfoId FROM comic WHERE id = %1)")
                                  .arg(comicId));
@@ -488,9 +488,8 @@ private slots:
     {
         WindowFixture f;
         LibraryWindow *window = f.window.get();
-        TessaryHttpServer server([window](QObject *parent) {
-            return new RequestMapper(window->librariesUpdateCoordinator(), parent);
-        });
+        TessaryHttpServer server(
+                [window](QObject *parent) { return new RequestMapper(window->librariesUpdateCoordinator(), parent); });
         quint16 port = 0;
         {
             QTcpServer probe;
@@ -521,7 +520,7 @@ private slots:
         const qulonglong comicId = row.data(ComicModel::IdRole).toULongLong();
         QNetworkRequest post(QUrl(QStringLiteral("http://127.0.0.1:%1/v2/library/%2/comic/%3/update")
                                           .arg(port)
-                                          .arg(window->currentLibraryId())
+                                          .arg(window->context()->libraryId())
                                           .arg(comicId)));
         post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
         QNetworkReply *reply = network.post(post, QByteArrayLiteral("currentPage:5"));
@@ -546,9 +545,9 @@ private slots:
             f.manager->selectComicsView(status);
         QTest::qWait(500);
         QProcess search;
-        search.start(QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                  QStringLiteral("--pid"),
-                                                  QString::number(QCoreApplication::applicationPid()) });
+        search.start(QStringLiteral("xdotool"),
+                     { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                       QString::number(QCoreApplication::applicationPid()) });
         if (!search.waitForStarted(10000))
             QSKIP("xdotool is not installed");
         QVERIFY(search.waitForFinished(20000));
@@ -557,7 +556,8 @@ private slots:
             if (id.trimmed().isEmpty())
                 continue;
             QProcess name;
-            name.start(QStringLiteral("xdotool"), { QStringLiteral("getwindowname"), QString::fromLatin1(id.trimmed()) });
+            name.start(QStringLiteral("xdotool"),
+                       { QStringLiteral("getwindowname"), QString::fromLatin1(id.trimmed()) });
             QVERIFY(name.waitForFinished(20000));
             names << QString::fromUtf8(name.readAllStandardOutput().trimmed());
         }
@@ -612,8 +612,8 @@ private slots:
         f.navigation->selectedFolder(f.proxyFolder("Parents"));
         QSignalSpy back(f.window->actions()->backAction, &QAction::triggered);
         QWidget *target = f.foldersTree()->viewport();
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
-                          Qt::BackButton, Qt::BackButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), Qt::BackButton,
+                          Qt::BackButton, Qt::NoModifier);
         QVERIFY(!QApplication::sendEvent(target, &press) || back.isEmpty());
         QCOMPARE(back.size(), 0);
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),

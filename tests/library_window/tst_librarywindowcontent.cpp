@@ -8,8 +8,8 @@
 
 #include "gui/library_widgets/tessarysearchlineedit.h"
 #include "headers/contentheader.h"
-#include "headers/sidebarheader.h"
 #include "headers/libraryheader.h"
+#include "headers/sidebarheader.h"
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "support/displaytest.h"
 
@@ -84,16 +84,24 @@ private slots:
         f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
         QStandardItemModel other;
         switch (detach) {
-        case 1: f.foldersTree()->setModel(&other); break;
-        case 2: f.window->sideBar()->readingListsView->setModel(&other); break;
-        case 3: f.window->folderProxy()->setSourceModel(&other); break;
-        case 4: f.window->readingListProxy()->setSourceModel(&other); break;
+        case 1:
+            f.foldersTree()->setModel(&other);
+            break;
+        case 2:
+            f.window->sideBar()->readingListsView()->setModel(&other);
+            break;
+        case 3:
+            f.window->folderProxy()->setSourceModel(&other);
+            break;
+        case 4:
+            f.window->readingListProxy()->setSourceModel(&other);
+            break;
         }
-        QCOMPARE(f.window->viewsShowLibraryModels(), shown);
-        QCOMPARE(f.window->getCurrentFolderIndex(), shown ? f.folder("Vol 1") : QModelIndex());
+        QCOMPARE(f.window->context()->treesShowLibraryModels(), shown);
+        QCOMPARE(f.window->context()->currentFolder(), shown ? f.folder("Vol 1") : QModelIndex());
         // Nothing of the window may keep the stack model once the test ends.
         f.foldersTree()->setModel(f.window->folderProxy());
-        f.window->sideBar()->readingListsView->setModel(f.window->readingListProxy());
+        f.window->sideBar()->readingListsView()->setModel(f.window->readingListProxy());
         f.window->folderProxy()->setSourceModel(f.window->folderModel());
         f.window->readingListProxy()->setSourceModel(f.window->readingListModel());
     }
@@ -106,16 +114,17 @@ private slots:
         f.navigation->selectedFolder(f.proxyFolder("Many"));
         ComicsView *view = f.manager->comicsView();
         view->selectionModel()->clear();
-        const QModelIndexList first = f.window->getSelectedComics();
+        const QModelIndexList first = f.window->context()->selectedComics();
         QCOMPARE(first.size(), 1);
         QCOMPARE(first.first().row(), 0);
         QVERIFY(view->selectionModel()->isRowSelected(0));
 
         ComicModel *model = f.window->comicModel();
-        view->selectionModel()->select(model->index(7, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->selectionModel()->select(model->index(7, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         view->selectionModel()->select(model->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QList<int> rows;
-        for (const QModelIndex &index : f.window->getSelectedComics())
+        for (const QModelIndex &index : f.window->context()->selectedComics())
             rows << index.row();
         QCOMPARE(rows, (QList<int> { 3, 7 }));
     }

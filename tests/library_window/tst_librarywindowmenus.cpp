@@ -161,7 +161,7 @@ private slots:
         if (source == "folder") {
             f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
         } else if (source == "reading list") {
-            f.window->sideBar()->readingListsView->expandAll();
+            f.window->sideBar()->readingListsView()->expandAll();
             f.chooseList(f.proxyList(ReadingListModel::ReadingListType, "Alpha"));
         } else if (source == "label") {
             f.chooseList(f.proxyList(ReadingListModel::LabelType, "label"));
@@ -461,7 +461,7 @@ private slots:
         WindowFixture f;
         QStringList texts;
         QMenu *typeMenu = nullptr;
-        for (QAction *action : f.window->sideBar()->selectedLibrary->actions()) {
+        for (QAction *action : f.window->sideBar()->selectedLibrary()->actions()) {
             texts << (action->isSeparator() ? separator : action->text());
             if (action->menu())
                 typeMenu = action->menu();
@@ -562,7 +562,7 @@ private slots:
         ReadingListModel *model = f.window->readingListModel();
         model->setupReadingListsData(model->dataPath());
         QVERIFY(DisplayTest::showAndWait(f.window.get()));
-        QTreeView *view = f.window->sideBar()->readingListsView;
+        QTreeView *view = f.window->sideBar()->readingListsView();
         view->expandAll();
         QModelIndex index;
         if (!name.isEmpty()) {
@@ -588,7 +588,7 @@ private slots:
     {
         WindowFixture f;
         QVERIFY(DisplayTest::showAndWait(f.window.get()));
-        QTreeView *view = f.window->sideBar()->readingListsView;
+        QTreeView *view = f.window->sideBar()->readingListsView();
         view->expandAll();
         const QModelIndex more = f.proxyList(ReadingListModel::ReadingListFolderType, "More");
         view->scrollTo(more);
@@ -649,7 +649,7 @@ private slots:
         QVERIFY(MenuProbe::request([&] { emit tree->customContextMenuRequested(folderAt); }, {},
                                    shoot(QStringLiteral("menus-folders-tree")))
                         .shown);
-        QTreeView *lists = f.window->sideBar()->readingListsView;
+        QTreeView *lists = f.window->sideBar()->readingListsView();
         lists->expandAll();
         const QPoint listAt = centreOf(lists, f.proxyList(ReadingListModel::ReadingListType, "Alpha"));
         QVERIFY(MenuProbe::request([&] { emit lists->customContextMenuRequested(listAt); }, {},

@@ -11,9 +11,11 @@
 #include "comics_views/comicsview.h"
 #include "comics_views/tessaryhistorycontroller.h"
 #include "content/tessarycontentviewsmanager.h"
+#include "context/librarycontext.h"
 #include "empty_pages/emptycontainerpages.h"
 #include "grid/gridcomicsview.h"
 #include "grid/gridcontentmodel.h"
+#include "gui/dialogs/whatsnewdialog.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
 #include "gui/library_widgets/tessarylibrarylistwidget.h"
 #include "gui/library_widgets/tessaryreadinglistsview.h"
@@ -25,7 +27,6 @@
 #include "models/readinglistmodel.h"
 #include "models/readinglistmodelproxy.h"
 #include "navigation/tessarynavigationcontroller.h"
-#include "gui/dialogs/whatsnewdialog.h"
 #include "window/librarywindow.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ struct WindowFixture : NavigationLibrary
         manager = window->contentViewsManager();
         navigation = window->navigationController();
         // The window opened the library on its own.
-        if (!QTest::qWaitFor([this] { return window->viewsShowLibraryModels(); }, 20000))
+        if (!QTest::qWaitFor([this] { return window->context()->treesShowLibraryModels(); }, 20000))
             qWarning("the window did not open the fixture library");
         window->resize(1100, 700);
     }
@@ -78,10 +79,10 @@ struct WindowFixture : NavigationLibrary
     // As a click in the lists tree does.
     void chooseList(const QModelIndex &proxyIndex)
     {
-        window->sideBar()->readingListsView->setCurrentIndex(proxyIndex);
+        window->sideBar()->readingListsView()->setCurrentIndex(proxyIndex);
         navigation->selectedList(proxyIndex);
     }
-    TessaryFoldersView *foldersTree() const { return window->sideBar()->foldersView; }
+    TessaryFoldersView *foldersTree() const { return window->sideBar()->foldersView(); }
     QWidget *page() const { return manager->comicsViewsStack()->currentWidget(); }
     GridComicsView *grid() const { return manager->gridView(); }
     bool comicActionsEnabled() const { return window->actions()->selectAllComicsAction->isEnabled(); }
@@ -118,4 +119,3 @@ struct WindowFixture : NavigationLibrary
         return names;
     }
 };
-

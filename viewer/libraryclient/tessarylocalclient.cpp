@@ -126,7 +126,7 @@ bool TessaryLocalClient::readReplyBody(QByteArray *body)
     return false;
 }
 
-bool TessaryLocalClient::requestComicInfo(qulonglong libraryId, ComicDB &comic, QList<ComicDB> &siblings,
+bool TessaryLocalClient::requestComicInfo(LibraryId libraryId, ComicDB &comic, QList<ComicDB> &siblings,
                                           qint32 &position, Tessary::OpenComicSource source)
 {
     if (!connectToLibrary()) {
@@ -135,7 +135,7 @@ bool TessaryLocalClient::requestComicInfo(qulonglong libraryId, ComicDB &comic, 
     }
 
     const QByteArray frame = Tessary::buildLocalFrame([&](QDataStream &out) {
-        out << quint8(Tessary::LocalRequestType::ComicInfo) << quint64(libraryId) << source.kind << source.sourceId
+        out << quint8(Tessary::LocalRequestType::ComicInfo) << libraryId << source.kind << source.sourceId
             << source.entryId << comic;
     });
     qint64 written = 0;
@@ -154,17 +154,17 @@ bool TessaryLocalClient::requestComicInfo(qulonglong libraryId, ComicDB &comic, 
     return readComicInfoReply(body, &comic, &siblings, &position);
 }
 
-bool TessaryLocalClient::sendComicInfo(qulonglong libraryId, ComicDB &comic)
+bool TessaryLocalClient::sendComicInfo(LibraryId libraryId, ComicDB &comic)
 {
     return sendReadingState(libraryId, comic, nullptr);
 }
 
-bool TessaryLocalClient::sendComicInfo(qulonglong libraryId, ComicDB &comic, qulonglong nextComicId)
+bool TessaryLocalClient::sendComicInfo(LibraryId libraryId, ComicDB &comic, qulonglong nextComicId)
 {
     return sendReadingState(libraryId, comic, &nextComicId);
 }
 
-bool TessaryLocalClient::sendReadingState(qulonglong libraryId, const ComicDB &comic, const qulonglong *nextComicId)
+bool TessaryLocalClient::sendReadingState(LibraryId libraryId, const ComicDB &comic, const qulonglong *nextComicId)
 {
     if (!connectToLibrary()) {
         emit finished();
@@ -173,7 +173,7 @@ bool TessaryLocalClient::sendReadingState(qulonglong libraryId, const ComicDB &c
     }
 
     const QByteArray frame = Tessary::buildLocalFrame([&](QDataStream &out) {
-        out << quint8(Tessary::LocalRequestType::ComicUpdate) << quint64(libraryId) << comic;
+        out << quint8(Tessary::LocalRequestType::ComicUpdate) << libraryId << comic;
         if (nextComicId)
             out << quint64(*nextComicId);
     });

@@ -2,6 +2,7 @@
 
 #include "db/comicdb.h"
 #include "libraryclient/opencomicsource.h"
+#include "util/libraryid.h"
 
 #include <QList>
 #include <QObject>
@@ -39,10 +40,10 @@ public:
 public slots:
     void readMessage();
     // On success comic, siblings (replaced) and position hold the reply.
-    bool requestComicInfo(qulonglong libraryId, ComicDB &comic, QList<ComicDB> &siblings, qint32 &position,
+    bool requestComicInfo(LibraryId libraryId, ComicDB &comic, QList<ComicDB> &siblings, qint32 &position,
                           Tessary::OpenComicSource source);
-    bool sendComicInfo(qulonglong libraryId, ComicDB &comic);
-    bool sendComicInfo(qulonglong libraryId, ComicDB &comic, qulonglong nextComicId);
+    bool sendComicInfo(LibraryId libraryId, ComicDB &comic);
+    bool sendComicInfo(LibraryId libraryId, ComicDB &comic, qulonglong nextComicId);
 
 signals:
     // After either sendComicInfo, whatever the outcome.
@@ -54,7 +55,7 @@ private:
     // wrote nothing. *written holds what the socket took.
     bool writeFrame(const QByteArray &frame, int idleLimit, qint64 *written);
     bool readReplyBody(QByteArray *body);
-    bool sendReadingState(qulonglong libraryId, const ComicDB &comic, const qulonglong *nextComicId);
+    bool sendReadingState(LibraryId libraryId, const ComicDB &comic, const qulonglong *nextComicId);
 
     Waits m_waits;
     QLocalSocket *m_socket;

@@ -42,26 +42,26 @@ TessarySideBar::TessarySideBar(QWidget *parent)
     m_settings = new QSettings(librarySettingsFilePath(), QSettings::IniFormat, this);
     m_settings->beginGroup(QStringLiteral("libraryConfig"));
 
-    foldersView = new TessaryFoldersView;
-    readingListsView = new TessaryReadingListsView;
-    selectedLibrary = new TessaryLibraryListWidget;
-    librariesTitle = new TessaryTitledToolBar(QString());
-    foldersTitle = new TessaryTitledToolBar(QString());
-    readingListsTitle = new TessaryTitledToolBar(QString());
+    m_foldersView = new TessaryFoldersView;
+    m_readingListsView = new TessaryReadingListsView;
+    m_selectedLibrary = new TessaryLibraryListWidget;
+    m_librariesTitle = new TessaryTitledToolBar(QString());
+    m_foldersTitle = new TessaryTitledToolBar(QString());
+    m_readingListsTitle = new TessaryTitledToolBar(QString());
     m_splitter = new QSplitter(Qt::Vertical, this);
 
-    selectedLibrary->setContextMenuPolicy(Qt::ActionsContextMenu);
-    selectedLibrary->setAttribute(Qt::WA_MacShowFocusRect, false);
-    selectedLibrary->setFocusPolicy(Qt::NoFocus);
+    m_selectedLibrary->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_selectedLibrary->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_selectedLibrary->setFocusPolicy(Qt::NoFocus);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addSpacing(5);
-    layout->addWidget(librariesTitle);
+    layout->addWidget(m_librariesTitle);
     layout->addSpacing(4);
     layout->addWidget(newSeparator());
     layout->addSpacing(3);
-    layout->addWidget(selectedLibrary);
+    layout->addWidget(m_selectedLibrary);
     layout->addSpacing(11);
     layout->addWidget(m_splitter);
     layout->setSpacing(0);
@@ -72,14 +72,14 @@ TessarySideBar::TessarySideBar(QWidget *parent)
     foldersLayout->setSpacing(0);
     foldersLayout->addWidget(newSeparator());
     foldersLayout->addSpacing(4);
-    foldersLayout->addWidget(foldersTitle);
+    foldersLayout->addWidget(m_foldersTitle);
     foldersLayout->addSpacing(4);
     foldersLayout->addWidget(newSeparator());
     foldersLayout->addSpacing(4);
-    foldersLayout->addWidget(foldersView);
+    foldersLayout->addWidget(m_foldersView);
     foldersLayout->addSpacing(6);
     m_splitter->addWidget(foldersPane);
-    m_splitter->addWidget(readingListsView);
+    m_splitter->addWidget(m_readingListsView);
 
     // The reading lists' title lives in the handle (39 pixels tall by the
     // theme), so dragging the title resizes the two trees.
@@ -88,7 +88,7 @@ TessarySideBar::TessarySideBar(QWidget *parent)
     handleLayout->setSpacing(0);
     handleLayout->addWidget(newSeparator());
     handleLayout->addSpacing(4);
-    handleLayout->addWidget(readingListsTitle);
+    handleLayout->addWidget(m_readingListsTitle);
     handleLayout->addSpacing(4);
     handleLayout->addWidget(newSeparator());
     handleLayout->addSpacing(4);
@@ -129,9 +129,9 @@ void TessarySideBar::applyTheme(const Theme &current)
 {
     const SidebarTheme &t = current.sidebar;
     m_splitter->setStyleSheet(t.splitterStyleSheet);
-    librariesTitle->titleLabel()->setText(sectionTitle(QT_TRANSLATE_NOOP("QObject", "Libraries"), t.uppercaseLabels));
-    foldersTitle->titleLabel()->setText(sectionTitle(QT_TRANSLATE_NOOP("QObject", "Folders"), t.uppercaseLabels));
-    readingListsTitle->titleLabel()->setText(
+    m_librariesTitle->titleLabel()->setText(sectionTitle(QT_TRANSLATE_NOOP("QObject", "Libraries"), t.uppercaseLabels));
+    m_foldersTitle->titleLabel()->setText(sectionTitle(QT_TRANSLATE_NOOP("QObject", "Folders"), t.uppercaseLabels));
+    m_readingListsTitle->titleLabel()->setText(
             sectionTitle(QT_TRANSLATE_NOOP("QObject", "Reading Lists"), t.uppercaseLabels));
     for (TessarySideBarSeparator *separator : std::as_const(m_separators)) {
         separator->setColor(t.sectionSeparatorColor);

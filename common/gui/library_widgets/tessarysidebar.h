@@ -30,12 +30,12 @@ public:
     QSize sizeHint() const override;
 
     // Placed here; filled and connected by the main window.
-    TessaryFoldersView *foldersView;
-    TessaryReadingListsView *readingListsView;
-    TessaryLibraryListWidget *selectedLibrary;
-    TessaryTitledToolBar *librariesTitle;
-    TessaryTitledToolBar *foldersTitle;
-    TessaryTitledToolBar *readingListsTitle;
+    TessaryFoldersView *foldersView() const { return m_foldersView; }
+    TessaryReadingListsView *readingListsView() const { return m_readingListsView; }
+    TessaryLibraryListWidget *selectedLibrary() const { return m_selectedLibrary; }
+    TessaryTitledToolBar *librariesTitle() const { return m_librariesTitle; }
+    TessaryTitledToolBar *foldersTitle() const { return m_foldersTitle; }
+    TessaryTitledToolBar *readingListsTitle() const { return m_readingListsTitle; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -47,5 +47,11 @@ private:
 
     QSettings *m_settings;
     QSplitter *m_splitter;
+    TessaryFoldersView *m_foldersView;
+    TessaryReadingListsView *m_readingListsView;
+    TessaryLibraryListWidget *m_selectedLibrary;
+    TessaryTitledToolBar *m_librariesTitle;
+    TessaryTitledToolBar *m_foldersTitle;
+    TessaryTitledToolBar *m_readingListsTitle;
     QList<TessarySideBarSeparator *> m_separators;
 };
