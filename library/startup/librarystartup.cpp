@@ -13,7 +13,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QSystemTrayIcon>
 
 namespace Tessary {
 
@@ -108,13 +107,6 @@ void logSystemAndConfiguration()
         QLOG_INFO() << "     > STATUS: " << library.verdict;
     }
     QLOG_INFO() << "--------------------------------------------";
-}
-
-bool windowStartsHidden(const QSettings &settings)
-{
-    if (!settings.value(QStringLiteral("START_TO_TRAY"), false).toBool())
-        return false;
-    return settings.value(QStringLiteral("CLOSE_TO_TRAY"), false).toBool() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 } // namespace Tessary

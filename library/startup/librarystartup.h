@@ -51,8 +51,4 @@ bool requestedLibraryLogLevel(const QCommandLineParser &parser, std::optional<Lo
 // are probed even when info lines are not written.
 void logSystemAndConfiguration();
 
-// Whether the window stays hidden at start: START_TO_TRAY and CLOSE_TO_TRAY
-// of the group entered in settings both set, and a tray to come back from.
-bool windowStartsHidden(const QSettings &settings);
-
 } // namespace Tessary

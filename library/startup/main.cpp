@@ -1,5 +1,6 @@
 #include "librarystartup.h"
 
+#include "tray/trayiconcontroller.h"
 #include "window/librarywindow.h"
 
 #include "gui/dialogs/archivelibrarymissing.h"

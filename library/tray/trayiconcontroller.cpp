@@ -9,6 +9,13 @@
 
 namespace Tessary {
 
+bool windowStartsHidden(const QSettings &settings)
+{
+    if (!settings.value(QStringLiteral("START_TO_TRAY"), false).toBool())
+        return false;
+    return settings.value(QStringLiteral("CLOSE_TO_TRAY"), false).toBool() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 TrayIconController::TrayIconController(QSettings *settings, QWidget *mainWindow, QAction *quitAction)
     : QObject(mainWindow)
     , m_settings(settings)

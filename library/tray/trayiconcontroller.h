@@ -10,6 +10,10 @@ class QWidget;
 
 namespace Tessary {
 
+// Whether the window stays hidden at start: START_TO_TRAY and CLOSE_TO_TRAY
+// of the group entered in settings both set, and a tray to come back from.
+bool windowStartsHidden(const QSettings &settings);
+
 // The tray icon that keeps the library manager running while its window is
 // closed: shown while CLOSE_TO_TRAY is set, and only where a tray host runs,
 // so the window never hides into a tray that is not there. A double click or

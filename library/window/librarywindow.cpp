@@ -12,7 +12,6 @@
 #include "gui/widgets/tessarytitledtoolbar.h"
 #include "headers/contentheader.h"
 #include "headers/headermodel.h"
-#include "librarystartup.h"
 #include "headers/libraryheader.h"
 #include "headers/sidebarheader.h"
 #include "library/librariesupdatecoordinator.h"

@@ -3,6 +3,7 @@
 // bare main window.
 
 #include "librarystartup.h"
+#include "tray/trayiconcontroller.h"
 #include "window/librarywindow.h"
 
 #include "library/tessarylibraries.h"
