@@ -9,6 +9,7 @@
 
 #include "benchlibrary.h"
 #include "benchtiming.h"
+#include "support/windowwait.h"
 
 #include "comics_views/classiccomicsview.h"
 
@@ -88,7 +89,7 @@ int main(int argc, char **argv)
             QTableView table;
             table.resize(1000, 400);
             table.show();
-            if (!QTest::qWaitForWindowExposed(&table))
+            if (!QTest::qWaitForWindowExposed(&table, TestSupport::windowWaitMs))
                 out() << "the table was not shown" << Qt::endl;
             reference.append(timedMs([&] {
                 const QStringList paths = model.getCoverPaths(libraryPath);
@@ -105,7 +106,7 @@ int main(int argc, char **argv)
             classic.resize(1000, 700);
             classic.setModel(&previous);
             classic.show();
-            if (!QTest::qWaitForWindowExposed(&classic))
+            if (!QTest::qWaitForWindowExposed(&classic, TestSupport::windowWaitMs))
                 out() << "the view was not shown" << Qt::endl;
             QTest::qWait(300);
             view.append(timedMs([&] { classic.setModel(&model); }));

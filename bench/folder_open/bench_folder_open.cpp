@@ -10,6 +10,7 @@
 
 #include "benchlibrary.h"
 #include "benchtiming.h"
+#include "support/windowwait.h"
 
 #include "actions/librarywindowactions.h"
 #include "comics_views/classiccomicsview.h"
@@ -77,8 +78,9 @@ qint64 readWithSqlite(const QString &dbFile, quint64 folderId)
             while (sqlite3_step(statement) == SQLITE_ROW) {
                 for (int column = 0; column < columns; ++column) {
                     if (sqlite3_column_type(statement, column) == SQLITE_TEXT)
-                        cells += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
-                                                   sqlite3_column_bytes(statement, column))
+                        cells += QString::fromUtf8(
+                                         reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                         sqlite3_column_bytes(statement, column))
                                          .size();
                     else
                         cells += sqlite3_column_int64(statement, column) != 0;
@@ -209,10 +211,10 @@ int main(int argc, char **argv)
     layout->addWidget(listsView);
     layout->addWidget(manager->comicsViewsStack(), 1);
     manager->comicsView()->setToolBar(toolbar);
-    auto search = std::make_unique<LibrarySearchCoordinator>(&folders, &folderProxy, &comics, foldersView, manager,
-                                                             [] { });
-    auto navigation = std::make_unique<TessaryNavigationController>(&context, manager, search.get(), foldersView,
-                                                                    listsView);
+    auto search
+            = std::make_unique<LibrarySearchCoordinator>(&folders, &folderProxy, &comics, foldersView, manager, [] {});
+    auto navigation
+            = std::make_unique<TessaryNavigationController>(&context, manager, search.get(), foldersView, listsView);
     QObject::connect(&context, &LibraryContext::comicActionsDisabledRequested, host.get(), [&](bool disabled) {
         actions.disableComicsActions(disabled);
         if (!disabled)
@@ -233,7 +235,7 @@ int main(int argc, char **argv)
     }
     host->resize(1300, 800);
     host->show();
-    if (!QTest::qWaitForWindowExposed(host.get()))
+    if (!QTest::qWaitForWindowExposed(host.get(), TestSupport::windowWaitMs))
         out() << "the parts were not shown" << Qt::endl;
     PaintProbe probe(table->viewport());
 
@@ -264,8 +266,8 @@ int main(int argc, char **argv)
     }
     // Where the time goes: the model's load alone, and the view taking it.
     const double load = Bench::medianMs(5, [&] { comics.setupFolderModelData(library.bigId, library.dataFolder); });
-    const double items =
-            Bench::medianMs(5, [&] { cells += ComicModel::loadFolderItems(library.bigId, library.dataFolder).size(); });
+    const double items = Bench::medianMs(
+            5, [&] { cells += ComicModel::loadFolderItems(library.bigId, library.dataFolder).size(); });
     out() << "folder of " << comics.rowCount() << " comics on " << QGuiApplication::platformName() << " (" << cells
           << " cells read by the reference)" << Qt::endl;
     const double ratio = median(opens) / median(references);

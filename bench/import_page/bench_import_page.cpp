@@ -5,6 +5,7 @@
 // kind, in alternating turns. Target: ratio <= 1.5.
 
 #include "benchtiming.h"
+#include "support/windowwait.h"
 
 #include "operation_pages/importwidget.h"
 
@@ -36,7 +37,7 @@ int main(int argc, char **argv)
     page.resize(1100, 760);
     page.setImportLook();
     page.show();
-    if (!QTest::qWaitForWindowExposed(&page))
+    if (!QTest::qWaitForWindowExposed(&page, TestSupport::windowWaitMs))
         return 1;
 
     // The reference: a label in a layout, centred, as the page's own is.
@@ -46,7 +47,7 @@ int main(int argc, char **argv)
     layout->addWidget(label, 0, Qt::AlignHCenter);
     referenceWindow.resize(1100, 760);
     referenceWindow.show();
-    if (!QTest::qWaitForWindowExposed(&referenceWindow))
+    if (!QTest::qWaitForWindowExposed(&referenceWindow, TestSupport::windowWaitMs))
         return 1;
 
     const auto [reference, ours] = Bench::alternatingMediansMs(

@@ -6,6 +6,7 @@
 
 #include "library_comics_views/gldriver.h"
 #include "support/displaytest.h"
+#include "support/windowwait.h"
 
 #include <QAction>
 #include <QQuickWindow>
@@ -73,8 +74,18 @@ private slots:
         view->restoreViewState(state);
 
         QVERIFY(DisplayTest::showAndWait(&window));
-        QTest::qWait(300);
-        QStringList calls = view->takeSceneCalls();
+        // The first paint comes when a busy machine lets it: wait for what it
+        // applies, then take what the same round of events still brought.
+        QStringList calls;
+        QVERIFY(QTest::qWaitFor(
+                [&] {
+                    calls += view->takeSceneCalls();
+                    return calls.contains(QStringLiteral("restorePosition -1 7 0"))
+                            && calls.contains(QStringLiteral("calculateCellWidths 237"));
+                },
+                TestSupport::windowWaitMs));
+        QCoreApplication::processEvents();
+        calls += view->takeSceneCalls();
         QCOMPARE(calls.count(QStringLiteral("restorePosition -1 7 0")), 1);
         QVERIFY(!calls.contains(QStringLiteral("scrollToOrigin")));
         // The cover size read again when the view is shown.

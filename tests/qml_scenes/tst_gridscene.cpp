@@ -12,6 +12,7 @@
 #include "gui/themetestsupport.h"
 #include "library_comics_views/gldriver.h"
 #include "support/displaytest.h"
+#include "support/windowwait.h"
 
 #include <QMimeData>
 #include <QQmlComponent>
@@ -69,7 +70,8 @@ struct ShownGrid
         view->setFolderSource(&folders, folders.getIndexFromFolderId(f.folder), QStringLiteral("Comics"), {});
         // On a busy machine the window manager may take its time with focus
         // and frame; what the scene needs is to be exposed.
-        return (DisplayTest::showAndWait(view.get()) || QTest::qWaitForWindowExposed(view->windowHandle(), 30000))
+        return (DisplayTest::showAndWait(view.get())
+                || QTest::qWaitForWindowExposed(view->windowHandle(), TestSupport::windowWaitMs))
                 && settle();
     }
     // The cards and covers loaded and the restore timer run.
@@ -669,7 +671,8 @@ void TestGridScene::screenshots()
         shown.view->setFolderSource(&shown.folders, shown.folders.getIndexFromFolderId(shown.f.folder),
                                     QStringLiteral("Comics"), {});
     }
-    QVERIFY(DisplayTest::showAndWait(shown.view.get()) || QTest::qWaitForWindowExposed(shown.view->windowHandle(), 30000));
+    QVERIFY(DisplayTest::showAndWait(shown.view.get())
+            || QTest::qWaitForWindowExposed(shown.view->windowHandle(), TestSupport::windowWaitMs));
     QVERIFY(shown.settle());
     if (what == QLatin1String("selection")) {
         shown.view->selectionHelper()->selectIndex(0);

@@ -10,6 +10,7 @@
 #include "library_comics_views/gldriver.h"
 #include "models/comicitemaccessors.h"
 #include "support/displaytest.h"
+#include "support/windowwait.h"
 
 #include <QDesktopServices>
 #include <QMimeData>
@@ -60,7 +61,8 @@ struct ShownInfoView
         view.setModel(&model);
         // On a busy machine the window manager may take its time with focus
         // and frame; what the scene needs is to be exposed.
-        return DisplayTest::showAndWait(&view) || QTest::qWaitForWindowExposed(view.windowHandle(), 30000);
+        return DisplayTest::showAndWait(&view)
+                || QTest::qWaitForWindowExposed(view.windowHandle(), TestSupport::windowWaitMs);
     }
     QQuickItem *item(const char *name) const { return qobject_cast<QQuickItem *>(view.item(name)); }
     // The item of that name under the panel.
