@@ -111,11 +111,8 @@ public:
     HeaderModel *headerModel() const { return m_headerModel; }
     LibraryHeader *libraryHeader() const { return m_libraryHeader; }
     TessarySideBar *sideBar() const { return m_sideBar; }
-    QSplitter *sideBarSplitter() const { return m_sideBarSplitter; }
     QStackedWidget *mainStack() const { return m_mainStack; }
-    NoLibrariesWidget *noLibrariesWidget() const { return m_noLibrariesWidget; }
     ImportWidget *importWidget() const { return m_importWidget; }
-    WindowFrame *windowFrame() const { return m_windowFrame; }
     QToolBar *comicsToolbar() const { return m_comicsToolbar; }
     // The tool bar's comic entries as built (without the stretch and what
     // follows it).
@@ -129,21 +126,10 @@ public:
     LibraryWindowMenus *menus() const { return m_menus; }
 
     // The dialogs, each built once with the window as parent.
-    CreateLibraryDialog *createLibraryDialog() const { return m_createLibraryDialog; }
     RenameLibraryDialog *renameLibraryDialog() const { return m_renameLibraryDialog; }
-    PropertiesDialog *propertiesDialog() const { return m_propertiesDialog; }
-    ExportLibraryDialog *exportLibraryDialog() const { return m_exportLibraryDialog; }
-    ImportLibraryDialog *importLibraryDialog() const { return m_importLibraryDialog; }
-    ExportComicsInfoDialog *exportComicsInfoDialog() const { return m_exportComicsInfoDialog; }
-    ImportComicsInfoDialog *importComicsInfoDialog() const { return m_importComicsInfoDialog; }
-    AddLibraryDialog *addLibraryDialog() const { return m_addLibraryDialog; }
-    OptionsDialog *optionsDialog() const { return m_optionsDialog; }
-    ServerConfigDialog *serverConfigDialog() const { return m_serverConfigDialog; }
-    EditShortcutsDialog *editShortcutsDialog() const { return m_editShortcutsDialog; }
     HelpAboutDialog *helpAboutDialog() const { return m_helpAboutDialog; }
 
     // The coordinators doing the library work.
-    RecentVisibilityCoordinator *recentVisibilityCoordinator() const { return m_recentVisibilityCoordinator.get(); }
     FolderManagementCoordinator *folderCoordinator() const { return m_folderCoordinator; }
     ComicManagementCoordinator *comicCoordinator() const { return m_comicCoordinator; }
     ReadingListManagementCoordinator *readingListCoordinator() const { return m_readingListCoordinator; }
