@@ -2,7 +2,6 @@
 
 #include "db/databaseconnection.h"
 #include "db/databasefailurelog.h"
-#include "db/databasemanagement.h"
 #include "db/dbhelper.h"
 #include "db/libraryconnectioncache.h"
 #include "util/librarypaths.h"
@@ -32,10 +31,12 @@ LibraryConnection::LibraryConnection(const QString &libraryPath)
         if (m_kept)
             return;
     }
-    m_db = DataBaseManagement::loadDatabase(dataFolder);
-    m_owned = m_db.isValid();
-    if (!m_owned)
+    m_owned.emplace(dataFolder);
+    m_db = m_owned->db();
+    if (!m_db.isValid()) {
+        m_owned.reset();
         DatabaseFailureLog::reportNotOpened(databaseFile);
+    }
 }
 
 LibraryConnection LibraryConnection::forLibraryId(int libraryId)
@@ -52,13 +53,13 @@ LibraryConnection LibraryConnection::forLibraryId(int libraryId)
 }
 
 LibraryConnection::LibraryConnection(LibraryConnection &&other) noexcept
-    : m_db(std::move(other.m_db))
+    : m_owned(std::move(other.m_owned))
+    , m_db(std::move(other.m_db))
     , m_libraryPath(std::move(other.m_libraryPath))
-    , m_owned(other.m_owned)
     , m_kept(other.m_kept)
 {
+    other.m_owned.reset();
     other.m_db = QSqlDatabase();
-    other.m_owned = false;
     other.m_kept = false;
 }
 
@@ -78,9 +79,5 @@ LibraryConnection::~LibraryConnection()
         }
         return;
     }
-    if (!m_owned)
-        return;
-    const QString connectionName = m_db.connectionName();
     m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(connectionName);
 }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "db/ownedconnection.h"
+
 #include <QSqlDatabase>
 #include <QString>
+
+#include <optional>
 
 // The connection to a library's database for the length of one call on this
 // thread. In this order it takes: the connection this thread already holds
 // by the usual name (opening again would replace it under its owner), left
 // in place; the one the thread keeps (LibraryConnectionCache, on the
-// server's request threads), left open; else one opened here and removed on
-// destruction. Queries made on it must be gone before this object is
+// server's request threads), left open; else one of its own (OwnedConnection),
+// removed on destruction. Queries made on it must be gone before this object is
 // destroyed. Opens the database.
 class LibraryConnection
 {
@@ -31,8 +35,9 @@ public:
 private:
     LibraryConnection() = default;
 
+    // Declared before the handle, so that the handle is let go of first.
+    std::optional<OwnedConnection> m_owned;
     QSqlDatabase m_db;
     QString m_libraryPath;
-    bool m_owned = false;
     bool m_kept = false;
 };

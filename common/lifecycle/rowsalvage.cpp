@@ -1,6 +1,7 @@
 #include "lifecycle/rowsalvage.h"
 
 #include "db/databasemanagement.h"
+#include "db/ownedconnection.h"
 #include "log/logger.h"
 
 #include <QFileInfo>
@@ -28,28 +29,6 @@ struct SchemaEntry
     QString name;
     QString table;
     QString sql;
-};
-
-// A connection that is removed with this object.
-class OwnConnection
-{
-public:
-    explicit OwnConnection(QSqlDatabase db)
-        : m_name(db.connectionName())
-    {
-    }
-    ~OwnConnection()
-    {
-        if (!m_name.isEmpty())
-            QSqlDatabase::removeDatabase(m_name);
-    }
-    OwnConnection(const OwnConnection &) = delete;
-    OwnConnection &operator=(const OwnConnection &) = delete;
-
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
 };
 
 // Seeking "rowid > x" reads the pages on the way to x: it fails while x+1
@@ -397,7 +376,7 @@ Outcome copyReadableRows(const QString &damagedFile, const QString &rebuiltFile)
         outcome.error = QStringLiteral("File already exists: %1").arg(rebuiltFile);
         return outcome;
     }
-    OwnConnection from(DataBaseManagement::loadDatabaseFromFile(damagedFile));
+    OwnedConnection from = OwnedConnection::forFile(damagedFile);
     if (!from.db().isOpen()) {
         outcome.error = QStringLiteral("Unable to open database: %1").arg(damagedFile);
         return outcome;
@@ -405,7 +384,7 @@ Outcome copyReadableRows(const QString &damagedFile, const QString &rebuiltFile)
     QSqlDatabase rebuilt = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                                      QStringLiteral("salvage-") + QUuid::createUuid().toString());
     rebuilt.setDatabaseName(rebuiltFile);
-    OwnConnection to(rebuilt);
+    OwnedConnection to = OwnedConnection::adopt(rebuilt);
     if (!rebuilt.open()) {
         outcome.error = rebuilt.lastError().text();
         return outcome;

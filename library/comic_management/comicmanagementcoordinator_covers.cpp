@@ -7,12 +7,12 @@
 
 #include "db/coverimage.h"
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "library/coverreplacement.h"
 #include "library/filecopy.h"
 #include "library/initialcomicinfoextractor.h"
 #include "log/logger.h"
 #include "models/comicitemaccessors.h"
-#include "models/modelconnection.h"
 #include "util/librarypaths.h"
 
 #include <QDateTime>
@@ -156,7 +156,7 @@ bool ComicManagementCoordinator::storeCustomComicCover(const ComicRecord &record
         return false;
     bool stored = false;
     {
-        ModelConnection connection(libraryDataFolderPath(libraryPath));
+        OwnedConnection connection(libraryDataFolderPath(libraryPath));
         if (connection.isOpen() && DBHelper::beginTransaction(connection.db())) {
             stored = DBHelper::reloadComicRecord(record, connection.db()).has_value()
                     && DBHelper::updateComicCover(info, connection.db()) && commitStagedCover(replacement)
@@ -188,7 +188,7 @@ bool ComicManagementCoordinator::setPlaceholderCover(const ComicRecordCase::Plac
     bool stored = false;
     std::optional<QString> oldKey;
     {
-        ModelConnection connection(dataFolder);
+        OwnedConnection connection(dataFolder);
         if (connection.isOpen() && DBHelper::beginTransaction(connection.db())) {
             const std::optional<ComicRecord> fresh = DBHelper::reloadComicRecord(ComicRecord(record), connection.db());
             const ComicRecordCase::Placeholder *placeholder = fresh ? placeholderOf(*fresh) : nullptr;
@@ -238,7 +238,7 @@ bool ComicManagementCoordinator::selectedComicsHaveCustomCover() const
     // comic read back from the database.
     QSet<quint64> withCustomCover;
     {
-        ModelConnection connection(m_comicModel->databasePath());
+        OwnedConnection connection(m_comicModel->databasePath());
         if (!connection.isOpen())
             return false;
         QSqlQuery query(connection.db());

@@ -4,9 +4,9 @@
 #include "cbl/cbllistentry.h"
 #include "cbl/cblmatchcomicdialog.h"
 #include "db/missingcomiclinks.h"
+#include "db/ownedconnection.h"
 #include "models/comicitemaccessors.h"
 #include "models/foldermodel.h"
-#include "models/modelconnection.h"
 #include "util/librarypaths.h"
 
 #include <QCoreApplication>
@@ -118,7 +118,7 @@ void ComicManagementCoordinator::matchSelectedToLibraryComic()
 
     std::optional<QStringList> names;
     {
-        ModelConnection connection(dataFolder);
+        OwnedConnection connection(dataFolder);
         if (connection.isOpen()) {
             // The row's own list gains nothing it does not show already.
             const int kind = entry ? entry->id.kind : -1;
@@ -147,7 +147,7 @@ void ComicManagementCoordinator::matchSelectedToLibraryComic()
     MissingComicLinkFiles files;
     bool matched = false;
     {
-        ModelConnection connection(dataFolder);
+        OwnedConnection connection(dataFolder);
         QSqlDatabase &db = connection.db();
         if (connection.isOpen() && db.transaction()) {
             bool linked = false;

@@ -1,8 +1,8 @@
 #include "comic_management/comicmanagementcoordinator.h"
 
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "models/foldermodel.h"
-#include "models/modelconnection.h"
 #include "properties_dialog/propertiesdialog.h"
 
 #include <QDir>
@@ -20,7 +20,7 @@ void ComicManagementCoordinator::trackMissingIssues(qulonglong folderId)
     std::optional<QList<QString>> numbers;
     DescriptiveComicMetadata run;
     {
-        ModelConnection connection(dataFolder);
+        OwnedConnection connection(dataFolder);
         if (!connection.isOpen())
             return;
         folder = DBHelper::loadFolder(folderId, connection.db());
@@ -46,7 +46,7 @@ void ComicManagementCoordinator::trackMissingIssuesInReadingList(qulonglong read
     const QString dataFolder = m_folderModel->dataPath();
     std::optional<ReadingList> list;
     {
-        ModelConnection connection(dataFolder);
+        OwnedConnection connection(dataFolder);
         if (!connection.isOpen())
             return;
         list = DBHelper::loadReadingListInfo(readingListId, connection.db());

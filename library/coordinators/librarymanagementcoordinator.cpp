@@ -4,6 +4,7 @@
 #include "librarymaintenanceaccess.h"
 
 #include "db/databasemanagement.h"
+#include "db/ownedconnection.h"
 #include "library/librarycreator.h"
 #include "library/packagemanager.h"
 #include "library/tessarylibraries.h"
@@ -208,23 +209,16 @@ void LibraryManagementCoordinator::loadLibraryAtPath(const QString &libraryName,
 
 QString LibraryManagementCoordinator::openingErrorOf(const QString &libraryDataPath)
 {
-    QString connectionName;
-    QString error;
-    {
-        QSqlDatabase db = DataBaseManagement::loadDatabase(libraryDataPath);
-        connectionName = db.connectionName();
-        QSqlError sqlError = db.lastError();
-        // SQLite opens lazily: a file that is no database opens without
-        // error, and only the first read tells why it cannot be used.
-        if (sqlError.databaseText().isEmpty() && sqlError.driverText().isEmpty()) {
-            QSqlQuery query(db);
-            if (!query.exec(QStringLiteral("SELECT version FROM db_info")))
-                sqlError = query.lastError();
-        }
-        error = sqlError.databaseText() + QStringLiteral("-") + sqlError.driverText();
+    OwnedConnection connection(libraryDataPath);
+    QSqlError sqlError = connection.db().lastError();
+    // SQLite opens lazily: a file that is no database opens without
+    // error, and only the first read tells why it cannot be used.
+    if (sqlError.databaseText().isEmpty() && sqlError.driverText().isEmpty()) {
+        QSqlQuery query(connection.db());
+        if (!query.exec(QStringLiteral("SELECT version FROM db_info")))
+            sqlError = query.lastError();
     }
-    QSqlDatabase::removeDatabase(connectionName);
-    return error;
+    return sqlError.databaseText() + QStringLiteral("-") + sqlError.driverText();
 }
 
 void LibraryManagementCoordinator::startUpgrade(const QString &libraryName, const QString &libraryPath,

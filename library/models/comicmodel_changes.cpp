@@ -2,9 +2,9 @@
 
 #include "db/databasemanagement.h"
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "log/logger.h"
 #include "models/comicitemaccessors.h"
-#include "models/modelconnection.h"
 
 #include <QSqlError>
 #include <QUuid>
@@ -116,7 +116,7 @@ std::optional<ComicDB> ComicModel::getComic(const QModelIndex &mi) const
     const ComicDB *comic = m_items.at(mi.row()).comicRecord();
     if (!comic)
         return std::nullopt;
-    ModelConnection connection(m_databasePath);
+    OwnedConnection connection(m_databasePath);
     bool found = false;
     return DBHelper::loadComic(comic->id, connection.db(), found);
 }
@@ -130,7 +130,7 @@ QList<ComicDB> ComicModel::getComics(const QModelIndexList &indexes) const
     }
     if (ids.isEmpty())
         return {};
-    ModelConnection connection(m_databasePath);
+    OwnedConnection connection(m_databasePath);
     if (!connection.isOpen())
         return {};
     return DBHelper::getComicsByIds(ids, connection.db());
@@ -159,7 +159,7 @@ bool ComicModel::isFavorite(const QModelIndex &mi) const
         QSqlDatabase db = QSqlDatabase::database(m_transactionConnectionName, false);
         return db.isOpen() && DBHelper::isFavorite(comic->id, db).value_or(false);
     }
-    ModelConnection connection(m_databasePath);
+    OwnedConnection connection(m_databasePath);
     return connection.isOpen() && DBHelper::isFavorite(comic->id, connection.db()).value_or(false);
 }
 
@@ -434,7 +434,7 @@ void ComicModel::addComicsToFavorites(const QModelIndexList &indexes)
         return;
     bool stored = false;
     {
-        ModelConnection connection(m_databasePath);
+        OwnedConnection connection(m_databasePath);
         stored = connection.isOpen() && DBHelper::insertComicsInFavorites(comics, connection.db());
     }
     if (!stored) {
@@ -458,7 +458,7 @@ void ComicModel::deleteComicsFromFavorites(const QModelIndexList &indexes)
         ids.append(comic.id);
     bool stored = false;
     {
-        ModelConnection connection(m_databasePath);
+        OwnedConnection connection(m_databasePath);
         // Its own transaction, rolled back whole on a failed statement.
         stored = connection.isOpen() && DBHelper::removeComicsFromFavorites(ids, connection.db());
     }
@@ -495,7 +495,7 @@ void ComicModel::deleteComicsFromReading(const QModelIndexList &indexes)
 
 void ComicModel::addRowsToList(const EntryTable &table, const QList<ComicRowId> &rows, qulonglong listId)
 {
-    ModelConnection connection(m_databasePath);
+    OwnedConnection connection(m_databasePath);
     if (!connection.isOpen() || !DBHelper::addEntries(table, listId, rows, connection.db()))
         QLOG_ERROR().noquote() << QStringLiteral("Unable to add comics to the list %1.").arg(listId);
 }
@@ -560,7 +560,7 @@ void ComicModel::removeEntriesOfRows(const QModelIndexList &indexes, bool folder
     bool failed = false;
     QList<QString> coverKeys;
     {
-        ModelConnection connection(m_databasePath);
+        OwnedConnection connection(m_databasePath);
         const auto collect = [&](const RemovalResult &result) {
             if (result)
                 coverKeys += *result;

@@ -1,10 +1,10 @@
 #include "models/comicmodel.h"
 
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "gui/widgets/comicmimedata.h"
 #include "log/logger.h"
 #include "models/comicitemaccessors.h"
-#include "models/modelconnection.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -120,7 +120,7 @@ bool ComicModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int 
     }
     bool stored = false;
     {
-        ModelConnection connection(m_databasePath);
+        OwnedConnection connection(m_databasePath);
         if (connection.isOpen()) {
             switch (m_mode) {
             case Favorites:

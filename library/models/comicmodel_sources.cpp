@@ -1,7 +1,7 @@
 #include "models/comicmodel.h"
 
+#include "db/ownedconnection.h"
 #include "models/comicitemaccessors.h"
-#include "models/modelconnection.h"
 
 #include "db/dbhelper.h"
 
@@ -18,7 +18,7 @@ QList<ComicItem> readLibrary(const QString &databasePath, const std::function<QL
 {
     if (databasePath.isEmpty())
         return {};
-    ModelConnection connection(databasePath);
+    OwnedConnection connection(databasePath);
     return connection.isOpen() ? read(connection.db()) : QList<ComicItem>();
 }
 

@@ -1,7 +1,7 @@
 #include "models/comicqueryresultprocessor.h"
 
 #include "db/dbhelper.h"
-#include "models/modelconnection.h"
+#include "db/ownedconnection.h"
 
 #include <QDebug>
 #include <QMetaType>
@@ -32,7 +32,7 @@ QList<ComicItem> *ComicQueryResultProcessor::search(const QString &filter, const
 {
     // The connection name carries the thread, so no other thread's
     // connection to the library is touched.
-    ModelConnection connection(databasePath);
+    OwnedConnection connection(databasePath);
     try {
         QList<ComicItem> items;
         if (connection.isOpen()) {

@@ -1,8 +1,8 @@
 #include "models/foldermodel.h"
 
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "log/logger.h"
-#include "models/modelconnection.h"
 #include "util/naturalsort.h"
 
 #include <QDir>
@@ -104,7 +104,7 @@ void FolderModel::updateTreeType(Tessary::FileType type)
 {
     if (!m_rootItem)
         return;
-    ModelConnection connection(m_libraryDataPath);
+    OwnedConnection connection(m_libraryDataPath);
     // setLibraryType holds its own transaction and logs a failure.
     if (!connection.isOpen() || !DBHelper::setLibraryType(type, connection.db())) {
         QLOG_ERROR().noquote() << QStringLiteral("Unable to set the type of the library; nothing was changed.");
@@ -122,7 +122,7 @@ bool FolderModel::renameFolder(const QModelIndex &mi, const QString &newName, QS
     const QString newPath = QDir::cleanPath(item->parentItem->folder.path + QLatin1Char('/') + newName);
 
     {
-        ModelConnection connection(m_libraryDataPath);
+        OwnedConnection connection(m_libraryDataPath);
         QSqlDatabase &db = connection.db();
         if (!connection.isOpen()) {
             if (error)
@@ -205,7 +205,7 @@ QModelIndex FolderModel::addFolder(const QString &name, const QModelIndex &paren
     folder.completed = true;
 
     {
-        ModelConnection connection(m_libraryDataPath);
+        OwnedConnection connection(m_libraryDataPath);
         if (!connection.isOpen()) {
             QLOG_ERROR().noquote() << QStringLiteral(
                     "Unable to add a folder: the library database could not be opened.");
@@ -261,7 +261,7 @@ void FolderModel::deleteFolder(const QModelIndex &mi)
 
 void FolderModel::updateFolderChildrenInfo(qulonglong folderId)
 {
-    ModelConnection connection(m_libraryDataPath);
+    OwnedConnection connection(m_libraryDataPath);
     if (!connection.isOpen())
         return;
     const Folder folder = DBHelper::updateChildrenInfo(folderId, connection.db());

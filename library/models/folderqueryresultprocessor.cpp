@@ -2,9 +2,9 @@
 
 #include "db/columnlists.h"
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "models/folderitem.h"
 #include "models/foldermodel.h"
-#include "models/modelconnection.h"
 
 #include <QDebug>
 #include <QHash>
@@ -122,7 +122,7 @@ FolderQueryResultProcessor::Result FolderQueryResultProcessor::search(const QStr
                                                                       const QString &libraryDataPath,
                                                                       const FolderTreeSnapshot &snapshot)
 {
-    ModelConnection connection(libraryDataPath);
+    OwnedConnection connection(libraryDataPath);
     try {
         QList<Folder> matches;
         if (connection.isOpen()) {

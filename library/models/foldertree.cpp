@@ -2,8 +2,8 @@
 
 #include "db/columnlists.h"
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "log/logger.h"
-#include "models/modelconnection.h"
 #include "util/naturalsort.h"
 
 #include <QHash>
@@ -141,7 +141,7 @@ FolderTree loadFolderTree(const QSqlDatabase &db)
 
 FolderTree loadFolderTreeFromLibrary(const QString &libraryDataPath)
 {
-    ModelConnection connection(libraryDataPath);
+    OwnedConnection connection(libraryDataPath);
     if (!connection.isOpen())
         return {};
     return loadFolderTree(connection.db());

@@ -1,8 +1,8 @@
 #include "models/readinglistmodel.h"
 
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "log/logger.h"
-#include "models/modelconnection.h"
 #include "util/naturalsort.h"
 
 namespace {
@@ -14,7 +14,7 @@ std::optional<qulonglong> folderIdOf(const ListFolderItem *folder)
     return folder->itemId;
 }
 
-bool opened(const ModelConnection &connection, const char *what)
+bool opened(const OwnedConnection &connection, const char *what)
 {
     if (connection.isOpen())
         return true;
@@ -89,7 +89,7 @@ void ReadingListModel::addReadingList(const QString &name, const QModelIndex &pa
     ListFolderItem *folder = folderItemFor(ListFolderKind::ReadingList, parent);
     quint64 id = 0;
     {
-        ModelConnection connection(libraryDataPath);
+        OwnedConnection connection(libraryDataPath);
         if (!opened(connection, "Unable to add a reading list:"))
             return;
         id = DBHelper::insertReadingList(name, std::nullopt, 0, connection.db());
@@ -118,7 +118,7 @@ void ReadingListModel::addReadingListAt(const QString &name, const QModelIndex &
     const int ordering = count == 0 ? 0 : std::max(count, parentList->childLists.last()->ordering + 1);
     quint64 id = 0;
     {
-        ModelConnection connection(libraryDataPath);
+        OwnedConnection connection(libraryDataPath);
         if (!opened(connection, "Unable to add a reading list:"))
             return;
         id = DBHelper::insertReadingList(name, parentList->itemId, ordering, connection.db());
@@ -161,7 +161,7 @@ QModelIndex ReadingListModel::addSmartList(const QString &name, const QString &q
     ListFolderItem *folder = folderItemFor(ListFolderKind::SmartList, parent);
     std::optional<quint64> id;
     {
-        ModelConnection connection(libraryDataPath);
+        OwnedConnection connection(libraryDataPath);
         if (!opened(connection, "Unable to add a smart list:"))
             return {};
         id = DBHelper::insertSmartList(name, query, connection.db());
@@ -189,7 +189,7 @@ QModelIndex ReadingListModel::addListFolder(ListFolderKind kind, const QModelInd
         return {};
     std::optional<ListFolderId> id;
     {
-        ModelConnection connection(libraryDataPath);
+        OwnedConnection connection(libraryDataPath);
         if (!opened(connection, "Unable to add a list folder:"))
             return {};
         id = DBHelper::insertListFolder(kind, folderIdOf(parentFolder), name, connection.db());
@@ -233,7 +233,7 @@ void ReadingListModel::createLabel(const QString &name, Tessary::LabelColors col
         return;
     quint64 id = 0;
     {
-        ModelConnection connection(libraryDataPath);
+        OwnedConnection connection(libraryDataPath);
         if (!opened(connection, "Unable to add a label:"))
             return;
         id = DBHelper::insertLabel(name, color, connection.db());
@@ -254,7 +254,7 @@ void ReadingListModel::rename(const QModelIndex &index, const QString &name)
     ListItem *item = itemOf(index);
     if (auto *list = dynamic_cast<ReadingListItem *>(item)) {
         {
-            ModelConnection connection(libraryDataPath);
+            OwnedConnection connection(libraryDataPath);
             if (!opened(connection, "Unable to rename a reading list:")
                 || !DBHelper::renameReadingList(list->itemId, name, connection.db()))
                 return;
@@ -268,7 +268,7 @@ void ReadingListModel::rename(const QModelIndex &index, const QString &name)
         }
     } else if (auto *label = dynamic_cast<LabelItem *>(item)) {
         {
-            ModelConnection connection(libraryDataPath);
+            OwnedConnection connection(libraryDataPath);
             if (!opened(connection, "Unable to rename a label:")
                 || !DBHelper::renameLabel(label->itemId, name, connection.db()))
                 return;
@@ -278,7 +278,7 @@ void ReadingListModel::rename(const QModelIndex &index, const QString &name)
         emit dataChanged(shown, shown);
     } else if (auto *folder = dynamic_cast<ListFolderItem *>(item)) {
         {
-            ModelConnection connection(libraryDataPath);
+            OwnedConnection connection(libraryDataPath);
             if (!opened(connection, "Unable to rename a list folder:")
                 || !DBHelper::renameListFolder({ folder->kind, folder->itemId }, name, connection.db()))
                 return;
@@ -295,7 +295,7 @@ bool ReadingListModel::editSmartList(const QModelIndex &index, const QString &na
     if (!smartList)
         return false;
     {
-        ModelConnection connection(libraryDataPath);
+        OwnedConnection connection(libraryDataPath);
         if (!opened(connection, "Unable to update a smart list:")
             || !DBHelper::updateSmartList(smartList->itemId, name, query, connection.db()))
             return false;
@@ -363,7 +363,7 @@ void ReadingListModel::deleteItem(const QModelIndex &index)
     bool renumbered = false;
     QList<QString> coverKeys;
     {
-        ModelConnection connection(libraryDataPath);
+        OwnedConnection connection(libraryDataPath);
         if (!opened(connection, "Unable to delete a list:"))
             return;
         QSqlDatabase &db = connection.db();
@@ -436,7 +436,7 @@ bool ReadingListModel::moveItem(ListItem *item, ListFolderItem *folder)
         return false;
     bool stored = false;
     {
-        ModelConnection connection(libraryDataPath);
+        OwnedConnection connection(libraryDataPath);
         if (!opened(connection, "Unable to move a list:"))
             return false;
         if (auto *movedFolder = dynamic_cast<ListFolderItem *>(item))

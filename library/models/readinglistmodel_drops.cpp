@@ -1,9 +1,9 @@
 #include "models/readinglistmodel.h"
 
+#include "db/ownedconnection.h"
 #include "gui/widgets/comicmimedata.h"
 #include "log/logger.h"
 #include "models/listrowmimedata.h"
-#include "models/modelconnection.h"
 
 #include <QMimeData>
 
@@ -77,7 +77,7 @@ bool ReadingListModel::moveSublist(ReadingListItem *dragged, ReadingListItem *ta
     order.removeAt(from);
     order.insert(to, dragged);
     {
-        ModelConnection connection(libraryDataPath);
+        OwnedConnection connection(libraryDataPath);
         if (!connection.isOpen() || !storeSublistOrder(order, connection.db()))
             return false;
     }

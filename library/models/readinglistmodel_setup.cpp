@@ -1,8 +1,8 @@
 #include "models/readinglistmodel.h"
 
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "log/logger.h"
-#include "models/modelconnection.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void ReadingListModel::setupReadingListsData(const QString &path)
     readingListsById.insert(0, rootItem);
 
     {
-        ModelConnection connection(path);
+        OwnedConnection connection(path);
         if (connection.isOpen()) {
             loadSpecialLists(connection.db());
             loadLabels(connection.db());

@@ -5,6 +5,7 @@
 #include "content/tessarycontentviewsmanager.h"
 #include "context/librarycontext.h"
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "grid/gridcomicsview.h"
 #include "grid/gridcontentmodel.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
@@ -16,7 +17,6 @@
 #include "models/foldermodel.h"
 #include "models/foldermodelproxy.h"
 #include "models/listitems.h"
-#include "models/modelconnection.h"
 #include "models/readinglistmodel.h"
 #include "models/readinglistmodelproxy.h"
 #include "search_coordinator/librarysearchcoordinator.h"
@@ -393,7 +393,7 @@ void TessaryNavigationController::loadListFolderContent(const QModelIndex &listI
     const QString path = m_context->folderModel()->dataPath();
     std::optional<QHash<quint64, QString>> covers;
     {
-        ModelConnection connection(path);
+        OwnedConnection connection(path);
         if (connection.isOpen())
             covers = DBHelper::getReadingListsFirstCovers(readingListIds, connection.db());
     }

@@ -4,6 +4,7 @@
 
 #include "db/comicitem.h"
 #include "db/databasemanagement.h"
+#include "db/ownedconnection.h"
 
 #include <QSqlDatabase>
 #include <QVariant>
@@ -47,28 +48,5 @@ inline QString textOf(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();
 }
-
-// A connection of one operation's own, removed by name when it ends.
-class OwnConnection
-{
-public:
-    explicit OwnConnection(const QString &dataFolder)
-        : m_db(DataBaseManagement::loadDatabase(dataFolder))
-    {
-    }
-    ~OwnConnection()
-    {
-        const QString name = m_db.connectionName();
-        m_db = QSqlDatabase();
-        if (!name.isEmpty())
-            QSqlDatabase::removeDatabase(name);
-    }
-    OwnConnection(const OwnConnection &) = delete;
-    OwnConnection &operator=(const OwnConnection &) = delete;
-    QSqlDatabase &db() { return m_db; }
-
-private:
-    QSqlDatabase m_db;
-};
 
 } // namespace PropertiesRecords

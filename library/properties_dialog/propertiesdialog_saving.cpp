@@ -44,7 +44,7 @@ bool PropertiesDialog::openComicAt(int index, int step)
     while (index >= 0 && index < m_records.size()) {
         std::optional<ComicRecord> fresh;
         {
-            OwnConnection connection(m_databasePath);
+            OwnedConnection connection(m_databasePath);
             if (connection.db().isOpen())
                 fresh = DBHelper::reloadComicRecord(m_records.at(index), connection.db());
         }
@@ -187,7 +187,7 @@ bool PropertiesDialog::save()
     bool saveFailed = false;
 
     {
-        OwnConnection connection(m_databasePath);
+        OwnedConnection connection(m_databasePath);
         QSqlDatabase &db = connection.db();
         if (!db.isOpen() || !db.transaction()) {
             saveFailed = true;

@@ -331,7 +331,7 @@ bool PropertiesDialog::trackIssues()
 
     std::optional<int> created;
     if (coverWritten) {
-        OwnConnection connection(m_databasePath);
+        OwnedConnection connection(m_databasePath);
         if (connection.db().isOpen()) {
             const DescriptiveComicMetadataUpdate metadata = trackingMetadata();
             if (const auto *folder = std::get_if<FolderId>(&*m_trackingTarget))

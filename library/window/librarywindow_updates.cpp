@@ -8,8 +8,8 @@
 #include "comics_views/comicsview.h"
 #include "content/tessarycontentviewsmanager.h"
 #include "context/librarycontext.h"
-#include "db/databasemanagement.h"
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "grid/gridcomicsview.h"
 #include "gui/library_widgets/tessarylibrarylistwidget.h"
 #include "gui/library_widgets/tessarysidebar.h"
@@ -57,16 +57,14 @@ void LibraryWindow::updateViewsOnComicUpdateWithId(qulonglong libraryId, qulongl
     const QString path = m_context->libraryPath();
     if (path.isEmpty())
         return;
-    QString connectionName;
+    bool found = false;
+    ComicDB comic;
     {
-        QSqlDatabase database = DataBaseManagement::loadDatabase(libraryDataFolderPath(path));
-        connectionName = database.connectionName();
-        bool found = false;
-        const ComicDB comic = DBHelper::loadComic(comicId, database, found);
-        if (found)
-            updateViewsOnComicUpdate(libraryId, comic);
-        QLOG_DEBUG() << database.lastError().text();
+        OwnedConnection connection(libraryDataFolderPath(path));
+        comic = DBHelper::loadComic(comicId, connection.db(), found);
+        QLOG_DEBUG() << connection.db().lastError().text();
     }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
+    // The views reload from the database on their own connection.
+    if (found)
+        updateViewsOnComicUpdate(libraryId, comic);
 }

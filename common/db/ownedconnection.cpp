@@ -1,4 +1,4 @@
-#include "models/modelconnection.h"
+#include "db/ownedconnection.h"
 
 #include "db/databasemanagement.h"
 #include "db/dbhelper.h"
@@ -6,23 +6,44 @@
 
 #include <QSqlError>
 
-ModelConnection::ModelConnection(const QString &libraryDataPath)
-    : m_db(DataBaseManagement::loadDatabase(libraryDataPath))
+OwnedConnection::OwnedConnection(const QString &libraryDataFolder)
+    : m_db(DataBaseManagement::loadDatabase(libraryDataFolder))
     , m_connectionName(m_db.connectionName())
 {
 }
 
-ModelConnection::~ModelConnection()
+OwnedConnection OwnedConnection::forFile(const QString &databaseFile)
+{
+    return adopt(DataBaseManagement::loadDatabaseFromFile(databaseFile));
+}
+
+OwnedConnection OwnedConnection::adopt(QSqlDatabase db)
+{
+    OwnedConnection connection;
+    connection.m_connectionName = db.connectionName();
+    connection.m_db = std::move(db);
+    return connection;
+}
+
+OwnedConnection::OwnedConnection(OwnedConnection &&other) noexcept
+    : m_db(std::move(other.m_db))
+    , m_connectionName(std::move(other.m_connectionName))
+{
+    other.m_db = QSqlDatabase();
+    other.m_connectionName.clear();
+}
+
+OwnedConnection::~OwnedConnection()
 {
     m_db = QSqlDatabase();
     if (!m_connectionName.isEmpty())
         QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-bool writeInTransaction(const QString &libraryDataPath, const QString &what,
+bool writeInTransaction(const QString &libraryDataFolder, const QString &what,
                         const std::function<bool(QSqlDatabase &)> &writes)
 {
-    ModelConnection connection(libraryDataPath);
+    OwnedConnection connection(libraryDataFolder);
     if (!connection.isOpen()) {
         QLOG_ERROR().noquote() << what << QStringLiteral("the library database could not be opened.");
         return false;
