@@ -81,7 +81,7 @@ void UpdateLibrariesControllerV2::service(HttpRequest &request, HttpResponse &re
     if (path.contains(QLatin1String("/update/cancel"))) {
         if (!requireMethod(request, response, "POST"))
             return;
-        QMetaObject::invokeMethod(coordinator, "cancel", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(coordinator, &LibrariesUpdateCoordinator::cancel, Qt::QueuedConnection);
         replyJson(response, 202, "Accepted", QJsonObject { { QStringLiteral("status"), QStringLiteral("canceling") } });
         return;
     }
