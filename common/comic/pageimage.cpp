@@ -1,13 +1,80 @@
 #include "comic/pageimage.h"
 
-#include "util/decodepixelbudget.h"
 #include "util/jpeghandlers.h"
+#include "util/sharebudget.h"
 
 #include <QBuffer>
 #include <QImageIOHandler>
 #include <QImageReader>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+// The image brought down to size by averaging the block of pixels behind
+// each pixel of the result, all on this thread. The toolkit's smooth scale
+// and its format conversions hand a large image to Qt's global thread pool
+// and wait for it, and this runs while the caller holds a share of the
+// decode budget that every thread of that pool may be waiting for: on a few
+// cores the pool never comes back. Rows are converted one at a time, which
+// the toolkit never splits over threads.
+QImage averagedDown(const QImage &image, const QSize &size)
+{
+    const int sourceWidth = image.width();
+    const int sourceHeight = image.height();
+    const int width = qMax(1, size.width());
+    const int height = qMax(1, size.height());
+    const bool alpha = image.hasAlphaChannel();
+    const QImage::Format rowFormat = alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    QImage result(width, height, rowFormat);
+    if (result.isNull())
+        return QImage();
+
+    // Which result column each source column adds to.
+    std::vector<int> columnOf(static_cast<std::size_t>(sourceWidth));
+    std::vector<quint32> columnCount(static_cast<std::size_t>(width), 0);
+    for (int x = 0; x < sourceWidth; ++x) {
+        const int column = int(qint64(x) * width / sourceWidth);
+        columnOf[std::size_t(x)] = column;
+        ++columnCount[std::size_t(column)];
+    }
+    std::vector<quint64> sums(std::size_t(width) * 4);
+    QImage convertedRow;
+    int sourceY = 0;
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int rowEnd = int(qint64(y + 1) * sourceHeight / height);
+        const quint64 rows = quint64(qMax(1, rowEnd - sourceY));
+        for (; sourceY < rowEnd; ++sourceY) {
+            const QRgb *line;
+            if (image.format() == rowFormat) {
+                line = reinterpret_cast<const QRgb *>(image.constScanLine(sourceY));
+            } else {
+                convertedRow = image.copy(0, sourceY, sourceWidth, 1).convertToFormat(rowFormat);
+                if (convertedRow.isNull())
+                    return QImage();
+                line = reinterpret_cast<const QRgb *>(convertedRow.constScanLine(0));
+            }
+            for (int x = 0; x < sourceWidth; ++x) {
+                const QRgb pixel = line[x];
+                quint64 *sum = &sums[std::size_t(columnOf[std::size_t(x)]) * 4];
+                sum[0] += quint64(qRed(pixel));
+                sum[1] += quint64(qGreen(pixel));
+                sum[2] += quint64(qBlue(pixel));
+                sum[3] += quint64(qAlpha(pixel));
+            }
+        }
+        QRgb *out = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const quint64 count = quint64(columnCount[std::size_t(x)]) * rows;
+            const quint64 *sum = &sums[std::size_t(x) * 4];
+            const auto mean = [count](quint64 total) { return int((total + count / 2) / qMax<quint64>(1, count)); };
+            out[x] = qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]), alpha ? mean(sum[3]) : 255);
+        }
+    }
+    return result;
+}
 
 // One image being decoded: JPEG through a handler of its own (see
 // jpeghandlers.h), anything else through QImageReader. The bytes are copied
@@ -67,7 +134,7 @@ public:
         QImage image = readNow();
         if (reduceTo.isValid() && !image.isNull()
             && (image.width() > reduceTo.width() || image.height() > reduceTo.height()))
-            image = image.scaled(reduceTo, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image = averagedDown(image, reduceTo.boundedTo(image.size()));
         return image;
     }
 

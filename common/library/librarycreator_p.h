@@ -33,6 +33,14 @@ inline QString errorText(const QSqlError &error)
 constexpr int hashPriority = 1;
 constexpr int readPriority = 0;
 
+// The threads that hash and read the scan's files. Not Qt's global pool:
+// the reads take decode shares, and the toolkit's image functions (a smooth
+// scale, a format conversion) split large images over the global pool and
+// wait for it from whatever thread calls them, one holding a share among
+// them. Were the pool's threads the ones waiting for that share, nothing
+// would move again; on a few cores every one of them soon is.
+QThreadPool &workerPool();
+
 // Work on the items 0 .. count - 1 of a window, done by the pool's threads
 // as they come free and by the creator when it needs the results before
 // they are all done. Each thread of the batch is queued with start(), never
@@ -53,7 +61,7 @@ public:
 
     static std::shared_ptr<PoolBatch> start(qsizetype count, int priority, Work work)
     {
-        QThreadPool *pool = QThreadPool::globalInstance();
+        QThreadPool *pool = &workerPool();
         const int threads = int(std::min<qsizetype>(count, pool->maxThreadCount()));
         auto batch = std::make_shared<PoolBatch>(count, std::move(work));
         for (int i = 0; i < threads; ++i)

@@ -16,6 +16,13 @@
 
 using LibraryCreatorDetail::PoolBatch;
 
+QThreadPool &LibraryCreatorDetail::workerPool()
+{
+    // As many threads as the global pool would have had: one per core.
+    static QThreadPool pool;
+    return pool;
+}
+
 void LibraryCreator::queueComic(const QFileInfo &file, bool matchPlaceholders)
 {
     m_collecting.append(

@@ -3,13 +3,17 @@
 // take their share.
 
 #include "comic/pageimage.h"
-#include "util/decodepixelbudget.h"
+#include "util/sharebudget.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
 
+#include <QThreadPool>
+
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 class TestDecodePixelBudget : public QObject
@@ -22,7 +26,36 @@ private slots:
     void aShareLargerThanTheBudgetRunsAlone();
     void aLargeShareIsNotPassedBySmallOnes();
     void pageDecodesLargerThanTheBudgetRunOneAfterTheOther();
+    void aHolderBringsItsPageDownWhilePoolThreadsWait();
+    void aPageBroughtDownInsideItsDecodeAveragesItsPixels();
 };
+
+namespace {
+
+QByteArray pngOf(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Above the size a decode brings down inside its share: left half red,
+// right half columns of four black and four white pixels.
+QImage halvesPage()
+{
+    QImage page(4200, 4200, QImage::Format_RGB32);
+    page.fill(Qt::red);
+    for (int y = 0; y < page.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(page.scanLine(y));
+        for (int x = page.width() / 2; x < page.width(); ++x)
+            line[x] = (x / 4) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    return page;
+}
+
+} // namespace
 
 void TestDecodePixelBudget::sharesThatFitRunTogether()
 {
@@ -125,7 +158,66 @@ void TestDecodePixelBudget::pageDecodesLargerThanTheBudgetRunOneAfterTheOther()
         QCOMPARE(image.size(), QSize(1200, 1600));
     QCOMPARE(peak, 1);
     QCOMPARE(budget.inUse(), 0);
+}
 
+// Every thread of Qt's pool waits for a share while another thread holds
+// the whole budget and brings a large page down: it must not need the pool
+// to do so.
+void TestDecodePixelBudget::aHolderBringsItsPageDownWhilePoolThreadsWait()
+{
+    const QByteArray large = pngOf(halvesPage());
+    const QByteArray small = pngOf(QImage(8, 8, QImage::Format_RGB32));
+    DecodePixelBudget &budget = DecodePixelBudget::process();
+    const qint64 capacity = budget.capacity();
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(2);
+    budget.setCapacity(1);
+
+    // Held here first, so that the holder is served before the pool's
+    // threads and they all wait behind it.
+    DecodePixelBudget::Share first = budget.take(1);
+    std::promise<QImage> reduced;
+    std::future<QImage> done = reduced.get_future();
+    std::thread holder([&] { reduced.set_value(decodePageImageAtLeast(large, QSize(480, 480))); });
+    QTRY_COMPARE_WITH_TIMEOUT(budget.waiting(), 1, 10000);
+    std::atomic<int> smallDecoded { 0 };
+    for (int i = 0; i < 2; ++i) {
+        pool->start([&] {
+            if (!decodePageImage(small).isNull())
+                ++smallDecoded;
+        });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(budget.waiting(), 3, 10000);
+    first.release();
+    // Bounded only so that a deadlock ends the run with a message.
+    if (done.wait_for(std::chrono::minutes(15)) != std::future_status::ready)
+        qFatal("a decode holding the budget waited for the pool waiting for the budget");
+    holder.join();
+    pool->waitForDone();
+    budget.setCapacity(capacity);
+    pool->setMaxThreadCount(threads);
+
+    const QImage image = done.get();
+    QCOMPARE(image.size(), QSize(525, 525));
+    QCOMPARE(smallDecoded.load(), 2);
+    QCOMPARE(budget.inUse(), 0);
+}
+
+void TestDecodePixelBudget::aPageBroughtDownInsideItsDecodeAveragesItsPixels()
+{
+    QSize original;
+    const QImage image = decodePageImageAtLeast(pngOf(halvesPage()), QSize(480, 480), &original);
+    QCOMPARE(original, QSize(4200, 4200));
+    QCOMPARE(image.size(), QSize(525, 525));
+    // Each pixel stands for 8 x 8: red on the left, one black and one white
+    // column pair, so mid grey, on the right.
+    for (int y = 0; y < image.height(); y += 37) {
+        QCOMPARE(QColor(image.pixel(0, y)), QColor(Qt::red));
+        QCOMPARE(QColor(image.pixel(261, y)), QColor(Qt::red));
+        QCOMPARE(QColor(image.pixel(263, y)), QColor(128, 128, 128));
+        QCOMPARE(QColor(image.pixel(524, y)), QColor(128, 128, 128));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDecodePixelBudget)

@@ -2,24 +2,25 @@
 #include "db/dbhelper.h"
 #include "library/librarycreator.h"
 #include "libraryfixtures.h"
+#include "lifecycle/librarymaintenancelock.h"
 #include "logcapture.h"
 #include "permissionoverride.h"
-#include "lifecycle/librarymaintenancelock.h"
 #include "util/librarypaths.h"
+#include "util/sharebudget.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
-
+#include <QThreadPool>
 
 using namespace LibraryFixtures;
 
@@ -83,6 +84,7 @@ private slots:
     void missingDataFolder();
     void refusedFilesStayOutOnEveryRun();
     void logLineWithCounts();
+    void largePagesOnFewPoolThreadsFinish();
 
 private:
     struct Outcome
@@ -178,8 +180,9 @@ void TestLibraryCreator::changedFileKeepsItsMetadata()
     QCOMPARE(run(creator).created, 1);
     QVERIFY(exec(library, QStringLiteral("UPDATE comic_info SET title = 'Kept', read = 1, rating = 4, coverPage = 2")));
     QVERIFY(exec(library, QStringLiteral("INSERT INTO label (name, color, ordering) VALUES ('L', 'red', 1)")));
-    QVERIFY(exec(library, QStringLiteral("INSERT INTO label_entry (label_id, comic_info_id, ordering) SELECT "
-                                         "(SELECT id FROM label), id, 0 FROM comic_info")));
+    QVERIFY(exec(library,
+                 QStringLiteral("INSERT INTO label_entry (label_id, comic_info_id, ordering) SELECT "
+                                "(SELECT id FROM label), id, 0 FROM comic_info")));
     const QString oldHash = rows(library, QStringLiteral("SELECT hash FROM comic_info")).value(0);
 
     QVERIFY(writeCbz(file, 3, 4));
@@ -187,13 +190,16 @@ void TestLibraryCreator::changedFileKeepsItsMetadata()
     const Outcome outcome = run(creator);
     QCOMPARE(outcome.updated, 1);
     QCOMPARE(outcome.comicsAdded, 1);
-    const QStringList info = rows(library, QStringLiteral("SELECT ci.title, ci.read, ci.rating, ci.coverPage, ci.numPages, "
-                                                          "ci.hash <> '%1' FROM comic c JOIN comic_info ci ON ci.id = "
-                                                          "c.comicInfoId").arg(oldHash));
+    const QStringList info = rows(library,
+                                  QStringLiteral("SELECT ci.title, ci.read, ci.rating, ci.coverPage, ci.numPages, "
+                                                 "ci.hash <> '%1' FROM comic c JOIN comic_info ci ON ci.id = "
+                                                 "c.comicInfoId")
+                                          .arg(oldHash));
     QCOMPARE(info, QStringList { QStringLiteral("Kept|1|4|1|3|1") });
     // The label entry moved with it, and the old row is gone.
-    QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*) FROM label_entry le JOIN comic c ON c.comicInfoId = "
-                                          "le.comic_info_id")),
+    QCOMPARE(rows(library,
+                  QStringLiteral("SELECT COUNT(*) FROM label_entry le JOIN comic c ON c.comicInfoId = "
+                                 "le.comic_info_id")),
              QStringList { QStringLiteral("1") });
     QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*) FROM comic_info")), QStringList { QStringLiteral("1") });
 }
@@ -243,8 +249,9 @@ void TestLibraryCreator::createOverAnExistingLibraryUpdates()
     const Outcome outcome = run(creator);
     QCOMPARE(outcome.created, 1);
     QCOMPARE(outcome.comicsAdded, 1);
-    QCOMPARE(rows(library, QStringLiteral("SELECT COALESCE(ci.title, '-') FROM comic c JOIN comic_info ci ON ci.id = "
-                                          "c.comicInfoId ORDER BY c.fileName")),
+    QCOMPARE(rows(library,
+                  QStringLiteral("SELECT COALESCE(ci.title, '-') FROM comic c JOIN comic_info ci ON ci.id = "
+                                 "c.comicInfoId ORDER BY c.fileName")),
              (QStringList { QStringLiteral("Kept"), QStringLiteral("-") }));
 
     // A damaged database is kept in the recovery folder, then replaced by a
@@ -285,7 +292,8 @@ void TestLibraryCreator::unreadableDatabaseIsLeftAlone()
     QVERIFY(original.open(QIODevice::ReadOnly));
     const QByteArray before = original.readAll();
     original.close();
-    const QStringList dataBefore = QDir(libraryDataFolderPath(library)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList dataBefore
+            = QDir(libraryDataFolderPath(library)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     Outcome outcome;
     {
@@ -309,7 +317,8 @@ void TestLibraryCreator::unreadableDatabaseIsLeftAlone()
     QCOMPARE(outcome.created, 0);
     QCOMPARE(outcome.updated, 0);
     QCOMPARE(outcome.failures.size(), 1);
-    QVERIFY2(outcome.failures.first().startsWith(QStringLiteral("Unable to read the library database: %1 (").arg(dbFile)),
+    QVERIFY2(outcome.failures.first().startsWith(
+                     QStringLiteral("Unable to read the library database: %1 (").arg(dbFile)),
              qPrintable(outcome.failures.first()));
     QVERIFY(outcome.failures.first().endsWith(QStringLiteral("nothing was changed.")));
     QVERIFY(creator.damagedDatabaseCopy().isEmpty());
@@ -317,7 +326,8 @@ void TestLibraryCreator::unreadableDatabaseIsLeftAlone()
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), before);
     QCOMPARE(QDir(libraryDataFolderPath(library)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), dataBefore);
-    QCOMPARE(rows(library, QStringLiteral("SELECT title, rating FROM comic_info")), QStringList { QStringLiteral("Kept|5") });
+    QCOMPARE(rows(library, QStringLiteral("SELECT title, rating FROM comic_info")),
+             QStringList { QStringLiteral("Kept|5") });
 }
 
 void TestLibraryCreator::folderUpdateWithUnknownComponents()
@@ -334,8 +344,9 @@ void TestLibraryCreator::folderUpdateWithUnknownComponents()
     QVERIFY2(outcome.failures.isEmpty(), qPrintable(outcome.failures.join(QLatin1Char('\n'))));
     QCOMPARE(outcome.folderUpdated, 1);
     QCOMPARE(outcome.updated, 0);
-    QCOMPARE(rows(library, QStringLiteral("SELECT f.name, f.path, p.name FROM folder f JOIN folder p ON p.id = f.parentId "
-                                          "WHERE f.id <> 1 ORDER BY f.path")),
+    QCOMPARE(rows(library,
+                  QStringLiteral("SELECT f.name, f.path, p.name FROM folder f JOIN folder p ON p.id = f.parentId "
+                                 "WHERE f.id <> 1 ORDER BY f.path")),
              (QStringList { QStringLiteral("New|/New|root"), QStringLiteral("Deeper|/New/Deeper|New") }));
     QCOMPARE(rows(library, QStringLiteral("SELECT path FROM comic ORDER BY path")),
              (QStringList { QStringLiteral("/New/Deeper/x.cbz"), QStringLiteral("/a.cbz") }));
@@ -359,7 +370,8 @@ void TestLibraryCreator::updateStoresNewFilesAsACreateWould()
     LibraryCreator creator(m_settings.get());
     creator.createLibrary(library, libraryDataFolderPath(library));
     QCOMPARE(run(creator).created, 1);
-    const QStringList marked = rows(library, QStringLiteral("SELECT path, updated FROM folder WHERE id <> 1 ORDER BY path"));
+    const QStringList marked
+            = rows(library, QStringLiteral("SELECT path, updated FROM folder WHERE id <> 1 ORDER BY path"));
 
     // More windows than the creator reads ahead of the one it stores (six),
     // so that windows are stored while later ones are read.
@@ -367,7 +379,8 @@ void TestLibraryCreator::updateStoresNewFilesAsACreateWould()
     int newFiles = 0;
     for (const QString &folder : { QStringLiteral("A"), QStringLiteral("A/Sub"), QString() }) {
         for (int i = 0; i < perFolder; ++i, ++newFiles)
-            QVERIFY(writeCbz(library + QLatin1Char('/') + folder + QStringLiteral("/n%1.cbz").arg(i, 2, 10, QLatin1Char('0')),
+            QVERIFY(writeCbz(library + QLatin1Char('/') + folder
+                                     + QStringLiteral("/n%1.cbz").arg(i, 2, 10, QLatin1Char('0')),
                              1, seed++));
     }
     QVERIFY(writeCbz(library + QStringLiteral("/C/c.cbz"), 1, seed++));
@@ -400,8 +413,8 @@ void TestLibraryCreator::updateStoresNewFilesAsACreateWould()
     QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*) FROM comic_info")),
              QStringList { QString::number(4 + newFiles + 1) });
     // Folders that got comics are marked, B (which only lost one) is not.
-    const QStringList nowMarked =
-            rows(library, QStringLiteral("SELECT path, updated FROM folder WHERE id <> 1 ORDER BY path"));
+    const QStringList nowMarked
+            = rows(library, QStringLiteral("SELECT path, updated FROM folder WHERE id <> 1 ORDER BY path"));
     QCOMPARE(nowMarked.size(), 4);
     for (qsizetype i = 0; i < 3; ++i) {
         const QString path = nowMarked.at(i).section(QLatin1Char('|'), 0, 0);
@@ -449,8 +462,10 @@ void TestLibraryCreator::coversKnownToTheJobAreNotWrittenAgain()
 
     // New copies of stored comics: one whose cover file is gone, one whose
     // cover file is there.
-    const QString hashOf0 = rows(library, QStringLiteral("SELECT ci.hash FROM comic c JOIN comic_info ci ON "
-                                                         "ci.id = c.comicInfoId WHERE c.fileName = '0000.cbz'")).value(0);
+    const QString hashOf0 = rows(library,
+                                 QStringLiteral("SELECT ci.hash FROM comic c JOIN comic_info ci ON "
+                                                "ci.id = c.comicInfoId WHERE c.fileName = '0000.cbz'"))
+                                    .value(0);
     const QString cover0 = coverPathForComicHash(libraryDataFolderPath(library), hashOf0);
     QVERIFY(QFile::remove(cover0));
     QVERIFY(QFile::copy(library + QStringLiteral("/B/0000.cbz"), library + QStringLiteral("/D/copy of 0.cbz")));
@@ -535,7 +550,8 @@ void TestLibraryCreator::newComicOfAnExistingFolderMeetsItsPlaceholder()
         Placeholder missing;
         missing.number = QStringLiteral("3");
         missing.title = QStringLiteral("The third");
-        const quint64 folderId = rows(library, QStringLiteral("SELECT id FROM folder WHERE name = 'Saga'")).value(0).toULongLong();
+        const quint64 folderId
+                = rows(library, QStringLiteral("SELECT id FROM folder WHERE name = 'Saga'")).value(0).toULongLong();
         QVERIFY(DBHelper::insertPlaceholderInFolder({ missing }, folderId, db));
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
@@ -545,8 +561,9 @@ void TestLibraryCreator::newComicOfAnExistingFolderMeetsItsPlaceholder()
     QVERIFY(writeCbz(library + QStringLiteral("/Other/Saga 003 (2012).cbz"), 1, 14));
     creator.updateLibrary(library, libraryDataFolderPath(library));
     QCOMPARE(run(creator).updated, 1);
-    QCOMPARE(rows(library, QStringLiteral("SELECT c.path, COALESCE(ci.title, '-') FROM comic c JOIN comic_info ci ON "
-                                          "ci.id = c.comicInfoId ORDER BY c.path")),
+    QCOMPARE(rows(library,
+                  QStringLiteral("SELECT c.path, COALESCE(ci.title, '-') FROM comic c JOIN comic_info ci ON "
+                                 "ci.id = c.comicInfoId ORDER BY c.path")),
              (QStringList { QStringLiteral("/Other/Saga 003 (2012).cbz|-"), QStringLiteral("/Saga/Saga 001.cbz|-"),
                             QStringLiteral("/Saga/Saga 003 (2012).cbz|The third") }));
     QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*) FROM placeholder")), QStringList { QStringLiteral("0") });
@@ -586,8 +603,10 @@ void TestLibraryCreator::refusedFilesStayOutOnEveryRun()
     QVERIFY(writeZip(library + QStringLiteral("/2/no images.cbz"), { { QStringLiteral("notes.txt"), "words" } }));
     // Every image entry fails its checksum: nothing can be extracted.
     const QString damaged = library + QStringLiteral("/0/damaged.cbz");
-    QVERIFY(TestArchives::writeArchive(damaged, { { QStringLiteral("p1.png"), "marker-1-marker-1" }, { QStringLiteral("p2.png"), "marker-2-marker-2" } },
-                                       TestArchives::Kind::ZipStored));
+    QVERIFY(TestArchives::writeArchive(
+            damaged,
+            { { QStringLiteral("p1.png"), "marker-1-marker-1" }, { QStringLiteral("p2.png"), "marker-2-marker-2" } },
+            TestArchives::Kind::ZipStored));
     QFile file(damaged);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QByteArray bytes = file.readAll();
@@ -605,7 +624,8 @@ void TestLibraryCreator::refusedFilesStayOutOnEveryRun()
     QCOMPARE(outcome.created, 1);
     QCOMPARE(outcome.comicsAdded, 12);
     const QStringList twelve { QStringLiteral("12|0") };
-    const QString count = QStringLiteral("SELECT COUNT(*), SUM(ci.numPages = 0) FROM comic c JOIN comic_info ci ON ci.id = c.comicInfoId");
+    const QString count = QStringLiteral(
+            "SELECT COUNT(*), SUM(ci.numPages = 0) FROM comic c JOIN comic_info ci ON ci.id = c.comicInfoId");
     QCOMPARE(rows(library, count), twelve);
 
     for (int round = 0; round < 2; ++round) {
@@ -616,7 +636,8 @@ void TestLibraryCreator::refusedFilesStayOutOnEveryRun()
         QCOMPARE(rows(library, count), twelve);
     }
     const QString folderTwo = rows(library, QStringLiteral("SELECT id FROM folder WHERE name = '2'")).value(0);
-    creator.updateFolder(library, libraryDataFolderPath(library), library + QStringLiteral("/2"), folderTwo.toULongLong());
+    creator.updateFolder(library, libraryDataFolderPath(library), library + QStringLiteral("/2"),
+                         folderTwo.toULongLong());
     QCOMPARE(run(creator).folderUpdated, 1);
     QCOMPARE(rows(library, count), twelve);
 }
@@ -668,6 +689,48 @@ void TestLibraryCreator::logLineWithCounts()
             jobLines.append(line);
     }
     QCOMPARE(jobLines.join(QLatin1Char('\n')), summary.join(QLatin1Char('\n')));
+}
+
+// A small machine: few threads in Qt's pool, and pages so large that the
+// decode budget lets one decode run at a time. The decode that holds the
+// budget brings its page down while the others wait for it; were it to hand
+// that to the pool whose threads are the ones waiting, the create would
+// never end.
+void TestLibraryCreator::largePagesOnFewPoolThreadsFinish()
+{
+    const QString library = newLibrary(QStringLiteral("large pages"));
+    // Above the size the decoder brings down inside its share.
+    const QByteArray page = imageBytes(QSize(4200, 4200), 7);
+    for (int i = 0; i < 8; ++i) {
+        QVERIFY(writeZip(
+                library + QStringLiteral("/large %1.cbz").arg(i),
+                { { QStringLiteral("id.txt"), QByteArray::number(i) }, { QStringLiteral("page1.png"), page } }));
+    }
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    DecodePixelBudget &budget = DecodePixelBudget::process();
+    const qint64 capacity = budget.capacity();
+    pool->setMaxThreadCount(3);
+    budget.setCapacity(1);
+
+    LibraryCreator creator(m_settings.get());
+    QSignalSpy created(&creator, &LibraryCreator::created);
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    creator.start();
+    // Bounded only so that a deadlock ends the run with a message: nothing
+    // here depends on how fast it goes.
+    if (!creator.wait(QDeadlineTimer(15 * 60 * 1000)))
+        qFatal("the create with large pages on three pool threads never finished");
+    budget.setCapacity(capacity);
+    pool->setMaxThreadCount(threads);
+
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(rows(library,
+                  QStringLiteral("SELECT COUNT(*) FROM comic c INNER JOIN comic_info ci ON "
+                                 "c.comicInfoId = ci.id WHERE ci.numPages = 1 AND "
+                                 "ci.originalCoverSize = '4200x4200'")),
+             QStringList { QStringLiteral("8") });
 }
 
 QTEST_GUILESS_MAIN(TestLibraryCreator)
