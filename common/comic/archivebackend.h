@@ -1,5 +1,8 @@
 #pragma once
 
+#include "comic/compressedarchive.h"
+#include "util/sharebudget.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -42,4 +45,23 @@ public:
     // when the pass had to give up early; the items it could not reach have
     // been handed to the sink as DataError.
     virtual bool extract(const QList<quint32> &items, const ItemSink &sink) = 0;
+
+    // The most bytes one item may inflate to; a larger one is TooLarge. The
+    // archive sets it for what it reads.
+    qint64 entryLimit() const { return m_entryLimit; }
+    void setEntryLimit(qint64 bytes) { m_entryLimit = bytes; }
+
+    // Room in the process's inflate budget for the item being read, for at
+    // least bytes (within the limit), taken before they are allocated; the
+    // room grows when an item inflates to more than it declared. The item
+    // keeps it until the archive ends the item, or hands it to a caller
+    // that keeps the bytes.
+    void reserveEntryBytes(qint64 bytes);
+    qint64 reservedEntryBytes() const { return m_entryShare.amount(); }
+    InflatedBytesBudget::Share takeEntryShare() { return std::move(m_entryShare); }
+    void endEntry() { m_entryShare.release(); }
+
+private:
+    qint64 m_entryLimit = CompressedArchive::maxEntrySize;
+    InflatedBytesBudget::Share m_entryShare;
 };

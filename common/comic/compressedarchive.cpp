@@ -105,7 +105,11 @@ QByteArrayList CompressedArchive::getAllData(const QList<quint32> &indexes, Extr
     for (int position = 0; position < m_entryItemIndexes.size(); ++position)
         entryOfItem.insert(m_entryItemIndexes.at(position), position);
 
+    m_backend->setEntryLimit(maxEntrySize);
     const bool complete = m_backend->extract(items, [&](quint32 item, ItemResult result, const QByteArray &data) {
+        // From here the bytes are the receiver's, counted where it keeps
+        // them; and a receiver may wait for threads that wait for room.
+        m_backend->endEntry();
         const int position = entryOfItem.value(item, 0);
         switch (result) {
         case ItemResult::Ok:
@@ -130,6 +134,7 @@ QByteArrayList CompressedArchive::getAllData(const QList<quint32> &indexes, Extr
             break;
         }
     });
+    m_backend->endEntry();
     if (!complete)
         qDebug() << "Extract Error";
     return results;
@@ -147,21 +152,36 @@ QByteArray CompressedArchive::getRawDataAtIndex(int index)
 
 QByteArray CompressedArchive::getRawDataAtIndex(int index, bool *extracted)
 {
+    EntryRead read;
+    QByteArray bytes = readEntry(index, read);
     if (extracted)
-        *extracted = false;
+        *extracted = read.extracted;
+    return bytes;
+}
+
+QByteArray CompressedArchive::readEntry(int index, EntryRead &read)
+{
+    read.extracted = false;
+    read.tooLarge = false;
+    read.share.release();
     if (!m_valid || index < 0 || index >= m_entryItemIndexes.size())
         return QByteArray();
     QByteArray bytes;
+    m_backend->setEntryLimit(std::min(read.limit, maxEntrySize));
     const bool complete = m_backend->extract({ m_entryItemIndexes.at(index) },
                                              [&](quint32, ItemResult result, const QByteArray &data) {
                                                  if (result == ItemResult::Ok) {
                                                      bytes = data;
-                                                     if (extracted)
-                                                         *extracted = true;
+                                                     read.extracted = true;
+                                                     read.share = m_backend->takeEntryShare();
                                                  } else if (result != ItemResult::Encrypted) {
+                                                     read.tooLarge = result == ItemResult::TooLarge;
                                                      logItemFailure(result);
                                                  }
+                                                 m_backend->endEntry();
                                              });
+    m_backend->endEntry();
+    m_backend->setEntryLimit(maxEntrySize);
     if (!complete)
         qDebug() << "Extract Error";
     return bytes;
@@ -181,9 +201,12 @@ bool CompressedArchive::canExtractAnyOf(const QList<quint32> &indexes)
     std::sort(items.begin(), items.end());
     items.erase(std::unique(items.begin(), items.end()), items.end());
     bool any = false;
-    m_backend->extract(items, [&any](quint32, ItemResult result, const QByteArray &) {
+    m_backend->setEntryLimit(maxEntrySize);
+    m_backend->extract(items, [this, &any](quint32, ItemResult result, const QByteArray &) {
+        m_backend->endEntry();
         if (result == ItemResult::Ok)
             any = true;
     });
+    m_backend->endEntry();
     return any;
 }

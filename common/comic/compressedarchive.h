@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comic/archiveformat.h"
+#include "util/sharebudget.h"
 
 #include <QByteArrayList>
 #include <QList>
@@ -74,6 +75,23 @@ public slots:
     // may hold no bytes and still be read).
     QByteArray getRawDataAtIndex(int index);
     QByteArray getRawDataAtIndex(int index, bool *extracted);
+
+public:
+    // How one entry is read, and how it went.
+    struct EntryRead
+    {
+        // A larger entry is not read (tooLarge).
+        qint64 limit = maxEntrySize;
+        bool extracted = false;
+        bool tooLarge = false;
+        // The room the bytes take in the process's inflate budget, for a
+        // caller that keeps them a while (decodes them) and so keeps the
+        // room; empty when nothing was read.
+        InflatedBytesBudget::Share share;
+    };
+    QByteArray readEntry(int index, EntryRead &read);
+
+public slots:
 
     // Whether at least one of the entries at the given positions can be
     // extracted; one pass over the archive, the bytes are dropped.

@@ -9,6 +9,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -96,11 +97,12 @@ struct ReadOutcome
 };
 
 // Reads the current entry's data. The declared size only sizes the first
-// buffer, never beyond the cap; the data decides how much is kept.
-ReadOutcome readEntryData(archive *a, archive_entry *entry, QByteArray *data)
+// buffer, never beyond the cap; the data decides how much is kept. Every
+// byte kept has its room in the inflate budget before it is allocated.
+ReadOutcome readEntryData(ArchiveBackend &backend, archive *a, archive_entry *entry, QByteArray *data)
 {
     ReadOutcome outcome;
-    const qint64 cap = CompressedArchive::maxEntrySize;
+    const qint64 cap = backend.entryLimit();
     const bool sizeKnown = archive_entry_size_is_set(entry);
     const qint64 declared = sizeKnown ? archive_entry_size(entry) : -1;
     if (declared > cap) {
@@ -111,8 +113,12 @@ ReadOutcome readEntryData(archive *a, archive_entry *entry, QByteArray *data)
 
     data->clear();
     qint64 filled = 0;
-    if (declared > 0)
+    if (declared > 0) {
+        backend.reserveEntryBytes(declared);
+        // Exactly: a plain resize rounds the block up to a power of two.
+        data->reserve(declared);
         data->resize(declared);
+    }
 
     char scratch[16 * 1024];
     for (;;) {
@@ -145,7 +151,9 @@ ReadOutcome readEntryData(archive *a, archive_entry *entry, QByteArray *data)
                 data->clear();
                 return outcome;
             }
+            backend.reserveEntryBytes(filled + n);
             data->resize(filled);
+            data->reserve(std::max<qint64>(backend.reservedEntryBytes(), filled + n));
             data->append(scratch, n);
         }
         filled += n;
@@ -224,7 +232,7 @@ bool LibArchiveBackend::extract(const QList<quint32> &items, const ItemSink &sin
                 continue;
             }
             QByteArray data;
-            const ReadOutcome outcome = readEntryData(reader.get(), entry, &data);
+            const ReadOutcome outcome = readEntryData(*this, reader.get(), entry, &data);
             sink(current, outcome.result, data);
             if (outcome.readerBroken) {
                 // A fatal error leaves the reader unusable; a new reader picks

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int programTimeoutMs = 120000;
@@ -114,7 +116,7 @@ bool SevenZipProgramBackend::extract(const QList<quint32> &items, const ItemSink
             sink(item, ItemResult::Encrypted, QByteArray());
             continue;
         }
-        if (listed.size > CompressedArchive::maxEntrySize) {
+        if (listed.size > entryLimit()) {
             qDebug() << "entry too large:" << listed.size << "bytes";
             sink(item, ItemResult::TooLarge, QByteArray());
             continue;
@@ -135,16 +137,24 @@ bool SevenZipProgramBackend::extract(const QList<quint32> &items, const ItemSink
                 }
                 break;
             }
-            data.append(process.readAllStandardOutput());
-            if (data.size() > CompressedArchive::maxEntrySize) {
+            const QByteArray piece = process.readAllStandardOutput();
+            if (data.size() + piece.size() > entryLimit()) {
                 tooLarge = true;
                 process.kill();
                 process.waitForFinished();
                 break;
             }
+            reserveEntryBytes(std::max<qint64>(listed.size, data.size() + piece.size()));
+            data.append(piece);
         }
         process.waitForFinished(programTimeoutMs);
-        data.append(process.readAllStandardOutput());
+        const QByteArray rest = process.readAllStandardOutput();
+        if (data.size() + rest.size() > entryLimit()) {
+            tooLarge = true;
+        } else {
+            reserveEntryBytes(data.size() + rest.size());
+            data.append(rest);
+        }
         const QByteArray errors = process.readAllStandardError();
 
         if (tooLarge) {

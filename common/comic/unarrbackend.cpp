@@ -47,14 +47,18 @@ Opened openArchive(const QByteArray &encodedPath, UnarrBackend::Container contai
 
 // Decompresses the current entry in pieces, so memory grows with the data
 // that really comes out rather than with the size the header declares.
-ItemResult readEntry(ar_archive *archive, QByteArray *data)
+ItemResult readEntry(ArchiveBackend &backend, ar_archive *archive, QByteArray *data)
 {
     data->clear();
     const size_t declared = ar_entry_get_size(archive);
-    if (declared > size_t(CompressedArchive::maxEntrySize)) {
+    if (declared > size_t(backend.entryLimit())) {
         qDebug() << "entry too large:" << declared << "bytes";
         return ItemResult::TooLarge;
     }
+    backend.reserveEntryBytes(qint64(declared));
+    // Exactly: growing piece by piece would round the block up to a power
+    // of two.
+    data->reserve(qsizetype(declared));
     constexpr size_t pieceSize = 256 * 1024;
     size_t done = 0;
     while (done < declared) {
@@ -119,13 +123,13 @@ bool UnarrBackend::extract(const QList<quint32> &items, const ItemSink &sink)
                 // the next one; reading through it costs less.
                 if (m_container == Container::Rar && next > 0) {
                     QByteArray skipped;
-                    readEntry(archive, &skipped);
+                    readEntry(*this, archive, &skipped);
                 }
                 continue;
             }
             ++next;
             QByteArray data;
-            const ItemResult result = readEntry(archive, &data);
+            const ItemResult result = readEntry(*this, archive, &data);
             sink(current, result, data);
         }
     }

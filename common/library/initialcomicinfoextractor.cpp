@@ -18,6 +18,12 @@ namespace {
 
 const QString metadataOnlyTarget = QStringLiteral("None");
 
+// No real ComicInfo.xml comes near this (they are a few kilobytes, a long
+// page list some hundreds); a larger one is damaged metadata, and every
+// request that read it would hold it whole, and the record made of it, at
+// once.
+constexpr qint64 maxComicInfoXmlBytes = qint64(4) * 1024 * 1024;
+
 // Set once by the first extraction that finds the archive readers missing;
 // every later archive is skipped at once.
 std::atomic_bool archiveLibraryUnavailable { false };
@@ -134,7 +140,12 @@ void InitialComicInfoExtractor::extractFromArchive()
             const QString &entry = entries.at(i);
             const QString lastComponent = entry.mid(entry.lastIndexOf(QLatin1Char('/')) + 1);
             if (lastComponent.compare(QStringLiteral("ComicInfo.xml"), Qt::CaseInsensitive) == 0) {
-                m_xmlInfoRawData = archive.getRawDataAtIndex(i);
+                CompressedArchive::EntryRead read;
+                read.limit = maxComicInfoXmlBytes;
+                m_xmlInfoRawData = archive.readEntry(i, read);
+                if (read.tooLarge)
+                    QLOG_WARN() << "Extracting metadata: ComicInfo.xml larger than" << maxComicInfoXmlBytes
+                                << "bytes, damaged metadata left out" << m_fileSource;
                 break;
             }
         }
@@ -174,9 +185,10 @@ void InitialComicInfoExtractor::extractFromArchive()
         return;
     }
 
-    bool extracted = false;
-    const QByteArray data = archive.getRawDataAtIndex(coverIndex, &extracted);
-    if (!extracted && !anyOtherImageExtracts(archive, entries, coverIndex)) {
+    // The page's room in the inflate budget is kept until it is decoded.
+    CompressedArchive::EntryRead read;
+    QByteArray data = archive.readEntry(coverIndex, read);
+    if (!read.extracted && !anyOtherImageExtracts(archive, entries, coverIndex)) {
         // Encrypted, or every image entry fails: the archive is as unreadable
         // as one that cannot be opened, and counts no page.
         QLOG_WARN() << "Extracting cover: file format not supported " << m_fileSource;
@@ -189,6 +201,8 @@ void InitialComicInfoExtractor::extractFromArchive()
     QSize originalSize;
     const QImage image = decodePageImageAtLeast(
             data, [](const QSize &pageSize) { return coverFileSize(pageSize); }, &originalSize);
+    data = QByteArray();
+    read.share.release();
     if (image.isNull() && originalSize.isValid() && !isSensiblePageSize(originalSize))
         QLOG_WARN() << "Extracting cover: refused, the page claims" << originalSize << m_fileSource;
     if (image.isNull()) {

@@ -1,12 +1,14 @@
-#include "processio.h"
 #include "comic/archiveformat.h"
 #include "comic/compressedarchive.h"
 #include "comic/extractdelegate.h"
 #include "comicfixtures.h"
+#include "processio.h"
 #include "testsupport.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,25 +140,35 @@ private slots:
 
         const QByteArray junk(600, 'x');
         QByteArray tar = QByteArray(257, 'n') + QByteArray("ustar") + junk;
-        QTest::newRow("RAR 4 named cbz") << "a.cbz" << QByteArray("Rar!\x1a\x07\x00", 7) + junk << int(ArchiveFormat::Rar);
+        QTest::newRow("RAR 4 named cbz") << "a.cbz" << QByteArray("Rar!\x1a\x07\x00", 7) + junk
+                                         << int(ArchiveFormat::Rar);
         QTest::newRow("RAR 5") << "a.cbr" << QByteArray("Rar!\x1a\x07\x01\x00", 8) + junk << int(ArchiveFormat::Rar5);
         QTest::newRow("bare RAR signature") << "a.cbr" << QByteArray("Rar!\x1a\x07", 6) << int(ArchiveFormat::Rar);
         QTest::newRow("ZIP named cbr") << "a.cbr" << QByteArray("PK\x03\x04") + junk << int(ArchiveFormat::Zip);
-        QTest::newRow("7z") << "a.cbz" << QByteArray("7z\xbc\xaf\x27\x1c\x00\x04") + junk << int(ArchiveFormat::SevenZip);
+        QTest::newRow("7z") << "a.cbz" << QByteArray("7z\xbc\xaf\x27\x1c\x00\x04") + junk
+                            << int(ArchiveFormat::SevenZip);
         QTest::newRow("ARJ") << "a.cbr" << QByteArray("\x60\xea") + junk << int(ArchiveFormat::Arj);
         QTest::newRow("ustar at 257") << "a.cbr" << tar << int(ArchiveFormat::Tar);
-        QTest::newRow("ustar too late") << "a.cbr" << QByteArray(258, 'n') + "ustar" + junk << int(ArchiveFormat::Unknown);
+        QTest::newRow("ustar too late") << "a.cbr" << QByteArray(258, 'n') + "ustar" + junk
+                                        << int(ArchiveFormat::Unknown);
         QTest::newRow("unknown x.zip tried as ZIP") << "x.zip" << junk << int(ArchiveFormat::Zip);
         QTest::newRow("unknown x.cbz tried as ZIP") << "x.cbz" << junk << int(ArchiveFormat::Zip);
         QTest::newRow("unknown x.ZIP not tried") << "x.ZIP" << junk << int(ArchiveFormat::Unknown);
         QTest::newRow("unknown x.cbr") << "x.cbr" << junk << int(ArchiveFormat::Unknown);
         QTest::newRow("half a signature") << "x.cbr" << QByteArray("P") << int(ArchiveFormat::Unknown);
-        QTest::newRow("gzip stream named cbt") << "a.cbt" << QByteArray("\x1f\x8b\x08\x00") + junk << int(ArchiveFormat::Tar);
+        QTest::newRow("gzip stream named cbt")
+                << "a.cbt" << QByteArray("\x1f\x8b\x08\x00") + junk << int(ArchiveFormat::Tar);
         QTest::newRow("bzip2 stream") << "a.cbt" << QByteArray("BZh9") + junk << int(ArchiveFormat::Tar);
-        QTest::newRow("xz stream") << "a.cbt" << QByteArray("\xfd" "7zXZ\x00", 6) + junk << int(ArchiveFormat::Tar);
+        QTest::newRow("xz stream") << "a.cbt"
+                                   << QByteArray("\xfd"
+                                                 "7zXZ\x00",
+                                                 6)
+                        + junk << int(ArchiveFormat::Tar);
         QTest::newRow("zstd stream") << "a.cbt" << QByteArray("\x28\xb5\x2f\xfd") + junk << int(ArchiveFormat::Tar);
-        QTest::newRow("BZh without a block size") << "a.cbt" << QByteArray("BZhx") + junk << int(ArchiveFormat::Unknown);
-        QTest::newRow("gzip signature, another method") << "a.cbt" << QByteArray("\x1f\x8b\x07") + junk << int(ArchiveFormat::Unknown);
+        QTest::newRow("BZh without a block size")
+                << "a.cbt" << QByteArray("BZhx") + junk << int(ArchiveFormat::Unknown);
+        QTest::newRow("gzip signature, another method")
+                << "a.cbt" << QByteArray("\x1f\x8b\x07") + junk << int(ArchiveFormat::Unknown);
         QTest::newRow("empty file") << "x.cbr" << QByteArray() << int(ArchiveFormat::Unknown);
     }
 
@@ -266,7 +278,8 @@ private slots:
         QVERIFY(archive.isValid());
         QCOMPARE(archive.getFileNames(), QStringList({ "p3.jpg", "p1.jpg", "sub/p2.jpg" }));
         QCOMPARE(archive.getNumEntries(), 4);
-        QCOMPARE(archive.getAllData({}), QByteArrayList({ entries.at(0).data, entries.at(1).data, entries.at(3).data }));
+        QCOMPARE(archive.getAllData({}),
+                 QByteArrayList({ entries.at(0).data, entries.at(1).data, entries.at(3).data }));
         QCOMPARE(archive.getRawDataAtIndex(2), entries.at(3).data);
     }
 
@@ -429,7 +442,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("folders.cbz"));
-        QVERIFY(Fixtures::writeArchive(path, { { QStringLiteral("a/"), {}, true }, { QStringLiteral("a/b/"), {}, true } }));
+        QVERIFY(Fixtures::writeArchive(path,
+                                       { { QStringLiteral("a/"), {}, true }, { QStringLiteral("a/b/"), {}, true } }));
         CompressedArchive archive(path);
         QVERIFY(archive.isValid());
         QCOMPARE(archive.getNumFiles(), 0);
@@ -550,6 +564,33 @@ private slots:
         QCOMPARE(recorder.unknown, QList<int>({ 0 }));
         QTest::ignoreMessage(QtDebugMsg, refused.constData());
         QVERIFY(archive.getRawDataAtIndex(0).isEmpty());
+    }
+
+    // Several readers of an entry that inflates to 300 MiB from a file of a
+    // few hundred kilobytes, at once, in a process whose address space has
+    // room for two such entries but not for four: the process's inflate
+    // budget lets them inflate one after the other.
+    void concurrentLargeEntriesStayWithinTheInflateBudget()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bomb.cbz"));
+        const qint64 entry = qint64(300) * 1024 * 1024;
+        QVERIFY(TestArchives::writeArchive(path, { { QStringLiteral("page.png"), QByteArray(entry, '\0') } }));
+        QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
+
+        QProcess reader;
+        reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        reader.start(QStringLiteral(TESSARY_INFLATED_BYTES_READER),
+                     { path, QStringLiteral("4"), QStringLiteral("700") });
+        QVERIFY(reader.waitForFinished(-1));
+        const QList<QByteArray> figures = reader.readAllStandardOutput().trimmed().split(' ');
+        QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(reader.exitCode(), 0);
+        QCOMPARE(figures.size(), 3);
+        QCOMPARE(figures.at(0), QByteArray("4"));
+        QCOMPARE(figures.at(1).toLongLong(), entry);
+        // One entry's room at a time: two would pass the budget.
+        QCOMPARE(figures.at(2).toLongLong(), entry);
     }
 
     void encryptedEntriesDeliverNothing_data()

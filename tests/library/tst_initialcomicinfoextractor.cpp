@@ -1,15 +1,16 @@
-#include "library/initialcomicinfoextractor.h"
 #include "forgedimages.h"
+#include "library/initialcomicinfoextractor.h"
 #include "libraryfixtures.h"
+#include "logcapture.h"
 #include "testsupport.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +32,8 @@ private slots:
     void onlyResourceForkJunk();
     void metadataOnly();
     void firstComicInfoInArchiveOrder();
+    void comicInfoBeyondAFewMebibytesIsLeftOut_data();
+    void comicInfoBeyondAFewMebibytesIsLeftOut();
     void missingAndUnreadableFiles();
     void pdf();
     void epubWithoutImages();
@@ -100,9 +103,10 @@ void TestInitialComicInfoExtractor::forgedCoverIsRefused()
 void TestInitialComicInfoExtractor::coverPageBeyondTheEnd()
 {
     const QString comic = path(QStringLiteral("three.cbz"));
-    QVERIFY(writeZip(comic, { { QStringLiteral("a.png"), imageBytes(QSize(10, 20), 1) },
-                              { QStringLiteral("b.png"), imageBytes(QSize(30, 40), 2) },
-                              { QStringLiteral("c.png"), imageBytes(QSize(50, 60), 3) } }));
+    QVERIFY(writeZip(comic,
+                     { { QStringLiteral("a.png"), imageBytes(QSize(10, 20), 1) },
+                       { QStringLiteral("b.png"), imageBytes(QSize(30, 40), 2) },
+                       { QStringLiteral("c.png"), imageBytes(QSize(50, 60), 3) } }));
     InitialComicInfoExtractor extractor(comic, QString(), 5, false);
     extractor.extract();
     QCOMPARE(extractor.getNumPages(), 3);
@@ -113,10 +117,11 @@ void TestInitialComicInfoExtractor::coverPageBeyondTheEnd()
 void TestInitialComicInfoExtractor::pagesInNaturalOrder()
 {
     const QString comic = path(QStringLiteral("order.cbz"));
-    QVERIFY(writeZip(comic, { { QStringLiteral("page10.png"), imageBytes(QSize(10, 10), 1) },
-                              { QStringLiteral("notes.txt"), "x" },
-                              { QStringLiteral("page2.png"), imageBytes(QSize(20, 20), 2) },
-                              { QStringLiteral("page1.png"), imageBytes(QSize(30, 30), 3) } }));
+    QVERIFY(writeZip(comic,
+                     { { QStringLiteral("page10.png"), imageBytes(QSize(10, 10), 1) },
+                       { QStringLiteral("notes.txt"), "x" },
+                       { QStringLiteral("page2.png"), imageBytes(QSize(20, 20), 2) },
+                       { QStringLiteral("page1.png"), imageBytes(QSize(30, 30), 3) } }));
     InitialComicInfoExtractor second(comic, QString(), 2, false);
     second.extract();
     QCOMPARE(second.getNumPages(), 3);
@@ -174,17 +179,50 @@ void TestInitialComicInfoExtractor::metadataOnly()
 void TestInitialComicInfoExtractor::firstComicInfoInArchiveOrder()
 {
     const QString comic = path(QStringLiteral("twoxml.cbz"));
-    QVERIFY(writeZip(comic, { { QStringLiteral("meta/comicinfo.xml"), "first" },
-                              { QStringLiteral("ComicInfo.xml"), "second" },
-                              { QStringLiteral("1.png"), imageBytes(QSize(10, 10), 1) } }));
+    QVERIFY(writeZip(comic,
+                     { { QStringLiteral("meta/comicinfo.xml"), "first" },
+                       { QStringLiteral("ComicInfo.xml"), "second" },
+                       { QStringLiteral("1.png"), imageBytes(QSize(10, 10), 1) } }));
     InitialComicInfoExtractor extractor(comic, QString(), 1, true);
     extractor.extract();
     QCOMPARE(extractor.getXMLInfoRawData(), QByteArray("first"));
 }
 
+void TestInitialComicInfoExtractor::comicInfoBeyondAFewMebibytesIsLeftOut_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("read");
+    const qsizetype limit = 4 * 1024 * 1024;
+    QTest::newRow("ordinary") << qsizetype(2000) << true;
+    QTest::newRow("at the limit") << limit << true;
+    QTest::newRow("one byte over") << limit + 1 << false;
+    QTest::newRow("a 60 MB summary") << qsizetype(60) * 1000 * 1000 << false;
+}
+
+// A real ComicInfo.xml is a few kilobytes: a larger one is damaged, and is
+// neither read whole nor kept, while the comic's pages and cover still are.
+void TestInitialComicInfoExtractor::comicInfoBeyondAFewMebibytesIsLeftOut()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(bool, read);
+    QByteArray xml = comicInfoXml(QStringLiteral("T"), QStringLiteral("1"));
+    xml.insert(xml.indexOf("</ComicInfo>"), "<Summary>" + QByteArray(size - xml.size() - 19, 'x') + "</Summary>");
+    QCOMPARE(xml.size(), size);
+    const QString comic = path(QStringLiteral("summary %1.cbz").arg(size));
+    QVERIFY(writeCbz(comic, 2, 1, QSize(60, 90), xml));
+    LogCapture log;
+    InitialComicInfoExtractor extractor(comic, QString(), 1, true);
+    extractor.extract();
+    QCOMPARE(extractor.getNumPages(), 2);
+    QVERIFY(extractor.hasValidCover());
+    QCOMPARE(extractor.getXMLInfoRawData(), read ? xml : QByteArray());
+    QCOMPARE(log.linesContaining(QStringLiteral("damaged metadata")).size(), read ? 0 : 1);
+}
+
 void TestInitialComicInfoExtractor::missingAndUnreadableFiles()
 {
-    InitialComicInfoExtractor missing(path(QStringLiteral("nothere.cbz")), path(QStringLiteral("nothere.jpg")), 1, true);
+    InitialComicInfoExtractor missing(path(QStringLiteral("nothere.cbz")), path(QStringLiteral("nothere.jpg")), 1,
+                                      true);
     missing.extract();
     QCOMPARE(missing.getNumPages(), 0);
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("nothere.jpg"))));
@@ -270,12 +308,14 @@ void TestInitialComicInfoExtractor::unextractableArchivesCountNoPage()
     const QString files = dir.filePath(QStringLiteral("files"));
     for (const Entry &e : entries)
         QVERIFY(writeFile(files + QLatin1Char('/') + e.name, e.data));
-    const auto have = [](const char *program) { return !QStandardPaths::findExecutable(QLatin1String(program)).isEmpty(); };
+    const auto have
+            = [](const char *program) { return !QStandardPaths::findExecutable(QLatin1String(program)).isEmpty(); };
     const auto run = [&files](const QString &program, const QStringList &arguments) {
         QProcess process;
         process.setWorkingDirectory(files);
         process.start(program, arguments);
-        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+                && process.exitCode() == 0;
     };
     QString comic;
     if (kind == QLatin1String("zip")) {
