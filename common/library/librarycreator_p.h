@@ -33,17 +33,9 @@ inline QString errorText(const QSqlError &error)
 constexpr int hashPriority = 1;
 constexpr int readPriority = 0;
 
-// The threads that hash and read the scan's files. Not Qt's global pool:
-// the reads take decode shares, and the toolkit's image functions (a smooth
-// scale, a format conversion) split large images over the global pool and
-// wait for it from whatever thread calls them, one holding a share among
-// them. Were the pool's threads the ones waiting for that share, nothing
-// would move again; on a few cores every one of them soon is.
-QThreadPool &workerPool();
-
 // Work on the items 0 .. count - 1 of a window, done by the pool's threads
-// as they come free and by the creator when it needs the results before
-// they are all done. Each thread of the batch is queued with start(), never
+// as they come free and, for hashes, by the creator when it needs the
+// results before they are all done. Each thread of the batch is queued with start(), never
 // tryStart(): a batch that finds the pool busy still gets every thread that
 // frees up, where a QtConcurrent map on a busy pool would run on the one
 // thread it started with. A thread that starts late finds nothing left and
@@ -61,7 +53,7 @@ public:
 
     static std::shared_ptr<PoolBatch> start(qsizetype count, int priority, Work work)
     {
-        QThreadPool *pool = &workerPool();
+        QThreadPool *pool = QThreadPool::globalInstance();
         const int threads = int(std::min<qsizetype>(count, pool->maxThreadCount()));
         auto batch = std::make_shared<PoolBatch>(count, std::move(work));
         for (int i = 0; i < threads; ++i)
@@ -75,6 +67,16 @@ public:
     void finish()
     {
         work();
+        waitForAll();
+    }
+
+    // Waits for the pool's threads to do it all. For work that decodes
+    // images: on a thread outside Qt's pool, the toolkit splits a large
+    // scale or conversion over that pool and waits behind every read queued
+    // there, and the whole scan waits with it; on the pool's own threads it
+    // runs at once, on the thread that asks.
+    void waitForAll()
+    {
         QMutexLocker locker(&m_mutex);
         while (m_done < m_count)
             m_allDone.wait(&m_mutex);

@@ -16,13 +16,6 @@
 
 using LibraryCreatorDetail::PoolBatch;
 
-QThreadPool &LibraryCreatorDetail::workerPool()
-{
-    // As many threads as the global pool would have had: one per core.
-    static QThreadPool pool;
-    return pool;
-}
-
 void LibraryCreator::queueComic(const QFileInfo &file, bool matchPlaceholders)
 {
     m_collecting.append(
@@ -121,7 +114,7 @@ void LibraryCreator::storeWindow(ComicWindow &window)
     // when it is not started yet.
     if (!window.readingStarted)
         startReading(window);
-    window.reading->finish();
+    window.reading->waitForAll();
     for (const ComicWindow::Job &job : window.jobs) {
         Prefetched &prefetched = window.prefetched[job.comic];
         prefetched.extracted = true;
@@ -164,6 +157,17 @@ void LibraryCreator::dispatchQueuedComics()
 void LibraryCreator::storeQueuedComics()
 {
     dispatchQueuedComics();
+    // The walk is over, so no further window comes to start the reads of
+    // those whose hashes were still being computed: without this each
+    // would wait for the one before it to be stored, and the workers would
+    // sit idle while a window is stored. A library of a few hundred large
+    // comics is nothing but this tail.
+    for (const std::unique_ptr<ComicWindow> &window : m_inFlight) {
+        if (m_stopRequested)
+            break;
+        if (!window->readingStarted)
+            startReading(*window);
+    }
     while (!m_inFlight.empty()) {
         if (!m_stopRequested)
             storeWindow(*m_inFlight.front());

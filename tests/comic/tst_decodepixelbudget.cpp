@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QTest>
 
 #include <QThreadPool>
@@ -21,11 +22,14 @@ class TestDecodePixelBudget : public QObject
     Q_OBJECT
 
 private slots:
+    // The programs lift the reader's allocation limit, real pages being large.
+    void initTestCase() { QImageReader::setAllocationLimit(0); }
     void sharesThatFitRunTogether();
     void aShareThatDoesNotFitWaits();
     void aShareLargerThanTheBudgetRunsAlone();
     void aLargeShareIsNotPassedBySmallOnes();
     void pageDecodesLargerThanTheBudgetRunOneAfterTheOther();
+    void aHolderBringsItsPageDownWhilePoolThreadsWait_data();
     void aHolderBringsItsPageDownWhilePoolThreadsWait();
     void aPageBroughtDownInsideItsDecodeAveragesItsPixels();
 };
@@ -163,9 +167,21 @@ void TestDecodePixelBudget::pageDecodesLargerThanTheBudgetRunOneAfterTheOther()
 // Every thread of Qt's pool waits for a share while another thread holds
 // the whole budget and brings a large page down: it must not need the pool
 // to do so.
+void TestDecodePixelBudget::aHolderBringsItsPageDownWhilePoolThreadsWait_data()
+{
+    // Each kind of PNG a reader decodes into a format of its own.
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("colour") << QImage::Format_RGB32;
+    QTest::newRow("with alpha") << QImage::Format_ARGB32;
+    QTest::newRow("grey") << QImage::Format_Grayscale8;
+    QTest::newRow("palette") << QImage::Format_Indexed8;
+    QTest::newRow("16 bits a channel") << QImage::Format_RGBA64;
+}
+
 void TestDecodePixelBudget::aHolderBringsItsPageDownWhilePoolThreadsWait()
 {
-    const QByteArray large = pngOf(halvesPage());
+    QFETCH(QImage::Format, format);
+    const QByteArray large = pngOf(halvesPage().convertToFormat(format));
     const QByteArray small = pngOf(QImage(8, 8, QImage::Format_RGB32));
     DecodePixelBudget &budget = DecodePixelBudget::process();
     const qint64 capacity = budget.capacity();
