@@ -49,8 +49,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <sched.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,7 +108,8 @@ QStringList comicFiles(const QString &library)
 // them, read with libarchive itself: the floor must not contain the archive
 // layer it is the reference for. Zips are opened as a scan opens them, by
 // their central directory.
-struct FloorArchive {
+struct FloorArchive
+{
     explicit FloorArchive(const QString &path)
         : handle(archive_read_new())
     {
@@ -206,7 +207,8 @@ void referenceWalk(const QString &library)
     while (it.hasNext()) {
         it.next();
         // As find reads them: size and seconds from stat, no local time.
-        struct stat status {};
+        struct stat status
+        { };
         if (::stat(QFile::encodeName(it.filePath()).constData(), &status) == 0)
             sum += status.st_size + status.st_mtim.tv_sec;
     }
@@ -239,7 +241,34 @@ double cpuSeconds()
             + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// One measured phase in this process; prints "cpu-seconds wall-seconds".
+// What the threads of this process alive now have spent on a core and
+// waiting in a run queue for one, in seconds (the kernel's schedstat).
+struct ThreadTimes
+{
+    double onCore = 0;
+    double queued = 0;
+};
+
+ThreadTimes threadTimes()
+{
+    ThreadTimes times;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile file(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = file.readAll().trimmed().split(' ');
+        if (fields.size() < 2)
+            continue;
+        times.onCore += fields.at(0).toDouble() / 1e9;
+        times.queued += fields.at(1).toDouble() / 1e9;
+    }
+    return times;
+}
+
+// One measured phase in this process; prints "cpu-seconds wall-seconds
+// on-core-seconds queued-seconds", the last two for the threads still
+// alive at the end (the pool's, which do the work).
 int runPhase(const QString &phase, const QString &library, const QString &scratch)
 {
     QSettings settings(scratch + QStringLiteral("/bench.ini"), QSettings::IniFormat);
@@ -252,6 +281,7 @@ int runPhase(const QString &phase, const QString &library, const QString &scratc
     if (phase == QLatin1String("create"))
         QDir(libraryDataFolderPath(library)).removeRecursively();
 
+    const ThreadTimes timesBefore = threadTimes();
     const double cpuBefore = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
@@ -276,7 +306,9 @@ int runPhase(const QString &phase, const QString &library, const QString &scratc
     }
     const double wall = double(timer.nsecsElapsed()) / 1e9;
     const double cpu = cpuSeconds() - cpuBefore;
-    std::printf("%.4f %.4f\n", cpu, wall);
+    const ThreadTimes times = threadTimes();
+    std::printf("%.4f %.4f %.4f %.4f\n", cpu, wall, times.onCore - timesBefore.onCore,
+                times.queued - timesBefore.queued);
     return ok ? 0 : 1;
 }
 
@@ -284,6 +316,8 @@ struct Measure
 {
     double cpu = -1;
     double wall = -1;
+    double onCore = 0;
+    double queued = 0;
 };
 
 QString scratchRoot;
@@ -298,7 +332,7 @@ public:
         , m_library(library)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList arguments { QStringLiteral("--phase"), phase, QStringLiteral("--library"), library,
+        QStringList arguments { QStringLiteral("--phase"),   phase,      QStringLiteral("--library"), library,
                                 QStringLiteral("--scratch"), scratchRoot };
         if (cpu >= 0)
             arguments << QStringLiteral("--cpu") << QString::number(cpu);
@@ -310,13 +344,15 @@ public:
         m_process.waitForFinished(-1);
         const QList<QByteArray> fields = m_process.readAllStandardOutput().trimmed().split(' ');
         Measure result;
-        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0 || fields.size() != 2) {
+        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0 || fields.size() != 4) {
             std::fprintf(stderr, "phase %s failed on %s (exit status %d, code %d)\n", qPrintable(m_phase),
                          qPrintable(m_library), int(m_process.exitStatus()), m_process.exitCode());
             return result;
         }
         result.cpu = fields.at(0).toDouble();
         result.wall = fields.at(1).toDouble();
+        result.onCore = fields.at(2).toDouble();
+        result.queued = fields.at(3).toDouble();
         return result;
     }
 
@@ -352,6 +388,12 @@ void reportScan(const char *label, int comics, const QString &library, int cores
                 floor.cpu, ratio(pinned.cpu, floor.cpu));
     std::printf("  wall, %2d cores:  scan %8.2f s   floor CPU / %2d %8.2f s   %5.2f x (target 1.7)\n", cores,
                 allCores->wall, cores, floor.cpu / cores, ratio(allCores->wall, floor.cpu / cores));
+    // Whether the cores waited for the scan or for the rest of the machine:
+    // time its threads were ready to run but other work held every core.
+    std::printf("    (its pool threads: %.2f s on a core, %.2f s ready but waiting for one, %.0f %% of their "
+                "runnable time)\n",
+                allCores->onCore, allCores->queued,
+                100.0 * ratio(allCores->queued, allCores->onCore + allCores->queued));
     std::fflush(stdout);
 }
 
