@@ -12,7 +12,9 @@ void ArchiveBackend::reserveEntryBytes(qint64 bytes)
     // waits. Doubling keeps an item whose header understated its size from
     // asking often.
     constexpr qint64 smallestStep = qint64(1) << 20;
-    const qint64 wanted = std::min(m_entryLimit, std::max({ bytes, m_entryShare.amount() * 2, smallestStep }));
+    const bool growing = m_entryShare.isHeld();
+    const qint64 wanted
+            = std::min(m_entryLimit, growing ? std::max({ bytes, m_entryShare.amount() * 2, smallestStep }) : bytes);
     m_entryShare.release();
     m_entryShare = InflatedBytesBudget::process().take(wanted);
 }

@@ -566,6 +566,52 @@ private slots:
         QVERIFY(archive.getRawDataAtIndex(0).isEmpty());
     }
 
+    void everyReadGivesItsRoomBack_data() { addFormatRows(); }
+
+    // Room in the process's inflate budget left taken would make every
+    // later read of the process wait for ever.
+    void everyReadGivesItsRoomBack()
+    {
+        QFETCH(QString, format);
+        skipWithoutArj(format);
+        QTemporaryDir dir;
+        QList<Entry> entries = threePages();
+        const QString path = makeArchive(dir, format, entries);
+        QVERIFY(!path.isEmpty());
+        CompressedArchive archive(path);
+        QVERIFY(archive.isValid());
+        const InflatedBytesBudget &budget = InflatedBytesBudget::process();
+
+        QCOMPARE(archive.getAllData({}).size(), 3);
+        QCOMPARE(budget.inUse(), 0);
+        Recorder recorder;
+        archive.getAllData({ 0, 2 }, &recorder);
+        QCOMPARE(recorder.extracted.size(), 2);
+        QCOMPARE(budget.inUse(), 0);
+        QCOMPARE(archive.getRawDataAtIndex(2), entries.at(3).data);
+        QCOMPARE(budget.inUse(), 0);
+        QVERIFY(archive.canExtractAnyOf({ 0, 1 }));
+        QCOMPARE(budget.inUse(), 0);
+
+        // Kept by a caller that keeps the bytes, for as long as it keeps it.
+        CompressedArchive::EntryRead read;
+        const QByteArray page = archive.readEntry(0, read);
+        QVERIFY(read.extracted);
+        QCOMPARE(page, entries.at(0).data);
+        QVERIFY(budget.inUse() >= page.size());
+        QCOMPARE(budget.inUse(), read.share.amount());
+        read.share.release();
+        QCOMPARE(budget.inUse(), 0);
+
+        // An entry over the caller's limit is refused and takes nothing.
+        CompressedArchive::EntryRead limited;
+        limited.limit = entries.at(0).data.size() - 1;
+        QVERIFY(archive.readEntry(0, limited).isEmpty());
+        QVERIFY(!limited.extracted);
+        QVERIFY(limited.tooLarge);
+        QCOMPARE(budget.inUse(), 0);
+    }
+
     // Several readers of an entry that inflates to 300 MiB from a file of a
     // few hundred kilobytes, at once, in a process whose address space has
     // room for two such entries but not for four: the process's inflate
