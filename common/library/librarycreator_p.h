@@ -35,11 +35,11 @@ constexpr int readPriority = 0;
 
 // Work on the items 0 .. count - 1 of a window, done by the pool's threads
 // as they come free and, for hashes, by the creator when it needs the
-// results before they are all done. Each thread of the batch is queued with start(), never
-// tryStart(): a batch that finds the pool busy still gets every thread that
-// frees up, where a QtConcurrent map on a busy pool would run on the one
-// thread it started with. A thread that starts late finds nothing left and
-// holds nothing but the batch.
+// results before they are all done. Each thread of the batch is queued
+// with start(), never tryStart(): a batch that finds the pool busy still
+// gets every thread that frees up, where a QtConcurrent map on a busy pool
+// would run on the one thread it started with. A thread that starts late
+// finds nothing left and holds nothing but the batch.
 class PoolBatch
 {
 public:
