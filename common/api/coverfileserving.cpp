@@ -4,6 +4,7 @@
 #include "http/httpresponse.h"
 #include "util/filedescriptor.h"
 #include "util/librarypaths.h"
+#include "util/openfilecache.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,35 @@ QString coversRootOf(const QString &libraryPath)
     return lastRoot;
 }
 
+// The cover's file, from the cache while the path still names it; opened
+// (refusing any way out of the covers folder) and kept otherwise.
+std::optional<OpenFileCache::Entry> openCover(const QString &root, const QString &candidate)
+{
+    const QByteArray encoded = QFile::encodeName(candidate);
+    if (std::optional<OpenFileCache::Entry> cached = OpenFileCache::instance().find(encoded))
+        return cached;
+    FileDescriptor file;
+    Opened opened = openWithoutLinks(candidate, &file);
+    if (opened == Opened::Undecided)
+        opened = openBeneath(root, candidate.mid(root.size() + 1), &file);
+    switch (opened) {
+    case Opened::Yes:
+        break;
+    case Opened::Absent:
+        return std::nullopt;
+    case Opened::Undecided:
+        if (!openChecked(root, candidate, &file))
+            return std::nullopt;
+        break;
+    }
+    const std::optional<FileIdentity> identity = FileIdentity::ofOpenFile(file.get());
+    if (!identity)
+        return std::nullopt;
+    OpenFileCache::Entry entry { std::make_shared<const FileDescriptor>(std::move(file)), *identity };
+    OpenFileCache::instance().insert(encoded, entry);
+    return entry;
+}
+
 } // namespace
 
 QByteArray coverEntityTag(qint64 modifiedMs, qint64 size)
@@ -127,27 +157,15 @@ bool serveCoverFile(const HttpRequest &request, HttpResponse &response, const QS
     const QString candidate = QDir::cleanPath(root + QLatin1Char('/') + relativePath);
     if (!isInside(candidate, root))
         return false;
-    FileDescriptor file;
-    Opened opened = openWithoutLinks(candidate, &file);
-    if (opened == Opened::Undecided)
-        opened = openBeneath(root, candidate.mid(root.size() + 1), &file);
-    switch (opened) {
-    case Opened::Yes:
-        break;
-    case Opened::Absent:
-        return false;
-    case Opened::Undecided:
-        if (!openChecked(root, candidate, &file))
-            return false;
-        break;
-    }
-    struct stat info
-    { };
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    const std::optional<OpenFileCache::Entry> cover = openCover(root, candidate);
+    if (!cover)
         return false;
 
-    const qint64 modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-    const QByteArray tag = coverEntityTag(modifiedMs, qint64(info.st_size));
+    // Whole seconds round down also before 1970, as the tag always had it.
+    const qint64 ns = cover->identity.modifiedNs;
+    const qint64 seconds = ns / 1000000000 - (ns % 1000000000 < 0 ? 1 : 0);
+    const qint64 modifiedMs = seconds * 1000 + (ns - seconds * 1000000000) / 1000000;
+    const QByteArray tag = coverEntityTag(modifiedMs, cover->identity.size);
     if (request.getHeader("If-None-Match").contains(tag)) {
         response.setStatus(304, "Not Modified");
         response.setHeader("ETag", tag);
@@ -163,6 +181,5 @@ bool serveCoverFile(const HttpRequest &request, HttpResponse &response, const QS
     response.setHeader("Cache-Control", "no-cache");
     // Sent from the file where the connection can, read here otherwise; a
     // file that cannot be read here has sent nothing and is not found.
-    return response.writeFile(std::make_shared<FileDescriptor>(std::move(file)), 0, qint64(info.st_size), true)
-            || response.hasSentHeaders();
+    return response.writeFile(cover->file, 0, cover->identity.size, true) || response.hasSentHeaders();
 }

@@ -11,7 +11,8 @@ class HttpResponse;
 // file's modification time and size, or answers 304 when the client's
 // "If-None-Match" holds that tag. False, with nothing written, when the path
 // leaves the covers folder (also through a symbolic link), names no regular
-// file or cannot be read: the caller answers 404. Reads the disk.
+// file or cannot be read: the caller answers 404. Reads the disk; the file
+// stays open in OpenFileCache for the next request of the same cover.
 bool serveCoverFile(const HttpRequest &request, HttpResponse &response, const QString &libraryPath,
                     const QString &relativePath);
 

@@ -1,6 +1,7 @@
 #include "library/librarylistcache.h"
 
 #include "log/logger.h"
+#include "util/openfilecache.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,8 +9,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <utility>
 
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -191,7 +194,14 @@ QList<LibraryEntry> LibraryListCache::libraries()
         QLOG_WARN().noquote() << "The list of libraries in" << path
                               << "could not be read; the server keeps the list it read before";
     } else {
-        c.libraries = list.entries();
+        const QList<LibraryEntry> previous = std::exchange(c.libraries, list.entries());
+        // Files kept open for a library that went would keep it on the disk.
+        for (const LibraryEntry &old : previous) {
+            const auto kept = std::find_if(c.libraries.cbegin(), c.libraries.cend(),
+                                           [&old](const LibraryEntry &entry) { return entry.path == old.path; });
+            if (kept == c.libraries.cend() && !old.path.isEmpty())
+                OpenFileCache::instance().dropBelow(QFile::encodeName(old.path));
+        }
     }
     c.read = true;
     c.path = path;

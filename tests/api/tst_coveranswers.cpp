@@ -1,8 +1,9 @@
 // The v2 cover route over a real connection, where the server answers it on
 // the thread that read the request: the same answers as the mapper gives on
 // a request thread (found, missing, leaving the covers folder by a path or a
-// link, an unknown library, a matching entity tag), and a cover is answered
-// while every request thread is taken.
+// link, an unknown library, a matching entity tag), a cover kept open
+// between requests that is the file the path names now, and a cover is
+// answered while every request thread is taken.
 
 #include "apifixture.h"
 #include "http/httptestclient.h"
@@ -11,6 +12,7 @@
 #include "http/tessaryhttpserver.h"
 #include "server/requestmapper.h"
 #include "server/requestroutes.h"
+#include "util/openfilecache.h"
 
 #include <QSemaphore>
 #include <QSettings>
@@ -18,6 +20,9 @@
 #include <atomic>
 #include <memory>
 
+#include <cstdio>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace ApiTest;
@@ -68,6 +73,8 @@ private slots:
     void sameAnswersAsOnARequestThread_data();
     void sameAnswersAsOnARequestThread();
     void matchingTagIsNotModified();
+    void keptCoverIsTheFileNow_data();
+    void keptCoverIsTheFileNow();
     void answeredWhileRequestThreadsAreTaken();
 
 private:
@@ -189,6 +196,65 @@ void TestCoverAnswers::matchingTagIsNotModified()
     const HttpTest::Reply other = send(getBytes(target, "If-None-Match: \"0-0\"\r\n"));
     QCOMPARE(other.status, 200);
     QCOMPARE(other.body, QByteArray("cover bytes"));
+}
+
+void TestCoverAnswers::keptCoverIsTheFileNow_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    // Every new cover has the old one's size, so only the file itself can
+    // tell them apart.
+    QTest::newRow("renamed over") << QStringLiteral("rename") << 200 << QByteArray("second one");
+    QTest::newRow("renamed over, same size and time") << QStringLiteral("same time") << 200 << QByteArray("second one");
+    QTest::newRow("written in place") << QStringLiteral("in place") << 200 << QByteArray("second one");
+    QTest::newRow("removed") << QStringLiteral("remove") << 404 << QByteArray("404 not found");
+    QTest::newRow("a link out put in its place") << QStringLiteral("link out") << 404 << QByteArray("404 not found");
+}
+
+void TestCoverAnswers::keptCoverIsTheFileNow()
+{
+    QFETCH(QString, change);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    const QString covers = m_library->dataFolder() + QStringLiteral("/covers");
+    const QString path = covers + QStringLiteral("/kept.jpg");
+    QFile::remove(path);
+    QVERIFY(writeFile(path, "first one!"));
+    const QByteArray target = m_library->prefix() + "/cover/kept.jpg";
+    const HttpTest::Reply first = send(getBytes(target));
+    QCOMPARE(first.status, 200);
+    QCOMPARE(first.body, QByteArray("first one!"));
+    QVERIFY(OpenFileCache::instance().find(QFile::encodeName(path)));
+
+    const QString fresh = covers + QStringLiteral("/fresh.tmp");
+    QVERIFY(writeFile(fresh, "second one"));
+    struct stat old
+    { };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &old), 0);
+    if (change == QLatin1String("same time")) {
+        const timespec times[2] = { old.st_atim, old.st_mtim };
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(fresh).constData(), times, 0), 0);
+    }
+    if (change == QLatin1String("rename") || change == QLatin1String("same time")) {
+        QCOMPARE(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
+    } else if (change == QLatin1String("in place")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write("second one"), qint64(10));
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(path));
+    } else {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(m_outside.filePath(QStringLiteral("secret.jpg")), path));
+    }
+    QFile::remove(fresh);
+
+    const HttpTest::Reply again = send(getBytes(target));
+    QCOMPARE(again.status, status);
+    QCOMPARE(again.body, body);
+    QFile::remove(path);
 }
 
 void TestCoverAnswers::answeredWhileRequestThreadsAreTaken()
