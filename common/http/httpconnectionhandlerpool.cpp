@@ -7,6 +7,7 @@
 #include "log/logger.h"
 
 #include <QThread>
+#include <QtCore/private/qeventdispatcher_unix_p.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -76,6 +77,9 @@ HttpConnectionHandlerPool::HttpConnectionHandlerPool(const HttpListenerSettings 
     for (int i = 0; i < ioThreadCount(); ++i) {
         auto *thread = new QThread(this);
         thread->setObjectName(QStringLiteral("HttpConnections"));
+        // A loop that only polls its sockets and timers: the GLib one costs
+        // these busy threads a round of source checks and locks per event.
+        thread->setEventDispatcher(new QEventDispatcherUNIX);
         thread->start();
         m_ioThreads.append(thread);
     }
