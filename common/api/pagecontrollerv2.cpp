@@ -9,9 +9,13 @@
 #include "http/tessaryhttpsession.h"
 #include "http/tessaryhttpsessionstore.h"
 #include "log/logger.h"
+#include "util/openfilecache.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -48,6 +52,25 @@ TessaryHttpSession::ComicSlot reopenDroppedComic(const std::shared_ptr<TessaryHt
             QThread::msleep(2);
     }
     return slot;
+}
+
+// The comic's file to send the page from, while it is still the file the
+// page was found in; none otherwise, and the page goes from memory.
+std::shared_ptr<const FileDescriptor> pageFile(const Comic::PageFileRange &range)
+{
+    const QByteArray path = QFile::encodeName(range.path);
+    const std::optional<OpenFileCache::Entry> cached = OpenFileCache::instance().find(path);
+    if (cached && cached->identity == range.identity)
+        return cached->file;
+    if (cached)
+        return nullptr; // replaced or changed since it was opened
+    auto file
+            = std::make_shared<FileDescriptor>(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const std::optional<FileIdentity> identity = FileIdentity::ofOpenFile(file->get());
+    if (!identity || *identity != range.identity)
+        return nullptr;
+    OpenFileCache::instance().insert(path, { file, *identity });
+    return file;
 }
 
 } // namespace
@@ -137,11 +160,17 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
     response.setHeader("Content-Type", "image/jpeg");
     response.setHeader("Transfer-Encoding", "chunked");
     const QByteArray bytes = comic->page(pageIndex);
-    // Parts of the page's own array, shared rather than copied on their way
-    // to the connection.
+    // A page stored as it is in the archive goes from the file, which the
+    // system sends from its cache; other pages are parts of the page's own
+    // array, shared rather than copied on their way to the connection.
+    const std::optional<Comic::PageFileRange> range = comic->pageFileRange(pageIndex);
+    const std::shared_ptr<const FileDescriptor> file
+            = range && range->length == bytes.size() ? pageFile(*range) : nullptr;
     for (qsizetype offset = 0; offset < bytes.size(); offset += pieceSize) {
         const qsizetype length = qMin(pieceSize, bytes.size() - offset);
-        if (!response.writeRange(bytes, offset, length))
+        const bool written = file ? response.writeFile(file, range->offset + offset, length, bytes, offset)
+                                  : response.writeRange(bytes, offset, length);
+        if (!written)
             return;
     }
     response.write(QByteArray(), true);

@@ -60,6 +60,8 @@ void runComic(const std::shared_ptr<ComicRun> &run, const QString &filePath, int
     if (comic) {
         countComic(1);
         comic->setMakesBookmarkImages(false);
+        // Stored pages then go out from the archive's pages in the page cache.
+        comic->setNotesPageFileRanges(true);
         QObject::connect(
                 comic, qOverload<int>(&Comic::imageLoaded), comic,
                 [comic](int) { OpenComicBudget::instance().pageStored(comic); }, Qt::DirectConnection);

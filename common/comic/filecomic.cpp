@@ -3,16 +3,30 @@
 #include "comic/bookmarks.h"
 #include "comic/compressedarchive.h"
 #include "comic/pageorder.h"
+#include "comic/zipstoredentries.h"
 #include "log/logger.h"
+#include "util/filedescriptor.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <fcntl.h>
 
 bool isEpubFile(const QString &path)
 {
     return QFileInfo(path).suffix().compare(QLatin1String("epub"), Qt::CaseInsensitive) == 0;
 }
+
+// The archive as the pages were checked against it: read once more through
+// a descriptor of its own, so the ranges hold for this very file.
+struct FileComic::StoredEntries
+{
+    FileDescriptor file;
+    ZipStoredEntries entries;
+    QStringList names;
+};
 
 FileComic::FileComic() = default;
 
@@ -149,6 +163,26 @@ void FileComic::process()
     const QStringList entryNames = archive.getFileNames();
     m_pageOrder.clear();
     m_pagesOfEntry.clear();
+    m_stored.reset();
+    // The archive's own descriptor closes on every way out.
+    struct CloseStored
+    {
+        std::unique_ptr<StoredEntries> &stored;
+        ~CloseStored() { stored.reset(); }
+    } const closeStored { m_stored };
+    if (notesPageFileRanges() && sniffArchiveFormat(m_path) == ArchiveFormat::Zip) {
+        auto stored = std::make_unique<StoredEntries>();
+        stored->file = FileDescriptor(::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+        const std::optional<FileIdentity> identity = FileIdentity::ofOpenFile(stored->file.get());
+        if (identity) {
+            stored->entries = ZipStoredEntries::read(stored->file.get(), identity->size);
+            stored->names = entryNames;
+        }
+        if (identity && !stored->entries.isEmpty()) {
+            setPageFile(*identity);
+            m_stored = std::move(stored);
+        }
+    }
 
     if (isEpubFile(m_path)) {
         const TessaryEpub::PageIndex index = epubPageIndex(entryNames, archive);
@@ -211,8 +245,24 @@ void FileComic::fileExtracted(int index, const QByteArray &data)
     const QList<int> pages = m_pagesOfEntry.value(index);
     if (!pages.isEmpty())
         ++m_extractedEntries;
+    if (m_stored && !pages.isEmpty())
+        noteFileRange(index, pages, data);
     for (int page : pages)
         deliverPage(page, data);
+}
+
+void FileComic::noteFileRange(int index, const QList<int> &pages, const QByteArray &data)
+{
+    const std::optional<ZipStoredEntries::Range> range = m_stored->entries.dataRange(m_stored->names.value(index));
+    if (!range || range->length != data.size())
+        return;
+    // The bytes themselves decide: the headers agreeing is not enough for
+    // a file whose data was damaged or changed since the reader had it.
+    const std::optional<QByteArray> inFile = m_stored->file.read(range->offset, range->length);
+    if (!inFile || *inFile != data)
+        return;
+    for (int page : pages)
+        setPageFileRange(page, range->offset, range->length);
 }
 
 void FileComic::crcError(int index)

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QList>
 
+#include <memory>
+
 class CompressedArchive;
 
 // True when the file's suffix is "epub", without regard to case.
@@ -56,7 +58,13 @@ public slots:
     void process() override;
 
 private:
+    struct StoredEntries;
+    // Notes where the pages of entry index lie in the file when they are
+    // exactly bytes there.
+    void noteFileRange(int index, const QList<int> &pages, const QByteArray &data);
+
     QList<int> m_pageOrder; // for each page, the entry position holding it
     QHash<int, QList<int>> m_pagesOfEntry;
     int m_extractedEntries = 0; // page entries extracted by the current process()
+    std::unique_ptr<StoredEntries> m_stored; // while process() runs, when ranges are noted
 };

@@ -117,13 +117,16 @@ Sent sendPieces(int socket, HttpReplyQueue &queue, const HttpReplyPiece *pieces,
 }
 
 // Puts up to socketWriteBuffer bytes of piece into the socket's own buffer
-// and drops them from the queue; a file's bytes are read for it. False when
+// and drops them from the queue; a file's bytes are read for it unless the
+// piece carries them. False when
 // the socket takes nothing or the file cannot be read or ends early.
 bool bufferPiece(QTcpSocket *socket, HttpReplyQueue &queue, const HttpReplyPiece &piece)
 {
     const qint64 length = qMin<qint64>(piece.length, socketWriteBuffer);
     qint64 taken = 0;
-    if (piece.file) {
+    if (piece.file && !piece.bytes.isNull()) {
+        taken = socket->write(piece.bytes.constData() + piece.copyOffset, length);
+    } else if (piece.file) {
         const std::optional<QByteArray> bytes = piece.file->read(piece.offset, length);
         if (!bytes || bytes->isEmpty())
             return false;

@@ -56,6 +56,10 @@ bool HttpReplyQueue::push(const Piece *pieces, int count)
             continue;
         if (read.empty())
             read.assign(pieces, pieces + count);
+        if (!piece.bytes.isNull()) {
+            read[size_t(i)] = { piece.bytes, piece.copyOffset, piece.length, nullptr };
+            continue;
+        }
         const std::optional<QByteArray> bytes = piece.file->read(piece.offset, piece.length);
         if (bytes && bytes->size() == piece.length) {
             read[size_t(i)] = { *bytes, 0, piece.length, nullptr };
@@ -137,6 +141,7 @@ void HttpReplyQueue::consume(qint64 bytes)
             m_pieces.pop_front();
         } else {
             piece.offset += bytes;
+            piece.copyOffset += bytes;
             piece.length -= bytes;
             bytes = 0;
         }

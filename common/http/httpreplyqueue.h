@@ -15,13 +15,15 @@ class QThread;
 // set, of that file (sent by the system from the page cache, never read
 // here). bytes owns its storage (never raw data) and the file is shared, so
 // the part stays valid wherever it travels; the file closes with the last
-// part that holds it.
+// part that holds it. A file part may also carry its bytes in memory (bytes,
+// from copyOffset on), which go instead where no more files may wait.
 struct HttpReplyPiece
 {
     QByteArray bytes;
     qsizetype offset = 0;
     qsizetype length = 0;
     std::shared_ptr<const FileDescriptor> file;
+    qsizetype copyOffset = 0;
 };
 
 // The bytes of one connection's replies on their way from the thread of a
@@ -30,7 +32,8 @@ struct HttpReplyPiece
 // range of a file.
 //
 // A file piece keeps its file open while it waits. All queues together hold
-// at most maxQueuedFiles of them; beyond, push reads the range into bytes,
+// at most maxQueuedFiles of them; beyond, push sends the piece's bytes in
+// memory, or reads the range into bytes where it carries none,
 // so that clients that read nothing cannot take the descriptors the process
 // keeps for its databases and comics.
 //

@@ -341,6 +341,16 @@ bool HttpResponse::writeFile(std::shared_ptr<const FileDescriptor> file, qint64 
     return writePart({ QByteArray(), qsizetype(offset), qsizetype(length), std::move(file) }, lastPart);
 }
 
+bool HttpResponse::writeFile(std::shared_ptr<const FileDescriptor> file, qint64 offset, qint64 length,
+                             const QByteArray &copy, qsizetype copyOffset, bool lastPart)
+{
+    if (copyOffset < 0 || length < 0 || copyOffset > copy.size() || length > copy.size() - copyOffset)
+        return false;
+    if (m_sentLastPart || m_failed || !file || !file->isOpen() || offset < 0 || !m_queue || !m_queue->takesFiles())
+        return writeRange(copy, copyOffset, qsizetype(length), lastPart);
+    return writePart({ owned(copy), qsizetype(offset), qsizetype(length), std::move(file), copyOffset }, lastPart);
+}
+
 bool HttpResponse::writePart(HttpReplyPiece body, bool lastPart)
 {
     const qsizetype length = body.length;

@@ -70,6 +70,10 @@ public:
     // they are read here first. False as for write(), and, with nothing sent,
     // when the file cannot be read here.
     bool writeFile(std::shared_ptr<const FileDescriptor> file, qint64 offset, qint64 length, bool lastPart = false);
+    // The same where the bytes are also in memory, copy from copyOffset on:
+    // those go instead wherever the file's would be read first.
+    bool writeFile(std::shared_ptr<const FileDescriptor> file, qint64 offset, qint64 length, const QByteArray &copy,
+                   qsizetype copyOffset, bool lastPart = false);
     // 303 "See Other" to url with the body "Redirect".
     void redirect(const QByteArray &url);
 
