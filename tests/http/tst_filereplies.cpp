@@ -88,7 +88,8 @@ public:
         }
         const QString name = folder + QLatin1Char('/') + QString::fromUtf8(parts.at(2));
         auto file = std::make_shared<FileDescriptor>(::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC));
-        struct stat info {};
+        struct stat info
+        { };
         if (!file->isOpen() || ::fstat(file->get(), &info) != 0) {
             response.setStatus(404);
             response.write("no such file", true);
@@ -100,7 +101,8 @@ public:
             return;
         }
         const qint64 from = request.hasParameter("from") ? request.getParameter("from").toLongLong() : 0;
-        const qint64 length = request.hasParameter("length") ? request.getParameter("length").toLongLong() : size - from;
+        const qint64 length
+                = request.hasParameter("length") ? request.getParameter("length").toLongLong() : size - from;
         const int count = request.hasParameter("parts") ? request.getParameter("parts").toInt() : 1;
         const QByteArray bytes = parts.at(1) == "b" ? *file->read(0, size) : QByteArray();
         for (int i = 0; i < count; ++i) {
@@ -177,14 +179,15 @@ private slots:
         const QByteArray close = "Connection: close\r\n";
         QTest::newRow("whole file") << QByteArray("GET") << QByteArray("/small") << QByteArray("HTTP/1.1") << close;
         QTest::newRow("large file") << QByteArray("GET") << QByteArray("/big") << QByteArray("HTTP/1.1") << close;
-        QTest::newRow("HTTP/1.0") << QByteArray("GET") << QByteArray("/small") << QByteArray("HTTP/1.0") << QByteArray();
+        QTest::newRow("HTTP/1.0") << QByteArray("GET") << QByteArray("/small") << QByteArray("HTTP/1.0")
+                                  << QByteArray();
         QTest::newRow("HTTP/1.0 in parts")
                 << QByteArray("GET") << QByteArray("/big?parts=3") << QByteArray("HTTP/1.0") << QByteArray();
         QTest::newRow("HEAD") << QByteArray("HEAD") << QByteArray("/big") << QByteArray("HTTP/1.1") << close;
         QTest::newRow("HEAD in parts") << QByteArray("HEAD") << QByteArray("/big?parts=2") << QByteArray("HTTP/1.1")
                                        << close;
-        QTest::newRow("parts, chunked")
-                << QByteArray("GET") << QByteArray("/big?parts=3") << QByteArray("HTTP/1.1") << close;
+        QTest::newRow("parts, chunked") << QByteArray("GET") << QByteArray("/big?parts=3") << QByteArray("HTTP/1.1")
+                                        << close;
         QTest::newRow("range") << QByteArray("GET") << QByteArray("/big?from=1000&length=70000")
                                << QByteArray("HTTP/1.1") << close;
         QTest::newRow("empty range") << QByteArray("GET") << QByteArray("/big?from=5&length=0")
@@ -207,8 +210,10 @@ private slots:
             pool = "/pool";
             target = target.mid(5);
         }
-        const QByteArray fromFile = wireBytes(listener.serverPort(), request(method, pool + "/f" + target, version, headers));
-        const QByteArray fromBytes = wireBytes(listener.serverPort(), request(method, pool + "/b" + target, version, headers));
+        const QByteArray fromFile
+                = wireBytes(listener.serverPort(), request(method, pool + "/f" + target, version, headers));
+        const QByteArray fromBytes
+                = wireBytes(listener.serverPort(), request(method, pool + "/b" + target, version, headers));
         QVERIFY2(fromFile.startsWith(version + " 200 OK\r\n"), fromFile.left(200).constData());
         QCOMPARE(fromFile.size(), fromBytes.size());
         QVERIFY(fromFile == fromBytes);
@@ -256,8 +261,10 @@ private slots:
         const quint16 port = listener.serverPort();
         const QByteArray target = "/big?from=3&length=300000";
         const QByteArray close = "Connection: close\r\n";
-        const QByteArray fromFile = onClientThread([&] { return fetchOverTls(port, get("/f" + target, close), 20000); });
-        const QByteArray fromBytes = onClientThread([&] { return fetchOverTls(port, get("/b" + target, close), 20000); });
+        const QByteArray fromFile
+                = onClientThread([&] { return fetchOverTls(port, get("/f" + target, close), 20000); });
+        const QByteArray fromBytes
+                = onClientThread([&] { return fetchOverTls(port, get("/b" + target, close), 20000); });
         QVERIFY2(fromFile.startsWith("HTTP/1.1 200 OK\r\n"), fromFile.left(200).constData());
         QVERIFY(fromFile.endsWith(m_big.mid(3, 300000)));
         QVERIFY(fromFile == fromBytes);
@@ -421,25 +428,31 @@ private slots:
     }
 
     // Files waiting in queues keep their descriptors only up to the cap; the
-    // rest are read into bytes, and every descriptor goes with its piece.
+    // rest are read into bytes, or go as the bytes in memory a piece carries,
+    // and every descriptor goes with its piece.
     void queuedFilesAreCapped_data()
     {
         QTest::addColumn<bool>("closeQueue");
-        QTest::newRow("written out") << false;
-        QTest::newRow("queue closed") << true;
+        QTest::addColumn<bool>("carriesBytes");
+        QTest::newRow("written out") << false << false;
+        QTest::newRow("queue closed") << true << false;
+        QTest::newRow("written out, bytes in memory") << false << true;
     }
 
     void queuedFilesAreCapped()
     {
         QFETCH(bool, closeQueue);
+        QFETCH(bool, carriesBytes);
         const QString small = m_folder.filePath(QStringLiteral("small"));
         const QByteArray content = "a small file's bytes";
+        const QByteArray inMemory = "~" + content;
         constexpr int pushed = HttpReplyQueue::maxQueuedFiles + 20;
         HttpReplyQueue queue([] {}, 1000, true);
         for (int i = 0; i < pushed; ++i) {
-            auto file = std::make_shared<FileDescriptor>(::open(QFile::encodeName(small).constData(), O_RDONLY | O_CLOEXEC));
+            auto file = std::make_shared<FileDescriptor>(
+                    ::open(QFile::encodeName(small).constData(), O_RDONLY | O_CLOEXEC));
             QVERIFY(file->isOpen());
-            const HttpReplyPiece piece { QByteArray(), 1, content.size() - 1, file };
+            const HttpReplyPiece piece { carriesBytes ? inMemory : QByteArray(), 1, content.size() - 1, file, 2 };
             QVERIFY(queue.push(&piece, 1));
         }
         QCOMPARE(descriptorsOf(small), HttpReplyQueue::maxQueuedFiles);
@@ -450,16 +463,28 @@ private slots:
             QCOMPARE(bool(piece.file), i < HttpReplyQueue::maxQueuedFiles);
             if (!piece.file)
                 QCOMPARE(piece.bytes.mid(piece.offset, piece.length), content.mid(1));
+            if (!piece.file && carriesBytes)
+                QCOMPARE(piece.bytes.constData(), inMemory.constData());
+        }
+        qint64 consumed = 0;
+        if (carriesBytes) {
+            // A file piece sent in part still finds the rest of its bytes.
+            queue.consume(3);
+            consumed = 3;
+            HttpReplyPiece rest;
+            QCOMPARE(queue.front(&rest, 1), 1);
+            QCOMPARE(rest.bytes.mid(rest.copyOffset, rest.length), content.mid(4));
         }
         pieces.clear();
         if (closeQueue)
             queue.close();
         else
-            queue.consume(qint64(pushed) * (content.size() - 1));
+            queue.consume(qint64(pushed) * (content.size() - 1) - consumed);
         QVERIFY(queue.isEmpty());
         QCOMPARE(descriptorsOf(small), 0);
         // The slots are free again.
-        auto file = std::make_shared<FileDescriptor>(::open(QFile::encodeName(small).constData(), O_RDONLY | O_CLOEXEC));
+        auto file
+                = std::make_shared<FileDescriptor>(::open(QFile::encodeName(small).constData(), O_RDONLY | O_CLOEXEC));
         const HttpReplyPiece piece { QByteArray(), 0, content.size(), file };
         HttpReplyQueue other([] {}, 1000, true);
         QVERIFY(other.push(&piece, 1));
