@@ -5,13 +5,16 @@
 // pages). Throughput: wrk (4 threads, each a client of its own with its own
 // x-request-id and opened comic) fetches pages at 32 and at 256 connections;
 // nginx (4 workers, sendfile) gets the same load for the same bytes as
-// files. The server's resident size is printed before the load, after it, and
+// files. The server and nginx are pinned to the same 4 cores and wrk to 4
+// others, so both servers get the same processors whatever else the
+// machine runs. The server's resident size is printed before the load, after it, and
 // once its idle request threads have ended. Memory: then clients keep
 // opening comics (each open read to its last page) and the resident size is
 // printed after 100 and after all opens; it has to stay flat. Covers: a
 // 28 KiB cover through the v2 cover route beside nginx serving the same
-// file, at 32 and 256 connections. Targets: pages at least 0.7 of nginx,
-// covers at least 0.5.
+// file, at 32 and 256 connections. nginx keeps its files open
+// (open_file_cache), as the server does. Targets: pages and covers at least
+// 0.9 of nginx.
 //
 // Usage: bench_pages [comics 8] [pages 40] [page KiB 380] [seconds 5]
 //                    [opens 300]
@@ -37,6 +40,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -46,7 +50,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QEventLoop>
 
 #include <algorithm>
 #include <atomic>
@@ -56,9 +59,11 @@
 #include <thread>
 #include <vector>
 
-using Bench::statusKiB;
+#include <sched.h>
+
 using Bench::freePort;
 using Bench::idle;
+using Bench::statusKiB;
 
 namespace {
 
@@ -198,6 +203,48 @@ void runClients(int connections, const std::function<void(int)> &client)
 }
 
 constexpr int wrkThreads = 4;
+constexpr int pinnedCores = 4;
+
+// The cores the servers run on and the ones the load comes from: the first
+// pinnedCores this process may use, and the next wrkThreads. Empty sets
+// where there are not that many.
+struct Cores
+{
+    cpu_set_t servers;
+    cpu_set_t load;
+    QByteArray serverList;
+    QByteArray loadList;
+    bool pinned = false;
+};
+
+Cores chooseCores()
+{
+    Cores cores;
+    CPU_ZERO(&cores.servers);
+    CPU_ZERO(&cores.load);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < pinnedCores + wrkThreads)
+        return cores;
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < pinnedCores + wrkThreads; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed))
+            continue;
+        const bool server = taken < pinnedCores;
+        CPU_SET(cpu, server ? &cores.servers : &cores.load);
+        QByteArray &list = server ? cores.serverList : cores.loadList;
+        list += (list.isEmpty() ? "" : ",") + QByteArray::number(cpu);
+        ++taken;
+    }
+    cores.pinned = true;
+    return cores;
+}
+
+Cores &cores()
+{
+    static Cores chosen = chooseCores();
+    return chosen;
+}
 
 // wrk's script: each of its threads is a client of its own (its own
 // x-request-id, its own comic), cycling through the comic's pages.
@@ -239,10 +286,19 @@ WrkFigures runWrk(const QString &wrk, const QString &scriptPath, quint16 port, i
 {
     WrkFigures figures;
     QProcess process;
-    QStringList arguments { QStringLiteral("-t%1").arg(wrkThreads), QStringLiteral("-c%1").arg(connections),
-                            QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--latency"), QStringLiteral("-s"),
-                            scriptPath, QStringLiteral("http://127.0.0.1:%1").arg(port), QStringLiteral("--") };
+    QStringList arguments { QStringLiteral("-t%1").arg(wrkThreads),
+                            QStringLiteral("-c%1").arg(connections),
+                            QStringLiteral("-d%1s").arg(seconds),
+                            QStringLiteral("--latency"),
+                            QStringLiteral("-s"),
+                            scriptPath,
+                            QStringLiteral("http://127.0.0.1:%1").arg(port),
+                            QStringLiteral("--") };
     arguments += scriptArgs;
+    process.setChildProcessModifier([] {
+        if (cores().pinned)
+            ::sched_setaffinity(0, sizeof(cpu_set_t), &cores().load);
+    });
     process.start(wrk, arguments);
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -274,11 +330,18 @@ WrkFigures runWrk(const QString &wrk, const QString &scriptPath, quint16 port, i
     return figures;
 }
 
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray("unknown");
+}
+
 QString findProgram(const QString &name)
 {
     const QString found = QStandardPaths::findExecutable(name);
-    return found.isEmpty() ? QStandardPaths::findExecutable(name, { QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin") })
-                           : found;
+    return found.isEmpty()
+            ? QStandardPaths::findExecutable(name, { QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin") })
+            : found;
 }
 
 } // namespace
@@ -290,11 +353,16 @@ int main(int argc, char *argv[])
     // (printed, a line per opened archive would queue the request threads
     // on stderr's lock), and TZ names the zone file.
     Tessary::prepareProgramProcess();
+    // Before any thread starts: every thread of the server, and nginx
+    // started from here, inherit the cores.
+    if (cores().pinned)
+        ::sched_setaffinity(0, sizeof(cpu_set_t), &cores().servers);
     QTemporaryDir home;
     // nginx's workers do not run as this user: they have to read the pages.
-    QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                               | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                               | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(home.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                  | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                  | QFileDevice::ExeOther);
     // Settings and the list of libraries go into a folder of the run's own.
     qputenv("XDG_DATA_HOME", home.path().toLocal8Bit() + "/data");
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit() + "/config");
@@ -302,7 +370,9 @@ int main(int argc, char *argv[])
     Tessary::Logger::instance().setLoggingLevel(Tessary::LogLevel::Error);
 
     Options options;
-    auto arg = [&](int index, int fallback) { return argc > index ? qMax(1, QByteArray(argv[index]).toInt()) : fallback; };
+    auto arg = [&](int index, int fallback) {
+        return argc > index ? qMax(1, QByteArray(argv[index]).toInt()) : fallback;
+    };
     options.comics = arg(1, options.comics);
     options.pages = arg(2, options.pages);
     options.pageKiB = arg(3, options.pageKiB);
@@ -376,8 +446,12 @@ int main(int argc, char *argv[])
     settings.sync();
     const int cleanupMs = settings.value(QStringLiteral("listener/cleanupInterval"), 10000).toInt();
 
-    auto comicTarget = [&](int comic) { return "/v2/library/" + libraryId + "/comic/" + QByteArray::number(comicIds.at(comic % options.comics)); };
-    auto pageTarget = [&](int comic, int page) { return comicTarget(comic) + "/page/" + QByteArray::number(page % options.pages); };
+    auto comicTarget = [&](int comic) {
+        return "/v2/library/" + libraryId + "/comic/" + QByteArray::number(comicIds.at(comic % options.comics));
+    };
+    auto pageTarget = [&](int comic, int page) {
+        return comicTarget(comic) + "/page/" + QByteArray::number(page % options.pages);
+    };
     auto clientId = [](int client) { return "bench-client-" + QByteArray::number(client); };
     // Open a comic and read until its last page is there.
     auto openAndExtract = [&](Connection &connection, int client, int comic) {
@@ -395,6 +469,12 @@ int main(int argc, char *argv[])
 
     std::printf("%d comics of %d pages of %d KiB; wrk, %d threads, %d s a run\n", options.comics, options.pages,
                 options.pageKiB, wrkThreads, options.seconds);
+    if (cores().pinned)
+        std::printf("server and nginx on cores %s, wrk on cores %s\n", cores().serverList.constData(),
+                    cores().loadList.constData());
+    else
+        std::printf("fewer than %d cores: nothing pinned\n", pinnedCores + wrkThreads);
+    std::printf("load average at the start: %s\n", loadAverage().constData());
     std::fflush(stdout);
 
     const QString wrk = findProgram(QStringLiteral("wrk"));
@@ -434,19 +514,22 @@ int main(int argc, char *argv[])
             QFile conf(prefix + QStringLiteral("/nginx.conf"));
             if (!conf.open(QIODevice::WriteOnly))
                 return 1;
-            conf.write(QStringLiteral("daemon off;\nworker_processes 4;\npid %1/nginx.pid;\nerror_log %1/logs/error.log;\n"
-                                      "events { worker_connections 4096; }\n"
-                                      "http { access_log off; sendfile on; tcp_nopush on; keepalive_requests 100000000;\n"
-                                      "  keepalive_timeout 120s;\n  client_body_temp_path %1/tmp; proxy_temp_path %1/tmp;\n"
-                                      "  fastcgi_temp_path %1/tmp; uwsgi_temp_path %1/tmp; scgi_temp_path %1/tmp;\n"
-                                      "  server { listen 127.0.0.1:%2; root %3; } }\n")
+            conf.write(QStringLiteral(
+                               "daemon off;\nworker_processes 4;\npid %1/nginx.pid;\nerror_log %1/logs/error.log;\n"
+                               "events { worker_connections 4096; }\n"
+                               "http { access_log off; sendfile on; tcp_nopush on; keepalive_requests 100000000;\n"
+                               "  open_file_cache max=1000 inactive=60s;\n"
+                               "  keepalive_timeout 120s;\n  client_body_temp_path %1/tmp; proxy_temp_path %1/tmp;\n"
+                               "  fastcgi_temp_path %1/tmp; uwsgi_temp_path %1/tmp; scgi_temp_path %1/tmp;\n"
+                               "  server { listen 127.0.0.1:%2; root %3; } }\n")
                                .arg(prefix)
                                .arg(nginxPort)
                                .arg(staticRoot)
                                .toUtf8());
             conf.close();
-            nginxProcess.start(nginx, { QStringLiteral("-p"), prefix, QStringLiteral("-c"), conf.fileName(),
-                                        QStringLiteral("-e"), prefix + QStringLiteral("/logs/error.log") });
+            nginxProcess.start(nginx,
+                               { QStringLiteral("-p"), prefix, QStringLiteral("-c"), conf.fileName(),
+                                 QStringLiteral("-e"), prefix + QStringLiteral("/logs/error.log") });
             QElapsedTimer waited;
             waited.start();
             bool up = false;
@@ -465,10 +548,12 @@ int main(int argc, char *argv[])
         std::printf("%-12s %6s %12s %10s %22s %8s\n", "server", "conns", "requests/s", "MiB/s", "latency avg / p99",
                     "errors");
         for (const int load : { 32, 256 }) {
-            const WrkFigures ours = runWrk(wrk, scriptPath, port, load, options.seconds,
-                                           { QString::fromLatin1("/v2/library/" + libraryId + "/comic/{comic}/page/{page}"),
-                                             QString::number(options.pages), comicList.join(QLatin1Char(',')),
-                                             QStringLiteral("bench-client-") });
+            std::printf("load average: %s\n", loadAverage().constData());
+            const WrkFigures ours
+                    = runWrk(wrk, scriptPath, port, load, options.seconds,
+                             { QString::fromLatin1("/v2/library/" + libraryId + "/comic/{comic}/page/{page}"),
+                               QString::number(options.pages), comicList.join(QLatin1Char(',')),
+                               QStringLiteral("bench-client-") });
             std::printf("%-12s %6d %12.0f %10.1f %22s %8lld\n", "tessary", load, ours.requestsPerSecond,
                         ours.requestsPerSecond * options.pageKiB / 1024.0, ours.latency.constData(),
                         static_cast<long long>(ours.errors));
@@ -479,17 +564,19 @@ int main(int argc, char *argv[])
             QStringList indexList;
             for (int c = 0; c < connections; ++c)
                 indexList << QString::number(c % options.comics);
-            const WrkFigures reference = runWrk(wrk, scriptPath, nginxPort, load, options.seconds,
-                                                { QStringLiteral("/c{comic}/p{page}.jpg"), QString::number(options.pages),
-                                                  indexList.join(QLatin1Char(',')), QString() });
+            const WrkFigures reference
+                    = runWrk(wrk, scriptPath, nginxPort, load, options.seconds,
+                             { QStringLiteral("/c{comic}/p{page}.jpg"), QString::number(options.pages),
+                               indexList.join(QLatin1Char(',')), QString() });
             std::printf("%-12s %6d %12.0f %10.1f %22s %8lld\n", "nginx", load, reference.requestsPerSecond,
                         reference.requestsPerSecond * options.pageKiB / 1024.0, reference.latency.constData(),
                         static_cast<long long>(reference.errors));
-            std::printf("pages, tessary / nginx at %d connections: %.2f (target >= 0.7)\n", load,
+            std::printf("pages, tessary / nginx at %d connections: %.2f (target >= 0.9)\n", load,
                         reference.requestsPerSecond > 0 ? ours.requestsPerSecond / reference.requestsPerSecond : 0.0);
             std::fflush(stdout);
         }
         for (const int load : { 32, 256 }) {
+            std::printf("load average: %s\n", loadAverage().constData());
             const WrkFigures ours = runWrk(wrk, scriptPath, port, load, options.seconds,
                                            { QString::fromLatin1("/v2/library/" + libraryId + "/cover/bench.jpg"),
                                              QString::number(options.pages), comicList.join(QLatin1Char(',')),
@@ -506,7 +593,7 @@ int main(int argc, char *argv[])
             std::printf("%-12s %6d %12.0f %10.1f %22s %8lld\n", "nginx cover", load, reference.requestsPerSecond,
                         reference.requestsPerSecond * coverBytes / 1048576.0, reference.latency.constData(),
                         static_cast<long long>(reference.errors));
-            std::printf("covers, tessary / nginx at %d connections: %.2f (target >= 0.5)\n", load,
+            std::printf("covers, tessary / nginx at %d connections: %.2f (target >= 0.9)\n", load,
                         reference.requestsPerSecond > 0 ? ours.requestsPerSecond / reference.requestsPerSecond : 0.0);
             std::fflush(stdout);
         }
