@@ -1,5 +1,6 @@
 #include "http/httpconnectionhandlerpool.h"
 
+#include "http/epolleventdispatcher.h"
 #include "http/httpconnectionhandler.h"
 #include "http/httprequesthandler.h"
 #include "http/httprequestparser.h"
@@ -77,9 +78,16 @@ HttpConnectionHandlerPool::HttpConnectionHandlerPool(const HttpListenerSettings 
     for (int i = 0; i < ioThreadCount(); ++i) {
         auto *thread = new QThread(this);
         thread->setObjectName(QStringLiteral("HttpConnections"));
-        // A loop that only polls its sockets and timers: the GLib one costs
-        // these busy threads a round of source checks and locks per event.
-        thread->setEventDispatcher(new QEventDispatcherUNIX);
+        // A loop that only waits for its sockets and timers: the GLib one
+        // costs these busy threads a round of source checks and locks per
+        // event, and poll a look at every connection per turn.
+        auto *dispatcher = new EpollEventDispatcher;
+        if (dispatcher->isValid()) {
+            thread->setEventDispatcher(dispatcher);
+        } else {
+            delete dispatcher;
+            thread->setEventDispatcher(new QEventDispatcherUNIX);
+        }
         thread->start();
         m_ioThreads.append(thread);
     }
