@@ -4,6 +4,7 @@
 #include "api/opencomicbudget.h"
 #include "api/sessioncomic.h"
 #include "comic/comic.h"
+#include "comic/filecomic.h"
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
 #include "http/tessaryhttpsession.h"
@@ -56,7 +57,7 @@ TessaryHttpSession::ComicSlot reopenDroppedComic(const std::shared_ptr<TessaryHt
 
 // The comic's file to send the page from, while it is still the file the
 // page was found in; none otherwise, and the page goes from memory.
-std::shared_ptr<const FileDescriptor> pageFile(const Comic::PageFileRange &range)
+std::shared_ptr<const FileDescriptor> pageFile(const FileComic::PageFileRange &range)
 {
     const QByteArray path = QFile::encodeName(range.path);
     const std::optional<OpenFileCache::Entry> cached = OpenFileCache::instance().find(path);
@@ -163,7 +164,9 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
     // A page stored as it is in the archive goes from the file, which the
     // system sends from its cache; other pages are parts of the page's own
     // array, shared rather than copied on their way to the connection.
-    const std::optional<Comic::PageFileRange> range = comic->pageFileRange(pageIndex);
+    const auto *fileComic = qobject_cast<const FileComic *>(comic.get());
+    const std::optional<FileComic::PageFileRange> range
+            = fileComic ? fileComic->pageFileRange(pageIndex) : std::nullopt;
     const std::shared_ptr<const FileDescriptor> file
             = range && range->length == bytes.size() ? pageFile(*range) : nullptr;
     for (qsizetype offset = 0; offset < bytes.size(); offset += pieceSize) {

@@ -3,6 +3,7 @@
 #include "api/opencomicbudget.h"
 #include "comic/comic.h"
 #include "comic/comicfactory.h"
+#include "comic/filecomic.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -61,7 +62,8 @@ void runComic(const std::shared_ptr<ComicRun> &run, const QString &filePath, int
         countComic(1);
         comic->setMakesBookmarkImages(false);
         // Stored pages then go out from the archive's pages in the page cache.
-        comic->setNotesPageFileRanges(true);
+        if (auto *fileComic = qobject_cast<FileComic *>(comic))
+            fileComic->setNotesPageFileRanges(true);
         QObject::connect(
                 comic, qOverload<int>(&Comic::imageLoaded), comic,
                 [comic](int) { OpenComicBudget::instance().pageStored(comic); }, Qt::DirectConnection);

@@ -147,22 +147,6 @@ QByteArray Comic::page(int page) const
     return m_pages[size_t(page)];
 }
 
-std::optional<Comic::PageFileRange> Comic::pageFileRange(int page) const
-{
-    if (!isPageLoaded(page) || size_t(page) >= m_pageRanges.size() || !m_pageFile)
-        return std::nullopt;
-    const Range &range = m_pageRanges[size_t(page)];
-    if (range.offset < 0)
-        return std::nullopt;
-    return PageFileRange { m_path, *m_pageFile, range.offset, range.length };
-}
-
-void Comic::setPageFileRange(int page, qint64 offset, qint64 length)
-{
-    if (page >= 0 && size_t(page) < m_pageRanges.size())
-        m_pageRanges[size_t(page)] = { offset, length };
-}
-
 void Comic::loadFinished()
 {
     emit imagesLoaded();
@@ -237,7 +221,6 @@ void Comic::resetPages(int count)
 {
     m_pageCount.store(0, std::memory_order_release);
     m_pages.assign(size_t(count), QByteArray());
-    m_pageRanges.assign(m_pageFile ? size_t(count) : 0, Range());
     m_heldBytes.store(0, std::memory_order_relaxed);
     m_loadedFlags = std::make_unique<std::atomic<bool>[]>(size_t(count));
     for (int i = 0; i < count; ++i)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "util/fileidentity.h"
-
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -13,7 +11,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 class QThread;
@@ -113,23 +110,6 @@ public:
     // (true by default; an owner that never shows them, like the server,
     // turns it off before process() runs). Previews are decoded small.
     void setMakesBookmarkImages(bool makes) { m_makesBookmarkImages = makes; }
-    // Where a page's bytes lie, unchanged, in the comic's own file (a page
-    // stored uncompressed in a ZIP), checked against the bytes extracted, so
-    // an owner may send them from the file while it is still that file.
-    struct PageFileRange
-    {
-        QString path;
-        FileIdentity identity;
-        qint64 offset = 0;
-        qint64 length = 0;
-    };
-    // Whether loading notes those ranges (off by default: checking them reads
-    // each page once more; the server turns it on before process() runs).
-    void setNotesPageFileRanges(bool notes) { m_notesPageFileRanges = notes; }
-    bool notesPageFileRanges() const { return m_notesPageFileRanges; }
-    // Any thread, as page(); none for a page not loaded or not in the file
-    // as it is.
-    std::optional<PageFileRange> pageFileRange(int page) const;
     // The largest preview of a bookmarked or last page.
     static QSize bookmarkImageBound() { return QSize(704, 1080); }
 
@@ -181,11 +161,6 @@ protected:
     // Stores a page's bytes, then emits imageLoaded(page) (which sets its
     // loaded flag) and imageLoaded(page, bytes).
     void deliverPage(int page, const QByteArray &bytes);
-    // The file the ranges below lie in, before resetPages().
-    void setPageFile(const FileIdentity &identity) { m_pageFile = identity; }
-    // Where the page about to be delivered lies in that file; before its
-    // deliverPage().
-    void setPageFileRange(int page, qint64 offset, qint64 length);
     // The first page once the count is known: -1 becomes the bookmarks' last
     // page, anything out of range 0. Sets the current index.
     int decideFirstPage(int count);
@@ -235,14 +210,6 @@ private:
 
     std::vector<QByteArray> m_pages;
     std::unique_ptr<std::atomic<bool>[]> m_loadedFlags;
-    struct Range
-    {
-        qint64 offset = -1;
-        qint64 length = 0;
-    };
-    std::vector<Range> m_pageRanges;
-    std::optional<FileIdentity> m_pageFile;
-    bool m_notesPageFileRanges = false;
     std::atomic<int> m_pageCount { 0 };
     std::atomic<qint64> m_heldBytes { 0 };
     bool m_makesBookmarkImages = true;

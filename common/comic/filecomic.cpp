@@ -164,13 +164,14 @@ void FileComic::process()
     m_pageOrder.clear();
     m_pagesOfEntry.clear();
     m_stored.reset();
+    m_pageFile.reset();
     // The archive's own descriptor closes on every way out.
     struct CloseStored
     {
         std::unique_ptr<StoredEntries> &stored;
         ~CloseStored() { stored.reset(); }
     } const closeStored { m_stored };
-    if (notesPageFileRanges() && sniffArchiveFormat(m_path) == ArchiveFormat::Zip) {
+    if (m_notesPageFileRanges && sniffArchiveFormat(m_path) == ArchiveFormat::Zip) {
         auto stored = std::make_unique<StoredEntries>();
         stored->file = FileDescriptor(::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
         const std::optional<FileIdentity> identity = FileIdentity::ofOpenFile(stored->file.get());
@@ -179,7 +180,7 @@ void FileComic::process()
             stored->names = entryNames;
         }
         if (identity && !stored->entries.isEmpty()) {
-            setPageFile(*identity);
+            m_pageFile = identity;
             m_stored = std::move(stored);
         }
     }
@@ -208,6 +209,7 @@ void FileComic::process()
         return;
     }
 
+    m_pageRanges.assign(m_stored ? size_t(count) : 0, Range());
     resetPages(count);
     emit pageChanged(0);
     emit numPages(unsigned(count));
@@ -261,8 +263,20 @@ void FileComic::noteFileRange(int index, const QList<int> &pages, const QByteArr
     const std::optional<QByteArray> inFile = m_stored->file.read(range->offset, range->length);
     if (!inFile || *inFile != data)
         return;
-    for (int page : pages)
-        setPageFileRange(page, range->offset, range->length);
+    for (int page : pages) {
+        if (page >= 0 && size_t(page) < m_pageRanges.size())
+            m_pageRanges[size_t(page)] = { range->offset, range->length };
+    }
+}
+
+std::optional<FileComic::PageFileRange> FileComic::pageFileRange(int page) const
+{
+    if (!isPageLoaded(page) || size_t(page) >= m_pageRanges.size() || !m_pageFile)
+        return std::nullopt;
+    const Range &range = m_pageRanges[size_t(page)];
+    if (range.offset < 0)
+        return std::nullopt;
+    return PageFileRange { m_path, *m_pageFile, range.offset, range.length };
 }
 
 void FileComic::crcError(int index)

@@ -3,11 +3,14 @@
 #include "comic/comic.h"
 #include "comic/epubpageindex.h"
 #include "comic/extractdelegate.h"
+#include "util/fileidentity.h"
 
 #include <QHash>
 #include <QList>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class CompressedArchive;
 
@@ -49,6 +52,23 @@ public:
     // the ones before it.
     static QList<QList<quint32>> extractionBatches(const QList<int> &pageOrder, int firstPage);
 
+    // Where a page's bytes lie, unchanged, in the comic's own file (a page
+    // stored uncompressed in a ZIP), checked against the bytes extracted, so
+    // an owner may send them from the file while it is still that file.
+    struct PageFileRange
+    {
+        QString path;
+        FileIdentity identity;
+        qint64 offset = 0;
+        qint64 length = 0;
+    };
+    // Whether loading notes those ranges (off by default: checking them reads
+    // each page once more; the server turns it on before process() runs).
+    void setNotesPageFileRanges(bool notes) { m_notesPageFileRanges = notes; }
+    // Any thread, as page(); none for a page not loaded or not in the file
+    // as it was extracted from.
+    std::optional<PageFileRange> pageFileRange(int page) const;
+
     // ExtractDelegate, called on the comic's thread during extraction.
     void fileExtracted(int index, const QByteArray &data) override;
     void crcError(int index) override;
@@ -67,4 +87,14 @@ private:
     QHash<int, QList<int>> m_pagesOfEntry;
     int m_extractedEntries = 0; // page entries extracted by the current process()
     std::unique_ptr<StoredEntries> m_stored; // while process() runs, when ranges are noted
+    bool m_notesPageFileRanges = false;
+    // Sized before the page count is published and each filled before its
+    // page's loaded flag is set, so readers see them as they see pages.
+    struct Range
+    {
+        qint64 offset = -1;
+        qint64 length = 0;
+    };
+    std::vector<Range> m_pageRanges;
+    std::optional<FileIdentity> m_pageFile;
 };

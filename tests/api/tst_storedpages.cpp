@@ -10,6 +10,7 @@
 
 #include "api/sessioncomic.h"
 #include "comic/comic.h"
+#include "comic/filecomic.h"
 #include "http/tessaryhttpserver.h"
 #include "http/tessaryhttpsession.h"
 #include "server/requestmapper.h"
@@ -248,10 +249,12 @@ void TestStoredPages::pagesEqualTheExtractedOnes()
     const std::shared_ptr<Comic> comic = open(id, client);
     QVERIFY(comic);
     QCOMPARE(comic->pageCount(), int(pages.size()));
+    const auto *fileComic = qobject_cast<const FileComic *>(comic.get());
+    QVERIFY(fileComic);
     for (int i = 0; i < pages.size(); ++i) {
         QVERIFY(comic->isPageLoaded(i));
         QCOMPARE(comic->page(i), pages.at(i));
-        QCOMPARE(comic->pageFileRange(i).has_value(), fromFile);
+        QCOMPARE(fileComic->pageFileRange(i).has_value(), fromFile);
         const HttpTest::Reply reply = page(id, i, client);
         QVERIFY2(reply.ok, reply.error.constData());
         QCOMPARE(reply.status, 200);
@@ -271,7 +274,8 @@ void TestStoredPages::replacedArchiveSendsThePagesHeld()
     const QString path = m_library->path() + QStringLiteral("/replaced.cbz");
     const std::shared_ptr<Comic> comic = open(id, "replacing");
     QVERIFY(comic);
-    QVERIFY(comic->pageFileRange(0));
+    const auto *fileComic = qobject_cast<const FileComic *>(comic.get());
+    QVERIFY(fileComic && fileComic->pageFileRange(0));
     QCOMPARE(page(id, 0, "replacing").body, pages.at(0));
 
     // The same layout with other bytes, renamed over the file the comic
