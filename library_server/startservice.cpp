@@ -15,79 +15,13 @@
 #include "server/serverstartup.h"
 #include "server/tessarylocalserver.h"
 #include "util/programstartup.h"
+#include "util/stopsignalwatcher.h"
 #include "util/translations.h"
 
 #include <QDir>
 #include <QLocale>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTranslator>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-// Turns SIGINT and SIGTERM into the end of the event loop, so that the
-// service stops in order (update task, servers) and leaves no lock behind.
-// The handler only writes a byte; the loop reads it.
-class StopSignalWatcher
-{
-public:
-    StopSignalWatcher()
-    {
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_fds) != 0)
-            return;
-        m_notifier = std::make_unique<QSocketNotifier>(s_fds[1], QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [] {
-            char byte = 0;
-            if (::read(s_fds[1], &byte, 1) == 1) {
-                QLOG_INFO() << "Stop requested by signal" << int(byte);
-                QCoreApplication::exit(0);
-            }
-        });
-        struct sigaction action = {};
-        action.sa_handler = &StopSignalWatcher::handle;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(SIGINT, &action, &m_previousInt);
-        ::sigaction(SIGTERM, &action, &m_previousTerm);
-        m_installed = true;
-    }
-
-    ~StopSignalWatcher()
-    {
-        if (m_installed) {
-            ::sigaction(SIGINT, &m_previousInt, nullptr);
-            ::sigaction(SIGTERM, &m_previousTerm, nullptr);
-        }
-        m_notifier.reset();
-        if (s_fds[0] >= 0) {
-            ::close(s_fds[0]);
-            ::close(s_fds[1]);
-            s_fds[0] = s_fds[1] = -1;
-        }
-    }
-
-    StopSignalWatcher(const StopSignalWatcher &) = delete;
-    StopSignalWatcher &operator=(const StopSignalWatcher &) = delete;
-
-private:
-    static void handle(int signal)
-    {
-        const char byte = char(signal);
-        [[maybe_unused]] const ssize_t written = ::write(s_fds[0], &byte, 1);
-    }
-
-    static inline int s_fds[2] = { -1, -1 };
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    struct sigaction m_previousInt = {};
-    struct sigaction m_previousTerm = {};
-    bool m_installed = false;
-};
-
-} // namespace
 
 int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &firstPositionalArguments,
           QSettings *settings, QTextStream &out)

@@ -4,6 +4,7 @@
 #include "comic/httpversionchecker.h"
 
 #include "log/logger.h"
+#include "util/stopsignalwatcher.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -45,7 +46,16 @@ int main(int argc, char **argv)
     window->show();
     QLOG_DEBUG() << "Main window shown";
 
-    const int exitCode = QApplication::exec();
+    int exitCode = 0;
+    {
+        // A stop from outside closes the window as the user does, so the
+        // reading progress still reaches the library.
+        StopSignalWatcher stopSignals([window] {
+            window->close();
+            QCoreApplication::exit(0);
+        });
+        exitCode = QApplication::exec();
+    }
 
     delete window;
     reportViewerExitCode(exitCode);

@@ -10,6 +10,7 @@
 #include "server/requestmapper.h"
 #include "server/tessarylocalserver.h"
 #include "util/programstartup.h"
+#include "util/stopsignalwatcher.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -74,7 +75,12 @@ int main(int argc, char *argv[])
         window->show();
 
     app.installEventFilter(window);
-    const int code = QApplication::exec();
+    int code = 0;
+    {
+        // A stop from outside quits as the Quit command does, tray or not.
+        StopSignalWatcher stopSignals([window] { window->closeApp(); });
+        code = QApplication::exec();
+    }
 
     QLOG_INFO() << "TessaryLibrary closed with exit code :" << code;
     reportArchiveLibraryExitCode(code);

@@ -194,6 +194,31 @@ private slots:
         QCOMPARE(readLines(path), QStringList({ "run 0", "run 1" }));
     }
 
+    void problemsReachTheFileAtOnce_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::newRow("warn") << int(LogLevel::Warn);
+        QTest::newRow("error") << int(LogLevel::Error);
+    }
+    // A program killed while it runs keeps its last warning: the line is on
+    // disk without a flush from the program's end.
+    void problemsReachTheFileAtOnce()
+    {
+        QFETCH(int, level);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tessarylibrary.log"));
+        Logger &logger = Logger::instance();
+        logger.addDestination(std::make_unique<Tessary::RotatingFileLogDestination>(path));
+        logger.write(LogLevel::Info, QStringLiteral("an ordinary line"));
+        logger.write(static_cast<LogLevel>(level), QStringLiteral("the disk is full"));
+        // Read through a handle of its own, as another process would.
+        QTRY_VERIFY_WITH_TIMEOUT(readLines(path).join(QLatin1Char('\n')).contains(QLatin1String("the disk is full")),
+                                 20000);
+        const QStringList lines = readLines(path);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.first().endsWith(QLatin1String("an ordinary line")));
+    }
+
 private:
     QStringList m_lines;
 };

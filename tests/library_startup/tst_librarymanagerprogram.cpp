@@ -296,11 +296,20 @@ private slots:
         QCOMPARE(messages.at(bottom + 1), QStringLiteral("TessaryLibrary starting"));
     }
 
-    // Closing the window ends the program in order: its last log line is the
-    // exit code, every line reached both destinations, and the HTTP port and
-    // the socket file are free again.
+    void shutdownAfterWindowClose_data()
+    {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("SIGTERM") << true;
+    }
+
+    // Closing the window, or a SIGTERM from a service manager or a logout,
+    // ends the program in order: its last log line is the exit code, every
+    // line reached both destinations, and the HTTP port and the socket file
+    // are free again.
     void shutdownAfterWindowClose()
     {
+        QFETCH(bool, bySignal);
         Program running(program, { QStringLiteral("--loglevel"), QStringLiteral("debug") });
         const QString window = startAndWaitForWindow(running);
         QVERIFY2(!window.isEmpty(), qPrintable(running.console()));
@@ -323,8 +332,12 @@ private slots:
         }
         QVERIFY(QFile::exists(Tessary::localServerName()));
 
-        QVERIFY(closeWindow(window));
+        if (bySignal)
+            running.process().terminate();
+        else
+            QVERIFY(closeWindow(window));
         QVERIFY(running.finish(30000));
+        QCOMPARE(running.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(running.process().exitCode(), 0);
 
         const QStringList fileLines = readLines(logFile());

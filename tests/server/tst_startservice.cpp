@@ -231,6 +231,34 @@ private slots:
         }
     }
 
+    // A warning is in the log file while the program still runs, and a
+    // SIGTERM ends the service as a quit does: exit code 0 and the closing
+    // line after it.
+    void warningSurvivesTermination()
+    {
+        QTcpServer blocker;
+        QVERIFY(blocker.listen(QHostAddress::LocalHost, 0));
+        {
+            QSettings settings(settingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("listener/port"), blocker.serverPort());
+        }
+        const QString logPath = dataFolder() + QStringLiteral("/tessarylibrary.log");
+        QFile::remove(logPath);
+        Server server;
+        server.launch({ QStringLiteral("start"), QStringLiteral("--loglevel"), QStringLiteral("debug") });
+        QVERIFY2(server.waitUntilServing(), server.log().constData());
+        const QByteArray warning = QByteArray("Port ") + QByteArray::number(blocker.serverPort()) + " is busy";
+        QVERIFY2(server.log().contains(warning), server.log().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(logPath).contains(warning), 20000);
+
+        QVERIFY(server.stop());
+        QCOMPARE(server.exitCode(), 0);
+        const QByteArray logFile = readFile(logPath);
+        const qsizetype warned = logFile.indexOf(warning);
+        QVERIFY(warned >= 0);
+        QVERIFY2(logFile.indexOf("TessaryLibrary closed with exit code : 0") > warned, logFile.constData());
+    }
+
     void badOptions_data()
     {
         QTest::addColumn<QStringList>("arguments");

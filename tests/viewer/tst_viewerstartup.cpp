@@ -200,8 +200,7 @@ private slots:
         program.start(QStringLiteral(TESSARY_VIEWER_PROGRAM), { home.dir.path() });
         QVERIFY(program.waitForStarted());
 
-        // The console destination writes each line at once; the file's
-        // buffer reaches the disk when the program ends on its own.
+        // The console destination writes each line at once.
         QString console;
         QTRY_VERIFY_WITH_TIMEOUT((console += QString::fromLocal8Bit(program.readAllStandardError()))
                                          .contains("Main window shown"),
@@ -214,8 +213,11 @@ private slots:
         QVERIFY(QFileInfo::exists(home.dataFolder() + "/themes/builtin/light/open_disabled.svg")
                 || QFileInfo::exists(home.dataFolder() + "/themes/builtin/dark/open_disabled.svg"));
 
+        // SIGTERM ends the viewer as closing its window does.
         program.terminate();
         QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
         console += QString::fromLocal8Bit(program.readAllStandardError());
 
         const QStringList lines = console.split('\n', Qt::SkipEmptyParts);
@@ -228,8 +230,11 @@ private slots:
         QVERIFY2(logLines.join('\n').contains("INFO ") && logLines.join('\n').contains(home.dir.path()),
                  qPrintable(console));
         QVERIFY(logLines.join('\n').contains("DEBUG"));
-        for (const QString &line : readLines(home.dataFolder() + "/tessary.log"))
+        const QStringList fileLines = readLines(home.dataFolder() + "/tessary.log");
+        for (const QString &line : fileLines)
             QVERIFY2(logLinePattern.match(line).hasMatch(), qPrintable(line));
+        // Nothing the console showed is missing from the file.
+        QCOMPARE(fileLines, logLines);
     }
 };
 

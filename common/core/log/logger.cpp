@@ -93,10 +93,10 @@ void Logger::write(LogLevel level, const QString &message)
     std::unique_lock lock(m_mutex);
     if (!m_threadRunning) {
         lock.unlock();
-        deliver({ std::move(line) });
+        deliver({ QueuedLine { level, std::move(line) } });
         return;
     }
-    m_queue.push_back(std::move(line));
+    m_queue.push_back({ level, std::move(line) });
     ++m_queued;
     lock.unlock();
     m_wake.notify_one();
@@ -137,7 +137,7 @@ void Logger::run()
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
-        std::deque<QString> batch;
+        std::deque<QueuedLine> batch;
         batch.swap(m_queue);
         const bool stopping = m_stopping;
         lock.unlock();
@@ -153,14 +153,22 @@ void Logger::run()
     }
 }
 
-void Logger::deliver(const std::deque<QString> &lines)
+void Logger::deliver(const std::deque<QueuedLine> &lines)
 {
     if (lines.empty())
         return;
     std::lock_guard lock(m_destinationsMutex);
-    for (const QString &line : lines)
+    bool problem = false;
+    for (const QueuedLine &line : lines) {
+        problem = problem || line.level >= LogLevel::Warn;
         for (auto &destination : m_destinations)
-            destination->write(line);
+            destination->write(line.text);
+    }
+    // Once per batch: a burst of warnings costs one flush, not one each.
+    if (problem) {
+        for (auto &destination : m_destinations)
+            destination->flush();
+    }
 }
 
 LogLine::LogLine(LogLevel level)

@@ -23,8 +23,11 @@ QString logLevelName(LogLevel level);
 // (exact, case-sensitive); false for anything else.
 bool parseLogLevel(const QString &text, LogLevel *level);
 
-// Where formatted log lines end up. write() is only ever called from the
-// logger's writer thread, one line at a time, so destinations need no lock.
+// Where formatted log lines end up. write() and flush() are only ever called
+// by one thread at a time (the logger's writer thread while it runs), so
+// destinations need no lock. flush() follows every batch of lines that holds
+// a warning or worse, so that a program that is killed or crashes leaves its
+// last problems on disk.
 class LogDestination
 {
 public:
@@ -66,14 +69,19 @@ public:
 private:
     Logger();
     ~Logger();
+    struct QueuedLine
+    {
+        LogLevel level;
+        QString text;
+    };
     void run();
-    void deliver(const std::deque<QString> &lines);
+    void deliver(const std::deque<QueuedLine> &lines);
 
     std::atomic<int> m_level { static_cast<int>(LogLevel::Info) };
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_drained;
-    std::deque<QString> m_queue;
+    std::deque<QueuedLine> m_queue;
     std::mutex m_destinationsMutex;
     std::vector<std::unique_ptr<LogDestination>> m_destinations;
     std::thread m_thread;
