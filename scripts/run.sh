@@ -12,13 +12,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tessary_install_deps
 
 build="$TESSARY_ROOT/build/run"
-cmake -S "$TESSARY_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_BUILD_TESTS=OFF >/dev/null
+# The programs and what they need: no tests, no benchmarks.
+cmake -S "$TESSARY_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_BUILD_TESTS=OFF \
+    -DTESSARY_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$(tessary_jobs)"
 
 bin="$build/bin"
 server="$bin/TessaryLibraryServer"
 data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
-settings="$data_home/Tessary/TessaryLibrary/TessaryLibrary.ini"
 
 # A solid-colour 24-bit BMP page: width height blue green red.
 write_bmp() {
@@ -83,17 +84,30 @@ ensure_a_library
 pid=$!
 trap 'kill -TERM "$pid" 2>/dev/null' INT TERM
 
-# The port the server settled on (it moves to a free one when the configured
-# port is taken).
+# The TCP port a process listens on, from its own sockets: the server moves
+# to a free port when the configured one is taken and keeps the configured
+# one in its settings, so the settings file cannot tell.
+listening_port() {
+    local pid=$1 inodes hex
+    inodes=$(for fd in /proc/"$pid"/fd/*; do readlink "$fd" 2>/dev/null; done |
+        sed -n 's/^socket:\[\([0-9]*\)\]$/\1/p' | tr '\n' ' ')
+    [ -n "$inodes" ] || return 0
+    # State 0A is LISTEN; the local address ends in the port in hexadecimal.
+    hex=$(cat /proc/"$pid"/net/tcp /proc/"$pid"/net/tcp6 2>/dev/null | awk -v inodes=" $inodes" '
+        $4 == "0A" && index(inodes, " " $10 " ") { n = split($2, address, ":"); print address[n]; exit }')
+    [ -n "$hex" ] && echo $(( 16#$hex ))
+    return 0
+}
+
 port=""
-for _ in $(seq 1 50); do
-    sleep 0.2
-    kill -0 "$pid" 2>/dev/null || break
-    port=$(awk -F= '/^\[/{group=$0} group=="[listener]" && $1=="port"{print $2}' "$settings" 2>/dev/null)
-    if [ -n "$port" ] && curl -fs "http://127.0.0.1:$port/v2/version" >/dev/null 2>&1; then
+while kill -0 "$pid" 2>/dev/null; do
+    port=$(listening_port "$pid")
+    # Announced only once this server answers on it.
+    if [ -n "$port" ] && curl -fs --max-time 2 "http://127.0.0.1:$port/v2/version" >/dev/null 2>&1; then
         echo "Serving on port $port: point a browser at http://localhost:$port/ (the API answers at http://localhost:$port/v2/version; other devices use the address in the banner above). Ctrl+C stops the server."
         break
     fi
+    sleep 0.2
 done
 wait "$pid"
 status=$?
