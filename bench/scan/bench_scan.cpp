@@ -13,7 +13,7 @@
 // - the scan's wall time with every core against the floor's CPU time
 //   divided by the core count (target 1.7: at least 0.6 of the cores used);
 // - a no-change update against a walk that stats every file and reads every
-//   row once, the faster of two runs of each (target 3);
+//   row once, the faster of two runs of each (target 2);
 // - an update that adds comics against a create of the same files (target
 //   1.2).
 // The corpora are written under the temporary folder (or DIR) and removed
@@ -539,7 +539,7 @@ int main(int argc, char *argv[])
         }
         const double update = qMin(updates[0], updates[1]);
         const double walk = qMin(walks[0], walks[1]);
-        std::printf("  no-change update %8.2f s   stat every file, read every row %8.2f s   %5.2f x (target 3)\n"
+        std::printf("  no-change update %8.2f s   stat every file, read every row %8.2f s   %5.2f x (target 2)\n"
                     "    (the faster of two runs each: update %.2f s and %.2f s, walk %.2f s and %.2f s)\n",
                     update, walk, ratio(update, walk), updates[0], updates[1], walks[0], walks[1]);
         std::fflush(stdout);

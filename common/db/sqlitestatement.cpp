@@ -42,6 +42,13 @@ bool SqliteStatement::isPrepared() const
     return m_statement != nullptr;
 }
 
+void SqliteStatement::reset()
+{
+    if (m_statement)
+        sqlite3_reset(m_statement);
+    m_failed = false;
+}
+
 bool SqliteStatement::bindValue(const QString &name, qint64 value)
 {
     if (!m_statement)

@@ -24,6 +24,9 @@ public:
     SqliteStatement &operator=(const SqliteStatement &) = delete;
 
     bool isPrepared() const;
+    // Back to before the first row, the bound values kept, so that the
+    // statement runs again; ends the read of the last run.
+    void reset();
     // Binds a named parameter (":name"); false when there is none of that name.
     bool bindValue(const QString &name, qint64 value);
     // Steps to the next row; false at the end or on an error (failed()).

@@ -11,7 +11,6 @@
 #include "lifecycle/librarymaintenancelock.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
-#include "util/naturalsort.h"
 #include "util/supportedfiles.h"
 
 #include <QDateTime>
@@ -23,14 +22,6 @@
 // The job's frame: its settings, the thread's run, the creation mode, the
 // folder stack and the storing of one comic. The create walk, the update walk
 // and the windows of parallel reads have a file each.
-
-int libraryEntryCompare(const QString &a, const QString &b)
-{
-    const int natural = naturalCompare(a, b);
-    if (natural != 0)
-        return natural;
-    return QString::compare(a, b, Qt::CaseSensitive);
-}
 
 LibraryCreator::LibraryCreator(QSettings *settings, QObject *parent)
     : QThread(parent)

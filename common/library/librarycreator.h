@@ -136,7 +136,10 @@ private:
     void noteCoverWritten(const QString &hash);
     void replaceComic(const QString &relativePath, const QFileInfo &file, const ComicDB &stored);
     bool carryMetadataOver(const ComicInfo &oldInfo, ComicInfo &freshInfo, qint64 fileModified);
-    void checkForChange(const QString &relativePath, const QFileInfo &file, const ComicDB &stored);
+    // Replaces the stored comic when its file changed (another size, or a
+    // newer time when times are compared); stores a missing added time.
+    void checkForChange(const QString &filePath, qint64 size, qint64 modified,
+                        const LibraryScanStatements::StoredComicFile &stored);
     QString relativePathOf(const QString &absolutePath) const;
     QSqlDatabase database() const;
     void countAdded(bool added);
@@ -193,9 +196,3 @@ private:
     // while the workers create covers in it.
     std::optional<QSet<QString>> m_coverNames;
 };
-
-// The order both sides of an update walk are sorted in and compared by: the
-// natural order of names, with names that it holds equal but that differ (as
-// "a.cbz" and "A.cbz" on a case-sensitive file system) ordered exactly, so
-// that two names are the same entry only when they are identical.
-int libraryEntryCompare(const QString &a, const QString &b);

@@ -11,26 +11,27 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 // The walk of an existing library: the folder's entries on disk and in the
 // database, both sorted alike, compared side by side; what is new is queued,
 // what went is removed, what changed is replaced.
+//
+// The two sides only need one order they agree on, never shown to anyone:
+// names compare by their UTF-16 code units, so that two entries are the
+// same only when their names are identical, and a sort costs no collation.
 
 using LibraryCreatorDetail::errorText;
 
 namespace {
-
-void sortByName(QFileInfoList &entries)
-{
-    std::sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return libraryEntryCompare(a.fileName(), b.fileName()) < 0;
-    });
-}
 
 // A file's modification time in seconds since the epoch, read as the file
 // system stores it. QFileInfo hands it out in local time, and each conversion
@@ -43,6 +44,100 @@ qint64 modifiedSeconds(const QFileInfo &file)
     if (::stat(QFile::encodeName(file.absoluteFilePath()).constData(), &status) != 0)
         return 0;
     return static_cast<qint64>(status.st_mtim.tv_sec);
+}
+
+// An entry of a folder on disk with what the merge compares it by.
+struct DiskEntry
+{
+    QString name;
+    qint64 size = 0;
+    qint64 modified = 0; // seconds since the epoch
+};
+
+struct FolderListing
+{
+    std::vector<DiskEntry> folders;
+    std::vector<DiskEntry> files;
+};
+
+// Whether a file name passes the name filters, as QDir's case-insensitive
+// wildcards would pass it; the comic filters are all "*.suffix".
+class NameFilter
+{
+public:
+    explicit NameFilter(const QStringList &filters)
+    {
+        for (const QString &filter : filters) {
+            if (filter.startsWith(QLatin1Char('*')) && !filter.mid(1).contains(QLatin1Char('*'))
+                && !filter.contains(QLatin1Char('?')) && !filter.contains(QLatin1Char('[')))
+                m_suffixes.append(filter.mid(1));
+            else
+                m_patterns.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(filter),
+                                                     QRegularExpression::CaseInsensitiveOption));
+        }
+    }
+
+    bool accepts(const QString &name) const
+    {
+        for (const QString &suffix : m_suffixes) {
+            if (name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive))
+                return true;
+        }
+        for (const QRegularExpression &pattern : m_patterns) {
+            if (pattern.match(name).hasMatch())
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QStringList m_suffixes;
+    QList<QRegularExpression> m_patterns;
+};
+
+// The folders and the comic files of a folder as QDir lists them (links
+// followed, hidden entries and broken links left out), with one stat for
+// each file and none for an entry whose type the listing tells; each list in
+// code-unit order of the names.
+FolderListing listFolder(const QString &path, const NameFilter &filter)
+{
+    FolderListing listing;
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return listing;
+    const int descriptor = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        // ".", ".." and every other hidden entry.
+        if (entry->d_name[0] == '.')
+            continue;
+        QString name = QFile::decodeName(entry->d_name);
+        bool isFolder = entry->d_type == DT_DIR;
+        bool isFile = entry->d_type == DT_REG;
+        if (isFile && !filter.accepts(name))
+            continue;
+        struct stat status
+        { };
+        if (!isFolder) {
+            if (::fstatat(descriptor, entry->d_name, &status, 0) != 0)
+                continue;
+            isFolder = S_ISDIR(status.st_mode);
+            isFile = S_ISREG(status.st_mode);
+        }
+        if (isFolder)
+            listing.folders.push_back({ std::move(name), 0, 0 });
+        else if (isFile && filter.accepts(name))
+            listing.files.push_back({ std::move(name), qint64(status.st_size), qint64(status.st_mtim.tv_sec) });
+    }
+    ::closedir(dir);
+    const auto byName = [](const DiskEntry &a, const DiskEntry &b) { return a.name < b.name; };
+    std::sort(listing.folders.begin(), listing.folders.end(), byName);
+    std::sort(listing.files.begin(), listing.files.end(), byName);
+    return listing;
+}
+
+QString childPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 } // namespace
@@ -214,43 +309,53 @@ void LibraryCreator::updateWalk(const QString &absolutePath)
 
     m_walkedCanonicalPaths.append(QFileInfo(absolutePath).canonicalFilePath());
 
-    const QDir dir(absolutePath);
-    QFileInfoList folders = dir.entryInfoList(QDir::AllDirs | QDir::NoDotAndDotDot);
-    QFileInfoList files = dir.entryInfoList(m_nameFilters, QDir::Files | QDir::NoDotAndDotDot);
-    sortByName(folders);
-    sortByName(files);
+    const NameFilter filter(m_nameFilters);
+    const QString folderPath = QDir::cleanPath(absolutePath);
+    const FolderListing listing = listFolder(folderPath, filter);
+    const std::vector<DiskEntry> &folders = listing.folders;
+    const std::vector<DiskEntry> &files = listing.files;
 
     const QSqlDatabase db = database();
     const FolderEntry &top = currentFolder();
     QList<Folder> storedFolders;
-    QList<ComicDB> storedComics;
+    std::vector<LibraryScanStatements::StoredComicFile> storedComics;
     if (top.stored) {
         storedFolders = DBHelper::getFoldersFromParent(top.folder.id, db, false);
-        storedComics = m_statements->comicsOfFolder(top.folder.id);
+        storedComics = m_statements->comicFilesOfFolder(top.folder.id);
     }
     std::sort(storedFolders.begin(), storedFolders.end(),
-              [](const Folder &a, const Folder &b) { return libraryEntryCompare(a.name, b.name) < 0; });
+              [](const Folder &a, const Folder &b) { return a.name < b.name; });
     std::sort(storedComics.begin(), storedComics.end(),
-              [](const ComicDB &a, const ComicDB &b) { return libraryEntryCompare(a.name, b.name) < 0; });
+              [](const LibraryScanStatements::StoredComicFile &a, const LibraryScanStatements::StoredComicFile &b) {
+                  return a.fileName < b.fileName;
+              });
 
-    const qsizetype diskCount = folders.size() + files.size();
-    const qsizetype storedCount = storedFolders.size() + storedComics.size();
+    const qsizetype diskFolders = qsizetype(folders.size());
+    const qsizetype diskCount = diskFolders + qsizetype(files.size());
+    const qsizetype storedCount = storedFolders.size() + qsizetype(storedComics.size());
     qsizetype disk = 0;
     qsizetype stored = 0;
 
-    const auto newFolder = [this](const QFileInfo &folder) {
-        if (folder.fileName() == libraryDataFolderName())
+    const auto newFolder = [this, &folderPath](const DiskEntry &folder) {
+        if (folder.name == libraryDataFolderName())
             return;
-        if (!pushNewFolder(folder))
+        const QFileInfo info(childPath(folderPath, folder.name));
+        if (!pushNewFolder(info))
             return;
-        creationWalk(folder.absoluteFilePath());
+        creationWalk(info.absoluteFilePath());
         m_folderStack.removeLast();
+    };
+    const auto newComic = [this, &folderPath](const DiskEntry &file) {
+        queueComic(QFileInfo(childPath(folderPath, file.name)), true);
+    };
+    const auto storedComicAt = [&](qsizetype index) -> const LibraryScanStatements::StoredComicFile & {
+        return storedComics[size_t(index - storedFolders.size())];
     };
 
     while (disk < diskCount || stored < storedCount) {
         if (m_stopRequested)
             break;
-        const bool diskIsFolder = disk < folders.size();
+        const bool diskIsFolder = disk < diskFolders;
         const bool storedIsFolder = stored < storedFolders.size();
 
         if (disk >= diskCount) {
@@ -260,29 +365,30 @@ void LibraryCreator::updateWalk(const QString &absolutePath)
             if (storedIsFolder)
                 DBHelper::removeFolder(storedFolders.at(stored).id, db);
             else
-                DBHelper::removeComic(storedComics.at(stored - storedFolders.size()).id, db);
+                DBHelper::removeComic(storedComicAt(stored).id, db);
             ++stored;
             continue;
         }
 
-        const QFileInfo &entry = diskIsFolder ? folders.at(disk) : files.at(disk - folders.size());
+        const DiskEntry &entry = diskIsFolder ? folders[size_t(disk)] : files[size_t(disk - diskFolders)];
         if (stored >= storedCount) {
             if (diskIsFolder)
                 newFolder(entry);
             else
-                queueComic(entry, true);
+                newComic(entry);
             ++disk;
             continue;
         }
 
         if (diskIsFolder && storedIsFolder) {
             const Folder &folder = storedFolders.at(stored);
-            const int order = libraryEntryCompare(entry.fileName(), folder.name);
+            const int order = QString::compare(entry.name, folder.name, Qt::CaseSensitive);
             if (order == 0) {
-                const QString canonical = entry.canonicalFilePath();
+                const QString path = childPath(folderPath, entry.name);
+                const QString canonical = QFileInfo(path).canonicalFilePath();
                 if (!canonical.isEmpty() && !m_walkedCanonicalPaths.contains(canonical)) {
                     pushFolder(folder, true);
-                    updateWalk(entry.absoluteFilePath());
+                    updateWalk(path);
                     m_folderStack.removeLast();
                 }
                 ++disk;
@@ -290,7 +396,7 @@ void LibraryCreator::updateWalk(const QString &absolutePath)
             } else if (order < 0) {
                 newFolder(entry);
                 ++disk;
-            } else if (entry.fileName() == libraryDataFolderName()) {
+            } else if (entry.name == libraryDataFolderName()) {
                 ++disk;
             } else {
                 storeQueuedComics();
@@ -305,14 +411,14 @@ void LibraryCreator::updateWalk(const QString &absolutePath)
             DBHelper::removeFolder(storedFolders.at(stored).id, db);
             ++stored;
         } else {
-            const ComicDB &comic = storedComics.at(stored - storedFolders.size());
-            const int order = libraryEntryCompare(entry.fileName(), comic.name);
+            const LibraryScanStatements::StoredComicFile &comic = storedComicAt(stored);
+            const int order = QString::compare(entry.name, comic.fileName, Qt::CaseSensitive);
             if (order == 0) {
-                checkForChange(relativePathOf(entry.absoluteFilePath()), entry, comic);
+                checkForChange(childPath(folderPath, entry.name), entry.size, entry.modified, comic);
                 ++disk;
                 ++stored;
             } else if (order < 0) {
-                queueComic(entry, true);
+                newComic(entry);
                 ++disk;
             } else {
                 storeQueuedComics();
@@ -324,20 +430,27 @@ void LibraryCreator::updateWalk(const QString &absolutePath)
     m_walkedCanonicalPaths.removeLast();
 }
 
-void LibraryCreator::checkForChange(const QString &relativePath, const QFileInfo &file, const ComicDB &stored)
+void LibraryCreator::checkForChange(const QString &filePath, qint64 size, qint64 modified,
+                                    const LibraryScanStatements::StoredComicFile &stored)
 {
-    if (!file.isFile())
-        return;
-    const qint64 modified = modifiedSeconds(file);
-    const qint64 added = stored.info.added.toLongLong();
-    if (file.size() != stored.getFileSize() || (m_compareModifiedDate && added != 0 && added < modified)) {
+    const qint64 added = stored.added;
+    if (size != stored.size || (m_compareModifiedDate && added != 0 && added < modified)) {
         storeQueuedComics();
-        replaceComic(relativePath, file, stored);
+        const QFileInfo file(filePath);
+        const QString relativePath = relativePathOf(file.absoluteFilePath());
+        ComicDB comic;
+        comic.id = stored.id;
+        comic.comicInfoId = stored.comicInfoId;
+        comic.name = stored.fileName;
+        comic.info.id = stored.comicInfoId;
+        comic.info.added = added;
+        replaceComic(relativePath, file, comic);
         QLOG_DEBUG() << "Repaced" << relativePath << " last modified:  " << file.lastModified()
                      << " added: " << QDateTime::fromSecsSinceEpoch(added);
     } else if (added == 0 && modified > 0) {
         storeQueuedComics();
-        ComicInfo info = stored.info;
+        ComicInfo info;
+        info.id = stored.comicInfoId;
         info.added = modified;
         DBHelper::updateAdded(info, database());
     }

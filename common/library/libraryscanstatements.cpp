@@ -29,7 +29,6 @@ LibraryScanStatements::LibraryScanStatements(const QSqlDatabase &db)
     , m_insertInfo(db)
     , m_insertComic(db)
     , m_markFolder(db)
-    , m_comicsOfFolder(db)
 {
     // The inserts of a large job land all over the hash index; with the
     // default cache of 2 MB most of them would read its pages again.
@@ -43,10 +42,14 @@ LibraryScanStatements::LibraryScanStatements(const QSqlDatabase &db)
             QStringLiteral("INSERT INTO comic (parentId, comicInfoId, fileName, path) VALUES "
                            "(:parentId,:comicInfoId,:name, :path)"));
     prepare(m_markFolder, QStringLiteral("UPDATE folder SET updated = :updated WHERE id = :id "));
-    prepare(m_comicsOfFolder,
-            QStringLiteral("SELECT c.id, c.comicInfoId, c.fileName, c.path, ci.hash, ci.added FROM "
-                           "comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE "
-                           "c.parentId = :parentId"));
+    // The hash ends in the file's size after its 40 digits of SHA-1: only
+    // that tail is read.
+    m_comicFilesOfFolder = std::make_unique<SqliteStatement>(
+            db,
+            QStringLiteral("SELECT c.id, c.comicInfoId, c.fileName, substr(ci.hash, 41), ci.added FROM comic c "
+                           "INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId"));
+    if (!m_comicFilesOfFolder->isPrepared())
+        QLOG_ERROR() << "Unable to prepare a library statement:" << m_comicFilesOfFolder->errorText();
 }
 
 std::optional<LibraryScanStatements::StoredInfo> LibraryScanStatements::findInfo(const QString &hash)
@@ -109,26 +112,34 @@ bool LibraryScanStatements::markFolderUpdated(quint64 folderId, qint64 when)
     return done;
 }
 
-QList<ComicDB> LibraryScanStatements::comicsOfFolder(quint64 folderId)
+std::vector<LibraryScanStatements::StoredComicFile> LibraryScanStatements::comicFilesOfFolder(quint64 folderId)
 {
-    QList<ComicDB> comics;
-    m_comicsOfFolder.bindValue(QStringLiteral(":parentId"), sqlId(folderId));
-    if (m_comicsOfFolder.exec()) {
-        while (m_comicsOfFolder.next()) {
-            ComicDB comic;
-            comic.id = m_comicsOfFolder.value(0).toULongLong();
-            comic.parentId = folderId;
-            comic.comicInfoId = m_comicsOfFolder.value(1).toULongLong();
-            comic.name = m_comicsOfFolder.value(2).toString();
-            comic.path = m_comicsOfFolder.value(3).toString();
-            comic.info.id = comic.comicInfoId;
-            comic.info.hash = m_comicsOfFolder.value(4).toString();
-            comic.info.added = m_comicsOfFolder.value(5);
-            comics.append(std::move(comic));
-        }
-    } else {
-        logFailure("Unable to read the comics of a folder:", m_comicsOfFolder);
+    std::vector<StoredComicFile> comics;
+    SqliteStatement &statement = *m_comicFilesOfFolder;
+    statement.reset();
+    if (!statement.bindValue(QStringLiteral(":parentId"), qint64(folderId))) {
+        QLOG_ERROR() << "Unable to read the comics of a folder:" << statement.errorText();
+        return comics;
     }
-    m_comicsOfFolder.finish();
+    const auto number = [&statement](int column) {
+        return statement.holdsInteger(column) ? statement.integer(column) : statement.value(column).toLongLong();
+    };
+    while (statement.next()) {
+        StoredComicFile comic;
+        comic.id = quint64(statement.integer(0));
+        comic.comicInfoId = quint64(statement.integer(1));
+        comic.fileName = statement.text(2);
+        // As ComicDB::getFileSize reads it.
+        bool ok = false;
+        comic.size = statement.text(3).toLongLong(&ok);
+        if (!ok)
+            comic.size = 0;
+        comic.added = number(4);
+        comics.push_back(std::move(comic));
+    }
+    if (statement.failed())
+        QLOG_ERROR() << "Unable to read the comics of a folder:" << statement.errorText();
+    // No read stays open between folders.
+    statement.reset();
     return comics;
 }

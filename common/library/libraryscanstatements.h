@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/comicdb.h"
+#include "db/sqlitestatement.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -8,7 +9,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 // The statements a library job runs once per comic or folder, prepared once
 // per job on the job's connection. Used only on the thread that owns the
@@ -36,11 +39,17 @@ public:
     quint64 insertComic(ComicDB &comic, bool withMetadata, qint64 now);
     bool markFolderUpdated(quint64 folderId, qint64 when);
 
-    // The folder's comics as an update walk compares them with the files, in
-    // row order: id, folder, file name and path, and of the comic_info its id,
-    // hash (which ends in the file size) and added time; every other field
-    // keeps its default.
-    QList<ComicDB> comicsOfFolder(quint64 folderId);
+    // What an update walk compares a stored comic with its file by.
+    struct StoredComicFile
+    {
+        quint64 id = 0;
+        quint64 comicInfoId = 0;
+        QString fileName;
+        qint64 size = 0; // the size the hash ends in, 0 when it ends in none
+        qint64 added = 0; // 0 when not stored
+    };
+    // The folder's comics in row order.
+    std::vector<StoredComicFile> comicFilesOfFolder(quint64 folderId);
 
 private:
     QSqlDatabase m_db;
@@ -48,5 +57,6 @@ private:
     QSqlQuery m_insertInfo;
     QSqlQuery m_insertComic;
     QSqlQuery m_markFolder;
-    QSqlQuery m_comicsOfFolder;
+    // Read straight from SQLite: a large library's update reads every row.
+    std::unique_ptr<SqliteStatement> m_comicFilesOfFolder;
 };

@@ -85,6 +85,7 @@ private slots:
     void refusedFilesStayOutOnEveryRun();
     void logLineWithCounts();
     void largePagesOnFewPoolThreadsFinish();
+    void mergeOfLookAlikeNames();
 
 private:
     struct Outcome
@@ -731,6 +732,103 @@ void TestLibraryCreator::largePagesOnFewPoolThreadsFinish()
                                  "c.comicInfoId = ci.id WHERE ci.numPages = 1 AND "
                                  "ci.originalCoverSize = '4200x4200'")),
              QStringList { QStringLiteral("8") });
+}
+
+// Names that the natural order holds equal or close (case, accents composed
+// and decomposed, leading zeros) each stay an entry of their own: the update
+// adds, removes and replaces exactly the files that changed, keeps the rows
+// of the others, and a second update finds nothing to do.
+void TestLibraryCreator::mergeOfLookAlikeNames()
+{
+    const QString library = newLibrary(QStringLiteral("lookalikes"));
+    const QString composed = QStringLiteral("caf\u00e9.cbz");
+    const QString decomposed = QStringLiteral("cafe\u0301.cbz");
+    const QStringList before
+            = { QStringLiteral("/a.cbz"),      QStringLiteral("/A.cbz"),          QStringLiteral("/\u00e1.cbz"),
+                QStringLiteral("/\u00c1.cbz"), QLatin1Char('/') + composed,       QLatin1Char('/') + decomposed,
+                QStringLiteral("/a1.cbz"),     QStringLiteral("/a01.cbz"),        QStringLiteral("/a10.cbz"),
+                QStringLiteral("/a2.cbz"),     QStringLiteral("/Vol/x.cbz"),      QStringLiteral("/Vol/y.cbz"),
+                QStringLiteral("/vol/x.cbz"),  QStringLiteral("/v\u00f3l/x.cbz"), QStringLiteral("/vol1/x.cbz"),
+                QStringLiteral("/vol01/x.cbz") };
+    int seed = 0;
+    for (const QString &path : before)
+        QVERIFY(writeCbz(library + path, 1, ++seed));
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).created, 1);
+    const auto idsByPath = [&library] {
+        QHash<QString, QString> ids;
+        for (const QString &row : rows(library,
+                                       QStringLiteral("SELECT c.path, c.id, ci.hash FROM comic c JOIN "
+                                                      "comic_info ci ON ci.id = c.comicInfoId"))) {
+            const QStringList fields = row.split(QLatin1Char('|'));
+            ids.insert(fields.at(0), fields.at(1) + QLatin1Char('|') + fields.at(2));
+        }
+        return ids;
+    };
+    const QHash<QString, QString> created = idsByPath();
+    QCOMPARE(created.size(), before.size());
+
+    const QStringList removed = { QStringLiteral("/A.cbz"), QLatin1Char('/') + decomposed, QStringLiteral("/a01.cbz"),
+                                  QStringLiteral("/vol/x.cbz") };
+    const QStringList added
+            = { QStringLiteral("/\u00c4.cbz"), QStringLiteral("/a001.cbz"),  QStringLiteral("/A1.cbz"),
+                QStringLiteral("/VOL/x.cbz"),  QStringLiteral("/Vol/X.cbz"), QStringLiteral("/vol01/x2.cbz") };
+    const QStringList changed = { QStringLiteral("/\u00e1.cbz"), QLatin1Char('/') + composed,
+                                  QStringLiteral("/a10.cbz"), QStringLiteral("/v\u00f3l/x.cbz") };
+    for (const QString &path : removed)
+        QVERIFY(QFile::remove(library + path));
+    QVERIFY(QDir(library + QStringLiteral("/vol")).removeRecursively());
+    for (const QString &path : added)
+        QVERIFY(writeCbz(library + path, 1, ++seed));
+    // Another page: another size.
+    for (const QString &path : changed)
+        QVERIFY(writeCbz(library + path, 2, ++seed));
+
+    {
+        LogCapture log;
+        creator.updateLibrary(library, libraryDataFolderPath(library));
+        QCOMPARE(run(creator).updated, 1);
+        const QStringList summary = log.linesContaining(QStringLiteral("Update library END"));
+        QCOMPARE(summary.size(), 1);
+        QVERIFY2(summary.first().endsWith(QStringLiteral(": 6 added, 4 updated, 4 removed, 0 failed")),
+                 qPrintable(summary.first()));
+    }
+    const QHash<QString, QString> updated = idsByPath();
+    QStringList expected = before;
+    for (const QString &path : removed)
+        expected.removeAll(path);
+    expected += added;
+    QStringList stored = updated.keys();
+    stored.sort();
+    expected.sort();
+    QCOMPARE(stored, expected);
+    for (const QString &path : expected) {
+        if (added.contains(path))
+            continue;
+        // Kept: the same row and content; replaced: a new hash.
+        if (changed.contains(path))
+            QVERIFY2(updated.value(path).section(QLatin1Char('|'), 1)
+                             != created.value(path).section(QLatin1Char('|'), 1),
+                     qPrintable(path));
+        else
+            QVERIFY2(updated.value(path) == created.value(path), qPrintable(path));
+    }
+    QStringList folders = rows(library, QStringLiteral("SELECT path FROM folder WHERE id <> 1"));
+    folders.sort();
+    QStringList expectedFolders = { QStringLiteral("/VOL"), QStringLiteral("/Vol"), QStringLiteral("/v\u00f3l"),
+                                    QStringLiteral("/vol01"), QStringLiteral("/vol1") };
+    expectedFolders.sort();
+    QCOMPARE(folders, expectedFolders);
+
+    LogCapture log;
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).updated, 1);
+    const QStringList summary = log.linesContaining(QStringLiteral("Update library END"));
+    QCOMPARE(summary.size(), 1);
+    QVERIFY2(summary.first().endsWith(QStringLiteral(": 0 added, 0 updated, 0 removed, 0 failed")),
+             qPrintable(summary.first()));
+    QCOMPARE(idsByPath(), updated);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryCreator)
