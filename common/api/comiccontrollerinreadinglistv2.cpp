@@ -28,5 +28,5 @@ void ComicControllerInReadingListV2::service(HttpRequest &request, HttpResponse 
             neighbours.append(comic);
         }
     }
-    writeOpenedComic(response, libraryId, *opened, neighbours);
+    writeOpenedComic(response, libraryId, *opened, neighboursInList(neighbours, opened->record.id));
 }

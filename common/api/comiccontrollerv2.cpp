@@ -2,7 +2,6 @@
 
 #include "api/apirequestsupport.h"
 #include "api/comicopening.h"
-#include "db/dbhelper.h"
 
 void ComicControllerV2::service(HttpRequest &request, HttpResponse &response)
 {
@@ -15,10 +14,8 @@ void ComicControllerV2::service(HttpRequest &request, HttpResponse &response)
     if (!opened)
         return;
 
-    QList<ComicDB> neighbours;
-    if (remote) {
-        neighbours = DBHelper::getFolderComicsFromLibrary(int(libraryId), opened->record.parentId);
-        sortComicsForNeighbours(neighbours);
-    }
+    ComicNeighbours neighbours;
+    if (remote)
+        neighbours = neighboursInFolder(int(libraryId), opened->record.parentId, opened->record.id);
     writeOpenedComic(response, libraryId, *opened, neighbours);
 }

@@ -13,6 +13,7 @@
 #include "util/naturalsort.h"
 
 #include <algorithm>
+#include <iterator>
 
 std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, HttpResponse &response, qint64 libraryId,
                                                 quint64 comicId, bool remote)
@@ -61,38 +62,91 @@ std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, Http
     return opened;
 }
 
+bool comesBeforeAsNeighbour(const QVariant &numberA, const QString &nameA, const QVariant &numberB,
+                            const QString &nameB)
+{
+    const bool aNumbered = !numberA.isNull();
+    const bool bNumbered = !numberB.isNull();
+    if (aNumbered != bNumbered)
+        return aNumbered;
+    if (aNumbered)
+        return naturalCompare(numberA.toString(), numberB.toString()) < 0;
+    return naturalCompare(nameA, nameB) < 0;
+}
+
 void sortComicsForNeighbours(QList<ComicDB> &comics)
 {
     std::stable_sort(comics.begin(), comics.end(), [](const ComicDB &a, const ComicDB &b) {
-        const bool aNumbered = !a.info.number.isNull();
-        const bool bNumbered = !b.info.number.isNull();
-        if (aNumbered != bNumbered)
-            return aNumbered;
-        if (aNumbered)
-            return naturalCompare(a.info.number.toString(), b.info.number.toString()) < 0;
-        return naturalCompare(a.name, b.name) < 0;
+        return comesBeforeAsNeighbour(a.info.number, a.name, b.info.number, b.name);
     });
 }
 
+ComicNeighbours neighboursInList(const QList<ComicDB> &comics, quint64 comicId)
+{
+    ComicNeighbours neighbours;
+    const auto at
+            = std::find_if(comics.cbegin(), comics.cend(), [comicId](const ComicDB &c) { return c.id == comicId; });
+    if (at == comics.cend())
+        return neighbours;
+    if (at != comics.cbegin())
+        neighbours.previous = ComicNeighbour { std::prev(at)->id, std::prev(at)->info.hash };
+    if (std::next(at) != comics.cend())
+        neighbours.next = ComicNeighbour { std::next(at)->id, std::next(at)->info.hash };
+    return neighbours;
+}
+
+ComicNeighbours neighboursInFolder(int libraryId, quint64 folderId, quint64 comicId)
+{
+    const QList<ComicOrderEntry> comics = DBHelper::getFolderComicOrderEntries(libraryId, folderId);
+    const auto at = std::find_if(comics.cbegin(), comics.cend(),
+                                 [comicId](const ComicOrderEntry &c) { return c.id == comicId; });
+    if (at == comics.cend())
+        return {};
+    const auto before = [](const ComicOrderEntry &a, const ComicOrderEntry &b) {
+        return comesBeforeAsNeighbour(a.number, a.fileName, b.number, b.fileName);
+    };
+    // A stable sort puts a comic after every comic that sorts before it and
+    // after those that sort alike and came earlier: so the previous comic is
+    // the last, in that same order, of the comics placed before this one,
+    // and the next the first of those placed after. One pass finds both.
+    const ComicOrderEntry &comic = *at;
+    const ComicOrderEntry *previous = nullptr;
+    const ComicOrderEntry *next = nullptr;
+    for (auto it = comics.cbegin(); it != comics.cend(); ++it) {
+        if (it == at)
+            continue;
+        const ComicOrderEntry &other = *it;
+        const bool earlier = it < at;
+        const bool placedBefore = before(other, comic) || (earlier && !before(comic, other));
+        if (placedBefore) {
+            // A later one of two that sort alike is placed after the other.
+            if (!previous || !before(other, *previous))
+                previous = &other;
+        } else if (!next || before(other, *next)) {
+            next = &other;
+        }
+    }
+    ComicNeighbours neighbours;
+    if (previous)
+        neighbours.previous = ComicNeighbour { previous->id, previous->hash };
+    if (next)
+        neighbours.next = ComicNeighbour { next->id, next->hash };
+    return neighbours;
+}
+
 void writeOpenedComic(HttpResponse &response, qint64 libraryId, const OpenedComic &opened,
-                      const QList<ComicDB> &neighbours)
+                      const ComicNeighbours &neighbours)
 {
     response.setHeader("Content-Type", "text/plain; charset=utf-8");
     response.write(QStringLiteral("library:%1\r\n").arg(opened.libraryName).toUtf8());
     response.write(QStringLiteral("libraryId:%1\r\n").arg(libraryId).toUtf8());
-
-    const qsizetype index = neighbours.indexOf(opened.record); // comics compare by id
-    if (index >= 0) {
-        if (index > 0) {
-            const ComicDB &previous = neighbours.at(index - 1);
-            response.write(QStringLiteral("previousComic:%1\r\n").arg(previous.id).toUtf8());
-            response.write(QStringLiteral("previousComicHash:%1\r\n").arg(previous.info.hash).toUtf8());
-        }
-        if (index + 1 < neighbours.size()) {
-            const ComicDB &next = neighbours.at(index + 1);
-            response.write(QStringLiteral("nextComic:%1\r\n").arg(next.id).toUtf8());
-            response.write(QStringLiteral("nextComicHash:%1\r\n").arg(next.info.hash).toUtf8());
-        }
+    if (neighbours.previous) {
+        response.write(QStringLiteral("previousComic:%1\r\n").arg(neighbours.previous->id).toUtf8());
+        response.write(QStringLiteral("previousComicHash:%1\r\n").arg(neighbours.previous->hash).toUtf8());
+    }
+    if (neighbours.next) {
+        response.write(QStringLiteral("nextComic:%1\r\n").arg(neighbours.next->id).toUtf8());
+        response.write(QStringLiteral("nextComicHash:%1\r\n").arg(neighbours.next->hash).toUtf8());
     }
     response.write(opened.record.toTXT().toUtf8(), true);
 }

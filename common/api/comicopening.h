@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -27,11 +28,35 @@ std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, Http
                                                 quint64 comicId, bool remote);
 
 // The order in which a folder's comics are neighbours: numbered comics first,
-// by number in natural order, then the others by file name in natural order.
+// by number in natural order, then the others by file name in natural order;
+// comics that compare alike keep the order they came in.
+bool comesBeforeAsNeighbour(const QVariant &numberA, const QString &nameA, const QVariant &numberB,
+                            const QString &nameB);
 void sortComicsForNeighbours(QList<ComicDB> &comics);
 
-// Writes the content type, the library lines, the neighbour lines of the
-// comic among neighbours (none when it is not among them; an empty list
-// writes none) and the record's text form as the last part.
+struct ComicNeighbour
+{
+    quint64 id = 0;
+    QString hash;
+};
+
+// The comics before and after a comic in a list, or in a folder's order; none
+// when the comic is not there.
+struct ComicNeighbours
+{
+    std::optional<ComicNeighbour> previous;
+    std::optional<ComicNeighbour> next;
+};
+
+// The comic's neighbours in a list in the list's order.
+ComicNeighbours neighboursInList(const QList<ComicDB> &comics, quint64 comicId);
+
+// The comic's neighbours among the comics of its folder in the order above,
+// as sorting the folder would give them, from their order fields alone and
+// without sorting. Reads the database.
+ComicNeighbours neighboursInFolder(int libraryId, quint64 folderId, quint64 comicId);
+
+// Writes the content type, the library lines, the neighbour lines and the
+// record's text form as the last part.
 void writeOpenedComic(HttpResponse &response, qint64 libraryId, const OpenedComic &opened,
-                      const QList<ComicDB> &neighbours);
+                      const ComicNeighbours &neighbours);

@@ -4,6 +4,7 @@
 #include "db/comicinfo.h"
 #include "db/comicitem.h"
 #include "db/comiclistentry.h"
+#include "db/comicorderentry.h"
 #include "db/comicsummary.h"
 #include "db/dbrowreaders.h"
 #include "db/descriptivecomicmetadata.h"
@@ -190,6 +191,9 @@ public:
     // The same walk reading only what the v2 list lines show.
     static void forEachComicListEntryOfFolderTree(int libraryId, qulonglong folderId,
                                                   const std::function<void(const QList<ComicListEntry> &)> &consume);
+    // The comics of a folder in the row order of getFolderComicsFromLibrary,
+    // reading only what their reading order needs.
+    static QList<ComicOrderEntry> getFolderComicOrderEntries(int libraryId, qulonglong folderId);
     // Issue-number order; the viewer's siblings of a comic.
     static QList<ComicDB> getFolderComicsFromLibraryAsComics(int libraryId, qulonglong folderId);
     static std::optional<ComicDB> getComicInfo(int libraryId, qulonglong comicId);

@@ -2,6 +2,8 @@
 #include "db/sqlid.h"
 
 #include "db/columnlists.h"
+#include "db/sqlitestatement.h"
+#include "log/logger.h"
 #include "util/naturalsort.h"
 
 #include <QHash>
@@ -35,6 +37,28 @@ QList<ComicDB> DBHelper::getFolderComicsFromLibrary(int libraryId, qulonglong fo
     if (!library.isOpen())
         return {};
     return getComicsFromParentAsItems(folderId, library.db(), false);
+}
+
+QList<ComicOrderEntry> DBHelper::getFolderComicOrderEntries(int libraryId, qulonglong folderId)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return {};
+    // The FROM and WHERE of the full read, so that SQLite walks the rows in
+    // the same order: the order of comics that sort alike rests on it.
+    SqliteStatement statement(library.db(),
+                              QStringLiteral("SELECT c.id, c.fileName, ci.number, ci.hash FROM comic c INNER JOIN "
+                                             "comic_info ci ON (c.comicInfoId = ci.id) WHERE c.parentId = :parentId"));
+    QList<ComicOrderEntry> comics;
+    if (!statement.bindValue(QStringLiteral(":parentId"), sqlId(folderId))) {
+        QLOG_ERROR() << "Unable to read the comics of a folder:" << statement.errorText();
+        return comics;
+    }
+    while (statement.next())
+        comics.append({ quint64(statement.integer(0)), statement.text(1), statement.value(2), statement.text(3) });
+    if (statement.failed())
+        QLOG_ERROR() << "Unable to read the comics of a folder:" << statement.errorText();
+    return comics;
 }
 
 namespace {

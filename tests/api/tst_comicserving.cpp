@@ -6,6 +6,7 @@
 
 #include "api/comiccontrollerinreadinglistv2.h"
 #include "api/comiccontrollerv2.h"
+#include "api/comicopening.h"
 #include "api/pagecontrollerv2.h"
 #include "api/sessioncomic.h"
 #include "comic/comic.h"
@@ -329,6 +330,62 @@ private slots:
         QVERIFY(!lines.contains(QStringLiteral("previousComic")));
         QVERIFY(!lines.contains(QStringLiteral("nextComic")));
         QCOMPARE(lines.value(QStringLiteral("comicid")), QString::number(a10));
+    }
+
+    void folderNeighboursAsTheFullRecordsGiveThem_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QVariantList>("numbers"); // a null variant: no number
+        const QVariant none;
+        QTest::newRow("names alike in natural order")
+                << QStringList { "Issue.cbz",     "issue.cbz", "ISSUE.cbz", "issue 01.cbz", "issue 1.cbz",
+                                 "issue 001.cbz", "b.cbz",     "B.cbz",     "a.cbz" }
+                << QVariantList { none, none, none, none, none, none, none, none, none };
+        QTest::newRow("equal numbers") << QStringList { "c.cbz", "b.cbz", "a.cbz", "d.cbz", "e.cbz", "f.cbz" }
+                                       << QVariantList { "1", "01", "1", "001", "2", "02" };
+        QTest::newRow("numbers with letters")
+                << QStringList { "a.cbz", "b.cbz", "c.cbz", "d.cbz", "e.cbz", "f.cbz", "g.cbz", "h.cbz", "i.cbz" }
+                << QVariantList { "10", "1b", "1a", "1", "2.5", "2", "A", "a", "1A" };
+        QTest::newRow("numbered and not, stored as numbers and text") << QStringList {
+            "z.cbz", "y.cbz", "x2.cbz", "x10.cbz", "w.cbz", "v.cbz", "u.cbz", "\u00e9.cbz", "e.cbz"
+        } << QVariantList { 3, none, none, none, "", "3", 12, none, none };
+        QTest::newRow("one comic") << QStringList { "only.cbz" } << QVariantList { "1" };
+    }
+
+    // The remote open finds a comic's neighbours from their order fields
+    // alone; they are the ones the sorted full records give, for every comic
+    // of the folder, for a comic of another folder (none) and for no comic.
+    void folderNeighboursAsTheFullRecordsGiveThem()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QVariantList, numbers);
+        Library library;
+        const quint64 folder = library.addFolder(1, QStringLiteral("Series"));
+        const quint64 elsewhere = library.addFolder(1, QStringLiteral("Other"));
+        QList<quint64> ids;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QVariant number = numbers.at(i);
+            ids.append(library.addComicRow(folder, names.at(i), [number](ComicInfo &info) { info.number = number; }));
+        }
+        const quint64 stranger = library.addComicRow(elsewhere, QStringLiteral("a.cbz"));
+        ids.append(stranger);
+        ids.append(stranger + 1000);
+
+        QList<ComicDB> full = DBHelper::getFolderComicsFromLibrary(library.id(), folder);
+        QCOMPARE(full.size(), names.size());
+        sortComicsForNeighbours(full);
+        const auto text = [](const ComicNeighbours &n) {
+            const auto one = [](const std::optional<ComicNeighbour> &c) {
+                return c ? QStringLiteral("%1 %2").arg(c->id).arg(c->hash) : QStringLiteral("-");
+            };
+            return one(n.previous) + QStringLiteral(" | ") + one(n.next);
+        };
+        for (quint64 id : std::as_const(ids)) {
+            const QString expected = text(neighboursInList(full, id));
+            QCOMPARE(text(neighboursInFolder(library.id(), folder, id)), expected);
+            if (id == stranger)
+                QCOMPARE(expected, QStringLiteral("- | -"));
+        }
     }
 
     void readingListNeighboursSkipRepeats()
