@@ -1,5 +1,13 @@
-// The server under many clients at once, on the loopback interface, serving
-// a data route: the content of a 100-comic folder of a generated library
+// The server under many clients at once, on the loopback interface.
+//   0. the mixed browse of a reading app on a library of 10,000 comics in
+//      100 folders of 100: each of 1000 keep-alive clients asks a folder's
+//      content, 10 covers, opens a comic for remote reading and takes its
+//      two pages, twice; the same requests then go to nginx serving the
+//      same bytes as files (4 workers; run the bench under taskset to give
+//      both the same cores). Target: p99 at most 250 ms, nothing timed out
+//      or refused. Then a remote open in a folder of 10,000 comics against
+//      the listing of that folder, one client (target at most 2x).
+// Then a data route: the content of a 100-comic folder of a generated library
 // (100,000 comics in 1,100 folders by default).
 //   1. 10 keep-alive clients, then 1000 (from 8 source addresses), each
 //      making 20 requests as fast as it is answered: throughput of each,
@@ -13,32 +21,40 @@
 // then the request threads and resident size once the load is gone. Each
 // phase is bounded in time and count.
 //
-// Usage: bench_connections [connections 1000] [seconds per phase 10] [comics 100000]
+// Usage: bench_connections [connections 1000] [seconds per phase 10] [comics 100000] [browse]
+// ("browse" runs the mixed browse and the large folder only)
 
 #include "benchseriestree.h"
 #include "benchsupport.h"
+#include "testarchives.h"
 
+#include "db/databasemanagement.h"
 #include "http/httpconnectionhandlerpool.h"
 #include "http/httplistener.h"
 #include "http/tessaryhttpserver.h"
 #include "http/tessaryhttpsessionstore.h"
 #include "library/librarylistsource.h"
 #include "library/tessarylibraries.h"
-#include "util/librarypaths.h"
-#include "util/programstartup.h"
 #include "log/logger.h"
 #include "server/requestmapper.h"
+#include "util/librarypaths.h"
+#include "util/programstartup.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QSet>
 #include <QSettings>
+#include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QDir>
 
 #include <algorithm>
 #include <atomic>
@@ -430,6 +446,518 @@ void runPhase(int seconds, const std::vector<std::function<void(const std::atomi
         thread.join();
 }
 
+// Keep-alive clients that each make their own sequence of requests, one at a
+// time, as fast as each is answered. A 412 (the comic is still opening, the
+// page not extracted yet) is asked again 2 ms later, as a reading app does;
+// its latency runs from the first try. A request not answered within the
+// time-out ends its client.
+struct Browse
+{
+    static constexpr qint64 timeoutMs = 10000;
+
+    std::vector<double> latenciesMs;
+    // The same by kind of request: folder content, cover, remote open, page.
+    std::vector<double> kindLatenciesMs[4];
+    long timedOut = 0;
+    long failed = 0; // refused, closed or neither 200 nor 412
+    long retried = 0;
+
+    static int kindOf(const std::string &bytes)
+    {
+        const std::string line = bytes.substr(0, bytes.find("\r\n"));
+        if (line.find("/content") != std::string::npos)
+            return 0;
+        if (line.find("/cover/") != std::string::npos)
+            return 1;
+        return line.find("/page/") != std::string::npos ? 3 : 2;
+    }
+    double wallSeconds = 0;
+
+    void run(const std::vector<std::vector<std::string>> &scripts, quint16 port, const char *const *sources,
+             int sourceCount)
+    {
+        struct Client
+        {
+            int fd = -1;
+            const std::vector<std::string> *script = nullptr;
+            size_t next = 0;
+            std::string buffer;
+            QElapsedTimer sent;
+            bool waiting = false;
+            qint64 retryAt = -1;
+        };
+        std::vector<Client> all(scripts.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            all[i].fd = connectFrom(sources[i % size_t(sourceCount)], port, false);
+            all[i].script = &scripts[i];
+            if (all[i].fd < 0)
+                ++failed;
+        }
+        QElapsedTimer wall;
+        wall.start();
+        std::vector<pollfd> fds(all.size());
+        const auto end = [](Client &client) {
+            ::close(client.fd);
+            client.fd = -1;
+        };
+        for (;;) {
+            size_t active = 0;
+            bool retrying = false;
+            const qint64 now = wall.elapsed();
+            for (size_t i = 0; i < all.size(); ++i) {
+                Client &client = all[i];
+                if (client.fd >= 0 && client.waiting && client.sent.elapsed() > timeoutMs) {
+                    ++timedOut;
+                    end(client);
+                }
+                short events = 0;
+                if (client.fd >= 0) {
+                    ++active;
+                    if (client.waiting)
+                        events = POLLIN;
+                    else if (client.retryAt < 0 || client.retryAt <= now)
+                        events = POLLOUT;
+                    else
+                        retrying = true;
+                }
+                fds[i] = { client.fd, events, 0 };
+            }
+            if (active == 0)
+                break;
+            if (::poll(fds.data(), nfds_t(fds.size()), retrying ? 2 : 100) <= 0)
+                continue;
+            for (size_t i = 0; i < all.size(); ++i) {
+                Client &client = all[i];
+                if (client.fd < 0 || fds[i].revents == 0)
+                    continue;
+                if (!client.waiting) {
+                    const std::string &bytes = (*client.script)[client.next];
+                    if (::send(client.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) > 0) {
+                        client.waiting = true;
+                        if (client.retryAt < 0)
+                            client.sent.start();
+                        client.retryAt = -1;
+                    } else {
+                        ++failed;
+                        end(client);
+                    }
+                    continue;
+                }
+                char chunk[65536];
+                const ssize_t got = ::recv(client.fd, chunk, sizeof(chunk), 0);
+                if (got <= 0) {
+                    ++failed;
+                    end(client);
+                    continue;
+                }
+                client.buffer.append(chunk, size_t(got));
+                int status = 0;
+                if (!wholeReply(client.buffer, &status))
+                    continue;
+                client.buffer.clear();
+                client.waiting = false;
+                if (status == 412) {
+                    ++retried;
+                    client.retryAt = wall.elapsed() + 2;
+                    continue;
+                }
+                if (status != 200) {
+                    ++failed;
+                    end(client);
+                    continue;
+                }
+                const double ms = double(client.sent.nsecsElapsed()) / 1e6;
+                latenciesMs.push_back(ms);
+                kindLatenciesMs[kindOf((*client.script)[client.next])].push_back(ms);
+                if (++client.next == client.script->size())
+                    end(client);
+            }
+        }
+        wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+        std::sort(latenciesMs.begin(), latenciesMs.end());
+        for (std::vector<double> &kind : kindLatenciesMs)
+            std::sort(kind.begin(), kind.end());
+    }
+
+    static double at(const std::vector<double> &sorted, double fraction)
+    {
+        return sorted.empty() ? 0.0 : sorted[size_t(fraction * double(sorted.size() - 1))];
+    }
+    double at(double fraction) const { return at(latenciesMs, fraction); }
+
+    void print(const char *who, size_t clients) const
+    {
+        static const char *const kinds[] = { "content", "cover", "open", "page" };
+        for (int k = 0; k < 4; ++k)
+            std::printf("  %-8s %-8s p50 %.1f ms, p99 %.1f ms (%zu)\n", who, kinds[k], at(kindLatenciesMs[k], 0.5),
+                        at(kindLatenciesMs[k], 0.99), kindLatenciesMs[k].size());
+        std::printf("  %-8s %zu clients: %zu answered in %.2f s (%.0f/s), p50 %.1f ms, p99 %.1f ms, max %.1f ms, "
+                    "%ld timed out, %ld failed, %ld asked again after 412\n",
+                    who, clients, latenciesMs.size(), wallSeconds,
+                    wallSeconds > 0 ? double(latenciesMs.size()) / wallSeconds : 0.0, at(0.5), at(0.99),
+                    latenciesMs.empty() ? 0.0 : latenciesMs.back(), timedOut, failed, retried);
+    }
+};
+
+// One request on a connection of its own, blocking: the reply's status and
+// body (chunks joined); status 0 on failure.
+std::pair<int, std::string> fetch(quint16 port, const std::string &bytes)
+{
+    const int fd = connectFrom("127.0.0.1", port, true);
+    if (fd < 0)
+        return { 0, {} };
+    std::string buffer;
+    int status = 0;
+    if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) > 0) {
+        char chunk[65536];
+        while (!wholeReply(buffer, &status)) {
+            const ssize_t got = ::recv(fd, chunk, sizeof(chunk), 0);
+            if (got <= 0)
+                break;
+            buffer.append(chunk, size_t(got));
+        }
+    }
+    ::close(fd);
+    const size_t end = buffer.find("\r\n\r\n");
+    if (status == 0 || end == std::string::npos)
+        return { 0, {} };
+    std::string body = buffer.substr(end + 4);
+    if (buffer.find("Transfer-Encoding: chunked") < end) {
+        std::string joined;
+        size_t at = 0;
+        for (;;) {
+            const size_t line = body.find("\r\n", at);
+            if (line == std::string::npos)
+                break;
+            const size_t size = std::strtoul(body.c_str() + at, nullptr, 16);
+            if (size == 0)
+                break;
+            joined.append(body, line + 2, size);
+            at = line + 2 + size + 2;
+        }
+        body = joined;
+    }
+    return { status, body };
+}
+
+// The same request again until it is not 412 any more.
+std::pair<int, std::string> fetchWhenReady(quint16 port, const std::string &bytes)
+{
+    for (int i = 0; i < 5000; ++i) {
+        auto reply = fetch(port, bytes);
+        if (reply.first != 412)
+            return reply;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return { 0, {} };
+}
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
+}
+
+QString findProgram(const QString &name)
+{
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty()
+            ? QStandardPaths::findExecutable(name, { QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin") })
+            : found;
+}
+
+struct StoredComic
+{
+    quint64 id = 0;
+    quint64 folder = 0;
+    QString hash;
+    QString path;
+};
+
+QList<StoredComic> storedComics(const QString &libraryPath)
+{
+    QList<StoredComic> comics;
+    QString connection;
+    {
+        QSqlDatabase db = DataBaseManagement::loadDatabase(libraryDataFolderPath(libraryPath));
+        connection = db.connectionName();
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("SELECT c.id, c.parentId, ci.hash, c.path FROM comic c JOIN comic_info ci ON "
+                                  "ci.id = c.comicInfoId ORDER BY c.id"));
+        while (query.next())
+            comics.append({ query.value(0).toULongLong(), query.value(1).toULongLong(), query.value(2).toString(),
+                            query.value(3).toString() });
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return comics;
+}
+
+// Every comic file a hard link to one small CBZ of two pages; every cover a
+// link to one small JPEG-sized file.
+bool linkComicFiles(const QString &libraryPath, const QString &scratch, const QList<StoredComic> &comics, bool covers)
+{
+    const QString comicFile = scratch + QStringLiteral("/template.cbz");
+    const QString coverFile = scratch + QStringLiteral("/template-cover.jpg");
+    if (!QFile::exists(comicFile)) {
+        QByteArray page(48 * 1024, '\0');
+        for (qsizetype i = 0; i < page.size(); ++i)
+            page[i] = char((i * 7919) >> 3);
+        if (!TestArchives::writeArchive(comicFile,
+                                        { { QStringLiteral("01.jpg"), page }, { QStringLiteral("02.jpg"), page } },
+                                        TestArchives::Kind::ZipStored))
+            return false;
+        QFile cover(coverFile);
+        if (!cover.open(QIODevice::WriteOnly) || cover.write(QByteArray(6 * 1024, 'c')) < 0)
+            return false;
+    }
+    const QString coversFolder = libraryDataFolderPath(libraryPath) + QStringLiteral("/covers");
+    QDir().mkpath(coversFolder);
+    for (const StoredComic &comic : comics) {
+        const QString target = libraryPath + comic.path;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::exists(target)
+            && ::link(QFile::encodeName(comicFile).constData(), QFile::encodeName(target).constData()) != 0)
+            return false;
+        if (covers) {
+            const QString cover = coversFolder + QLatin1Char('/') + comic.hash + QStringLiteral(".jpg");
+            if (!QFile::exists(cover)
+                && ::link(QFile::encodeName(coverFile).constData(), QFile::encodeName(cover).constData()) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+// nginx serving root on a free port, 4 workers, as bench_pages runs it; 0
+// when it is not installed or does not start.
+quint16 startNginx(QProcess &process, const QString &prefix, const QString &root)
+{
+    const QString nginx = findProgram(QStringLiteral("nginx"));
+    if (nginx.isEmpty())
+        return 0;
+    const quint16 port = freePort();
+    QDir().mkpath(prefix + QStringLiteral("/logs"));
+    QDir().mkpath(prefix + QStringLiteral("/tmp"));
+    QFile conf(prefix + QStringLiteral("/nginx.conf"));
+    if (!conf.open(QIODevice::WriteOnly))
+        return 0;
+    conf.write(QStringLiteral("daemon off;\nworker_processes 4;\npid %1/nginx.pid;\nerror_log %1/logs/error.log;\n"
+                              "events { worker_connections 4096; }\n"
+                              "http { access_log off; sendfile on; tcp_nopush on; keepalive_requests 100000000;\n"
+                              "  keepalive_timeout 120s; open_file_cache max=20000;\n"
+                              "  client_body_temp_path %1/tmp; proxy_temp_path %1/tmp;\n"
+                              "  fastcgi_temp_path %1/tmp; uwsgi_temp_path %1/tmp; scgi_temp_path %1/tmp;\n"
+                              "  server { listen 127.0.0.1:%2; root %3; } }\n")
+                       .arg(prefix)
+                       .arg(port)
+                       .arg(root)
+                       .toUtf8());
+    conf.close();
+    process.start(nginx,
+                  { QStringLiteral("-p"), prefix, QStringLiteral("-c"), conf.fileName(), QStringLiteral("-e"),
+                    prefix + QStringLiteral("/logs/error.log") });
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000 && process.state() != QProcess::NotRunning) {
+        const int fd = connectFrom("127.0.0.1", port, true);
+        if (fd >= 0) {
+            ::close(fd);
+            return port;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::printf("nginx did not start: %s\n", process.readAllStandardError().constData());
+    return 0;
+}
+
+// Runs work on a thread of its own while this thread turns the event loop
+// the listener lives on.
+template<typename Work> void whileServing(Work work)
+{
+    std::atomic<bool> finished { false };
+    std::thread driver([&] {
+        work();
+        finished.store(true);
+    });
+    while (!finished.load())
+        idle(20);
+    driver.join();
+}
+
+double medianMs(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Phase 0: the mixed browse beside nginx, and the large folder.
+void runBrowsePhases(const QString &home, int connections)
+{
+    TessaryLibraries libraries;
+    libraries.load();
+    const QString browsePath = home + QStringLiteral("/browse");
+    const QString bigPath = home + QStringLiteral("/big");
+    QDir().mkpath(libraryDataFolderPath(browsePath));
+    QDir().mkpath(libraryDataFolderPath(bigPath));
+    Bench::SeriesTree tree;
+    tree.topFolders = 10;
+    tree.subfolders = 9;
+    tree.comicsPerFolder = 100;
+    tree.comicsInTopFolders = true;
+    Bench::SeriesTree big;
+    big.topFolders = 1;
+    big.comicsPerFolder = 10000;
+    big.comicsInTopFolders = true;
+    std::fprintf(stderr, "generating the browse library (10,000 comics with files) and a folder of 10,000...\n");
+    if (!Bench::generateSeriesTree(libraryDataFolderPath(browsePath), tree)
+        || !Bench::generateSeriesTree(libraryDataFolderPath(bigPath), big)) {
+        std::printf("cannot generate the browse libraries\n");
+        return;
+    }
+    const QList<StoredComic> comics = storedComics(browsePath);
+    const QList<StoredComic> bigComics = storedComics(bigPath);
+    if (!linkComicFiles(browsePath, home, comics, true) || bigComics.isEmpty()
+        || !linkComicFiles(bigPath, home, { bigComics.at(bigComics.size() / 2) }, false)) {
+        std::printf("cannot write the comic files\n");
+        return;
+    }
+    libraries.addLibrary(QStringLiteral("Browse"), browsePath);
+    libraries.addLibrary(QStringLiteral("Big"), bigPath);
+    libraries.save();
+    installLibraryListForDatabaseAccess();
+
+    const std::string browseId = std::to_string(libraries.getId(QStringLiteral("Browse")));
+    const std::string bigId = std::to_string(libraries.getId(QStringLiteral("Big")));
+    QMap<quint64, QList<StoredComic>> byFolder;
+    for (const StoredComic &comic : comics)
+        byFolder[comic.folder].append(comic);
+    const QList<quint64> folders = byFolder.keys();
+
+    QSettings settings(TessaryHttpServer::settingsFilePath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("listener/host"), QStringLiteral("127.0.0.1"));
+    settings.sync();
+    TessaryHttpServer server([](QObject *parent) { return new RequestMapper(parent); });
+    const quint16 port = freePort();
+    server.start(port);
+    if (!server.isListening()) {
+        std::printf("cannot listen\n");
+        return;
+    }
+
+    // Each client's browse: twice a folder's content, 10 of its covers, a
+    // comic opened for remote reading and its two pages.
+    std::vector<std::vector<std::string>> scripts;
+    scripts.resize(size_t(connections));
+    QSet<QString> targets;
+    for (int c = 0; c < connections; ++c) {
+        const std::string id = "browse-" + std::to_string(c);
+        for (int round = 0; round < 2; ++round) {
+            const quint64 folder = folders.at((c * 7 + round * 31) % folders.size());
+            const QList<StoredComic> &inFolder = byFolder[folder];
+            const auto add = [&](const std::string &target) {
+                scripts[size_t(c)].push_back(requestFor(target, id));
+                targets.insert(QString::fromStdString(target));
+            };
+            add("/v2/library/" + browseId + "/folder/" + std::to_string(folder) + "/content");
+            for (int k = 0; k < 10; ++k)
+                add("/v2/library/" + browseId + "/cover/"
+                    + inFolder.at((c + k * 9) % inFolder.size()).hash.toStdString() + ".jpg");
+            const std::string comic = "/v2/library/" + browseId + "/comic/"
+                    + std::to_string(inFolder.at((c * 13 + round) % inFolder.size()).id);
+            add(comic + "/remote");
+            add(comic + "/page/0/remote");
+            add(comic + "/page/1/remote");
+        }
+    }
+
+    // nginx's root: the bytes the server answers, at the same paths. A page
+    // is asked after its comic was opened, on one session.
+    const QString root = home + QStringLiteral("/static");
+    bool copied = true;
+    whileServing([&] {
+        for (const QString &target : std::as_const(targets)) {
+            const std::string path = target.toStdString();
+            if (target.contains(QStringLiteral("/page/")))
+                continue;
+            const auto reply = fetchWhenReady(port, requestFor(path, "reference"));
+            if (reply.first != 200) {
+                std::printf("no reference for %s: %d\n", path.c_str(), reply.first);
+                copied = false;
+                return;
+            }
+            QDir().mkpath(QFileInfo(root + target).absolutePath());
+            QFile file(root + target);
+            copied = copied && file.open(QIODevice::WriteOnly)
+                    && file.write(reply.second.data(), qint64(reply.second.size())) == qint64(reply.second.size());
+            if (target.endsWith(QStringLiteral("/remote"))) {
+                for (const char *page : { "/page/0/remote", "/page/1/remote" }) {
+                    const std::string pageTarget = path.substr(0, path.size() - 7) + page;
+                    const auto bytes = fetchWhenReady(port, requestFor(pageTarget, "reference"));
+                    QDir().mkpath(QFileInfo(root + QString::fromStdString(pageTarget)).absolutePath());
+                    QFile pageFile(root + QString::fromStdString(pageTarget));
+                    copied = copied && bytes.first == 200 && pageFile.open(QIODevice::WriteOnly)
+                            && pageFile.write(bytes.second.data(), qint64(bytes.second.size()))
+                                    == qint64(bytes.second.size());
+                }
+            }
+        }
+    });
+    // nginx's workers do not run as this user.
+    QProcess::execute(QStringLiteral("chmod"), { QStringLiteral("-R"), QStringLiteral("a+rX"), home });
+
+    static const char *const eight[] = { "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5",
+                                         "127.0.0.6", "127.0.0.7", "127.0.0.8", "127.0.0.10" };
+    std::printf("mixed browse (folder content, 10 covers, remote open, 2 pages; twice) of %d clients on 10,000 "
+                "comics in 100 folders, %d cores, load average %s:\n",
+                connections, QThread::idealThreadCount(), loadAverage().constData());
+    Browse ours;
+    whileServing([&] { ours.run(scripts, port, eight, 8); });
+    ours.print("tessary", scripts.size());
+    QProcess nginx;
+    const quint16 nginxPort = copied ? startNginx(nginx, home + QStringLiteral("/nginx"), root) : 0;
+    if (nginxPort != 0) {
+        Browse reference;
+        whileServing([&] { reference.run(scripts, nginxPort, eight, 8); });
+        reference.print("nginx", scripts.size());
+        nginx.terminate();
+        nginx.waitForFinished(5000);
+        std::printf("  p99 %.1f ms against nginx's %.1f ms (target at most 250 ms, no time-out or refusal: %s)\n",
+                    ours.at(0.99), reference.at(0.99),
+                    ours.at(0.99) <= 250 && ours.timedOut == 0 && ours.failed == 0 ? "holds" : "does not hold");
+    } else {
+        std::printf("  no nginx reference (scripts/bench-tools.sh installs it)\n");
+    }
+    std::fflush(stdout);
+
+    // A remote open in the folder of 10,000 against listing that folder.
+    const StoredComic &middle = bigComics.at(bigComics.size() / 2);
+    const std::string listing
+            = requestFor("/v2/library/" + bigId + "/folder/" + std::to_string(middle.folder) + "/content", "big");
+    const std::string open
+            = requestFor("/v2/library/" + bigId + "/comic/" + std::to_string(middle.id) + "/remote", "big");
+    std::vector<double> lists;
+    std::vector<double> opens;
+    bool answered = true;
+    whileServing([&] {
+        for (int i = 0; i < 21; ++i) {
+            for (const bool opening : { false, true }) {
+                QElapsedTimer timer;
+                timer.start();
+                answered = answered && fetch(port, opening ? open : listing).first == 200;
+                (opening ? opens : lists).push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+        }
+    });
+    const double list = medianMs(lists);
+    const double opened = medianMs(opens);
+    std::printf("a remote open in a folder of %lld comics %.1f ms, listing that folder %.1f ms: %.2f x (target at "
+                "most 2)%s\n",
+                static_cast<long long>(bigComics.size()), opened, list, list > 0 ? opened / list : 0.0,
+                answered ? "" : " (a request failed)");
+    std::fflush(stdout);
+    server.stop();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -457,6 +985,12 @@ int main(int argc, char *argv[])
                     static_cast<unsigned long long>(limit.rlim_cur), connections);
 
     const int comics = argc > 3 ? qMax(1000, QByteArray(argv[3]).toInt()) : 100000;
+    QCoreApplication::setApplicationName(QStringLiteral("TessaryLibrary"));
+    runBrowsePhases(home.path(), connections);
+    if (argc > 4 && QByteArray(argv[4]) == "browse") {
+        TessaryHttpSessionStore::setCurrent(nullptr);
+        return 0;
+    }
 
     // The library: 100 series of 10 folders (the series folder and 9
     // volumes) of 100 comics each, so 1,000 folders of 100 comics for the
