@@ -37,12 +37,12 @@ constexpr int frames = 300;
 class GridBench : public GridComicsView
 {
 public:
-    QQuickView *scene() const { return sceneView; }
+    QQuickView *scene() const { return m_sceneView; }
 };
 class InfoBench : public InfoComicsView
 {
 public:
-    QQuickView *scene() const { return sceneView; }
+    QQuickView *scene() const { return m_sceneView; }
 };
 
 struct Library
@@ -88,9 +88,8 @@ struct Library
 double meanFrameMs(QQuickWindow *window, const std::function<void()> &step)
 {
     int swapped = 0;
-    const QMetaObject::Connection counting =
-            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&swapped] { ++swapped; },
-                             Qt::DirectConnection);
+    const QMetaObject::Connection counting = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [&swapped] { ++swapped; }, Qt::DirectConnection);
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < frames; ++i) {
@@ -108,8 +107,7 @@ double meanFrameMs(QQuickWindow *window, const std::function<void()> &step)
 
 // A view of the library shown at the benchmark's size, its scene left to
 // settle, then step measured on that scene.
-template<typename View, typename Step>
-double settledFrameMs(Library &library, bool activate, Step step)
+template<typename View, typename Step> double settledFrameMs(Library &library, bool activate, Step step)
 {
     View view;
     view.resize(1400, 900);

@@ -27,20 +27,20 @@ QString droppedImage(const QMimeData *mime)
 ComicFlowWidget::ComicFlowWidget(QWidget *parent)
     : QWidget(parent)
 {
-    flow = new TessaryComicFlow3D(modernPreset);
+    m_flow = new TessaryComicFlow3D(modernPreset);
     // The container owns the flow window from here on.
-    flowContainer = QWidget::createWindowContainer(flow, this);
-    flowContainer->setFocusPolicy(Qt::StrongFocus);
-    flowContainer->setAccessibleName(tr("Cover flow"));
-    setFocusProxy(flowContainer);
-    flow->installEventFilter(this);
+    m_flowContainer = QWidget::createWindowContainer(m_flow, this);
+    m_flowContainer->setFocusPolicy(Qt::StrongFocus);
+    m_flowContainer->setAccessibleName(tr("Cover flow"));
+    setFocusProxy(m_flowContainer);
+    m_flow->installEventFilter(this);
 
-    connect(flow, &TessaryFlow3D::centerIndexChanged, this, &ComicFlowWidget::centerIndexChanged);
-    connect(flow, &TessaryFlow3D::selected, this, &ComicFlowWidget::selected);
+    connect(m_flow, &TessaryFlow3D::centerIndexChanged, this, &ComicFlowWidget::centerIndexChanged);
+    connect(m_flow, &TessaryFlow3D::selected, this, &ComicFlowWidget::selected);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(flowContainer);
+    layout->addWidget(m_flowContainer);
     setAutoFillBackground(true);
     setAcceptDrops(true);
     initTheme(this);
@@ -49,8 +49,8 @@ ComicFlowWidget::ComicFlowWidget(QWidget *parent)
 ComicFlowWidget::~ComicFlowWidget()
 {
     // The flow window goes with its container in ~QWidget, after this part.
-    flow->removeEventFilter(this);
-    flow->disconnect(this);
+    m_flow->removeEventFilter(this);
+    m_flow->disconnect(this);
 }
 
 QSize ComicFlowWidget::minimumSizeHint() const
@@ -65,94 +65,94 @@ QSize ComicFlowWidget::sizeHint() const
 
 void ComicFlowWidget::setBackgroundColor(const QColor &color)
 {
-    flow->setBackgroundColor(color);
-    flow->requestUpdate();
+    m_flow->setBackgroundColor(color);
+    m_flow->requestUpdate();
 }
 
 void ComicFlowWidget::setTextColor(const QColor &color)
 {
-    flow->setTextColor(color);
-    flow->requestUpdate();
+    m_flow->setTextColor(color);
+    m_flow->requestUpdate();
 }
 
 void ComicFlowWidget::setShowMarks(bool show)
 {
     // The flow starts its 16 ms update timer when it is not running.
-    flow->setShowMarks(show);
+    m_flow->setShowMarks(show);
 }
 
 void ComicFlowWidget::setMarks(const QList<Tessary::TessaryComicReadStatus> &marks)
 {
-    flow->setMarks(marks);
+    m_flow->setMarks(marks);
 }
 
 void ComicFlowWidget::markSlide(int index, Tessary::TessaryComicReadStatus status)
 {
-    flow->markSlide(index, status);
+    m_flow->markSlide(index, status);
 }
 
 void ComicFlowWidget::unmarkSlide(int index)
 {
-    flow->unmarkSlide(index);
+    m_flow->unmarkSlide(index);
 }
 
 void ComicFlowWidget::clear()
 {
     // The cover list goes with the slides: an emptied flow takes no cover drop.
-    flow->clearCovers();
+    m_flow->clearCovers();
 }
 
 void ComicFlowWidget::setImagePaths(const QStringList &paths, const QList<bool> &grayscale)
 {
-    flow->setImagePaths(paths, grayscale);
+    m_flow->setImagePaths(paths, grayscale);
 }
 
 void ComicFlowWidget::setImagePaths(const QStringList &paths)
 {
-    flow->setImagePaths(paths, {});
+    m_flow->setImagePaths(paths, {});
 }
 
 void ComicFlowWidget::setCenterIndex(int index)
 {
-    flow->showSlide(index);
+    m_flow->showSlide(index);
 }
 
 void ComicFlowWidget::showSlide(int index)
 {
-    flow->showSlide(index);
+    m_flow->showSlide(index);
 }
 
 void ComicFlowWidget::setCenterIndexWithoutAnimation(int index)
 {
-    flow->setCenterIndexWithoutAnimation(index);
+    m_flow->setCenterIndexWithoutAnimation(index);
 }
 
 int ComicFlowWidget::centerIndex() const
 {
-    return flow->centerIndex();
+    return m_flow->centerIndex();
 }
 
 void ComicFlowWidget::setFlowType(FlowType type)
 {
     switch (type) {
     case FlowType::Classic:
-        flow->setPreset(classicPreset);
+        m_flow->setPreset(classicPreset);
         break;
     case FlowType::Stripe:
-        flow->setPreset(stripePreset);
+        m_flow->setPreset(stripePreset);
         break;
     case FlowType::OverlappedStripe:
-        flow->setPreset(overlappedStripePreset);
+        m_flow->setPreset(overlappedStripePreset);
         break;
     default:
-        flow->setPreset(modernPreset);
+        m_flow->setPreset(modernPreset);
         break;
     }
 }
 
 void ComicFlowWidget::render()
 {
-    flow->requestUpdate();
+    m_flow->requestUpdate();
 }
 
 void ComicFlowWidget::updateConfig(QSettings *settings)
@@ -160,32 +160,32 @@ void ComicFlowWidget::updateConfig(QSettings *settings)
     const int level = settings->value(QStringLiteral("PERFORMANCE"), 0).toInt();
     const bool known
             = level == int(Performance::Low) || level == int(Performance::High) || level == int(Performance::Ultra);
-    flow->setPerformance(known ? Performance(level) : Performance::Medium);
+    m_flow->setPerformance(known ? Performance(level) : Performance::Medium);
 
     const int type = settings->value(QStringLiteral("FLOW_TYPE_GL"), 0).toInt();
     if (type >= int(FlowType::Classic) && type <= int(FlowType::Roulette)) {
-        flow->setPreset(builtInPreset(FlowType(type)));
+        m_flow->setPreset(builtInPreset(FlowType(type)));
         return;
     }
     const auto value = [settings](const char *key) { return settings->value(QLatin1String(key), 0).toInt(); };
-    flow->setCF_RX(value("X_ROTATION"));
-    flow->setCF_Y(value("Y_POSITION"));
-    flow->setX_Distance(value("COVER_DISTANCE"));
-    flow->setCenter_Distance(value("CENTRAL_DISTANCE"));
-    flow->setCF_Z(value("ZOOM_LEVEL"));
-    flow->setY_Distance(value("Y_COVER_OFFSET"));
-    flow->setZ_Distance(value("Z_COVER_OFFSET"));
-    flow->setRotation(value("COVER_ROTATION"));
-    flow->setFadeOutDist(value("FADE_OUT_DIST"));
-    flow->setLightStrenght(value("LIGHT_STRENGTH"));
-    flow->setMaxAngle(value("MAX_ANGLE"));
+    m_flow->setCF_RX(value("X_ROTATION"));
+    m_flow->setCF_Y(value("Y_POSITION"));
+    m_flow->setX_Distance(value("COVER_DISTANCE"));
+    m_flow->setCenter_Distance(value("CENTRAL_DISTANCE"));
+    m_flow->setCF_Z(value("ZOOM_LEVEL"));
+    m_flow->setY_Distance(value("Y_COVER_OFFSET"));
+    m_flow->setZ_Distance(value("Z_COVER_OFFSET"));
+    m_flow->setRotation(value("COVER_ROTATION"));
+    m_flow->setFadeOutDist(value("FADE_OUT_DIST"));
+    m_flow->setLightStrenght(value("LIGHT_STRENGTH"));
+    m_flow->setMaxAngle(value("MAX_ANGLE"));
 }
 
 void ComicFlowWidget::add(const QString &path, int index, bool grayscale)
 {
     // Under the cover loader's mutex, so the loader never reads the lists
     // half-changed.
-    flow->add(path, index, grayscale);
+    m_flow->add(path, index, grayscale);
 }
 
 void ComicFlowWidget::add(const QString &path, int index)
@@ -195,27 +195,27 @@ void ComicFlowWidget::add(const QString &path, int index)
 
 void ComicFlowWidget::remove(int cover)
 {
-    flow->remove(cover);
+    m_flow->remove(cover);
 }
 
 void ComicFlowWidget::resortCovers(const QList<int> &newOrder)
 {
-    flow->resortCovers(newOrder);
+    m_flow->resortCovers(newOrder);
 }
 
 void ComicFlowWidget::keyPressEvent(QKeyEvent *event)
 {
-    flow->keyPressEvent(event);
+    m_flow->keyPressEvent(event);
 }
 
 void ComicFlowWidget::mousePressEvent(QMouseEvent *event)
 {
-    flow->mousePressEvent(event);
+    m_flow->mousePressEvent(event);
 }
 
 void ComicFlowWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    flow->mouseDoubleClickEvent(event);
+    m_flow->mouseDoubleClickEvent(event);
 }
 
 void ComicFlowWidget::dragEnterEvent(QDragEnterEvent *event)
@@ -230,8 +230,8 @@ void ComicFlowWidget::dropEvent(QDropEvent *event)
 {
     const QString path = droppedImage(event->mimeData());
     // An empty flow still reports centre 0: it has no cover to take the image.
-    if (!path.isEmpty() && flow->centerIndex() >= 0 && flow->centerIndex() < flow->coverCount()) {
-        emit customCoverDropped(path, flow->centerIndex());
+    if (!path.isEmpty() && m_flow->centerIndex() >= 0 && m_flow->centerIndex() < m_flow->coverCount()) {
+        emit customCoverDropped(path, m_flow->centerIndex());
         event->setDropAction(Qt::CopyAction);
         event->accept();
         return;
@@ -241,12 +241,12 @@ void ComicFlowWidget::dropEvent(QDropEvent *event)
 
 bool ComicFlowWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != flow)
+    if (watched != m_flow)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (!flowContainer->hasFocus())
-            flowContainer->setFocus(Qt::MouseFocusReason);
+        if (!m_flowContainer->hasFocus())
+            m_flowContainer->setFocus(Qt::MouseFocusReason);
         return false;
     case QEvent::KeyPress:
         handleFlowKey(static_cast<QKeyEvent *>(event));
@@ -261,7 +261,7 @@ bool ComicFlowWidget::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ContextMenu:
         if (contextMenuPolicy() != Qt::CustomContextMenu)
             return false;
-        emit customContextMenuRequested(flowContainer->mapTo(this, static_cast<QContextMenuEvent *>(event)->pos()));
+        emit customContextMenuRequested(m_flowContainer->mapTo(this, static_cast<QContextMenuEvent *>(event)->pos()));
         event->accept();
         return true;
     default:
@@ -271,7 +271,7 @@ bool ComicFlowWidget::eventFilter(QObject *watched, QEvent *event)
 
 void ComicFlowWidget::handleFlowKey(QKeyEvent *event)
 {
-    flow->keyPressEvent(event);
+    m_flow->keyPressEvent(event);
     // A key the flow does not use (a shortcut of the window, say) goes on
     // up as if the flow were an ordinary child widget.
     if (!event->isAccepted() && parentWidget()) {
@@ -327,7 +327,7 @@ void ComicFlowWidget::applyTheme(const Theme &current)
     const ComicFlowTheme &flowTheme = current.comicFlow;
     setBackgroundColor(flowTheme.backgroundColor);
     setTextColor(flowTheme.textColor);
-    flow->setRibbonImages(flowTheme.readRibbon.toImage(), flowTheme.readingRibbon.toImage());
+    m_flow->setRibbonImages(flowTheme.readRibbon.toImage(), flowTheme.readingRibbon.toImage());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, flowTheme.backgroundColor);
     setPalette(palette);

@@ -33,7 +33,7 @@ public:
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
-    TessaryComicFlow3D *flowWindow() const { return flow; }
+    TessaryComicFlow3D *flowWindow() const { return m_flow; }
 
 signals:
     void centerIndexChanged(int index);
@@ -84,6 +84,6 @@ private:
     void handleFlowDrag(QDragMoveEvent *event);
     void handleFlowDrop(QDropEvent *event);
 
-    TessaryComicFlow3D *flow = nullptr;
-    QWidget *flowContainer = nullptr;
+    TessaryComicFlow3D *m_flow = nullptr;
+    QWidget *m_flowContainer = nullptr;
 };

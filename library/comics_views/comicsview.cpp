@@ -32,24 +32,24 @@ ComicsView::ComicsView(QWidget *parent)
     qmlRegisterType<ComicModel>("com.tessary.ComicModel", 1, 0, "ComicModel");
     qmlRegisterType<ComicInfoObject>("com.tessary.ComicInfo", 1, 0, "ComicInfo");
 
-    sceneView = new QQuickView();
+    m_sceneView = new QQuickView();
     // Before any scene loads: no scene may reach beyond files and resources.
     static LocalOnlyNetworkAccessManagerFactory localOnly;
-    sceneView->engine()->setNetworkAccessManagerFactory(&localOnly);
-    sceneView->setResizeMode(QQuickView::SizeRootObjectToView);
-    connect(sceneView, &QQuickView::statusChanged, this, [this](QQuickView::Status status) {
+    m_sceneView->engine()->setNetworkAccessManagerFactory(&localOnly);
+    m_sceneView->setResizeMode(QQuickView::SizeRootObjectToView);
+    connect(m_sceneView, &QQuickView::statusChanged, this, [this](QQuickView::Status status) {
         if (status == QQuickView::Error)
-            QLOG_ERROR() << sceneView->errors();
+            QLOG_ERROR() << m_sceneView->errors();
     });
 
-    sceneContainer = QWidget::createWindowContainer(sceneView);
-    sceneContainer->setFocusPolicy(Qt::StrongFocus);
-    sceneView->installEventFilter(this);
+    m_sceneContainer = QWidget::createWindowContainer(m_sceneView);
+    m_sceneContainer->setFocusPolicy(Qt::StrongFocus);
+    m_sceneView->installEventFilter(this);
 
-    comicInfoObject = new ComicInfoObject();
-    QQmlContext *context = sceneView->rootContext();
-    context->setContextProperty(QStringLiteral("comic"), comicInfoObject);
-    context->setContextProperty(QStringLiteral("comicInfo"), comicInfoObject);
+    m_comicInfoObject = new ComicInfoObject();
+    QQmlContext *context = m_sceneView->rootContext();
+    context->setContextProperty(QStringLiteral("comic"), m_comicInfoObject);
+    context->setContextProperty(QStringLiteral("comicInfo"), m_comicInfoObject);
     context->setContextProperty(QStringLiteral("comic_info_index"), QVariant::fromValue<QObject *>(nullptr));
 
     setAcceptDrops(true);
@@ -57,20 +57,20 @@ ComicsView::ComicsView(QWidget *parent)
 
 ComicsView::~ComicsView()
 {
-    sceneView->disconnect(this);
-    sceneView->removeEventFilter(this);
+    m_sceneView->disconnect(this);
+    m_sceneView->removeEventFilter(this);
     // A subclass that shows the scene has put the container in its layout,
     // and the container takes the scene window with it.
-    if (!sceneContainer->parentWidget())
-        delete sceneContainer;
-    delete comicInfoObject;
+    if (!m_sceneContainer->parentWidget())
+        delete m_sceneContainer;
+    delete m_comicInfoObject;
 }
 
 void ComicsView::saveLayout() { }
 
 void ComicsView::setModel(ComicModel *model)
 {
-    comicModel = model;
+    m_comicModel = model;
 }
 
 QModelIndex ComicsView::currentIndex()
@@ -97,9 +97,9 @@ void ComicsView::toNormal()
 
 void ComicsView::reloadContent()
 {
-    if (!comicModel)
+    if (!m_comicModel)
         return;
-    comicModel->reload();
+    m_comicModel->reload();
     updateInfoForIndex(currentIndex().row());
 }
 
@@ -114,13 +114,13 @@ void ComicsView::updateInfoForIndex(int index)
 {
     // The new object is in the context before the old one goes, so no
     // binding of the scene reads a deleted object in between.
-    ComicInfoObject *previous = comicInfoObject;
-    comicInfoObject = nullptr;
-    if (comicModel && index >= 0 && index < comicModel->rowCount()) {
-        const QModelIndex mi = comicModel->index(index, 0);
-        comicInfoObject = new ComicInfoObject(comicRecordOf(comicModel->items().at(index)), comicModel->isFavorite(mi),
-                                              nullptr);
-        setSceneComic(comicInfoObject, index);
+    ComicInfoObject *previous = m_comicInfoObject;
+    m_comicInfoObject = nullptr;
+    if (m_comicModel && index >= 0 && index < m_comicModel->rowCount()) {
+        const QModelIndex mi = m_comicModel->index(index, 0);
+        m_comicInfoObject = new ComicInfoObject(comicRecordOf(m_comicModel->items().at(index)),
+                                                m_comicModel->isFavorite(mi), nullptr);
+        setSceneComic(m_comicInfoObject, index);
     } else {
         setSceneComic(nullptr, -1);
     }
@@ -129,7 +129,7 @@ void ComicsView::updateInfoForIndex(int index)
 
 void ComicsView::setSceneComic(ComicInfoObject *info, int index)
 {
-    QQmlContext *context = sceneView->rootContext();
+    QQmlContext *context = m_sceneView->rootContext();
     context->setContextProperty(QStringLiteral("comic"), info);
     context->setContextProperty(QStringLiteral("comicInfo"), info);
     context->setContextProperty(QStringLiteral("comic_info_index"), index);
@@ -137,13 +137,13 @@ void ComicsView::setSceneComic(ComicInfoObject *info, int index)
 
 bool ComicsView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == sceneView && event->type() == QEvent::MouseButtonPress) {
+    if (watched == m_sceneView && event->type() == QEvent::MouseButtonPress) {
         // A click in the scene makes it the window with keyboard focus.
-        if (sceneContainer->hasFocus()) {
-            if (QGuiApplication::focusWindow() != sceneView)
-                sceneView->requestActivate();
+        if (m_sceneContainer->hasFocus()) {
+            if (QGuiApplication::focusWindow() != m_sceneView)
+                m_sceneView->requestActivate();
         } else {
-            sceneContainer->setFocus(Qt::MouseFocusReason);
+            m_sceneContainer->setFocus(Qt::MouseFocusReason);
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -152,7 +152,7 @@ bool ComicsView::eventFilter(QObject *watched, QEvent *event)
 bool ComicsView::canDropComicFiles(QDropEvent *event) const
 {
     const QMimeData *mime = event->mimeData();
-    if (comicModel && comicModel->canDropMimeData(mime, event->proposedAction(), 0, 0, QModelIndex()))
+    if (m_comicModel && m_comicModel->canDropMimeData(mime, event->proposedAction(), 0, 0, QModelIndex()))
         return true;
     QLOG_TRACE() << "dragEnterEvent";
     if (!mime->hasUrls() || event->dropAction() != Qt::CopyAction)

@@ -97,10 +97,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
-    ComicModel *comicModel = nullptr;
-    QQuickView *sceneView = nullptr;
-    QWidget *sceneContainer = nullptr;
-    ComicInfoObject *comicInfoObject = nullptr;
+    ComicModel *m_comicModel = nullptr;
+    QQuickView *m_sceneView = nullptr;
+    QWidget *m_sceneContainer = nullptr;
+    ComicInfoObject *m_comicInfoObject = nullptr;
     // Set by the grid and information views: the selection object their
     // scene works on, and the comics tool bar below the scene (not owned).
     TessaryComicsSelectionHelper *m_selectionHelper = nullptr;

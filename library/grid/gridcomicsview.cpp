@@ -37,7 +37,7 @@ const QUrl sceneUrl(QStringLiteral("qrc:/qml/GridComicsView.qml"));
 GridComicsView::GridComicsView(QWidget *parent)
     : ComicsView(parent)
     , m_settings(settingsFilePath(), QSettings::IniFormat)
-    , m_scene(sceneView)
+    , m_scene(m_sceneView)
 {
     m_gridModel = new GridContentModel(this);
     qmlRegisterUncreatableType<GridContentModel>("com.tessary.GridContentModel", 1, 0, "GridContentModel",
@@ -49,7 +49,7 @@ GridComicsView::GridComicsView(QWidget *parent)
             &GridComicsView::onSelectionChanged);
     m_comicInfoHelper = new TessaryComicInfoHelper(this);
 
-    QQmlContext *context = sceneView->rootContext();
+    QQmlContext *context = m_sceneView->rootContext();
     const QFont font = QApplication::font();
     context->setContextProperty(QStringLiteral("fontSize"),
                                 font.pointSize() == -1 ? font.pixelSize() : font.pointSize());
@@ -91,13 +91,13 @@ GridComicsView::GridComicsView(QWidget *parent)
     updateCoversSizeInContext(minimumCoverSize, context);
     initTheme(this);
 
-    sceneView->setSource(sceneUrl);
+    m_sceneView->setSource(sceneUrl);
     if (QObject *infoContainer = sceneItem("infoContainer"))
         infoContainer->setProperty("width", m_settings.value(QStringLiteral("COMICS_GRID_INFO_WIDTH"), 350).toInt());
     context->setContextProperty(QStringLiteral("show_marks"), true);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(sceneContainer);
+    layout->addWidget(m_sceneContainer);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setContentsMargins(0, 0, 0, 0);
@@ -110,12 +110,12 @@ GridComicsView::~GridComicsView()
     // context, which are freed with this widget before the scene window.
     disconnect(m_selectionHelper, nullptr, this, nullptr);
     disconnect(m_gridModel, nullptr, this, nullptr);
-    sceneView->setSource(QUrl());
+    m_sceneView->setSource(QUrl());
 }
 
 QObject *GridComicsView::sceneItem(const char *objectName) const
 {
-    QQuickItem *root = sceneView->rootObject();
+    QQuickItem *root = m_sceneView->rootObject();
     if (!root)
         return nullptr;
     return root->findChild<QObject *>(QString::fromLatin1(objectName));
@@ -123,13 +123,13 @@ QObject *GridComicsView::sceneItem(const char *objectName) const
 
 void GridComicsView::setHelperContextProperties()
 {
-    QQmlContext *context = sceneView->rootContext();
+    QQmlContext *context = m_sceneView->rootContext();
     context->setContextProperty(QStringLiteral("comicsList"), m_gridModel);
     for (const char *name : { "contextMenuHelper", "currentIndexHelper", "comicRatingHelper", "dragManager",
                               "dropManager", "comicOpener" })
         context->setContextProperty(QString::fromLatin1(name), this);
     context->setContextProperty(QStringLiteral("comicsSelectionHelper"), m_selectionHelper);
-    if (comicModel)
+    if (m_comicModel)
         context->setContextProperty(QStringLiteral("comicInfoHelper"), m_comicInfoHelper);
 }
 
@@ -261,8 +261,8 @@ void GridComicsView::setFilterMode(bool active)
         m_currentComicBannerVisible = false;
         emit currentComicBannerVisibleChanged();
     }
-    sceneView->rootContext()->setContextProperty(QStringLiteral("currentComic"),
-                                                 QVariant::fromValue<QObject *>(nullptr));
+    m_sceneView->rootContext()->setContextProperty(QStringLiteral("currentComic"),
+                                                   QVariant::fromValue<QObject *>(nullptr));
 }
 
 void GridComicsView::selectIndex(int row)
@@ -278,13 +278,13 @@ void GridComicsView::updateCurrentComicView()
 
 void GridComicsView::focusView(Qt::FocusReason reason)
 {
-    sceneContainer->setFocus(reason);
+    m_sceneContainer->setFocus(reason);
 }
 
 void GridComicsView::reloadContent()
 {
-    if (comicModel) {
-        comicModel->reload();
+    if (m_comicModel) {
+        m_comicModel->reload();
         updateInfoForIndex(currentIndex().row());
     }
     updateCurrentComicView();
@@ -292,7 +292,7 @@ void GridComicsView::reloadContent()
 
 void GridComicsView::setShowMarks(bool show)
 {
-    sceneView->rootContext()->setContextProperty(QStringLiteral("show_marks"), show);
+    m_sceneView->rootContext()->setContextProperty(QStringLiteral("show_marks"), show);
 }
 
 void GridComicsView::selectAll()
@@ -329,8 +329,8 @@ QVariantMap GridComicsView::selectedComicsInfo() const
 
 void GridComicsView::triggerOpenCurrentComic()
 {
-    if (comicModel)
-        emit openComic(m_currentComic, comicModel->mode());
+    if (m_comicModel)
+        emit openComic(m_currentComic, m_comicModel->mode());
 }
 
 void GridComicsView::updateSettings()
@@ -361,11 +361,11 @@ void GridComicsView::updateBannerSettings()
 
 void GridComicsView::updateBackgroundConfig()
 {
-    if (!comicModel)
+    if (!m_comicModel)
         return;
-    QQmlContext *context = sceneView->rootContext();
+    QQmlContext *context = m_sceneView->rootContext();
     const bool useImage = m_settings.value(QStringLiteral("USE_BACKGROUND_IMAGE_IN_GRID_VIEW"), true).toBool()
-            && comicModel->rowCount() > 0;
+            && m_comicModel->rowCount() > 0;
     if (useImage) {
         const float opacity = m_settings.value(QStringLiteral("OPACITY_BACKGROUND_IMAGE_IN_GRID_VIEW"), 0.2).toFloat();
         const int radius = m_settings.value(QStringLiteral("BLUR_RADIUS_BACKGROUND_IMAGE_IN_GRID_VIEW"), 75).toInt();
@@ -375,7 +375,7 @@ void GridComicsView::updateBackgroundConfig()
         const QModelIndex current = currentIndex();
         const int row = useSelected && current.isValid() ? current.row() : 0;
         context->setContextProperty(QStringLiteral("backgroundImage"),
-                                    comicModel->index(row, 0).data(ComicModel::CoverPathRole));
+                                    m_comicModel->index(row, 0).data(ComicModel::CoverPathRole));
         context->setContextProperty(QStringLiteral("backgroundBlurOpacity"), opacity);
         context->setContextProperty(QStringLiteral("backgroundBlurRadius"), qreal(radius));
         context->setContextProperty(QStringLiteral("backgroundBlurVisible"), true);
@@ -395,18 +395,18 @@ void GridComicsView::updateBackgroundConfig()
 
 void GridComicsView::updateInfoPanelVisibility()
 {
-    sceneView->rootContext()->setContextProperty(QStringLiteral("showInfo"), m_showInfoAction->isChecked());
+    m_sceneView->rootContext()->setContextProperty(QStringLiteral("showInfo"), m_showInfoAction->isChecked());
     if (!m_focusedFolder.isValid())
         updateInfoForIndex(currentIndex().row());
 }
 
 void GridComicsView::updateCurrentComicBanner()
 {
-    if (!comicModel)
+    if (!m_comicModel)
         return;
     m_currentComic = ComicDB();
     bool found = false;
-    for (const ComicItem &item : comicModel->items()) {
+    for (const ComicItem &item : m_comicModel->items()) {
         const ComicDB *comic = item.comicRecord();
         if (comic && !comic->info.read) {
             m_currentComic = *comic;
@@ -414,7 +414,7 @@ void GridComicsView::updateCurrentComicBanner()
             break;
         }
     }
-    const ComicModel::Mode mode = comicModel->mode();
+    const ComicModel::Mode mode = m_comicModel->mode();
     const bool visible = found && !m_filterModeActive && !m_gridModel->isListCardMode()
             && (mode == ComicModel::Folder || mode == ComicModel::ReadingList)
             && m_settings.value(QStringLiteral("DISPLAY_CONTINUE_READING_IN_GRID_VIEW"), true).toBool();
@@ -429,7 +429,7 @@ void GridComicsView::setCurrentComicContext()
 {
     ComicInfoObject *previous = m_currentComicInfo;
     m_currentComicInfo = new ComicInfoObject(ComicRecordCase::Comic { m_currentComic }, false, this);
-    QQmlContext *context = sceneView->rootContext();
+    QQmlContext *context = m_sceneView->rootContext();
     context->setContextProperty(QStringLiteral("currentComic"), m_currentComicInfo);
     context->setContextProperty(QStringLiteral("currentComicInfo"), m_currentComicInfo);
     delete previous;
@@ -438,7 +438,7 @@ void GridComicsView::setCurrentComicContext()
 void GridComicsView::setCoversSize(int width)
 {
     m_scene.calculateCellWidths(width * 185 / 156);
-    updateCoversSizeInContext(width, sceneView->rootContext());
+    updateCoversSizeInContext(width, m_sceneView->rootContext());
     m_settings.setValue(QStringLiteral("COMICS_GRID_COVER_SIZES"),
                         m_coverSizeSlider ? m_coverSizeSlider->value() : width);
 }
@@ -464,7 +464,7 @@ void GridComicsView::updateCoversSizeInContext(int width, QQmlContext *context)
 void GridComicsView::applyTheme(const Theme &newTheme)
 {
     const GridAndInfoViewTheme &c = newTheme.gridAndInfoView;
-    QQmlContext *context = sceneView->rootContext();
+    QQmlContext *context = m_sceneView->rootContext();
     const QList<std::pair<const char *, QColor>> colors {
         { "continueReadingBackgroundColor", c.continueReadingBackgroundColor },
         { "continueReadingTextColor", c.continueReadingTextColor },
@@ -542,7 +542,7 @@ void GridComicsView::closeEvent(QCloseEvent *event)
 bool GridComicsView::eventFilter(QObject *watched, QEvent *event)
 {
     // The first paint of the scene must not show the old position first.
-    if (watched == sceneView && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)
+    if (watched == m_sceneView && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)
         && m_restoreTimer.isActive()) {
         m_restoreTimer.stop();
         applyPendingViewState();

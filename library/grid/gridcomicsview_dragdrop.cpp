@@ -26,10 +26,10 @@ const QString comicsIdsFormat = QStringLiteral("application/tessarylibrary-comic
 
 void GridComicsView::startDrag()
 {
-    if (!comicModel)
+    if (!m_comicModel)
         return;
     auto *drag = new QDrag(this);
-    drag->setMimeData(comicModel->mimeData(m_selectionHelper->selectedRows(0)));
+    drag->setMimeData(m_comicModel->mimeData(m_selectionHelper->selectedRows(0)));
     drag->setPixmap(theme.comicsViewToolbar.openInTessaryIcon.pixmap(18, 18));
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
@@ -54,7 +54,7 @@ bool GridComicsView::canDropImage(const QList<QUrl> &urls)
 
 bool GridComicsView::canDropFormats(const QStringList &formats)
 {
-    return formats.contains(comicsIdsFormat) && comicModel && comicModel->isReorderable();
+    return formats.contains(comicsIdsFormat) && m_comicModel && m_comicModel->isReorderable();
 }
 
 void GridComicsView::droppedFiles(const QList<QUrl> &urls, Qt::DropAction action)
@@ -73,19 +73,19 @@ void GridComicsView::droppedImageAt(const QList<QUrl> &urls, int viewRow)
         return;
     }
     const int comicRow = comicRowForViewRow(viewRow);
-    if (!comicModel || comicRow < 0 || comicRow >= comicModel->rowCount())
+    if (!m_comicModel || comicRow < 0 || comicRow >= m_comicModel->rowCount())
         return;
-    emit customComicCoverRequested(comicRowIdOf(comicModel->items().at(comicRow)), path);
+    emit customComicCoverRequested(comicRowIdOf(m_comicModel->items().at(comicRow)), path);
 }
 
 void GridComicsView::droppedComicsForResortingAt(const QString &, int index)
 {
-    if (!comicModel)
+    if (!m_comicModel)
         return;
-    const int comics = comicModel->rowCount();
+    const int comics = m_comicModel->rowCount();
     const int row
             = std::max(0, std::min(comics, index - m_gridModel->folderRowCount() - m_gridModel->spacerRowCount()));
-    const std::unique_ptr<QMimeData> selected(comicModel->mimeData(m_selectionHelper->selectedRows(0)));
+    const std::unique_ptr<QMimeData> selected(m_comicModel->mimeData(m_selectionHelper->selectedRows(0)));
     if (selected)
-        comicModel->dropMimeData(selected.get(), Qt::MoveAction, row, 0, QModelIndex());
+        m_comicModel->dropMimeData(selected.get(), Qt::MoveAction, row, 0, QModelIndex());
 }

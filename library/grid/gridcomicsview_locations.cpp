@@ -101,7 +101,7 @@ void GridComicsView::setListLocationInfo(const QModelIndex &listIndex)
     m_currentLocationInfo = {
         { QStringLiteral("kind"), kind },
         { QStringLiteral("name"), listIndex.data(Qt::DisplayRole).toString() },
-        { QStringLiteral("itemCount"), comicModel ? comicModel->rowCount() : 0 },
+        { QStringLiteral("itemCount"), m_comicModel ? m_comicModel->rowCount() : 0 },
         { QStringLiteral("labelColor"), labelColor },
         { QStringLiteral("recentDays"), recentDays },
         { QStringLiteral("sublistCount"), sublistCount },
@@ -172,7 +172,7 @@ ContentViewState GridComicsView::currentViewState()
 
     const int folders = m_gridModel->folderRowCount();
     const int spacers = m_gridModel->spacerRowCount();
-    const int comics = comicModel ? comicModel->rowCount() : 0;
+    const int comics = m_comicModel ? m_comicModel->rowCount() : 0;
     if (comics > 0)
         state.scrollRow = std::clamp(viewRow - folders - spacers, 0, comics - 1);
 
@@ -187,9 +187,9 @@ ContentViewState GridComicsView::currentViewState()
             break;
         case GridContentModel::ComicItem: {
             const int comicRow = viewRow - folders - spacers;
-            if (comicModel && comicRow >= 0 && comicRow < comics) {
+            if (m_comicModel && comicRow >= 0 && comicRow < comics) {
                 state.scrollAnchor.kind = ContentViewAnchor::Comic;
-                state.scrollAnchor.comicRowId = comicRowIdOf(comicModel->items().at(comicRow));
+                state.scrollAnchor.comicRowId = comicRowIdOf(m_comicModel->items().at(comicRow));
             }
             break;
         }
@@ -202,9 +202,9 @@ ContentViewState GridComicsView::currentViewState()
     if (m_focusedFolder.isValid()) {
         state.currentItem.kind = ContentViewAnchor::Folder;
         state.currentItem.folderId = m_focusedFolder.data(FolderModel::IdRole).toULongLong();
-    } else if (current.isValid() && comicModel && current.row() < comicModel->rowCount()) {
+    } else if (current.isValid() && m_comicModel && current.row() < m_comicModel->rowCount()) {
         state.currentItem.kind = ContentViewAnchor::Comic;
-        state.currentItem.comicRowId = comicRowIdOf(comicModel->items().at(current.row()));
+        state.currentItem.comicRowId = comicRowIdOf(m_comicModel->items().at(current.row()));
     }
     return state;
 }
@@ -220,9 +220,9 @@ int GridComicsView::viewRowForAnchor(const ContentViewAnchor &anchor) const
 {
     switch (anchor.kind) {
     case ContentViewAnchor::Comic: {
-        if (!comicModel)
+        if (!m_comicModel)
             return -1;
-        const QModelIndex index = comicModel->indexForRowId(anchor.comicRowId);
+        const QModelIndex index = m_comicModel->indexForRowId(anchor.comicRowId);
         return index.isValid() ? m_gridModel->viewRowForComicRow(index.row()) : -1;
     }
     case ContentViewAnchor::Folder:
@@ -252,7 +252,7 @@ void GridComicsView::applyPendingViewState()
         }
         int anchorRow = viewRowForAnchor(state.scrollAnchor);
         if (state.scrollAnchor.kind != ContentViewAnchor::Header && anchorRow < 0 && m_gridModel->rowCount() > 0) {
-            const int comics = comicModel ? comicModel->rowCount() : 0;
+            const int comics = m_comicModel ? m_comicModel->rowCount() : 0;
             const int row = comics > 0 && state.scrollRow >= 0
                     ? viewRowForComicRow(std::max(0, std::min(state.scrollRow, comics - 1)))
                     : 0;
@@ -260,5 +260,5 @@ void GridComicsView::applyPendingViewState()
         }
         m_scene.restorePosition(anchorRow, state.scrollOffset, state.itemExtent);
     }
-    sceneView->requestUpdate();
+    m_sceneView->requestUpdate();
 }

@@ -36,9 +36,9 @@ void GridComicsView::focusItem(int viewRow)
         return;
     }
     const int comicRow = comicRowForViewRow(viewRow);
-    if (comicRow < 0 || !comicModel || comicRow >= comicModel->rowCount())
+    if (comicRow < 0 || !m_comicModel || comicRow >= m_comicModel->rowCount())
         return;
-    setCurrentIndex(comicModel->index(comicRow, 0));
+    setCurrentIndex(m_comicModel->index(comicRow, 0));
 }
 
 void GridComicsView::focusFolderRow(int viewRow)
@@ -83,7 +83,7 @@ int GridComicsView::nearestSelectableRow(int viewRow, int direction) const
 void GridComicsView::selectComicRange(int from, int to)
 {
     clearFolderFocus();
-    if (m_gridModel->isListCardMode() || !comicModel)
+    if (m_gridModel->isListCardMode() || !m_comicModel)
         return;
     const int firstComic = m_gridModel->folderRowCount() + m_gridModel->spacerRowCount();
     const int first = std::max(std::min(from, to), firstComic);
@@ -93,8 +93,9 @@ void GridComicsView::selectComicRange(int from, int to)
         return;
     // One change for the whole range: every change makes the scene read
     // the selection summary again.
-    selection->select(QItemSelection(comicModel->index(first - firstComic, 0), comicModel->index(last - firstComic, 0)),
-                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(
+            QItemSelection(m_comicModel->index(first - firstComic, 0), m_comicModel->index(last - firstComic, 0)),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void GridComicsView::setGridColumnCount(int columns)
@@ -177,8 +178,8 @@ void GridComicsView::requestOpenLibraryFolder()
 
 void GridComicsView::rate(int index, int rating)
 {
-    if (comicModel)
-        comicModel->updateRating(rating, comicModel->index(index, 0));
+    if (m_comicModel)
+        m_comicModel->updateRating(rating, m_comicModel->index(index, 0));
 }
 
 // --- Change handlers -------------------------------------------------------------

@@ -44,24 +44,24 @@ InfoComicsView::InfoComicsView(QWidget *parent)
 {
     initTheme(this);
 
-    QQmlContext *context = sceneView->rootContext();
+    QQmlContext *context = m_sceneView->rootContext();
     context->setContextProperty(QStringLiteral("backgroundImage"), QUrl());
     // Stands in for the comics until the first setModel; a child, so that it
     // goes with the view.
     context->setContextProperty(QStringLiteral("comicsList"), new ComicModel(this));
-    sceneView->setSource(sceneUrl);
+    m_sceneView->setSource(sceneUrl);
 
     m_selectionHelper = new TessaryComicsSelectionHelper(this);
     connect(m_selectionHelper, &TessaryComicsSelectionHelper::selectionChanged, this,
             &ComicsView::comicSelectionChanged);
     m_comicInfoHelper = new TessaryComicInfoHelper(this);
-    m_scene = new InfoScene(sceneView, this);
+    m_scene = new InfoScene(m_sceneView, this);
     connect(m_scene, &InfoScene::currentCoverChanged, this, &ComicsView::updateInfoForIndex);
     connect(m_scene, &InfoScene::currentCoverChanged, this, qOverload<int>(&InfoComicsView::setCurrentIndex));
 
-    sceneContainer->setAccessibleName(tr("Cover flow and comic information"));
+    m_sceneContainer->setAccessibleName(tr("Cover flow and comic information"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(sceneContainer);
+    layout->addWidget(m_sceneContainer);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setContentsMargins(0, 0, 0, 0);
@@ -75,7 +75,7 @@ InfoComicsView::~InfoComicsView()
     // The scene goes first: its bindings read the models and helpers of the
     // context, which are freed with this widget before the scene window.
     disconnect(m_selectionHelper, nullptr, this, nullptr);
-    sceneView->setSource(QUrl());
+    m_sceneView->setSource(QUrl());
 }
 
 // --- ComicsView --------------------------------------------------------------
@@ -96,7 +96,7 @@ void InfoComicsView::setModel(ComicModel *model)
     m_comicInfoHelper->setModel(model);
     ComicsView::setModel(model);
 
-    QQmlContext *context = sceneView->rootContext();
+    QQmlContext *context = m_sceneView->rootContext();
     context->setContextProperty(QStringLiteral("comicsList"), model);
     context->setContextProperty(QStringLiteral("backgroundImage"),
                                 model->rowCount() > 0 ? model->index(0, 0).data(ComicModel::CoverPathRole).toUrl()
@@ -113,7 +113,7 @@ void InfoComicsView::setModel(ComicModel *model)
 
 void InfoComicsView::setViewContextProperties()
 {
-    QQmlContext *context = sceneView->rootContext();
+    QQmlContext *context = m_sceneView->rootContext();
     context->setContextProperty(QStringLiteral("comicsSelection"), m_selectionHelper->selectionModel());
     context->setContextProperty(QStringLiteral("contextMenuHelper"), this);
     context->setContextProperty(QStringLiteral("currentIndexHelper"), this);
@@ -137,18 +137,18 @@ void InfoComicsView::selectIndex(int row)
 
 void InfoComicsView::focusView(Qt::FocusReason reason)
 {
-    sceneContainer->setFocus(reason);
+    m_sceneContainer->setFocus(reason);
 }
 
 ContentViewState InfoComicsView::currentViewState()
 {
     ContentViewState state;
     const QModelIndex current = currentIndex();
-    if (!comicModel || !current.isValid() || current.row() >= comicModel->rowCount())
+    if (!m_comicModel || !current.isValid() || current.row() >= m_comicModel->rowCount())
         return state;
     ContentViewAnchor anchor;
     anchor.kind = ContentViewAnchor::Comic;
-    anchor.comicRowId = comicRowIdOf(comicModel->items().at(current.row()));
+    anchor.comicRowId = comicRowIdOf(m_comicModel->items().at(current.row()));
     state.scrollAnchor = anchor;
     state.currentItem = anchor;
     state.scrollRow = current.row();
@@ -157,12 +157,12 @@ ContentViewState InfoComicsView::currentViewState()
 
 void InfoComicsView::restoreViewState(ContentViewState state)
 {
-    if (!comicModel || comicModel->rowCount() == 0)
+    if (!m_comicModel || m_comicModel->rowCount() == 0)
         return;
-    const int rows = comicModel->rowCount();
+    const int rows = m_comicModel->rowCount();
     int row = -1;
     if (state.currentItem.kind == ContentViewAnchor::Comic) {
-        const QModelIndex found = comicModel->indexForRowId(state.currentItem.comicRowId);
+        const QModelIndex found = m_comicModel->indexForRowId(state.currentItem.comicRowId);
         if (found.isValid())
             row = found.row();
     }
@@ -177,7 +177,7 @@ void InfoComicsView::restoreViewState(ContentViewState state)
 
 void InfoComicsView::setShowMarks(bool show)
 {
-    sceneView->rootContext()->setContextProperty(QStringLiteral("show_marks"), show);
+    m_sceneView->rootContext()->setContextProperty(QStringLiteral("show_marks"), show);
 }
 
 void InfoComicsView::selectAll()
@@ -221,9 +221,9 @@ void InfoComicsView::droppedImage(const QList<QUrl> &urls)
 {
     const QString path = imageFileOfDroppedUrls(urls);
     const QModelIndex current = currentIndex();
-    if (path.isEmpty() || !current.isValid() || !comicModel || current.row() >= comicModel->rowCount())
+    if (path.isEmpty() || !current.isValid() || !m_comicModel || current.row() >= m_comicModel->rowCount())
         return;
-    emit customComicCoverRequested(comicRowIdOf(comicModel->items().at(current.row())), path);
+    emit customComicCoverRequested(comicRowIdOf(m_comicModel->items().at(current.row())), path);
 }
 
 void InfoComicsView::requestedContextMenu(QPoint point)
@@ -241,7 +241,7 @@ void InfoComicsView::selectedItem(int index)
 void InfoComicsView::applyTheme(const Theme &newTheme)
 {
     const GridAndInfoViewTheme &c = newTheme.gridAndInfoView;
-    QQmlContext *context = sceneView->rootContext();
+    QQmlContext *context = m_sceneView->rootContext();
     const QList<std::pair<const char *, QColor>> colors {
         { "infoBackgroundColor", c.infoBackgroundColor },
         { "infoMetadataTextColor", c.infoMetadataTextColor },

@@ -10,11 +10,11 @@
 #include "library_models/comicchangesfixture.h"
 
 #include "grid/gridcomicsview.h"
-#include "gui/themes/themereader.h"
+#include "grid/gridcontentmodel.h"
 #include "gui/themes/thememanager.h"
+#include "gui/themes/themereader.h"
 #include "gui/themes/themerepository.h"
 #include "gui/themes/themeresources.h"
-#include "grid/gridcontentmodel.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
 
@@ -30,18 +30,21 @@ class SceneGridView : public GridComicsView
 {
 public:
     using GridComicsView::GridComicsView;
-    QQuickView *scene() const { return sceneView; }
-    QWidget *container() const { return sceneContainer; }
-    void loadStubScene() { sceneView->setSource(QUrl::fromLocalFile(QStringLiteral(TESSARY_TEST_DATA_DIR "/stubgridscene.qml"))); }
+    QQuickView *scene() const { return m_sceneView; }
+    QWidget *container() const { return m_sceneContainer; }
+    void loadStubScene()
+    {
+        m_sceneView->setSource(QUrl::fromLocalFile(QStringLiteral(TESSARY_TEST_DATA_DIR "/stubgridscene.qml")));
+    }
     QObject *item(const char *name) const
     {
-        return sceneView->rootObject() ? sceneView->rootObject()->findChild<QObject *>(QString::fromLatin1(name))
-                                       : nullptr;
+        return m_sceneView->rootObject() ? m_sceneView->rootObject()->findChild<QObject *>(QString::fromLatin1(name))
+                                         : nullptr;
     }
     // The calls the stand-in scene recorded since the last take.
     QStringList takeSceneCalls()
     {
-        QObject *root = sceneView->rootObject();
+        QObject *root = m_sceneView->rootObject();
         if (!root)
             return {};
         const QStringList calls = root->property("log").toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -50,7 +53,7 @@ public:
     }
     QVariant context(const char *name) const
     {
-        return sceneView->rootContext()->contextProperty(QString::fromLatin1(name));
+        return m_sceneView->rootContext()->contextProperty(QString::fromLatin1(name));
     }
 };
 
@@ -79,9 +82,11 @@ inline QSettings &gridSettings()
 
 struct GridViewFixture
 {
-    GridViewFixture() : f(ComicChangesTest::buildFixture(library))
+    GridViewFixture()
+        : f(ComicChangesTest::buildFixture(library))
     {
-        subFolders << library.addFolder(f.folder, QStringLiteral("A")) << library.addFolder(f.folder, QStringLiteral("B"))
+        subFolders << library.addFolder(f.folder, QStringLiteral("A"))
+                   << library.addFolder(f.folder, QStringLiteral("B"))
                    << library.addFolder(f.folder, QStringLiteral("C"));
         library.release();
         folders.setupModelData(library.dataFolder());

@@ -7,9 +7,9 @@
 
 #include "library_models/comicchangesfixture.h"
 
-#include "gui/themetestsupport.h"
 #include "gui/themes/thememanager.h"
 #include "gui/themes/themereader.h"
+#include "gui/themetestsupport.h"
 #include "info_view/infocomicsview.h"
 #include "models/comicmodel.h"
 
@@ -21,22 +21,22 @@ class SceneInfoView : public InfoComicsView
 {
 public:
     using InfoComicsView::InfoComicsView;
-    QQuickView *scene() const { return sceneView; }
-    QWidget *container() const { return sceneContainer; }
+    QQuickView *scene() const { return m_sceneView; }
+    QWidget *container() const { return m_sceneContainer; }
     TessaryComicInfoHelper *infoHelper() const { return comicInfoHelper(); }
     void loadStubScene()
     {
-        sceneView->setSource(QUrl::fromLocalFile(QStringLiteral(TESSARY_TEST_DATA_DIR "/stubinfoscene.qml")));
+        m_sceneView->setSource(QUrl::fromLocalFile(QStringLiteral(TESSARY_TEST_DATA_DIR "/stubinfoscene.qml")));
     }
     QObject *item(const char *name) const
     {
-        return sceneView->rootObject() ? sceneView->rootObject()->findChild<QObject *>(QString::fromLatin1(name))
-                                       : nullptr;
+        return m_sceneView->rootObject() ? m_sceneView->rootObject()->findChild<QObject *>(QString::fromLatin1(name))
+                                         : nullptr;
     }
     // The calls the stand-in scene recorded since the last take.
     QStringList takeSceneCalls()
     {
-        QObject *root = sceneView->rootObject();
+        QObject *root = m_sceneView->rootObject();
         if (!root)
             return {};
         const QStringList calls = root->property("log").toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -45,7 +45,7 @@ public:
     }
     QVariant context(const char *name) const
     {
-        return sceneView->rootContext()->contextProperty(QString::fromLatin1(name));
+        return m_sceneView->rootContext()->contextProperty(QString::fromLatin1(name));
     }
 };
 
@@ -58,7 +58,8 @@ inline Theme useBuiltinTheme(const QString &name)
 
 struct InfoViewFixture
 {
-    InfoViewFixture() : f(ComicChangesTest::buildFixture(library))
+    InfoViewFixture()
+        : f(ComicChangesTest::buildFixture(library))
     {
         emptyFolder = library.addFolder(1, QStringLiteral("E"));
         library.release();

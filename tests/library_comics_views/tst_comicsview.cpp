@@ -36,7 +36,7 @@ public:
     explicit BareComicsView(bool showsScene = false)
     {
         if (showsScene)
-            (new QVBoxLayout(this))->addWidget(sceneContainer);
+            (new QVBoxLayout(this))->addWidget(m_sceneContainer);
     }
     void setToolBar(QWidget *) override { }
     void removeToolBarActions() override { }
@@ -54,16 +54,16 @@ public:
     void setShowMarks(bool) override { }
     void selectAll() override { }
 
-    QQuickView *scene() const { return sceneView; }
-    QWidget *container() const { return sceneContainer; }
-    ComicInfoObject *info() const { return comicInfoObject; }
+    QQuickView *scene() const { return m_sceneView; }
+    QWidget *container() const { return m_sceneContainer; }
+    ComicInfoObject *info() const { return m_comicInfoObject; }
     QObject *contextObject(const char *name) const
     {
-        return sceneView->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
+        return m_sceneView->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
     }
     QVariant contextValue(const char *name) const
     {
-        return sceneView->rootContext()->contextProperty(QLatin1String(name));
+        return m_sceneView->rootContext()->contextProperty(QLatin1String(name));
     }
 
     QPersistentModelIndex current;
@@ -213,16 +213,17 @@ private slots:
         view.setModel(&model);
 
         const QString qml = files.filePath(QStringLiteral("probe.qml"));
-        QVERIFY(!writeFile(qml, "import QtQuick 2.15\n"
-                                "import com.tessary.ComicModel 1.0\n"
-                                "import com.tessary.ComicInfo 1.0\n"
-                                "Item {\n"
-                                "    property ComicInfo made: ComicInfo {}\n"
-                                "    property ComicModel madeModel: ComicModel {}\n"
-                                "    property string shown: comic ? comic.getTitleOrFileName() : \"none\"\n"
-                                "    property int shownRow: comic_info_index === null ? -2 : comic_info_index\n"
-                                "    property bool madeAvailable: made.available\n"
-                                "}\n")
+        QVERIFY(!writeFile(qml,
+                           "import QtQuick 2.15\n"
+                           "import com.tessary.ComicModel 1.0\n"
+                           "import com.tessary.ComicInfo 1.0\n"
+                           "Item {\n"
+                           "    property ComicInfo made: ComicInfo {}\n"
+                           "    property ComicModel madeModel: ComicModel {}\n"
+                           "    property string shown: comic ? comic.getTitleOrFileName() : \"none\"\n"
+                           "    property int shownRow: comic_info_index === null ? -2 : comic_info_index\n"
+                           "    property bool madeAvailable: made.available\n"
+                           "}\n")
                          .isEmpty());
         view.scene()->setSource(QUrl::fromLocalFile(qml));
         QCOMPARE(view.scene()->status(), QQuickView::Ready);
@@ -348,11 +349,11 @@ private slots:
         QTest::addColumn<int>("action");
         QTest::addColumn<QStringList>("pairs"); // "source|sub-path", in order; empty: no signal
 
-        QTest::newRow("two comic files, copied")
-                << QStringList({ "Saga 01.CBZ", "Saga 02.pdf" }) << int(Qt::CopyAction)
-                << QStringList({ "Saga 01.CBZ|/", "Saga 02.pdf|/" });
+        QTest::newRow("two comic files, copied") << QStringList({ "Saga 01.CBZ", "Saga 02.pdf" }) << int(Qt::CopyAction)
+                                                 << QStringList({ "Saga 01.CBZ|/", "Saga 02.pdf|/" });
         QTest::newRow("a folder brings its comics under its name")
-                << QStringList({ "Saga" }) << int(Qt::CopyAction) << QStringList({ "Saga/Arc 1/Saga 03.cbr|/Saga/Arc 1" });
+                << QStringList({ "Saga" }) << int(Qt::CopyAction)
+                << QStringList({ "Saga/Arc 1/Saga 03.cbr|/Saga/Arc 1" });
         QTest::newRow("comic files, moved") << QStringList({ "Saga 01.CBZ" }) << int(Qt::MoveAction) << QStringList();
     }
 
