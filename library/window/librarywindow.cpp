@@ -19,6 +19,7 @@
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
 #include "models/foldermodelproxy.h"
+#include "models/outsidechangequeue.h"
 #include "models/readinglistmodel.h"
 #include "models/readinglistmodelproxy.h"
 #include "navigation/tessarynavigationcontroller.h"
@@ -116,6 +117,8 @@ void LibraryWindow::setupUI()
     m_comicModel = new ComicModel(this);
     m_readingListModel = new ReadingListModel(this);
     m_readingListProxy = new ReadingListModelProxy(this);
+    m_outsideChanges
+            = new OutsideChangeQueue([this](const OutsideChanges &changes) { applyOutsideChanges(changes); }, this);
 
     m_constructionTimes.dialogsMs = elapsedMs([this] { doDialogs(); });
     createLayout();

@@ -44,6 +44,8 @@ class LibrarySearchCoordinator;
 class NoLibrariesWidget;
 class OptionsDialog;
 class OrganizeFilesCoordinator;
+class OutsideChangeQueue;
+struct OutsideChanges;
 class PropertiesDialog;
 class QAction;
 class QSettings;
@@ -182,6 +184,8 @@ public slots:
     void updateViewsOnComicUpdateWithId(qulonglong libraryId, qulonglong comicId);
     // The viewer reported a comic's reading state.
     void updateViewsOnComicUpdate(qulonglong libraryId, ComicDB comic);
+    // The three reports above wait here to be applied together.
+    OutsideChangeQueue *outsideChangeQueue() const { return m_outsideChanges; }
 
     // The comics view is given the comics model again.
     void loadCoversFromCurrentModel();
@@ -257,6 +261,7 @@ private:
     // After an outside change: the current comics view and the grid's
     // root continue-reading row.
     void refreshViewsAfterOutsideChange();
+    void applyOutsideChanges(const OutsideChanges &changes);
     QString renderingInformation() const;
 
     QSettings *m_settings;
@@ -269,6 +274,7 @@ private:
     ReadingListModel *m_readingListModel = nullptr;
     ReadingListModelProxy *m_readingListProxy = nullptr;
     LibraryContext *m_context = nullptr;
+    OutsideChangeQueue *m_outsideChanges = nullptr;
 
     CreateLibraryDialog *m_createLibraryDialog = nullptr;
     RenameLibraryDialog *m_renameLibraryDialog = nullptr;

@@ -22,6 +22,7 @@
 #include "http/tessaryhttpserver.h"
 #include "library/librariesupdatecoordinator.h"
 #include "library/tessarylibraries.h"
+#include "models/outsidechangequeue.h"
 #include "operation_pages/importwidget.h"
 #include "reading_lists/readinglistmanagementcoordinator.h"
 #include "search_coordinator/librarysearchcoordinator.h"
@@ -474,10 +475,15 @@ private slots:
         f.window->updateViewsOnComicUpdateWithId(qulonglong(current + 7), comicId);
         f.window->updateViewsOnComicUpdateWithId(qulonglong(current), 999999);
         f.window->updateViewsOnLibraryContentChanged(QUuid::createUuid());
+        // Reports for another library or none are dropped as they come; the
+        // unknown comic is looked for when the batch is applied.
+        QSignalSpy applied(f.window->outsideChangeQueue(), &OutsideChangeQueue::applied);
+        QVERIFY(applied.wait(TestSupport::windowWaitMs));
         QCOMPARE(changed.size() + reset.size(), 0);
         QVERIFY(!comics->index(0, 0).data(ComicModel::ReadColumnRole).toBool());
 
         f.window->updateViewsOnComicUpdateWithId(qulonglong(current), comicId);
+        QVERIFY(applied.wait(TestSupport::windowWaitMs));
         QVERIFY(comics->index(0, 0).data(ComicModel::ReadColumnRole).toBool());
         QCOMPARE(QSqlDatabase::connectionNames().filter(f.library.dataFolder()).size(), 0);
     }
