@@ -7,6 +7,7 @@
 #include "empty_pages/comicsviewtransition.h"
 #include "empty_pages/emptycontainerpages.h"
 #include "grid/gridcomicsview.h"
+#include "grid/gridcontentmodel.h"
 #include "headers/headermodel.h"
 #include "info_view/infocomicsview.h"
 #include "models/comicmodel.h"
@@ -89,6 +90,12 @@ TessaryContentViewsManager::TessaryContentViewsManager(QSettings *settings, Libr
     ensureInStack(m_comicsView);
     ensureInStack(m_grid);
     m_comicsViewsStack->setCurrentWidget(m_comicsView);
+    // Only the grid on show builds its scene; a hidden one catches up when
+    // it is shown.
+    const auto followShownPage
+            = [this] { m_grid->gridModel()->setShown(m_comicsViewsStack->currentWidget() == m_grid); };
+    connect(m_comicsViewsStack, &QStackedWidget::currentChanged, this, followShownPage);
+    followShownPage();
 
     initTheme(this);
 }

@@ -99,7 +99,7 @@ int GridContentModel::spacerRowCount() const
 
 int GridContentModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid())
+    if (parent.isValid() || !m_shown)
         return 0;
     if (m_listCardMode)
         return listCardCount();
@@ -147,7 +147,8 @@ ListCard GridContentModel::listCardAt(int row) const
 
 QVariant GridContentModel::data(const QModelIndex &index, int role) const
 {
-    if (role < firstRole || role > lastRole || !index.isValid() || index.model() != this || index.column() != 0)
+    if (role < firstRole || role > lastRole || !index.isValid() || index.model() != this || index.column() != 0
+        || !m_shown)
         return {};
     const int row = index.row();
     if (m_listCardMode)
@@ -286,10 +287,60 @@ QUrl GridContentModel::comicCoverUrlForHash(const QString &hash) const
 
 void GridContentModel::resetWith(const std::function<void()> &change)
 {
+    // Hidden, the scene has no rows to lose; within a source change the
+    // reset is already under way.
+    if (!m_shown || m_sourceChangeDepth > 0) {
+        change();
+        forgetComicIndex();
+        return;
+    }
     beginResetModel();
     change();
     forgetComicIndex();
     endResetModel();
+}
+
+void GridContentModel::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    if (m_sourceChangeDepth > 0) {
+        if (!m_sourceChangeReset) {
+            beginResetModel();
+            m_sourceChangeReset = true;
+        }
+        m_shown = shown;
+        return;
+    }
+    beginResetModel();
+    m_shown = shown;
+    forgetComicIndex();
+    endResetModel();
+    connectSources();
+}
+
+void GridContentModel::beginSourceChange()
+{
+    if (m_sourceChangeDepth++ > 0)
+        return;
+    if (m_shown) {
+        beginResetModel();
+        m_sourceChangeReset = true;
+    }
+    // The sources' own signals would reach a model in the middle of a reset.
+    connectSources();
+}
+
+void GridContentModel::endSourceChange()
+{
+    if (m_sourceChangeDepth <= 0 || --m_sourceChangeDepth > 0)
+        return;
+    forgetComicIndex();
+    if (m_sourceChangeReset) {
+        m_sourceChangeReset = false;
+        endResetModel();
+    }
+    connectSources();
 }
 
 void GridContentModel::forgetComicIndex()
@@ -405,7 +456,7 @@ void GridContentModel::connectSources()
     for (const QMetaObject::Connection &connection : std::as_const(m_sourceConnections))
         disconnect(connection);
     m_sourceConnections.clear();
-    if (m_listCardMode)
+    if (m_listCardMode || !m_shown || m_sourceChangeDepth > 0)
         return;
     // First of all connections, so that no handler reads the old counts.
     for (QAbstractItemModel *source : { m_folderModel, static_cast<QAbstractItemModel *>(m_comicModel) }) {

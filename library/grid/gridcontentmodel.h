@@ -98,6 +98,17 @@ public:
     void setStartComicsOnNewRow(bool startOnNewRow);
     void setColumnCount(int columns);
 
+    // A grid that is not shown has no rows and follows no source: its scene
+    // was rebuilt at every folder open while another view was shown. The
+    // sources set meanwhile are kept and shown when it is shown again.
+    void setShown(bool shown);
+    bool isShown() const { return m_shown; }
+    // The source changes between the two reach the scene as one reset: a
+    // folder open changes the comic model and the folders one after the
+    // other, and each rebuilt the scene.
+    void beginSourceChange();
+    void endSourceChange();
+
     int folderRowCount() const;
     int spacerRowCount() const;
     int comicRowCount() const;
@@ -138,6 +149,9 @@ private:
     QList<QMetaObject::Connection> m_sourceConnections;
     bool m_listCardMode = false;
     QList<ListCard> m_listCards;
+    bool m_shown = true;
+    int m_sourceChangeDepth = 0;
+    bool m_sourceChangeReset = false; // begun, to be ended with the change
     // Whether the move being announced by a source was passed on as a move.
     bool m_folderMoveForwarded = false;
     bool m_comicMoveForwarded = false;
@@ -150,6 +164,23 @@ private:
     mutable int m_layoutFolders = 0;
     mutable int m_layoutSpacers = 0;
     mutable int m_layoutComics = 0;
+};
+
+// Brackets a change of the grid's sources; see beginSourceChange.
+class GridSourceChange
+{
+public:
+    explicit GridSourceChange(GridContentModel *model)
+        : m_model(model)
+    {
+        m_model->beginSourceChange();
+    }
+    ~GridSourceChange() { m_model->endSourceChange(); }
+    GridSourceChange(const GridSourceChange &) = delete;
+    GridSourceChange &operator=(const GridSourceChange &) = delete;
+
+private:
+    GridContentModel *m_model;
 };
 
 Q_DECLARE_METATYPE(ListCard)

@@ -241,6 +241,7 @@ void TessaryNavigationController::loadIndexFromHistory(TessaryLibrarySourceConta
 
 void TessaryNavigationController::loadFolderContent(const QModelIndex &folderIndex)
 {
+    const GridSourceChange gridChange(m_contentViewsManager->gridView()->gridModel());
     m_currentFolderIndex = folderIndex;
     const quint64 folderId = folderIdOf(folderIndex);
     FolderModel *folders = m_context->folderModel();
@@ -279,6 +280,7 @@ void TessaryNavigationController::loadFolderContent(const QModelIndex &folderInd
 
 void TessaryNavigationController::loadListContent(const QModelIndex &listIndex)
 {
+    const GridSourceChange gridChange(m_contentViewsManager->gridView()->gridModel());
     m_contentViewsManager->gridView()->clearFolderSource();
     switch (listIndex.data(ReadingListModel::TypeListsRole).toInt()) {
     case ReadingListModel::SpecialListType:

@@ -8,6 +8,7 @@
 #include "navigationfixture.h"
 
 #include "comics_views/tessaryhistorycontroller.h"
+#include "grid/gridcontentmodel.h"
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "support/displaytest.h"
 
@@ -29,6 +30,15 @@ private slots:
             QSKIP(qPrintable(reason));
     }
 
+    // Every case starts in the classic view, whatever the one before chose.
+    void cleanup()
+    {
+        QSettings settings(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                                   + QStringLiteral("/TessaryLibrary.ini"),
+                           QSettings::IniFormat);
+        settings.remove(QStringLiteral("libraryConfig/COMICS_VIEW_STATUS"));
+    }
+
     // The parts opened on the root: the continue-reading strip and the
     // library's counts in the grid, the library's name as title.
     void startsAtTheRoot()
@@ -48,9 +58,12 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("actionsEnabled");
-        QTest::newRow("comics") << "Vol 1" << "comics" << 2 << true;
-        QTest::newRow("sub-folders only") << "Parents" << "folders grid" << 0 << false;
-        QTest::newRow("neither") << "Empty" << "empty folder" << 0 << false;
+        QTest::newRow("comics") << "Vol 1"
+                                << "comics" << 2 << true;
+        QTest::newRow("sub-folders only") << "Parents"
+                                          << "folders grid" << 0 << false;
+        QTest::newRow("neither") << "Empty"
+                                 << "empty folder" << 0 << false;
     }
 
     // Any folder but the root clears the strip and the library's counts.
@@ -81,12 +94,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("actionsEnabled");
-        QTest::newRow("reading list with a comic") << int(ReadingListModel::ReadingListType) << "Alpha" << "comics"
-                                                   << true;
+        QTest::newRow("reading list with a comic") << int(ReadingListModel::ReadingListType) << "Alpha"
+                                                   << "comics" << true;
         QTest::newRow("empty reading list") << int(ReadingListModel::ReadingListType) << "Beta"
                                             << "empty reading list" << false;
-        QTest::newRow("empty label") << int(ReadingListModel::LabelType) << "label" << "empty label" << false;
-        QTest::newRow("empty smart list") << int(ReadingListModel::SmartListType) << "smart" << "no results" << false;
+        QTest::newRow("empty label") << int(ReadingListModel::LabelType) << "label"
+                                     << "empty label" << false;
+        QTest::newRow("empty smart list") << int(ReadingListModel::SmartListType) << "smart"
+                                          << "no results" << false;
         QTest::newRow("empty list folder") << int(ReadingListModel::ReadingListFolderType) << "More"
                                            << "empty list folder" << false;
     }
@@ -126,8 +141,9 @@ private slots:
             auto *page = qobject_cast<EmptySpecialListWidget *>(f.page());
             QVERIFY(page);
             QCOMPARE(page->titleLabel->text(),
-                     kind == ReadingListModel::Favorites ? QStringLiteral("No favorites")
-                                                         : QStringLiteral("You are not reading anything yet, come on!!"));
+                     kind == ReadingListModel::Favorites
+                             ? QStringLiteral("No favorites")
+                             : QStringLiteral("You are not reading anything yet, come on!!"));
         }
     }
 
@@ -159,14 +175,15 @@ private slots:
             QCOMPARE(card.kind, int(ListCard::ReadingList));
             QCOMPARE(card.iconUrl, theme.emptyContainer.emptyReadingListImageUrl);
             if (card.name == QLatin1String("Alpha"))
-                QCOMPARE(card.coverUrl, QUrl::fromLocalFile(f.library.dataFolder() + QStringLiteral("/covers/")
-                                                            + FolderLibrary::hashFor(1) + QStringLiteral(".jpg")));
+                QCOMPARE(card.coverUrl,
+                         QUrl::fromLocalFile(f.library.dataFolder() + QStringLiteral("/covers/")
+                                             + FolderLibrary::hashFor(1) + QStringLiteral(".jpg")));
             else
                 QVERIFY(card.coverUrl.isEmpty());
         }
 
         f.context->readingListModel()->rename(f.list(ReadingListModel::ReadingListType, "Beta"),
-                                             QStringLiteral("Zeta"));
+                                              QStringLiteral("Zeta"));
         QVERIFY(f.cardNames().contains(QStringLiteral("Zeta")));
         QVERIFY(!f.cardNames().contains(QStringLiteral("Beta")));
     }
@@ -188,6 +205,70 @@ private slots:
 
     // A click on the folder that is already current loads it again; moving
     // with the keys loads each folder reached.
+    // Only the grid on show is built: with the classic view shown a folder
+    // open leaves the grid's rows alone (no reset, no rows in or out), and
+    // the grid holds the open folder once it is shown.
+    void hiddenGridNotRebuiltOnFolderOpen()
+    {
+        NavigationFixture f;
+        QCOMPARE(int(f.manager->comicsViewStatus()), int(Tessary::Flow));
+        // The folders-only grid first, so that the grid follows the models.
+        f.navigation->selectedFolder(f.proxyFolder("Parents"));
+        QCOMPARE(f.shown(), QStringLiteral("folders grid"));
+        GridContentModel *cards = f.grid()->gridModel();
+        QCOMPARE(cards->rowCount(), 1);
+        f.navigation->selectedFolder(f.proxyFolder("Many"));
+        QCOMPARE(f.shown(), QStringLiteral("comics"));
+        QCOMPARE(cards->rowCount(), 0);
+
+        QSignalSpy resets(cards, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(cards, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(cards, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(cards, &QAbstractItemModel::dataChanged);
+        f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
+        f.navigation->selectedFolder(f.proxyFolder("Many"));
+        f.context->comicModel()->reload();
+        QCOMPARE(resets.size() + inserted.size() + removed.size() + changed.size(), 0);
+
+        f.manager->selectComicsView(Tessary::Grid);
+        QTRY_COMPARE(f.page(), static_cast<QWidget *>(f.grid()));
+        QCOMPARE(cards->rowCount(), 60);
+        QCOMPARE(cards->comicRowCount(), 60);
+        QCOMPARE(cards->data(cards->index(0), GridContentModel::FileNameRole).toString(),
+                 QStringLiteral("issue 00.cbz"));
+    }
+
+    // The grid on show is built once per folder open, though the comic
+    // model and the folders change one after the other.
+    void shownGridBuiltOncePerOpen_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("comics") << QStringLiteral("Many") << 60;
+        QTest::newRow("only sub-folders") << QStringLiteral("Parents") << 1;
+        QTest::newRow("root: comics and folders") << QString() << 5;
+    }
+
+    void shownGridBuiltOncePerOpen()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, rows);
+        NavigationFixture f;
+        f.manager->selectComicsView(Tessary::Grid);
+        QTRY_COMPARE(int(f.manager->comicsViewStatus()), int(Tessary::Grid));
+        f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
+        QCOMPARE(f.page(), static_cast<QWidget *>(f.grid()));
+        GridContentModel *cards = f.grid()->gridModel();
+        QSignalSpy resets(cards, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(cards, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(cards, &QAbstractItemModel::rowsRemoved);
+        f.navigation->selectedFolder(folder.isEmpty() ? QModelIndex() : f.proxyFolder(qPrintable(folder)));
+        QCOMPARE(f.page(), static_cast<QWidget *>(f.grid()));
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(inserted.size() + removed.size(), 0);
+        QCOMPARE(cards->rowCount(), rows);
+    }
+
     void clicksAndKeysInTheTree()
     {
         NavigationFixture f;
