@@ -126,9 +126,17 @@ Rectangle {
                 mipmap: true
                 asynchronous: true
                 cache: false
-                source: cover.loadFailed || cover.unavailableArt ? cover.unavailableSvg : cover.cover_path
-                sourceSize.width: cover.loadFailed || cover.unavailableArt
-                                  ? Math.ceil(Math.max(width, height * 480 / 700)) : undefined
+                readonly property bool showsUnavailableArt: cover.loadFailed || cover.unavailableArt
+                source: showsUnavailableArt ? cover.unavailableSvg : cover.cover_path
+                // Decoded near the size drawn, as the grid's cards are: a
+                // full-size decode, upload and mipmap chain per cover made
+                // the flow wait. The size steps by half the grid's smallest
+                // cover (156 x 236), so moving the splitter reloads a cover
+                // now and then, not at every pixel.
+                sourceSize.width: showsUnavailableArt ? Math.ceil(Math.max(width, height * 480 / 700))
+                                                      : Math.ceil(width * Screen.devicePixelRatio / 78) * 78
+                sourceSize.height: showsUnavailableArt ? undefined
+                                                       : Math.ceil(height * Screen.devicePixelRatio / 118) * 118
                 onStatusChanged: {
                     if (status === Image.Error && !cover.available)
                         cover.loadFailed = true

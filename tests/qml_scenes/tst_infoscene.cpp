@@ -105,7 +105,8 @@ struct ShownInfoView
 // reads them first).
 struct DecoratedInfoView : InfoViewFixture
 {
-    explicit DecoratedInfoView(int width = 1000, int height = 760) : shown(width, height)
+    explicit DecoratedInfoView(int width = 1000, int height = 760)
+        : shown(width, height)
     {
         SceneFixture::decorate(library, f);
     }
@@ -166,6 +167,7 @@ private slots:
     void comicVineLink();
     void flowFollowsTheModel();
     void flowKeys();
+    void flowCoversDecodedNearTheirShownSize();
     void restoreClampsARemovedComic();
     void drops();
     void themeChangeReloadsTheImages();
@@ -295,9 +297,9 @@ void TestInfoScene::ratingHoverAndClick()
     QTest::mouseMove(shown.view.scene(), shown.centreOf(star3));
     QTest::mouseClick(shown.view.scene(), Qt::LeftButton, {}, shown.centreOf(star3));
     const quint64 c1Info = infoIdOf(fixture.library, fixture.f.c1);
-    QTRY_COMPARE(scalar(fixture.library, QStringLiteral("SELECT rating FROM comic_info WHERE id = %1").arg(c1Info))
-                         .toInt(),
-                 3);
+    QTRY_COMPARE(
+            scalar(fixture.library, QStringLiteral("SELECT rating FROM comic_info WHERE id = %1").arg(c1Info)).toInt(),
+            3);
     QTest::mouseMove(shown.view.scene(), QPoint(5, 400));
     QTRY_COMPARE(shown.litStars("wideInfoRating"), 3);
 }
@@ -317,8 +319,7 @@ void TestInfoScene::tickAndFavoriteWrittenThroughTheHelper()
 
     QTest::mouseClick(shown.view.scene(), Qt::LeftButton, {}, shown.centreOf(shown.panelItem("wideInfoTick")));
     QTRY_COMPARE(scalar(fixture.library, readOfC1).toInt(), 1);
-    QTest::mouseClick(shown.view.scene(), Qt::LeftButton, {},
-                      shown.centreOf(shown.panelItem("wideInfoFavorites")));
+    QTest::mouseClick(shown.view.scene(), Qt::LeftButton, {}, shown.centreOf(shown.panelItem("wideInfoFavorites")));
     QTRY_COMPARE(scalar(fixture.library, favoriteC1).toInt(), 0);
     QTRY_VERIFY(!shown.panelItem("wideInfoFavorites")->property("active").toBool());
     QVERIFY(shown.panelItem("wideInfoTick")->property("read").toBool());
@@ -409,13 +410,37 @@ void TestInfoScene::flowFollowsTheModel()
     QCOMPARE(shown.view.selectionModel()->selectedRows().size(), 1);
     QCOMPARE(shown.view.context("comic_info_index").toInt(), 0);
     QCOMPARE(shown.panelText("infoTitle"), QStringLiteral("#1 - The Long Road (Saga)"));
-    QCOMPARE(shown.view.context("backgroundImage").toUrl(), fixture.comics.index(0, 0).data(ComicModel::CoverPathRole).toUrl());
+    QCOMPARE(shown.view.context("backgroundImage").toUrl(),
+             fixture.comics.index(0, 0).data(ComicModel::CoverPathRole).toUrl());
     QTRY_VERIFY(shown.item("flow")->findChild<QQuickItem *>(QStringLiteral("flowBackground"))->isVisible());
 
     // An empty folder: nothing current, no background.
     shown.view.setModel(&fixture.empty);
     QTRY_COMPARE(shown.item("list")->property("count").toInt(), 0);
     QCOMPARE(shown.view.context("backgroundImage").toUrl(), QUrl());
+}
+
+// The fixture's covers are 300 x 450: the flow shows them smaller, and
+// decodes them near that size rather than whole.
+void TestInfoScene::flowCoversDecodedNearTheirShownSize()
+{
+    DecoratedInfoView fixture(1000, 700);
+    QVERIFY(fixture.show());
+    const qreal ratio = fixture.shown.view.windowHandle()->devicePixelRatio();
+    const QList<QQuickItem *> covers = findItems(fixture.shown.item("list"), QStringLiteral("flowCover"));
+    QVERIFY(!covers.isEmpty());
+    int files = 0;
+    for (QQuickItem *cover : covers) {
+        QTRY_COMPARE(cover->property("status").toInt(), 1);
+        if (cover->property("source").toUrl().scheme() == QLatin1String("qrc"))
+            continue;
+        ++files;
+        QVERIFY2(cover->height() * ratio <= 354, qPrintable(QString::number(cover->height())));
+        QVERIFY(cover->implicitWidth() >= cover->width() * ratio);
+        QVERIFY(cover->implicitHeight() >= cover->height() * ratio);
+        QVERIFY2(cover->implicitHeight() < 450, qPrintable(QString::number(cover->implicitHeight())));
+    }
+    QVERIFY(files > 0);
 }
 
 void TestInfoScene::flowKeys()
@@ -533,7 +558,8 @@ void TestInfoScene::enginesRefuseTheNetwork()
     LocalOnlyNetworkAccessManagerFactory factory;
     QObject owner;
     QNetworkAccessManager *manager = factory.create(&owner);
-    QNetworkReply *remote = manager->get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/x.png").arg(listener.port()))));
+    QNetworkReply *remote
+            = manager->get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/x.png").arg(listener.port()))));
     QSignalSpy remoteDone(remote, &QNetworkReply::finished);
     QVERIFY(remoteDone.wait(10000));
     QCOMPARE(remote->error(), QNetworkReply::ProtocolUnknownError);
@@ -556,8 +582,9 @@ void TestInfoScene::synopsisImagesStayLocal()
     SceneFixture::ConnectionCounter listener;
     DecoratedInfoView fixture;
     fixture.library.reopen();
-    SceneFixture::setMetadata(fixture.library, fixture.f.c1,
-                              { { MetadataField::Synopsis, QStringLiteral("<p>Look: %1</p>").arg(listener.imageTag()) } });
+    SceneFixture::setMetadata(
+            fixture.library, fixture.f.c1,
+            { { MetadataField::Synopsis, QStringLiteral("<p>Look: %1</p>").arg(listener.imageTag()) } });
     fixture.library.release();
     QVERIFY(fixture.show());
     ShownInfoView &shown = fixture.shown;
@@ -593,7 +620,10 @@ void TestInfoScene::screenshots()
         QTRY_COMPARE(cover->property("status").toInt(), 1);
     // The covers are decoded; a few frames to show them.
     QTest::qWait(300);
-    QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("info_view_%1_%2").arg(theme).arg(width < 700 ? QStringLiteral("compact") : QStringLiteral("wide"))).isEmpty());
+    QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("info_view_%1_%2")
+                                                 .arg(theme)
+                                                 .arg(width < 700 ? QStringLiteral("compact") : QStringLiteral("wide")))
+                     .isEmpty());
 }
 
 QTEST_MAIN(TestInfoScene)
