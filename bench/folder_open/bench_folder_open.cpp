@@ -4,7 +4,8 @@
 // runs until the view's table paints. The reference, in the same run and in
 // turns with it, is one query of the same rows through the SQLite C
 // interface (open, prepare, step through every column of every row, close):
-// what loading the folder cannot do without. Target: at most 2x. The view
+// what loading the folder cannot do without. Target: at most 1.5x. The parts
+// of the open are timed within it. The view
 // shows another folder before each open, as when the user moves on to the
 // next one. Needs a display (xvfb-run -a).
 
@@ -46,6 +47,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 using Bench::median;
@@ -243,20 +245,36 @@ int main(int argc, char **argv)
     const QModelIndex other = folderProxy.mapFromSource(folders.getIndexFromFolderId(library.otherId));
     const QString dbFile = libraryDbFilePath(libraryPath);
 
-    QList<double> opens;
+    // The parts of each open, on the clock of the open itself: the comic
+    // model's load (the query and its rows) up to its reset, and the classic
+    // view taking the model, by its own parts; the rest is the other view
+    // code and the paint.
+    struct Open
+    {
+        double totalMs = 0;
+        double modelMs = 0;
+        ClassicComicsView::SetModelTimes view;
+    };
+    QElapsedTimer clock;
+    qint64 modelReadyNs = -1;
+    QObject::connect(&comics, &QAbstractItemModel::modelReset, host.get(), [&] {
+        if (modelReadyNs < 0)
+            modelReadyNs = clock.nsecsElapsed();
+    });
+    QList<Open> opens;
     QList<double> references;
     qint64 cells = 0;
     for (int run = 0; run <= runs; ++run) {
         navigation->selectedFolder(other);
         QTest::qWait(200);
 
-        QElapsedTimer clock;
         probe.arm(&clock);
+        modelReadyNs = -1;
         clock.start();
         navigation->selectedFolder(big);
         while (probe.paintedAt() < 0 && clock.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const double open = double(probe.paintedAt()) / 1e6;
+        const Open open { double(probe.paintedAt()) / 1e6, double(modelReadyNs) / 1e6, classic->lastSetModelTimes() };
 
         const double reference = Bench::timedMs([&] { cells += readWithSqlite(dbFile, library.bigId); });
         if (run == 0)
@@ -264,24 +282,33 @@ int main(int argc, char **argv)
         opens.append(open);
         references.append(reference);
     }
-    // Where the time goes: the model's load alone, and the view taking it.
-    const double load = Bench::medianMs(5, [&] { comics.setupFolderModelData(library.bigId, library.dataFolder); });
-    const double items = Bench::medianMs(
-            5, [&] { cells += ComicModel::loadFolderItems(library.bigId, library.dataFolder).size(); });
+    // The parts printed are those of the open of median length, so that they
+    // add up within it.
+    std::sort(opens.begin(), opens.end(), [](const Open &a, const Open &b) { return a.totalMs < b.totalMs; });
+    const Open &typical = opens.at(opens.size() / 2);
     out() << "folder of " << comics.rowCount() << " comics on " << QGuiApplication::platformName() << " (" << cells
           << " cells read by the reference)" << Qt::endl;
-    const double ratio = median(opens) / median(references);
+    const double ratio = typical.totalMs / median(references);
     out() << QStringLiteral("  folder open, click to first paint: %1 ms; one SQLite C query of the rows: %2 ms; "
                             "ratio %3 (%4)")
-                     .arg(median(opens), 0, 'f', 2)
+                     .arg(typical.totalMs, 0, 'f', 2)
                      .arg(median(references), 0, 'f', 2)
                      .arg(ratio, 0, 'f', 2)
-                     .arg(ratio <= 2.0 ? QStringLiteral("within 2x") : QStringLiteral("OVER the 2x target"))
+                     .arg(ratio <= 1.5 ? QStringLiteral("within 1.5x") : QStringLiteral("OVER the 1.5x target"))
           << Qt::endl;
-    out() << QStringLiteral("  of which the comic model's load: %1 ms (its rows read: %2 ms)")
-                     .arg(load, 0, 'f', 2)
-                     .arg(items, 0, 'f', 2)
-          << Qt::endl;
+    const ClassicComicsView::SetModelTimes &view = typical.view;
+    const double viewMs = view.tableMs + view.flowMs + view.headerMs + view.stateColumnMs;
+    const auto row = [](const char *name, double ms) {
+        out() << QStringLiteral("    %1 %2 ms").arg(QLatin1String(name), -44).arg(ms, 8, 'f', 2) << Qt::endl;
+    };
+    out() << "  of which, in the same open:" << Qt::endl;
+    row("the comic model's load, to its reset", typical.modelMs);
+    row("ClassicComicsView::setModel", viewMs);
+    row("  the table taking the model", view.tableMs);
+    row("  the cover flow's paths and marks", view.flowMs);
+    row("  the header: layout and column fitting", view.headerMs);
+    row("  the state column", view.stateColumnMs);
+    row("the rest: other view code, layout, paint", typical.totalMs - typical.modelMs - viewMs);
     navigation.reset();
     search.reset();
     host.reset();

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -91,32 +92,32 @@ private:
 
 ClassicComicsView::ClassicComicsView()
 {
-    settings = new QSettings(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-                                     + QStringLiteral("/TessaryLibrary.ini"),
-                             QSettings::IniFormat, this);
-    settings->beginGroup(QStringLiteral("libraryConfig"));
+    m_settings = new QSettings(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                                       + QStringLiteral("/TessaryLibrary.ini"),
+                               QSettings::IniFormat, this);
+    m_settings->beginGroup(QStringLiteral("libraryConfig"));
 
-    comicFlow = new ComicFlowWidget();
-    comicFlow->updateConfig(settings);
-    comicFlow->setFocusPolicy(Qt::StrongFocus);
-    comicFlow->setShowMarks(true);
-    setFocusProxy(comicFlow);
-    comicFlow->setFocus(Qt::OtherFocusReason);
-    comicFlow->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_comicFlow = new ComicFlowWidget();
+    m_comicFlow->updateConfig(m_settings);
+    m_comicFlow->setFocusPolicy(Qt::StrongFocus);
+    m_comicFlow->setShowMarks(true);
+    setFocusProxy(m_comicFlow);
+    m_comicFlow->setFocus(Qt::OtherFocusReason);
+    m_comicFlow->setContextMenuPolicy(Qt::CustomContextMenu);
 
     buildLayout();
     connectWidgets();
 
-    if (settings->contains(splitterKey))
-        splitter->restoreState(settings->value(splitterKey).toByteArray());
+    if (m_settings->contains(splitterKey))
+        m_splitter->restoreState(m_settings->value(splitterKey).toByteArray());
 
-    hideComicFlowAction = new QAction(tr("Hide comic flow"), this);
-    hideComicFlowAction->setData(QStringLiteral("HIDE_COMIC_VIEW_ACTION_TL"));
-    hideComicFlowAction->setShortcut(
+    m_hideComicFlowAction = new QAction(tr("Hide comic flow"), this);
+    m_hideComicFlowAction->setData(QStringLiteral("HIDE_COMIC_VIEW_ACTION_TL"));
+    m_hideComicFlowAction->setShortcut(
             ShortcutsManager::instance().shortcutFor(QStringLiteral("HIDE_COMIC_VIEW_ACTION_TL")));
-    hideComicFlowAction->setCheckable(true);
-    hideComicFlowAction->setChecked(false);
-    connect(hideComicFlowAction, &QAction::toggled, this, &ClassicComicsView::hideComicFlow);
+    m_hideComicFlowAction->setCheckable(true);
+    m_hideComicFlowAction->setChecked(false);
+    connect(m_hideComicFlowAction, &QAction::toggled, this, &ClassicComicsView::hideComicFlow);
 
     initTheme(this);
 }
@@ -125,66 +126,67 @@ ClassicComicsView::~ClassicComicsView()
 {
     // The children go in ~QWidget, after this part of the object: the header
     // resizes as they are hidden, and none of their signals may reach it.
-    table->horizontalHeader()->disconnect(this);
-    table->disconnect(this);
-    if (table->selectionModel())
-        table->selectionModel()->disconnect(this);
-    comicFlow->disconnect(this);
-    hideComicFlowAction->disconnect(this);
-    if (comicModel)
-        comicModel->disconnect(this);
+    m_table->horizontalHeader()->disconnect(this);
+    m_table->disconnect(this);
+    if (m_table->selectionModel())
+        m_table->selectionModel()->disconnect(this);
+    m_comicFlow->disconnect(this);
+    m_hideComicFlowAction->disconnect(this);
+    if (m_comicModel)
+        m_comicModel->disconnect(this);
 }
 
 void ClassicComicsView::buildLayout()
 {
-    splitter = new QSplitter(Qt::Vertical);
-    splitter->setAccessibleName(tr("Cover flow and comics"));
+    m_splitter = new QSplitter(Qt::Vertical);
+    m_splitter->setAccessibleName(tr("Cover flow and comics"));
 
-    flowStack = new QStackedWidget();
-    searchPicturePage = new QWidget();
-    auto *searchLayout = new QHBoxLayout(searchPicturePage);
-    searchPicture = new QLabel();
-    searchPicture->setAccessibleName(tr("Searching"));
-    searchLayout->addWidget(searchPicture, 0, Qt::AlignHCenter | Qt::AlignVCenter);
-    flowStack->addWidget(comicFlow);
-    flowStack->addWidget(searchPicturePage);
-    flowStack->setCurrentWidget(comicFlow);
+    m_flowStack = new QStackedWidget();
+    m_searchPicturePage = new QWidget();
+    auto *searchLayout = new QHBoxLayout(m_searchPicturePage);
+    m_searchPicture = new QLabel();
+    m_searchPicture->setAccessibleName(tr("Searching"));
+    searchLayout->addWidget(m_searchPicture, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    m_flowStack->addWidget(m_comicFlow);
+    m_flowStack->addWidget(m_searchPicturePage);
+    m_flowStack->setCurrentWidget(m_comicFlow);
 
-    tableContainer = new QWidget();
-    auto *tableLayout = new QVBoxLayout(tableContainer);
+    m_tableContainer = new QWidget();
+    auto *tableLayout = new QVBoxLayout(m_tableContainer);
     tableLayout->setSpacing(0);
     tableLayout->setContentsMargins(0, 0, 0, 0);
-    table = new TessaryTableView();
-    table->setAccessibleName(tr("Comics"));
-    table->verticalHeader()->hide();
-    table->setFocusPolicy(Qt::StrongFocus);
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    table->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    tableLayout->addWidget(table);
+    m_table = new TessaryTableView();
+    m_table->setAccessibleName(tr("Comics"));
+    m_table->verticalHeader()->hide();
+    m_table->setFocusPolicy(Qt::StrongFocus);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_table->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    tableLayout->addWidget(m_table);
 
-    splitter->addWidget(flowStack);
-    splitter->addWidget(tableContainer);
+    m_splitter->addWidget(m_flowStack);
+    m_splitter->addWidget(m_tableContainer);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
+    layout->addWidget(m_splitter);
 }
 
 void ClassicComicsView::connectWidgets()
 {
-    connect(table, &QAbstractItemView::clicked, this, &ClassicComicsView::centerComicFlow);
-    connect(table, &QAbstractItemView::doubleClicked, this, &ClassicComicsView::selectedComicForOpening);
-    connect(comicFlow, &ComicFlowWidget::centerIndexChanged, this, &ClassicComicsView::updateTableView);
-    connect(table, &TessaryTableView::comicRated, this, &ComicsView::comicRated);
-    connect(table, &TessaryTableView::customCoverDropped, this, [this](const QString &path, const QModelIndex &index) {
-        if (comicModel && index.isValid())
-            emitCoverRequestForRow(index.row(), path);
-    });
-    connect(comicFlow, &ComicFlowWidget::customCoverDropped, this,
+    connect(m_table, &QAbstractItemView::clicked, this, &ClassicComicsView::centerComicFlow);
+    connect(m_table, &QAbstractItemView::doubleClicked, this, &ClassicComicsView::selectedComicForOpening);
+    connect(m_comicFlow, &ComicFlowWidget::centerIndexChanged, this, &ClassicComicsView::updateTableView);
+    connect(m_table, &TessaryTableView::comicRated, this, &ComicsView::comicRated);
+    connect(m_table, &TessaryTableView::customCoverDropped, this,
+            [this](const QString &path, const QModelIndex &index) {
+                if (m_comicModel && index.isValid())
+                    emitCoverRequestForRow(index.row(), path);
+            });
+    connect(m_comicFlow, &ComicFlowWidget::customCoverDropped, this,
             [this](const QString &path, int index) { emitCoverRequestForRow(index, path); });
-    connect(comicFlow, &ComicFlowWidget::selected, this, &ComicsView::selected);
+    connect(m_comicFlow, &ComicFlowWidget::selected, this, &ComicsView::selected);
 
-    QHeaderView *header = table->horizontalHeader();
+    QHeaderView *header = m_table->horizontalHeader();
     connect(header, &QHeaderView::sectionMoved, this, [this](int logicalIndex, int, int newVisualIndex) {
         if (logicalIndex == stateColumn || newVisualIndex == 0)
             updateStateColumn();
@@ -192,40 +194,40 @@ void ClassicComicsView::connectWidgets()
     connect(header, &QHeaderView::sectionMoved, this, &ClassicComicsView::saveTableHeadersStatus);
     connect(header, &QHeaderView::sectionResized, this, &ClassicComicsView::saveTableHeadersStatus);
 
-    connect(comicFlow, &QWidget::customContextMenuRequested, this, &ClassicComicsView::requestedViewContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this, &ClassicComicsView::requestedItemContextMenu);
+    connect(m_comicFlow, &QWidget::customContextMenuRequested, this, &ClassicComicsView::requestedViewContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this, &ClassicComicsView::requestedItemContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this, &ClassicComicsView::requestedHeaderContextMenu);
 }
 
 void ClassicComicsView::emitCoverRequestForRow(int row, const QString &imagePath)
 {
-    if (comicModel && row >= 0 && row < comicModel->rowCount())
-        emit customComicCoverRequested(comicRowIdOf(comicModel->items().at(row)), imagePath);
+    if (m_comicModel && row >= 0 && row < m_comicModel->rowCount())
+        emit customComicCoverRequested(comicRowIdOf(m_comicModel->items().at(row)), imagePath);
 }
 
 // --- ComicsView operations ---------------------------------------------------
 
 void ClassicComicsView::setToolBar(QWidget *newToolBar)
 {
-    static_cast<QVBoxLayout *>(tableContainer->layout())->insertWidget(0, newToolBar);
-    toolBar = newToolBar;
-    if (!toolBarSeparator) {
-        toolBarSeparator = new QAction(this);
-        toolBarSeparator->setSeparator(true);
+    static_cast<QVBoxLayout *>(m_tableContainer->layout())->insertWidget(0, newToolBar);
+    m_toolBar = newToolBar;
+    if (!m_toolBarSeparator) {
+        m_toolBarSeparator = new QAction(this);
+        m_toolBarSeparator->setSeparator(true);
     }
-    if (!toolBar->actions().contains(toolBarSeparator))
-        toolBar->addAction(toolBarSeparator);
-    if (!toolBar->actions().contains(hideComicFlowAction))
-        toolBar->addAction(hideComicFlowAction);
+    if (!m_toolBar->actions().contains(m_toolBarSeparator))
+        m_toolBar->addAction(m_toolBarSeparator);
+    if (!m_toolBar->actions().contains(m_hideComicFlowAction))
+        m_toolBar->addAction(m_hideComicFlowAction);
 }
 
 void ClassicComicsView::removeToolBarActions()
 {
-    if (!toolBar)
+    if (!m_toolBar)
         return;
-    if (toolBarSeparator)
-        toolBar->removeAction(toolBarSeparator);
-    toolBar->removeAction(hideComicFlowAction);
+    if (m_toolBarSeparator)
+        m_toolBar->removeAction(m_toolBarSeparator);
+    m_toolBar->removeAction(m_hideComicFlowAction);
 }
 
 void ClassicComicsView::saveLayout()
@@ -236,90 +238,93 @@ void ClassicComicsView::saveLayout()
 
 void ClassicComicsView::setCurrentIndex(const QModelIndex &index)
 {
-    table->setCurrentIndex(index);
-    comicFlow->showSlide(index.row());
-    comicFlow->setFocus(Qt::OtherFocusReason);
+    m_table->setCurrentIndex(index);
+    m_comicFlow->showSlide(index.row());
+    m_comicFlow->setFocus(Qt::OtherFocusReason);
 }
 
 QModelIndex ClassicComicsView::currentIndex()
 {
-    return table->currentIndex();
+    return m_table->currentIndex();
 }
 
 QItemSelectionModel *ClassicComicsView::selectionModel()
 {
-    return table->selectionModel();
+    return m_table->selectionModel();
 }
 
 void ClassicComicsView::scrollTo(const QModelIndex &index, QAbstractItemView::ScrollHint)
 {
-    comicFlow->showSlide(index.row());
+    m_comicFlow->showSlide(index.row());
 }
 
 void ClassicComicsView::toFullScreen()
 {
-    comicFlow->hide();
-    comicFlow->setCenterIndexWithoutAnimation(comicFlow->centerIndex());
-    tableContainer->hide();
-    comicFlow->show();
-    comicFlow->setFocus(Qt::OtherFocusReason);
+    m_comicFlow->hide();
+    m_comicFlow->setCenterIndexWithoutAnimation(m_comicFlow->centerIndex());
+    m_tableContainer->hide();
+    m_comicFlow->show();
+    m_comicFlow->setFocus(Qt::OtherFocusReason);
 }
 
 void ClassicComicsView::toNormal()
 {
-    comicFlow->hide();
-    comicFlow->setCenterIndexWithoutAnimation(comicFlow->centerIndex());
-    comicFlow->render();
-    tableContainer->show();
-    comicFlow->show();
+    m_comicFlow->hide();
+    m_comicFlow->setCenterIndexWithoutAnimation(m_comicFlow->centerIndex());
+    m_comicFlow->render();
+    m_tableContainer->show();
+    m_comicFlow->show();
 }
 
 void ClassicComicsView::updateConfig(QSettings *newSettings)
 {
-    comicFlow->updateConfig(newSettings);
+    m_comicFlow->updateConfig(newSettings);
 }
 
 void ClassicComicsView::setFilterMode(bool on)
 {
+    // Only a search that was shown has a position to give back.
+    if (!on && !m_filterModeOn)
+        return;
     if (on) {
-        comicFlow->clear();
+        m_comicFlow->clear();
         // A second "on" keeps the position from before the first.
-        if (savedSplitterState.isEmpty())
-            savedSplitterState = splitter->saveState();
-        splitter->setSizes({ 100, 10000000 });
-        flowStack->setCurrentWidget(searchPicturePage);
+        if (m_savedSplitterState.isEmpty())
+            m_savedSplitterState = m_splitter->saveState();
+        m_splitter->setSizes({ 100, 10000000 });
+        m_flowStack->setCurrentWidget(m_searchPicturePage);
     } else {
-        flowStack->setCurrentWidget(comicFlow);
-        splitter->restoreState(savedSplitterState);
-        savedSplitterState.clear();
+        m_flowStack->setCurrentWidget(m_comicFlow);
+        m_splitter->restoreState(m_savedSplitterState);
+        m_savedSplitterState.clear();
     }
-    filterModeOn = on;
+    m_filterModeOn = on;
 }
 
 void ClassicComicsView::selectIndex(int row)
 {
-    table->selectRow(row);
+    m_table->selectRow(row);
 }
 
 void ClassicComicsView::updateCurrentComicView() { }
 
 void ClassicComicsView::focusView(Qt::FocusReason reason)
 {
-    const QList<int> sizes = splitter->sizes();
-    if (flowStack->currentWidget() == comicFlow && !sizes.isEmpty() && sizes.first() != 0)
-        comicFlow->setFocus(reason);
+    const QList<int> sizes = m_splitter->sizes();
+    if (m_flowStack->currentWidget() == m_comicFlow && !sizes.isEmpty() && sizes.first() != 0)
+        m_comicFlow->setFocus(reason);
     else
-        table->setFocus(reason);
+        m_table->setFocus(reason);
 }
 
 void ClassicComicsView::setShowMarks(bool show)
 {
-    comicFlow->setShowMarks(show);
+    m_comicFlow->setShowMarks(show);
 }
 
 void ClassicComicsView::selectAll()
 {
-    table->selectAll();
+    m_table->selectAll();
 }
 
 // --- Model -------------------------------------------------------------------
@@ -328,7 +333,7 @@ void ClassicComicsView::setModel(ComicModel *model)
 {
     ComicsView::setModel(model);
     if (!model) {
-        comicFlow->clear();
+        m_comicFlow->clear();
         return;
     }
 
@@ -336,24 +341,32 @@ void ClassicComicsView::setModel(ComicModel *model)
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ClassicComicsView::removeItemsFromFlow,
             Qt::UniqueConnection);
     connect(model, &QAbstractItemModel::rowsInserted, this, &ClassicComicsView::addItemsToFlow, Qt::UniqueConnection);
-    connect(model, &ComicModel::resortedIndexes, comicFlow, &ComicFlowWidget::resortCovers, Qt::UniqueConnection);
+    connect(model, &ComicModel::resortedIndexes, m_comicFlow, &ComicFlowWidget::resortCovers, Qt::UniqueConnection);
     connect(model, &ComicModel::newSelectedIndex, this, &ClassicComicsView::setCurrentIndex, Qt::UniqueConnection);
 
     {
-        HeaderSignalBlocker blocker(table->horizontalHeader());
-        table->setModel(model);
-        connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        QElapsedTimer clock;
+        clock.start();
+        const auto lap = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
+        HeaderSignalBlocker blocker(m_table->horizontalHeader());
+        m_table->setModel(model);
+        connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &ComicsView::comicSelectionChanged, Qt::UniqueConnection);
-        connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this, &ComicsView::comicSelectionChanged,
-                Qt::UniqueConnection);
+        connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &ComicsView::comicSelectionChanged, Qt::UniqueConnection);
         if (model->rowCount() > 0)
-            table->setCurrentIndex(model->index(0, 0));
+            m_table->setCurrentIndex(model->index(0, 0));
+
+        m_setModelTimes.tableMs = lap();
 
         const QString libraryRoot = libraryFolderOfDataFolder(model->databasePath());
-        comicFlow->setImagePaths(model->getCoverPaths(libraryRoot), model->getGrayscaleFlags());
-        comicFlow->setMarks(model->getReadList());
+        m_comicFlow->setImagePaths(model->getCoverPaths(libraryRoot), model->getGrayscaleFlags());
+        m_comicFlow->setMarks(model->getReadList());
+        m_setModelTimes.flowMs = lap() - m_setModelTimes.tableMs;
 
         layOutHeader();
+        m_setModelTimes.headerMs = lap() - m_setModelTimes.tableMs - m_setModelTimes.flowMs - m_stateColumnMs;
+        m_setModelTimes.stateColumnMs = m_stateColumnMs;
 
         connect(model, &QAbstractItemModel::modelReset, this, &ClassicComicsView::updateStateColumn,
                 Qt::UniqueConnection);
@@ -370,13 +383,13 @@ void ClassicComicsView::setModel(ComicModel *model)
 
 void ClassicComicsView::layOutHeader()
 {
-    QHeaderView *header = table->horizontalHeader();
+    QHeaderView *header = m_table->horizontalHeader();
     // The header takes the model's column count.
-    if (comicModel && header->count() != comicModel->columnCount())
+    if (m_comicModel && header->count() != m_comicModel->columnCount())
         header->reset();
-    layoutColumnCount = header->count();
+    m_layoutColumnCount = header->count();
 
-    const QByteArray stored = settings->value(headersKey).toByteArray();
+    const QByteArray stored = m_settings->value(headersKey).toByteArray();
     const bool restored = header->count() == ComicModel::columnTotal
             && savedHeaderSectionCount(stored) == ComicModel::columnTotal && header->restoreState(stored);
     if (!restored) {
@@ -402,7 +415,7 @@ void ClassicComicsView::layOutHeader()
 
     for (int section = 0; section < header->count(); ++section) {
         if (section != stateColumn
-            && comicModel->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
+            && m_comicModel->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
             header->hideSection(section);
     }
 
@@ -420,7 +433,7 @@ void ClassicComicsView::layOutHeader()
     header->setResizeContentsPrecision(contentsSampleRows);
     for (int section = 0; section < header->count(); ++section) {
         if (section != lastVisible && !header->isSectionHidden(section))
-            table->resizeColumnToContents(section);
+            m_table->resizeColumnToContents(section);
     }
 
     updateStateColumn();
@@ -428,7 +441,15 @@ void ClassicComicsView::layOutHeader()
 
 void ClassicComicsView::updateStateColumn()
 {
-    QHeaderView *header = table->horizontalHeader();
+    QElapsedTimer clock;
+    clock.start();
+    updateStateColumnNow();
+    m_stateColumnMs = double(clock.nsecsElapsed()) / 1e6;
+}
+
+void ClassicComicsView::updateStateColumnNow()
+{
+    QHeaderView *header = m_table->horizontalHeader();
     if (header->count() <= stateColumn)
         return;
     HeaderSignalBlocker blocker(header);
@@ -439,8 +460,8 @@ void ClassicComicsView::updateStateColumn()
         header->setMinimumSectionSize(20);
     header->resizeSection(stateColumn, 20);
     bool marked = false;
-    if (comicModel) {
-        for (const ComicItem &item : comicModel->items()) {
+    if (m_comicModel) {
+        for (const ComicItem &item : m_comicModel->items()) {
             if (std::holds_alternative<ComicItemCase::DeletedComicInList>(item)
                 || std::holds_alternative<ComicItemCase::PlaceholderInList>(item)
                 || std::holds_alternative<ComicItemCase::PlaceholderInFolder>(item)) {
@@ -454,11 +475,11 @@ void ClassicComicsView::updateStateColumn()
 
 void ClassicComicsView::scheduleStateColumnUpdate()
 {
-    if (stateColumnUpdatePending)
+    if (m_stateColumnUpdatePending)
         return;
-    stateColumnUpdatePending = true;
+    m_stateColumnUpdatePending = true;
     QTimer::singleShot(0, this, [this] {
-        stateColumnUpdatePending = false;
+        m_stateColumnUpdatePending = false;
         updateStateColumn();
     });
 }
@@ -467,7 +488,7 @@ void ClassicComicsView::scheduleStateColumnUpdate()
 
 QString ClassicComicsView::coverPathOfRow(int row) const
 {
-    const QUrl url = comicModel->data(comicModel->index(row, 0), coverRole).toUrl();
+    const QUrl url = m_comicModel->data(m_comicModel->index(row, 0), coverRole).toUrl();
     if (url.scheme() == QLatin1String("qrc"))
         return QLatin1Char(':') + url.path();
     return url.toLocalFile();
@@ -475,15 +496,15 @@ QString ClassicComicsView::coverPathOfRow(int row) const
 
 bool ClassicComicsView::isRowAvailable(int row) const
 {
-    return comicModel->data(comicModel->index(row, 0), ComicModel::AvailableRole).toBool();
+    return m_comicModel->data(m_comicModel->index(row, 0), ComicModel::AvailableRole).toBool();
 }
 
 void ClassicComicsView::addItemsToFlow(const QModelIndex &, int from, int to)
 {
-    if (!comicModel)
+    if (!m_comicModel)
         return;
     for (int row = from; row <= to; ++row)
-        comicFlow->add(coverPathOfRow(row), row, !isRowAvailable(row));
+        m_comicFlow->add(coverPathOfRow(row), row, !isRowAvailable(row));
     followColumnCount();
 }
 
@@ -492,8 +513,8 @@ void ClassicComicsView::followColumnCount()
     // The model has no columns while it has no rows. A merge that brings the
     // first rows announces no columns, and after a reset from no columns the
     // header makes fresh sections: either way the layout is laid out again.
-    QHeaderView *header = table->horizontalHeader();
-    if (!comicModel || (header->count() == layoutColumnCount && header->count() == comicModel->columnCount()))
+    QHeaderView *header = m_table->horizontalHeader();
+    if (!m_comicModel || (header->count() == m_layoutColumnCount && header->count() == m_comicModel->columnCount()))
         return;
     HeaderSignalBlocker blocker(header);
     layOutHeader();
@@ -502,40 +523,40 @@ void ClassicComicsView::followColumnCount()
 void ClassicComicsView::removeItemsFromFlow(const QModelIndex &, int from, int to)
 {
     for (int row = to; row >= from; --row)
-        comicFlow->remove(row);
+        m_comicFlow->remove(row);
 }
 
 void ClassicComicsView::applyModelChanges(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                           const QList<int> &roles)
 {
-    if (!comicModel)
+    if (!m_comicModel)
         return;
     if (roles.contains(readRole))
-        comicFlow->setMarks(comicModel->getReadList());
+        m_comicFlow->setMarks(m_comicModel->getReadList());
     if (roles.contains(coverRole)) {
-        const int centre = comicFlow->centerIndex();
+        const int centre = m_comicFlow->centerIndex();
         for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-            comicFlow->remove(row);
-            comicFlow->add(coverPathOfRow(row), row, !isRowAvailable(row));
+            m_comicFlow->remove(row);
+            m_comicFlow->add(coverPathOfRow(row), row, !isRowAvailable(row));
         }
-        comicFlow->setMarks(comicModel->getReadList());
-        comicFlow->setCenterIndexWithoutAnimation(centre);
+        m_comicFlow->setMarks(m_comicModel->getReadList());
+        m_comicFlow->setCenterIndexWithoutAnimation(centre);
     }
 }
 
 void ClassicComicsView::updateTableView(int row)
 {
-    if (!comicModel)
+    if (!m_comicModel)
         return;
-    const QModelIndex index = comicModel->index(row, 2);
-    table->setCurrentIndex(index);
-    table->scrollTo(index);
+    const QModelIndex index = m_comicModel->index(row, 2);
+    m_table->setCurrentIndex(index);
+    m_table->scrollTo(index);
 }
 
 void ClassicComicsView::centerComicFlow(const QModelIndex &index)
 {
-    comicFlow->showSlide(index.row());
-    comicFlow->setFocus(Qt::OtherFocusReason);
+    m_comicFlow->showSlide(index.row());
+    m_comicFlow->setFocus(Qt::OtherFocusReason);
 }
 
 void ClassicComicsView::selectedComicForOpening(const QModelIndex &index)
@@ -547,41 +568,41 @@ void ClassicComicsView::selectedComicForOpening(const QModelIndex &index)
 
 void ClassicComicsView::hideComicFlow(bool hide)
 {
-    const QList<int> sizes = splitter->sizes();
+    const QList<int> sizes = m_splitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     if (hide)
-        splitter->setSizes({ 0, total });
+        m_splitter->setSizes({ 0, total });
     else
-        splitter->setSizes({ total * 2 / 3, total / 3 });
+        m_splitter->setSizes({ total * 2 / 3, total / 3 });
 }
 
 void ClassicComicsView::saveTableHeadersStatus()
 {
-    if (comicModel && comicModel->rowCount() > 0)
-        settings->setValue(headersKey, table->horizontalHeader()->saveState());
+    if (m_comicModel && m_comicModel->rowCount() > 0)
+        m_settings->setValue(headersKey, m_table->horizontalHeader()->saveState());
 }
 
 void ClassicComicsView::saveSplitterStatus()
 {
-    QMutexLocker locker(&settingsMutex);
-    if (!filterModeOn)
-        settings->setValue(splitterKey, splitter->saveState());
+    QMutexLocker locker(&m_settingsMutex);
+    if (!m_filterModeOn)
+        m_settings->setValue(splitterKey, m_splitter->saveState());
 }
 
 void ClassicComicsView::requestedViewContextMenu(QPoint point)
 {
-    emit customContextMenuViewRequested(comicFlow->mapTo(this, point));
+    emit customContextMenuViewRequested(m_comicFlow->mapTo(this, point));
 }
 
 void ClassicComicsView::requestedItemContextMenu(QPoint point)
 {
     // An item view reports the point in its viewport's coordinates.
-    emit customContextMenuItemRequested(table->viewport()->mapTo(this, point));
+    emit customContextMenuItemRequested(m_table->viewport()->mapTo(this, point));
 }
 
 void ClassicComicsView::requestedHeaderContextMenu(QPoint point)
 {
-    QHeaderView *header = table->horizontalHeader();
+    QHeaderView *header = m_table->horizontalHeader();
     QMenu menu;
     for (int section = 0; section < header->count(); ++section) {
         const QString title = header->model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -591,7 +612,7 @@ void ClassicComicsView::requestedHeaderContextMenu(QPoint point)
         action->setCheckable(true);
         action->setChecked(!header->isSectionHidden(section));
         connect(action, &QAction::toggled, this, [this, section](bool visible) {
-            table->setColumnHidden(section, !visible);
+            m_table->setColumnHidden(section, !visible);
             saveTableHeadersStatus();
         });
     }
@@ -607,11 +628,11 @@ void ClassicComicsView::closeEvent(QCloseEvent *event)
 
 void ClassicComicsView::applyTheme(const Theme &current)
 {
-    searchPicturePage->setStyleSheet(QStringLiteral("QWidget {border: none; background-color: %1;}")
-                                             .arg(current.comicFlow.backgroundColor.name()));
-    searchPicture->setPixmap(current.emptyContainer.searchingImage);
-    splitter->setStyleSheet(current.contentSplitter.verticalHandleStyleSheet);
-    hideComicFlowAction->setIcon(current.comicsViewToolbar.hideComicFlowIcon);
+    m_searchPicturePage->setStyleSheet(QStringLiteral("QWidget {border: none; background-color: %1;}")
+                                               .arg(current.comicFlow.backgroundColor.name()));
+    m_searchPicture->setPixmap(current.emptyContainer.searchingImage);
+    m_splitter->setStyleSheet(current.contentSplitter.verticalHandleStyleSheet);
+    m_hideComicFlowAction->setIcon(current.comicsViewToolbar.hideComicFlowIcon);
 }
 
 // --- View state ----------------------------------------------------------------
@@ -619,45 +640,45 @@ void ClassicComicsView::applyTheme(const Theme &current)
 ContentViewState ClassicComicsView::currentViewState()
 {
     ContentViewState state;
-    if (!comicModel)
+    if (!m_comicModel)
         return state;
-    const QModelIndex top = table->indexAt(QPoint(0, 0));
-    if (top.isValid() && top.row() < comicModel->rowCount()) {
+    const QModelIndex top = m_table->indexAt(QPoint(0, 0));
+    if (top.isValid() && top.row() < m_comicModel->rowCount()) {
         state.scrollAnchor.kind = ContentViewAnchor::Comic;
-        state.scrollAnchor.comicRowId = comicRowIdOf(comicModel->items().at(top.row()));
+        state.scrollAnchor.comicRowId = comicRowIdOf(m_comicModel->items().at(top.row()));
         state.scrollRow = top.row();
-        state.scrollOffset = -table->visualRect(top).top();
-        state.itemExtent = table->rowHeight(top.row());
+        state.scrollOffset = -m_table->visualRect(top).top();
+        state.itemExtent = m_table->rowHeight(top.row());
     }
-    const QModelIndex current = table->currentIndex();
-    if (current.isValid() && current.row() < comicModel->rowCount()) {
+    const QModelIndex current = m_table->currentIndex();
+    if (current.isValid() && current.row() < m_comicModel->rowCount()) {
         state.currentItem.kind = ContentViewAnchor::Comic;
-        state.currentItem.comicRowId = comicRowIdOf(comicModel->items().at(current.row()));
+        state.currentItem.comicRowId = comicRowIdOf(m_comicModel->items().at(current.row()));
     }
     return state;
 }
 
 void ClassicComicsView::restoreViewState(ContentViewState state)
 {
-    if (!comicModel || comicModel->rowCount() == 0)
+    if (!m_comicModel || m_comicModel->rowCount() == 0)
         return;
     if (state.currentItem.kind == ContentViewAnchor::Comic) {
-        const QModelIndex current = comicModel->indexForRowId(state.currentItem.comicRowId);
+        const QModelIndex current = m_comicModel->indexForRowId(state.currentItem.comicRowId);
         if (current.isValid()) {
-            table->setCurrentIndex(current);
-            comicFlow->setCenterIndexWithoutAnimation(current.row());
+            m_table->setCurrentIndex(current);
+            m_comicFlow->setCenterIndexWithoutAnimation(current.row());
         }
     }
     QModelIndex anchor;
     if (state.scrollAnchor.kind == ContentViewAnchor::Comic)
-        anchor = comicModel->indexForRowId(state.scrollAnchor.comicRowId);
+        anchor = m_comicModel->indexForRowId(state.scrollAnchor.comicRowId);
     if (!anchor.isValid())
-        anchor = comicModel->index(qMax(0, qMin(state.scrollRow, comicModel->rowCount() - 1)), 0);
+        anchor = m_comicModel->index(qMax(0, qMin(state.scrollRow, m_comicModel->rowCount() - 1)), 0);
     if (!anchor.isValid())
         return;
-    table->scrollTo(anchor, QAbstractItemView::PositionAtTop);
+    m_table->scrollTo(anchor, QAbstractItemView::PositionAtTop);
     if (state.scrollOffset > 0) {
-        QScrollBar *bar = table->verticalScrollBar();
+        QScrollBar *bar = m_table->verticalScrollBar();
         bar->setValue(bar->value() + int(std::lround(state.scrollOffset)));
     }
 }

@@ -29,6 +29,17 @@ class ClassicComicsView
     Q_OBJECT
 
 public:
+    // Where the last setModel spent its time, in milliseconds, so that a
+    // folder open can be told apart by part on the clock of the whole.
+    struct SetModelTimes
+    {
+        double tableMs = 0;
+        double flowMs = 0;
+        double headerMs = 0;
+        double stateColumnMs = 0;
+    };
+    const SetModelTimes &lastSetModelTimes() const { return m_setModelTimes; }
+
     ClassicComicsView();
     ~ClassicComicsView() override;
 
@@ -60,6 +71,7 @@ public slots:
     // Column 20 (deleted comics and placeholders) first, 20 pixels wide, shown
     // only while the model holds such a row.
     void updateStateColumn();
+    void updateStateColumnNow();
     // At most one updateStateColumn per event-loop turn.
     void scheduleStateColumnUpdate();
     void saveSplitterStatus();
@@ -89,20 +101,21 @@ private:
     bool isRowAvailable(int row) const;
     void emitCoverRequestForRow(int row, const QString &imagePath);
 
-    QSettings *settings = nullptr;
-    ComicFlowWidget *comicFlow = nullptr;
-    QSplitter *splitter = nullptr;
-    QStackedWidget *flowStack = nullptr;
-    QWidget *searchPicturePage = nullptr;
-    QLabel *searchPicture = nullptr;
-    QWidget *tableContainer = nullptr;
-    TessaryTableView *table = nullptr;
-    QAction *hideComicFlowAction = nullptr;
-    QAction *toolBarSeparator = nullptr;
-    QWidget *toolBar = nullptr;
-    QByteArray savedSplitterState;
-    bool filterModeOn = false;
-    bool stateColumnUpdatePending = false;
-    int layoutColumnCount = -1; // the header's section count when last laid out
-    QMutex settingsMutex;
+    QSettings *m_settings = nullptr;
+    ComicFlowWidget *m_comicFlow = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QStackedWidget *m_flowStack = nullptr;
+    QWidget *m_searchPicturePage = nullptr;
+    QLabel *m_searchPicture = nullptr;
+    QWidget *m_tableContainer = nullptr;
+    TessaryTableView *m_table = nullptr;
+    QAction *m_hideComicFlowAction = nullptr;
+    QAction *m_toolBarSeparator = nullptr;
+    QByteArray m_savedSplitterState;
+    bool m_filterModeOn = false;
+    bool m_stateColumnUpdatePending = false;
+    int m_layoutColumnCount = -1; // the header's section count when last laid out
+    QMutex m_settingsMutex;
+    SetModelTimes m_setModelTimes;
+    double m_stateColumnMs = 0; // the last updateStateColumn
 };

@@ -204,8 +204,9 @@ void TessaryContentViewsManager::switchToComicsView(ComicsView *from, ComicsView
 
     ComicModel *model = m_context->comicModel();
     to->setModel(model);
-    if (!m_context->headerModel()->searchText().isEmpty())
-        to->setFilterMode(true);
+    // A view left while a search showed was not told when it ended: it
+    // would come back filtered, its splitter where the search put it.
+    to->setFilterMode(!m_context->headerModel()->searchText().isEmpty());
     to->restoreViewState(viewState);
     if (model)
         m_context->setComicActionsDisabled(model->rowCount() == 0);

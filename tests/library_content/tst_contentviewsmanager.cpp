@@ -17,8 +17,8 @@
 #include "empty_pages/comicsviewtransition.h"
 #include "empty_pages/emptycontainerpages.h"
 #include "grid/gridcomicsview.h"
-#include "headers/headermodel.h"
 #include "gui/themes/thememanager.h"
+#include "headers/headermodel.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"
 #include "models/foldermodelproxy.h"
@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QSettings>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTest>
@@ -117,9 +118,9 @@ struct ManagerFixture
                 windowActions.backAction, windowActions.forwardAction, windowActions.optionsAction,
                 windowActions.serverConfigAction, windowActions.helpAboutAction, windowActions.toggleFullScreenAction,
                 windowActions.gridViewAction, windowActions.flowViewAction, windowActions.infoViewAction);
-        context = std::make_unique<LibraryContext>(&settings, &windowActions, &history, header.get(),
-                                                   LibraryContext::Models { &comics, &folders, &folderProxy, &lists,
-                                                                            &listProxy });
+        context = std::make_unique<LibraryContext>(
+                &settings, &windowActions, &history, header.get(),
+                LibraryContext::Models { &comics, &folders, &folderProxy, &lists, &listProxy });
         toolbar = new QToolBar;
         manager = new TessaryContentViewsManager(&settings, context.get(), toolbar, nullptr, host.get());
         auto *layout = new QVBoxLayout(host.get());
@@ -366,14 +367,30 @@ private slots:
         ManagerFixture f;
         f.manager->setViewSelectorEnabled(!enabled);
         switch (which) {
-        case 0: f.manager->showEmptyFolder(); break;
-        case 1: f.manager->showEmptyListFolder(); break;
-        case 2: f.manager->showEmptyReadingList(); break;
-        case 3: f.manager->showNoSearchResults(); break;
-        case 4: f.manager->showEmptyLabel(Tessary::blue); break;
-        case 5: f.manager->showEmptySpecialList(ReadingListModel::Favorites); break;
-        case 6: f.manager->showEmptySpecialList(ReadingListModel::Reading); break;
-        case 7: f.manager->showEmptySpecialList(ReadingListModel::Recent); break;
+        case 0:
+            f.manager->showEmptyFolder();
+            break;
+        case 1:
+            f.manager->showEmptyListFolder();
+            break;
+        case 2:
+            f.manager->showEmptyReadingList();
+            break;
+        case 3:
+            f.manager->showNoSearchResults();
+            break;
+        case 4:
+            f.manager->showEmptyLabel(Tessary::blue);
+            break;
+        case 5:
+            f.manager->showEmptySpecialList(ReadingListModel::Favorites);
+            break;
+        case 6:
+            f.manager->showEmptySpecialList(ReadingListModel::Reading);
+            break;
+        case 7:
+            f.manager->showEmptySpecialList(ReadingListModel::Recent);
+            break;
         }
         auto *page = qobject_cast<EmptyContainerInfo *>(f.page());
         QVERIFY(page);
@@ -499,6 +516,38 @@ private slots:
         auto *flowStack = classic->findChild<QStackedWidget *>();
         QVERIFY(flowStack);
         QCOMPARE(flowStack->currentWidget() != classic->findChild<ComicFlowWidget *>(), !searchText.isEmpty());
+    }
+
+    // A search begun in the classic view and cleared in another: back in
+    // the classic view, the flow is shown again where the user left the
+    // splitter.
+    void splitterBackAfterSearchClearedElsewhere()
+    {
+        ManagerFixture f(0);
+        auto *classic = qobject_cast<ClassicComicsView *>(f.manager->comicsView());
+        QVERIFY(classic);
+        auto *splitter = classic->findChild<QSplitter *>();
+        auto *flowStack = classic->findChild<QStackedWidget *>();
+        QVERIFY(splitter && flowStack);
+        classic->resize(900, 700);
+        splitter->setSizes({ 300, 400 });
+        const QList<int> placed = splitter->sizes();
+
+        f.header.get()->setSearchText(QStringLiteral("spider"), false);
+        classic->setFilterMode(true);
+        QVERIFY(splitter->sizes() != placed);
+        f.manager->selectComicsView(Tessary::Grid);
+        QTRY_COMPARE(int(f.manager->comicsViewStatus()), int(Tessary::Grid));
+        // The search ends while the grid is shown.
+        f.header.get()->setSearchText(QString(), false);
+        f.manager->comicsView()->setFilterMode(false);
+        f.manager->selectComicsView(Tessary::Flow);
+        QTRY_COMPARE(f.manager->comicsView(), static_cast<ComicsView *>(classic));
+        QCOMPARE(flowStack->currentWidget(), static_cast<QWidget *>(classic->findChild<ComicFlowWidget *>()));
+        QCOMPARE(splitter->sizes(), placed);
+        // Cleared twice: still where it was.
+        classic->setFilterMode(false);
+        QCOMPARE(splitter->sizes(), placed);
     }
 };
 
