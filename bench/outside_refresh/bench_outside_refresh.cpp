@@ -142,8 +142,8 @@ int main(int argc, char **argv)
     LibraryWindow *shown = &window;
     TessaryHttpServer server(
             [shown](QObject *parent) { return new RequestMapper(shown->librariesUpdateCoordinator(), parent); });
-    QObject::connect(&server, &TessaryHttpServer::comicUpdated, &window,
-                     &LibraryWindow::updateViewsOnComicUpdateWithId, Qt::QueuedConnection);
+    QObject::connect(&server, &TessaryHttpServer::comicUpdated, &window, &LibraryWindow::updateViewsOnComicUpdateWithId,
+                     Qt::QueuedConnection);
     QObject::connect(&server, &TessaryHttpServer::libraryContentChanged, &window,
                      &LibraryWindow::updateViewsOnLibraryContentChanged, Qt::QueuedConnection);
     const int port = freePort();
@@ -194,8 +194,8 @@ int main(int argc, char **argv)
         QEventLoop loop;
         int pending = int(ids.size());
         for (const qulonglong id : std::as_const(ids)) {
-            QNetworkRequest request(
-                    QUrl(QStringLiteral("http://127.0.0.1:%1/v2/library/%2/comic/%3").arg(port).arg(libraryId).arg(id)));
+            QNetworkRequest request(QUrl(
+                    QStringLiteral("http://127.0.0.1:%1/v2/library/%2/comic/%3").arg(port).arg(libraryId).arg(id)));
             request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
             QNetworkReply *reply = network.sendCustomRequest(request, "PATCH", QByteArrayLiteral("{\"read\":true}"));
             QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
@@ -210,6 +210,8 @@ int main(int argc, char **argv)
         }
         loop.exec();
     }));
+    int batches = 0;
+    QObject::connect(window.outsideChangeQueue(), &OutsideChangeQueue::applied, &window, [&] { ++batches; });
     meter.start();
     runClock.start();
     readingApp->start();
@@ -233,6 +235,12 @@ int main(int argc, char **argv)
             comics->reload();
         });
     }
+    // One batch as the window applies it, with the refresh of the views.
+    const QUuid libraryUuid = window.libraries()->getUuid(QStringLiteral("Bench"));
+    const double batchMs = Bench::medianMs(11, [&] {
+        window.updateViewsOnLibraryContentChanged(libraryUuid);
+        window.outsideChangeQueue()->flush();
+    });
     const double longestReloadMs = *std::max_element(perReport.cbegin(), perReport.cend());
     double totalReloadMs = 0;
     for (const double ms : std::as_const(perReport))
@@ -247,6 +255,8 @@ int main(int argc, char **argv)
           << Qt::endl;
     out() << "  reference, one refresh a report " << ms(longestReloadMs) << " ms each at most, " << ms(totalReloadMs)
           << " ms for all " << changes << Qt::endl;
+    out() << "  refreshes                       " << batches << " for " << changes << " changes, " << ms(batchMs)
+          << " ms each (median of a refresh alone)" << Qt::endl;
     out() << "  folding interval                " << OutsideChangeQueue::foldIntervalMs << " ms" << Qt::endl;
     out() << "window construction               " << ms(constructionMs) << " ms" << Qt::endl;
     out() << "  dialogs                         " << ms(parts.dialogsMs) << " ms" << Qt::endl;
