@@ -6,6 +6,7 @@
 #include "windowfixture.h"
 
 #include "comics_views/classiccomicsview.h"
+#include "context/librarycontext.h"
 #include "gui/library_widgets/tessarytableview.h"
 #include "library/tessarylibraries.h"
 #include "models/outsidechangequeue.h"
@@ -26,14 +27,14 @@ struct ShownFolder
     ComicModel *comics;
     ClassicComicsView *view;
     TessaryTableView *table;
-    int libraryId;
+    LibraryId libraryId;
 
     explicit ShownFolder(WindowFixture &fixture)
         : f(fixture)
         , comics(fixture.window->comicModel())
         , view(qobject_cast<ClassicComicsView *>(fixture.manager->comicsView()))
         , table(view ? view->findChild<TessaryTableView *>() : nullptr)
-        , libraryId(fixture.window->currentLibraryId())
+        , libraryId(fixture.window->context()->libraryId())
     {
     }
 
@@ -90,9 +91,9 @@ private slots:
         report.info.currentPage = 4;
         QSignalSpy applied(f.window->outsideChangeQueue(), &OutsideChangeQueue::applied);
         for (int row = 0; row < 10; ++row)
-            f.window->updateViewsOnComicUpdateWithId(qulonglong(shown.libraryId), shown.idOf(row));
+            f.window->updateViewsOnComicUpdateWithId(shown.libraryId, shown.idOf(row));
         f.window->updateViewsOnLibraryContentChanged(f.window->libraries()->getUuid(libraryName));
-        f.window->updateViewsOnComicUpdate(qulonglong(shown.libraryId), report);
+        f.window->updateViewsOnComicUpdate(shown.libraryId, report);
         QVERIFY(!shown.isRead(0));
 
         QVERIFY(applied.wait(TestSupport::windowWaitMs));
@@ -123,10 +124,10 @@ private slots:
                 return;
             reported = true;
             shown.markReadInDatabase(30);
-            f.window->updateViewsOnComicUpdateWithId(qulonglong(shown.libraryId), shown.idOf(30));
+            f.window->updateViewsOnComicUpdateWithId(shown.libraryId, shown.idOf(30));
         });
         QSignalSpy applied(f.window->outsideChangeQueue(), &OutsideChangeQueue::applied);
-        f.window->updateViewsOnComicUpdateWithId(qulonglong(shown.libraryId), shown.idOf(0));
+        f.window->updateViewsOnComicUpdateWithId(shown.libraryId, shown.idOf(0));
         QVERIFY(applied.wait(TestSupport::windowWaitMs));
         QVERIFY(reported);
         QVERIFY(shown.isRead(0));
