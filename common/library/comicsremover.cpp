@@ -1,10 +1,13 @@
 #include "library/comicsremover.h"
 
+#include "db/databasemanagement.h"
+#include "db/dbhelper.h"
 #include "log/logger.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 
 ComicsRemover::ComicsRemover(const QModelIndexList &indexes, const QStringList &paths, qulonglong folderId,
                              QObject *parent)
@@ -25,20 +28,46 @@ ComicsRemover::ComicsRemover(const QModelIndexList &indexes, const QStringList &
 {
 }
 
+void ComicsRemover::setLibraryDataFolder(const QString &libraryDataFolder)
+{
+    m_libraryDataFolder = libraryDataFolder;
+}
+
 void ComicsRemover::process()
 {
-    const qsizetype count = std::min(m_indexes.size(), m_paths.size());
-    for (qsizetype i = count - 1; i >= 0; --i) {
-        const QString &path = m_paths.at(i);
-        if (QFile::moveToTrash(path) || QFile::remove(path)) {
+    QString connectionName;
+    {
+        QSqlDatabase db;
+        if (!m_libraryDataFolder.isEmpty()) {
+            db = DataBaseManagement::loadDatabase(m_libraryDataFolder);
+            connectionName = db.connectionName();
+            if (!db.isOpen())
+                QLOG_ERROR() << "Unable to open the library to record the deleted comics:" << m_libraryDataFolder;
+        }
+        const qsizetype count = std::min(m_indexes.size(), m_paths.size());
+        for (qsizetype i = count - 1; i >= 0; --i) {
+            const QString &path = m_paths.at(i);
+            if (!QFile::moveToTrash(path) && !QFile::remove(path)) {
+                QLOG_WARN() << "Unable to remove the comic file:" << path;
+                emit removeError();
+                continue;
+            }
+            const bool hasId = i < m_comicIds.size();
+            // Each record on its own: a file that went is never listed again,
+            // even when a later one fails or the program ends meanwhile.
+            if (!m_libraryDataFolder.isEmpty()
+                && (!hasId || !db.isOpen() || !DBHelper::removeComic(m_comicIds.at(i), db))) {
+                QLOG_ERROR() << "The comic file went but its record stays:" << path;
+                emit removeError();
+                continue;
+            }
             emit remove(m_indexes.at(i).row());
-            if (i < m_comicIds.size())
+            if (hasId)
                 emit removedComic(m_comicIds.at(i));
-        } else {
-            QLOG_WARN() << "Unable to remove the comic file:" << path;
-            emit removeError();
         }
     }
+    if (!connectionName.isEmpty())
+        QSqlDatabase::removeDatabase(connectionName);
     emit finished();
     emit removedItemsFromFolder(m_folderId);
 }

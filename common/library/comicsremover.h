@@ -23,10 +23,19 @@ public:
     ComicsRemover(const QModelIndexList &indexes, const QStringList &paths, const QList<qulonglong> &comicIds,
                   qulonglong folderId, QObject *parent = nullptr);
 
+    // Each comic whose file goes loses its record in this library (its data
+    // folder) right after, on the worker's thread and through its own
+    // connection: the record follows the disk whatever becomes of the caller
+    // meanwhile. removedComic then reports a comic whose record is gone; a
+    // record that cannot be deleted is logged and reported as removeError.
+    // Needs the comics' ids. Reads and writes that library's database.
+    void setLibraryDataFolder(const QString &libraryDataFolder);
+
 signals:
     // The row of a comic whose file is gone.
     void remove(int row);
-    // Right after remove(row), the id of that comic, when the ids were given.
+    // Right after remove(row), the id of that comic, when the ids were given
+    // (and once its record is gone, when a library data folder was given).
     void removedComic(qulonglong comicId);
     // Once per file that could be neither trashed nor deleted.
     void removeError();
@@ -43,6 +52,7 @@ private:
     QStringList m_paths;
     QList<qulonglong> m_comicIds;
     qulonglong m_folderId = 0;
+    QString m_libraryDataFolder;
 };
 
 // Deletes folders with their content: to the trash, or deleted recursively

@@ -59,7 +59,10 @@ ComicManagementCoordinator::ComicManagementCoordinator(
     }
 }
 
-ComicManagementCoordinator::~ComicManagementCoordinator() = default;
+ComicManagementCoordinator::~ComicManagementCoordinator()
+{
+    waitForDeletion();
+}
 
 // --- The selection ------------------------------------------------------------
 

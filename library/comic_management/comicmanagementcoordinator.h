@@ -170,6 +170,7 @@ private:
     void removeComicsFromList(const QList<ComicRowId> &rowIds, const SelectionContext &context, int listType,
                               qulonglong listId);
     void comicsRemoverFinished();
+    void waitForDeletion();
 
     QWidget *m_parentWindow;
     QSettings *m_settings;

@@ -11,6 +11,7 @@
 #include "models/readinglistmodel.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QSet>
 #include <QThread>
 
@@ -26,7 +27,17 @@ struct ComicManagementCoordinator::DeletionRun
     QHash<qulonglong, qulonglong> folderOfComic;
     // The folders that lost comics, in the order they did.
     QList<qulonglong> foldersThatLostComics;
+    // Runs the remover; waited for when the coordinator goes first.
+    QPointer<QThread> thread;
 };
+
+void ComicManagementCoordinator::waitForDeletion()
+{
+    // The remover records each file it deletes in the library itself, so
+    // letting it finish is all that keeps the library in step with the disk.
+    if (m_deletion && m_deletion->thread)
+        m_deletion->thread->wait();
+}
 
 void ComicManagementCoordinator::deleteSelectedComics()
 {
@@ -100,8 +111,8 @@ void ComicManagementCoordinator::deleteComicsFromDisk(const QList<ComicRowId> &c
     }
     if (comicRowIds.isEmpty())
         return;
-    // The model keeps one deletion transaction at a time: a second deletion
-    // started while the files of the first still go would end it.
+    // One deletion at a time: its run keeps the folders to refresh and
+    // whether a file could not be deleted.
     if (m_deletion) {
         QLOG_WARN() << "A deletion of comics is still running; the new one is not started.";
         return;
@@ -137,29 +148,32 @@ void ComicManagementCoordinator::deleteComicsFromDisk(const QList<ComicRowId> &c
     if (rows.isEmpty())
         return;
     auto *remover = new ComicsRemover(rows, paths, comicIds, comics.first().parentId);
+    remover->setLibraryDataFolder(m_comicModel->databasePath());
     auto *thread = new QThread(this);
     remover->moveToThread(thread);
     connect(thread, &QThread::started, remover, &ComicsRemover::process);
     connect(remover, &ComicsRemover::finished, remover, &QObject::deleteLater);
-    connect(remover, &ComicsRemover::finished, thread, &QThread::quit);
+    // Direct: the coordinator's destructor may be waiting for the thread on
+    // the thread a queued call would need.
+    connect(remover, &ComicsRemover::finished, thread, &QThread::quit, Qt::DirectConnection);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
 
     m_deletionFailed = false;
+    run->thread = thread;
     m_deletion = run;
-    m_comicModel->startTransaction();
     // By id, not by row: the user may switch the source while the files go.
-    // The record of a file that went is deleted in any case; its row only
-    // while the model still shows what the deletion was started from.
+    // The remover has deleted the record already; the rows go only while the
+    // model still shows what the deletion was started from.
     connect(remover, &ComicsRemover::removedComic, this, [this, run](qulonglong comicId) {
-        m_comicModel->removeComic(comicId, isCurrentContext(run->context));
+        if (isCurrentContext(run->context))
+            m_comicModel->removeRowsOfComic(comicId);
         const qulonglong folderId = run->folderOfComic.value(comicId);
         if (!run->foldersThatLostComics.contains(folderId))
             run->foldersThatLostComics.append(folderId);
     });
     connect(remover, &ComicsRemover::removeError, this, [this] { m_deletionFailed = true; });
-    connect(remover, &ComicsRemover::finished, m_comicModel, &ComicModel::finishTransaction);
-    // After the commit: every folder that lost comics (a search or a smart
-    // list spans folders), not only the first comic's.
+    // Once every record is gone: every folder that lost comics (a search or a
+    // smart list spans folders), not only the first comic's.
     connect(remover, &ComicsRemover::removedItemsFromFolder, this, [this, run](qulonglong) {
         if (run->context.isSameLibrary(*m_folderModel))
             for (const qulonglong folderId : std::as_const(run->foldersThatLostComics))

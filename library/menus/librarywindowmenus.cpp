@@ -36,6 +36,7 @@ LibraryWindowMenus::LibraryWindowMenus(
     , m_currentLibraryId(std::move(currentLibraryId))
     , m_currentLibraryPath(std::move(currentLibraryPath))
     , m_currentTheme(std::move(currentTheme))
+    , m_popupMenus(window)
 {
 }
 

@@ -4,6 +4,7 @@
 #include "db/comicdb.h"
 #include "db/filetype.h"
 #include "db/folder.h"
+#include "menus/popupmenus.h"
 #include "util/libraryid.h"
 
 #include <QModelIndex>
@@ -30,7 +31,9 @@ struct Theme;
 // comics views', a grid folder card's, the continue-reading comic's, the
 // folders tree's and the library selector's. Holds only what it is given;
 // the menus it pops up are built fresh each time from the shared actions and
-// a few actions of its own. Main thread only.
+// a few actions of its own. The pop-up ones outlive the commands of their
+// entries (PopupMenus); the others are run with exec() and live for the call.
+// Main thread only.
 class LibraryWindowMenus : public ComicsViewMenus
 {
     Q_OBJECT
@@ -88,4 +91,5 @@ private:
     std::function<LibraryId()> m_currentLibraryId;
     std::function<QString()> m_currentLibraryPath;
     std::function<const Theme &()> m_currentTheme;
+    PopupMenus m_popupMenus;
 };

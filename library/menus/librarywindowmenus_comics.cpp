@@ -30,9 +30,7 @@ void LibraryWindowMenus::showComicsContextMenu(QPoint point, bool viewRequest)
     const LibraryWindowActions &a = *m_actions;
     ComicManagementCoordinator *coordinator = m_comicCoordinator;
 
-    auto *menu = new QMenu(m_window);
-    menu->setAccessibleName(tr("Comics menu"));
-    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    QMenu *menu = m_popupMenus.create(tr("Comics menu"));
 
     auto *typeMenu = new QMenu(tr("Set type"), menu);
     const FileTypeActions typeActions = createTypeActions(typeMenu);
@@ -55,8 +53,6 @@ void LibraryWindowMenus::showComicsContextMenu(QPoint point, bool viewRequest)
     menu->addSeparator();
     menu->addAction(a.editSelectedComicsAction);
     menu->addAction(a.getInfoAction);
-    // The entries that open dialogs of the coordinator run once this menu's
-    // pop-up has gone.
     if (coordinator->canMatchSelectedToLibraryComic()) {
         QAction *match = menu->addAction(tr("Match to library comic..."));
         connect(match, &QAction::triggered, coordinator, &ComicManagementCoordinator::matchSelectedToLibraryComic,

@@ -21,9 +21,7 @@
 
 void LibraryWindowMenus::showGridFoldersContextMenu(QPoint point, Folder folder)
 {
-    auto *menu = new QMenu(m_window);
-    menu->setAccessibleName(tr("Folder menu"));
-    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    QMenu *menu = m_popupMenus.create(tr("Folder menu"));
     const QString libraryPath = m_currentLibraryPath();
     const Theme &theme = m_currentTheme();
     const qulonglong folderId = folder.id;

@@ -277,6 +277,9 @@ public slots:
     // the model shows something else): deletes its record inside the open
     // transaction, and with removeRow its rows once the record is gone.
     void removeComic(qulonglong comicId, bool removeRow);
+    // The rows of a comic whose record is gone already (deleted by whoever
+    // removed its file); the database is not touched.
+    void removeRowsOfComic(qulonglong comicId);
     void startTransaction();
     void finishTransaction();
     void updateRating(int rating, const QModelIndex &mi);

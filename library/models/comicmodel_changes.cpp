@@ -225,6 +225,11 @@ void ComicModel::removeComic(qulonglong comicId, bool removeRow)
     // A comic still stored keeps its rows.
     if (!db.isOpen() || !DBHelper::removeComic(comicId, db) || !removeRow)
         return;
+    removeRowsOfComic(comicId);
+}
+
+void ComicModel::removeRowsOfComic(qulonglong comicId)
+{
     QModelIndexList rows;
     for (int row = 0; row < m_items.size(); ++row) {
         const ComicDB *comic = m_items.at(row).comicRecord();
