@@ -113,6 +113,7 @@ void LibraryWindowActions::createConnections(const Receivers &to)
         { asignOrderAction, &C::assignNumbers },
         { deleteMetadataAction, &C::deleteMetadataFromSelectedComics },
         { deleteComicsAction, &C::deleteSelectedComics },
+        { getInfoAction, &C::showComicVineScraper },
         { addToFavoritesAction, &C::addSelectedComicsToFavorites },
         { saveCoversToAction, &C::saveSelectedCoversTo },
     };

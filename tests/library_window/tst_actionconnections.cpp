@@ -5,9 +5,11 @@
 
 #include "windowfixture.h"
 
+#include "menuprobe.h"
 #include "trayhost.h"
 #include "windowsettings.h"
 
+#include "actions/actiontable.h"
 #include "coordinators/librarymanagementcoordinator.h"
 #include "coordinators/libraryrepaircoordinator.h"
 #include "library/librariesupdatecoordinator.h"
@@ -15,14 +17,21 @@
 #include "library_dialogs/renamelibrarydialog.h"
 #include "support/displaytest.h"
 #include "support/modalanswer.h"
+#include "support/windowwait.h"
 #include "tray/trayiconcontroller.h"
 
 #include <QItemSelectionModel>
+#include <QMetaMethod>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <private/qmetaobject_p.h>
+#include <private/qobject_p.h>
 
 namespace {
 
@@ -39,6 +48,13 @@ QAction *folderTypeAction(LibraryWindowActions *actions, int type)
                                  actions->setFolderAsWesternMangaAction, actions->setFolderAsWebComicAction,
                                  actions->setFolderAsYonkomaAction };
     return all.at(type);
+}
+
+// Whether anything listens to the signal: a private Qt call, as QObject keeps
+// its own isSignalConnected() protected.
+bool listened(QObject *sender, const QMetaMethod &signal)
+{
+    return QObjectPrivate::get(sender)->isSignalConnected(uint(QMetaObjectPrivate::signalIndex(signal)));
 }
 
 } // namespace
@@ -167,6 +183,85 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(seen->seen, 60000);
             QCOMPARE(seen->title, text);
         }
+    }
+
+    // Every row of the action table reaches something when used: its
+    // triggered (or, for the one checkable setting, toggled) signal is
+    // connected, or it opens a menu of its own. The two actions that follow
+    // the comics view shown are looked at while one is, "Add to..." once a
+    // comics menu has given it its submenu.
+    void everyActionReachesAHandler()
+    {
+        WindowFixture f;
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
+        f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
+        QTRY_COMPARE(f.shown(), QStringLiteral("comics"));
+        ComicsView *view = f.manager->comicsView();
+        QVERIFY(MenuProbe::request([view] { emit view->customContextMenuItemRequested(QPoint(20, 20)); }).shown);
+        LibraryWindowActions *actions = f.window->actions();
+        const QMetaMethod triggered = QMetaMethod::fromSignal(&QAction::triggered);
+        const QMetaMethod toggled = QMetaMethod::fromSignal(&QAction::toggled);
+        QStringList unreached;
+        int rows = 0;
+        for (const LibraryActionTable::Row &row : LibraryActionTable::rows()) {
+            ++rows;
+            QAction *action = actions->*row.member;
+            QVERIFY(action);
+            const bool reached = listened(action, triggered) || (action->isCheckable() && listened(action, toggled))
+                    || action->menu();
+            if (!reached)
+                unreached << (row.id ? QString::fromLatin1(row.id) : action->text());
+        }
+        QCOMPARE(rows, 85);
+        QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join(QStringLiteral(", "))));
+    }
+
+    void comicVineFromEveryPlace_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("tool bar") << "tool bar";
+        QTest::newRow("comics menu") << "comics menu";
+        QTest::newRow("key") << "key";
+    }
+
+    // "Download tags from Comic Vine" starts the scraper from each place a
+    // person uses: without a stored key it asks for one first.
+    void comicVineFromEveryPlace()
+    {
+        QFETCH(QString, place);
+        WindowFixture f;
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
+        f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
+        QTRY_COMPARE(f.shown(), QStringLiteral("comics"));
+        f.manager->comicsView()->selectionModel()->select(f.window->comicModel()->index(0, 0),
+                                                           QItemSelectionModel::ClearAndSelect
+                                                                   | QItemSelectionModel::Rows);
+        QAction *getInfo = f.window->actions()->getInfoAction;
+        QTRY_VERIFY(getInfo->isEnabled());
+
+        bool asked = false;
+        ModalAnswer::when<QDialog>([&asked](QDialog *dialog) {
+            asked = dialog->windowTitle().contains(QStringLiteral("Comic Vine"));
+            dialog->reject();
+        });
+        if (place == "tool bar") {
+            auto *button = qobject_cast<QToolButton *>(f.window->comicsToolbar()->widgetForAction(getInfo));
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else if (place == "comics menu") {
+            emit f.manager->comicsView()->customContextMenuItemRequested(QPoint(20, 20));
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QVERIFY(QTest::qWaitForWindowExposed(menu, TestSupport::windowWaitMs));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(getInfo).center());
+        } else {
+            getInfo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")));
+            f.manager->comicsView()->setFocus();
+            QTest::keyClick(f.window.get(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        QTRY_VERIFY(asked);
     }
 
     // Chosen twice at once, the repair runs once.
