@@ -202,8 +202,10 @@ void LibraryManagementCoordinator::loadLibraryAtPath(const QString &libraryName,
                          "again. Do you want to create the library now?")
                         .arg(libraryName),
                 QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes)
+        if (answer == QMessageBox::Yes) {
+            m_recreationName = libraryName;
             emit libraryRecreationRequested(libraryName, libraryPath);
+        }
     }
 }
 

@@ -157,6 +157,10 @@ private:
     Tessary::XMLInfoLibraryScanner *m_xmlInfoLibraryScanner;
     QString m_pendingLibraryName;
     QString m_pendingLibraryPath;
+    // The library whose database the user agreed to create again, until its
+    // creation starts; the pending library is that one, already listed.
+    QString m_recreationName;
+    bool m_pendingIsListed = false;
     QString m_operationLibraryName;
     QString m_operationLibraryPath;
     bool m_lockRecoveryTried = false;

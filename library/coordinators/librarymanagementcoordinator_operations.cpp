@@ -113,14 +113,16 @@ void LibraryManagementCoordinator::registerPendingLibrary()
         m_libraries->load();
         // Checked again under the lock: another program may have added the
         // name or the folder meanwhile.
-        if (m_libraries->contains(name)) {
+        const bool listed = m_pendingIsListed && m_libraries->nameOfFolder(path) == name;
+        if (!listed && m_libraries->contains(name)) {
             showLibraryAlreadyExists(name);
             return;
         }
-        if (refuseFolderInList(path))
+        if (!listed && refuseFolderInList(path))
             return;
-        m_libraries->addLibrary(name, path);
-        if (!m_libraries->save()) {
+        if (!listed)
+            m_libraries->addLibrary(name, path);
+        if (!listed && !m_libraries->save()) {
             m_libraries->load();
             showListNotSavedMessage();
             return;
@@ -128,6 +130,7 @@ void LibraryManagementCoordinator::registerPendingLibrary()
     }
     m_pendingLibraryName.clear();
     m_pendingLibraryPath.clear();
+    m_pendingIsListed = false;
     emit libraryAdded(name, path);
 }
 
@@ -228,13 +231,19 @@ void LibraryManagementCoordinator::createLibrary(const QString &source, const QS
     if (m_libraryCreator->isRunning())
         return;
     m_libraries->load();
-    if (refuseFolderInList(source))
+    // A listed library created again under its own name keeps its entry;
+    // any other folder of the list is still refused.
+    const bool recreation
+            = !m_recreationName.isEmpty() && name == m_recreationName && m_libraries->nameOfFolder(source) == name;
+    m_recreationName.clear();
+    if (!recreation && refuseFolderInList(source))
         return;
     QLOG_INFO() << QStringLiteral("About to create a library from '%1' to '%2' with name '%3'")
                            .arg(source, destination, name);
     m_pendingLibraryName = name;
     m_operationLibraryName = name;
     m_pendingLibraryPath = source;
+    m_pendingIsListed = recreation;
     m_operationLibraryPath = source;
     m_lockRecoveryTried = false;
     m_creatingLibrary = true;
@@ -349,6 +358,7 @@ void LibraryManagementCoordinator::importLibraryPackage(const QString &packagePa
     m_packageManager->extractPackage(packagePath, target);
     m_pendingLibraryName = libraryName;
     m_pendingLibraryPath = target;
+    m_pendingIsListed = false;
 }
 
 void LibraryManagementCoordinator::cancelPackageImport()
@@ -400,6 +410,7 @@ void LibraryManagementCoordinator::addExistingLibrary(const QString &libraryPath
         return;
     m_pendingLibraryName = libraryName;
     m_pendingLibraryPath = path;
+    m_pendingIsListed = false;
     registerPendingLibrary();
 }
 

@@ -35,11 +35,14 @@ CreateLibraryDialog::CreateLibraryDialog(QWidget *parent)
 void CreateLibraryDialog::open(const TessaryLibraries &libraries)
 {
     m_libraries = libraries;
+    m_recreatedName.clear();
     QDialog::open();
 }
 
 void CreateLibraryDialog::setDataAndStart(const QString &name, const QString &path)
 {
+    // The listed library itself, created again: its name is no clash.
+    m_recreatedName = name;
     pathEdit()->setText(path);
     nameEdit()->setText(name);
     QDialog::open();
@@ -57,7 +60,7 @@ void CreateLibraryDialog::create()
         return;
     }
     const QString name = nameEdit()->text();
-    if (m_libraries.contains(name)) {
+    if (m_libraries.contains(name) && name != m_recreatedName) {
         emit libraryExists(name);
         return;
     }

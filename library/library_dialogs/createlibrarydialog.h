@@ -24,9 +24,12 @@ signals:
 
 public slots:
     void open(const TessaryLibraries &libraries);
+    // Creates a listed library again, under its own name and folder.
     void setDataAndStart(const QString &name, const QString &path);
     void create();
 
 private:
     TessaryLibraries m_libraries;
+    // The library being created again, whose listed name passes.
+    QString m_recreatedName;
 };

@@ -50,7 +50,9 @@ void LibraryWindow::selectAddedLibrary(const QString &libraryName, const QString
     {
         // The library is opened once, here, not again by the selection.
         QSignalBlocker blocker(selector);
-        selector->addItem(libraryName, libraryPath);
+        // A library created again is listed already.
+        if (selector->findText(libraryName) < 0)
+            selector->addItem(libraryName, libraryPath);
         selector->setCurrentIndex(selector->findText(libraryName));
     }
     // Its close empties both fields and disables its accept button.
