@@ -2,8 +2,8 @@
 
 #include <QQmlNetworkAccessManagerFactory>
 
-// Gives a scene's engine network managers that load nothing but files and
-// compiled-in resources. Synopses come from ComicInfo.xml inside arbitrary
+// Gives a scene's engine network managers that load nothing but files,
+// compiled-in resources and data: URLs. Synopses come from ComicInfo.xml inside arbitrary
 // comic files and from Comic Vine, and the scenes show them as rich text,
 // which would otherwise fetch any <img src="http://..."> it names: a comic
 // file could make the program contact a host of its choice.

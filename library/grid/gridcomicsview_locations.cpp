@@ -101,11 +101,14 @@ void GridComicsView::setListLocationInfo(const QModelIndex &listIndex)
     m_currentLocationInfo = {
         { QStringLiteral("kind"), kind },
         { QStringLiteral("name"), listIndex.data(Qt::DisplayRole).toString() },
-        { QStringLiteral("itemCount"), m_comicModel ? m_comicModel->rowCount() : 0 },
         { QStringLiteral("labelColor"), labelColor },
         { QStringLiteral("recentDays"), recentDays },
         { QStringLiteral("sublistCount"), sublistCount },
     };
+    // Showing a folder of lists leaves the comic model as the previous source
+    // had it: its rows are no count of this folder's, which has none.
+    if (kind != QLatin1String("listFolder"))
+        m_currentLocationInfo.insert(QStringLiteral("itemCount"), m_comicModel ? m_comicModel->rowCount() : 0);
     updateLocationIcon();
     emit currentLocationInfoChanged();
 }

@@ -6,6 +6,8 @@ Rectangle {
     id: panel
     property var listInfo: ({})
     readonly property var info: listInfo ?? ({})
+    // A folder of lists comes without a count: its comics are its lists'.
+    readonly property bool counted: info.itemCount !== undefined
     readonly property int itemCount: Number(info.itemCount ?? 0)
     readonly property int recentDays: Number(info.recentDays ?? 0)
     readonly property int sublistCount: Number(info.sublistCount ?? 0)
@@ -46,6 +48,7 @@ Rectangle {
         Line {
             objectName: "listItemCount"
             width: parent.width
+            visible: panel.counted
             text: panel.itemCount === 1 ? qsTr("1 comic") : qsTr("%1 comics").arg(panel.itemCount)
         }
         Line {

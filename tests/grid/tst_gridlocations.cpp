@@ -268,7 +268,12 @@ void TestGridLocations::listLocations()
     const QVariantMap info = view.currentLocationInfo();
     QCOMPARE(info.value("kind").toString(), kind);
     QCOMPARE(info.value("name").toString(), name);
-    QCOMPARE(info.value("itemCount").toInt(), fixture.comics.rowCount());
+    // A folder of lists has no comics of its own: the rows the comic model
+    // still holds are the previous source's, and no count is given.
+    const bool listFolder = kind == QLatin1String("listFolder");
+    QCOMPARE(info.contains("itemCount"), !listFolder);
+    if (!listFolder)
+        QCOMPARE(info.value("itemCount").toInt(), fixture.comics.rowCount());
     QCOMPARE(info.value("labelColor").toInt(), labelColor);
     QCOMPARE(info.value("recentDays").toInt(), recentDays);
     QCOMPARE(info.value("sublistCount").toInt(), sublistCount);
@@ -278,7 +283,7 @@ void TestGridLocations::listLocations()
     QImage decoded;
     QVERIFY(decoded.loadFromData(QByteArray::fromBase64(icon.mid(prefix.size()).toLatin1()), "PNG"));
     QVERIFY(!decoded.isNull());
-    QCOMPARE(info.size(), 7);
+    QCOMPARE(info.size(), listFolder ? 6 : 7);
 }
 
 void TestGridLocations::separatorLeavesTheLocation()

@@ -14,6 +14,7 @@
 #include "support/displaytest.h"
 #include "support/windowwait.h"
 
+#include <QBuffer>
 #include <QMimeData>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -164,6 +165,8 @@ private slots:
     void folderWithoutComics();
     void panelTexts_data();
     void panelTexts();
+    void listPanelIconAndCount_data();
+    void listPanelIconAndCount();
     void synopsisImagesStayLocal();
     void screenshots_data();
     void screenshots();
@@ -618,6 +621,55 @@ void TestGridScene::panelTexts()
     QVERIFY(found);
     QVERIFY(found->isVisible());
     QCOMPARE(found->property("text").toString(), text);
+}
+
+void TestGridScene::listPanelIconAndCount_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QVariant>("itemCount");
+    QTest::addColumn<bool>("countShown");
+    QTest::newRow("reading list") << "readingList" << QVariant(2) << true;
+    QTest::newRow("label") << "tag" << QVariant(0) << true;
+    // Its comics are its lists': the comic model's rows are another source's.
+    QTest::newRow("folder of lists") << "listFolder" << QVariant() << false;
+}
+
+// The icon comes as a data: URL, which the scene's network manager loads
+// (it contacts nothing); a folder of lists shows no comic count.
+void TestGridScene::listPanelIconAndCount()
+{
+    QFETCH(QString, kind);
+    QFETCH(QVariant, itemCount);
+    QFETCH(bool, countShown);
+    QImage square(32, 32, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(square.save(&buffer, "PNG"));
+    QVariantMap info { { "kind", kind },
+                       { "name", "Arcs" },
+                       { "icon", QString(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())) } };
+    if (itemCount.isValid())
+        info.insert("itemCount", itemCount);
+
+    ShownGrid shown(QSize(1000, 700));
+    QVERIFY(shown.showFolder());
+    QQmlComponent made(shown.window()->engine(), QUrl(QStringLiteral("qrc:/qml/ListInfoView.qml")));
+    std::unique_ptr<QObject> panel(
+            made.createWithInitialProperties({ { "listInfo", info }, { "width", 350 } }, shown.window()->rootContext()));
+    QVERIFY2(panel, qPrintable(made.errorString()));
+    auto *root = qobject_cast<QQuickItem *>(panel.get());
+    QQuickItem *icon = findItems(root, QStringLiteral("listIcon")).value(0);
+    QVERIFY(icon);
+    QTRY_COMPARE(icon->property("status").toInt(), 1); // Image.Ready
+    QCOMPARE(icon->property("sourceSize").toSize(), QSize(32, 32));
+    QQuickItem *count = findItems(root, QStringLiteral("listItemCount")).value(0);
+    QVERIFY(count);
+    QCOMPARE(count->isVisible(), countShown);
+    if (countShown)
+        QCOMPARE(count->property("text").toString(),
+                 itemCount.toInt() == 1 ? QStringLiteral("1 comic") : QStringLiteral("%1 comics").arg(itemCount.toInt()));
 }
 
 void TestGridScene::synopsisImagesStayLocal()

@@ -574,6 +574,13 @@ void TestInfoScene::enginesRefuseTheNetwork()
     QVERIFY(fileDone.wait(10000));
     QCOMPARE(file->error(), QNetworkReply::NoError);
     QCOMPARE(file->readAll(), QByteArray("local"));
+
+    // The grid hands list icons over as data: URLs; they contact nothing.
+    QNetworkReply *embedded = manager->get(QNetworkRequest(QUrl(QStringLiteral("data:text/plain;base64,aW5saW5l"))));
+    QSignalSpy embeddedDone(embedded, &QNetworkReply::finished);
+    QVERIFY(embedded->isFinished() || embeddedDone.wait(10000));
+    QCOMPARE(embedded->error(), QNetworkReply::NoError);
+    QCOMPARE(embedded->readAll(), QByteArray("inline"));
     QCOMPARE(listener.connections, 0);
 }
 
