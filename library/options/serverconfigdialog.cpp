@@ -16,6 +16,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
@@ -327,9 +328,26 @@ void ServerConfigDialog::copyLink()
     QGuiApplication::clipboard()->setText(currentWebUiUrl());
 }
 
+void ServerConfigDialog::setUrlOpener(UrlOpener opener)
+{
+    m_urlOpener = std::move(opener);
+}
+
 void ServerConfigDialog::openWebUi()
 {
-    QDesktopServices::openUrl(QUrl(currentWebUiUrl()));
+    const QString address = currentWebUiUrl();
+    const bool opened = m_urlOpener ? m_urlOpener(QUrl(address)) : QDesktopServices::openUrl(QUrl(address));
+    if (opened)
+        return;
+    // Nothing else would tell the user that the click did nothing.
+    QMessageBox box(QMessageBox::Information, tr("Open web UI"),
+                    tr("No web browser could be started. Open this address in a browser:"), QMessageBox::Close, this);
+    box.setInformativeText(address);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton *copy = box.addButton(tr("Copy address"), QMessageBox::ActionRole);
+    box.exec();
+    if (box.clickedButton() == copy)
+        copyLink();
 }
 
 void ServerConfigDialog::enableServer(int status)

@@ -13,6 +13,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QUrl;
 
 // "Server connectivity": switches the program's HTTP server on and off,
 // changes its port, and shows how a device on the network reaches it: the
@@ -36,6 +37,11 @@ public:
     using AddressSource = std::function<QStringList()>;
 
     explicit ServerConfigDialog(QWidget *parent, AddressSource addresses = {});
+
+    // What "Open web UI" hands the address to; false when no browser could
+    // be started. QDesktopServices::openUrl unless replaced (tests do).
+    using UrlOpener = std::function<bool(const QUrl &)>;
+    void setUrlOpener(UrlOpener opener);
 
 public slots:
     // Refills the address list and the port from the running server and
@@ -67,6 +73,7 @@ private:
     void openWebUi();
 
     AddressSource m_addresses;
+    UrlOpener m_urlOpener;
 
     QLabel *m_backgroundLabel = nullptr;
     QLabel *m_qrCodeLabel = nullptr;

@@ -9,6 +9,7 @@
 #include "http/httplistener.h"
 #include "http/tessaryhttpserver.h"
 #include "options/serverconfigdialog.h"
+#include "support/modalanswer.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -86,6 +87,8 @@ private slots:
     void themeChangeRefillsAndRecolours();
     void noAddressShowsADash();
     void copyAndOpenTheLink();
+    void noBrowserOffersTheAddress_data();
+    void noBrowserOffersTheAddress();
 
 private:
     QLineEdit *portEdit() const { return m_dialog->findChild<QLineEdit *>(QStringLiteral("portEdit")); }
@@ -384,6 +387,45 @@ void TestServerConfigDialog::copyAndOpenTheLink()
     button(QStringLiteral("Open web UI"))->click();
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QCOMPARE(catcher.urls, QList<QUrl> { QUrl(url) });
+}
+
+void TestServerConfigDialog::noBrowserOffersTheAddress_data()
+{
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("copy") << QStringLiteral("Copy address") << true;
+    QTest::newRow("close") << QStringLiteral("Close") << false;
+}
+
+// A click that starts no browser says so, shows the address and offers to
+// copy it.
+void TestServerConfigDialog::noBrowserOffersTheAddress()
+{
+    QFETCH(QString, pressed);
+    QFETCH(bool, copied);
+    const QString url = QStringLiteral("http://192.168.1.20:%1/webui").arg(port());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QList<QUrl> tried;
+    m_dialog->setUrlOpener([&tried](const QUrl &link) {
+        tried << link;
+        return false;
+    });
+    const ModalAnswer::SeenPtr box = ModalAnswer::answerMessage(pressed);
+    button(QStringLiteral("Open web UI"))->click();
+    QVERIFY(box->seen);
+    QCOMPARE(tried, QList<QUrl> { QUrl(url) });
+    QCOMPARE(box->title, QStringLiteral("Open web UI"));
+    QVERIFY(box->text.contains(QStringLiteral("No web browser could be started")));
+    QCOMPARE(box->informativeText, url);
+    QCOMPARE(box->buttons.contains(QStringLiteral("Copy address")), true);
+    QCOMPARE(box->pressed, pressed);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied ? url : QStringLiteral("before"));
+
+    // A browser that starts brings no box.
+    m_dialog->setUrlOpener([](const QUrl &) { return true; });
+    const ModalAnswer::SeenPtr none = ModalAnswer::answerMessage();
+    button(QStringLiteral("Open web UI"))->click();
+    QVERIFY(ModalAnswer::noneCame(none));
 }
 
 QTEST_MAIN(TestServerConfigDialog)

@@ -29,11 +29,15 @@
 #include "server/requestmapper.h"
 #include "shell/kdstringsignaldebouncer.h"
 #include "support/displaytest.h"
+#include "support/modalanswer.h"
 #include "support/windowwait.h"
 
 #include <QtCore/private/qobject_p.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -447,6 +451,97 @@ private slots:
         QCOMPARE(ready.size(), 1);
         QCOMPARE(f.window->sideBar()->selectedLibrary()->currentText(), QStringLiteral("Second"));
         QCOMPARE(ready.first().first().toString(), second.dataFolder());
+    }
+
+    // "Old library" -> "Yes": the database is made again for the library as
+    // listed, which passes the rule against listing a folder twice, keeps its
+    // one entry and its name, and is opened.
+    void oldLibraryRebuilt()
+    {
+        NavigationLibrary fixture;
+        ListLibrary &library = fixture.library;
+        {
+            QSqlDatabase probe = library.db();
+            probe.close();
+        }
+        const QString database = library.dataFolder() + QStringLiteral("/library.tdb");
+        QVERIFY(QFile::remove(database));
+        QVERIFY(QDir(library.path()).mkpath(QStringLiteral("Series/Vol 1")));
+        const ModalAnswer::SeenPtr old = ModalAnswer::answerMessage(QStringLiteral("Yes"));
+        // Nothing else may be asked or refused.
+        const ModalAnswer::SeenPtr refused = ModalAnswer::answerMessage();
+
+        LibraryWindow window;
+        QTRY_VERIFY_WITH_TIMEOUT(old->seen, TestSupport::windowWaitMs);
+        QCOMPARE(old->title, QStringLiteral("Old library"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.viewsShowLibraryModels(), TestSupport::windowWaitMs);
+        QVERIFY2(ModalAnswer::noneCame(refused), qPrintable(refused->title + QLatin1Char(' ') + refused->text));
+        QVERIFY(QFile::exists(database));
+
+        TessaryLibraries libraries;
+        libraries.load();
+        QCOMPARE(libraries.getNames(), QStringList { libraryName });
+        QCOMPARE(QDir(libraries.getPath(libraryName)), QDir(library.path()));
+        TessaryLibraryListWidget *selector = window.sideBar()->selectedLibrary;
+        QCOMPARE(selector->items().size(), 1);
+        QCOMPARE(selector->currentText(), libraryName);
+        QCOMPARE(window.headerModel()->folderName(), libraryName);
+        // A database of this version, made afresh.
+        QSqlDatabase probe = library.db();
+        QVERIFY(probe.open());
+        QCOMPARE(library.scalar(QStringLiteral("SELECT COUNT(*) FROM folder WHERE id = 1")).toInt(), 1);
+        QCOMPARE(library.scalar(QStringLiteral("SELECT COUNT(*) FROM comic")).toInt(), 0);
+    }
+
+    // Every button of the side bar is named for a screen reader, the ones
+    // that show only an icon by their tooltip.
+    void sideBarButtonsNamed()
+    {
+        WindowFixture f;
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        QStringList unnamed;
+        QStringList names;
+        for (QAbstractButton *button : f.window->sideBar()->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible())
+                continue;
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+            const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+            if (name.isEmpty())
+                unnamed << QString::fromLatin1(button->metaObject()->className()) + QLatin1Char(' ')
+                                + button->toolTip();
+            names << name;
+        }
+        QCOMPARE(unnamed, QStringList());
+        for (const char *name : { "Create a new library", "Open an existing library", "Select root node",
+                                  "Expand all nodes", "Collapse all nodes" })
+            QVERIFY2(names.contains(QString::fromLatin1(name)), name);
+    }
+
+    // The side bar highlights what is shown: a reading list made while a
+    // folder is shown leaves the folder highlighted and no list.
+    void sideBarHighlightAfterNewReadingList()
+    {
+        WindowFixture f;
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        f.chooseList(f.window->readingListProxy()->index(1, 0));
+        f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
+        f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
+        QTRY_COMPARE(f.title(), QStringLiteral("Vol 1"));
+        QItemSelectionModel *lists = f.window->sideBar()->readingListsView->selectionModel();
+        QVERIFY(lists->selectedRows().isEmpty());
+
+        const ModalAnswer::SeenPtr input = ModalAnswer::fillInput(QStringLiteral("Zeta"));
+        f.window->actions()->addReadingListAction->trigger();
+        QTRY_VERIFY(input->seen);
+        QTRY_VERIFY(f.window->readingListModel()
+                            ->match(f.window->readingListModel()->index(0, 0), Qt::DisplayRole, QStringLiteral("Zeta"),
+                                    1, Qt::MatchRecursive)
+                            .size()
+                    == 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.title(), QStringLiteral("Vol 1"));
+        QCOMPARE(lists->selectedRows(), QModelIndexList());
+        QCOMPARE(f.foldersTree()->selectionModel()->selectedRows(), QModelIndexList { f.proxyFolder("Vol 1") });
     }
 
     void lastLibraryRemoved()

@@ -42,6 +42,14 @@ void TessaryTitledToolBar::addAction(QAction *action)
     button->setDefaultAction(action);
     button->setIconSize(QSize(16, 16));
     button->setFixedSize(24, 24);
+    // Most of these actions show only an icon; a screen reader reads the
+    // name, so the tooltip stands in for a missing text.
+    const auto nameButton = [button, action] {
+        const QString text = action->text().isEmpty() ? action->toolTip() : action->text();
+        button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
+    };
+    nameButton();
+    connect(action, &QAction::changed, button, nameButton);
     if (action->menu()) {
         button->setPopupMode(QToolButton::InstantPopup);
         button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
