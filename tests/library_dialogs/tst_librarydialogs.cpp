@@ -34,6 +34,7 @@ private slots:
     void blankNameAndCleanedPath_data();
     void blankNameAndCleanedPath();
     void takenNameAsksTheCoordinator();
+    void recreatedLibraryPassesItsOwnName();
     void readOnlyFolderIsRefused_data();
     void readOnlyFolderIsRefused();
     void nameCheckUsesTheLastOpenedList();
@@ -176,11 +177,38 @@ void TestLibraryDialogs::takenNameAsksTheCoordinator()
     create.open(known);
     QSignalSpy exists(&create, &CreateLibraryDialog::libraryExists);
     QSignalSpy created(&create, &CreateLibraryDialog::createLibrary);
-    create.setDataAndStart(QStringLiteral("Taken"), m_folder);
+    create.nameEdit()->setText(QStringLiteral("Taken"));
+    create.pathEdit()->setText(m_folder);
+    create.create();
     QCOMPARE(exists.size(), 1);
     QCOMPARE(exists.at(0).at(0).toString(), QStringLiteral("Taken"));
     QCOMPARE(created.size(), 0);
     QVERIFY(create.isVisible());
+    create.close();
+}
+
+// The listed library created again (its database gone) is no clash with
+// its own entry; another listed name still is.
+void TestLibraryDialogs::recreatedLibraryPassesItsOwnName()
+{
+    CreateLibraryDialog create;
+    TessaryLibraries known;
+    known.addLibrary(QStringLiteral("Taken"), m_folder);
+    known.addLibrary(QStringLiteral("Other"), m_dir.filePath(QStringLiteral("other")));
+    create.open(known);
+    QSignalSpy exists(&create, &CreateLibraryDialog::libraryExists);
+    QSignalSpy created(&create, &CreateLibraryDialog::createLibrary);
+    create.setDataAndStart(QStringLiteral("Taken"), m_folder);
+    QCOMPARE(exists.size(), 0);
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(created.at(0).at(2).toString(), QStringLiteral("Taken"));
+
+    // Its close emptied the fields; the user types another listed name.
+    create.nameEdit()->setText(QStringLiteral("Other"));
+    create.pathEdit()->setText(m_folder);
+    create.create();
+    QCOMPARE(exists.size(), 1);
+    QCOMPARE(exists.at(0).at(0).toString(), QStringLiteral("Other"));
     create.close();
 }
 
