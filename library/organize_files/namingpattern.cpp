@@ -113,10 +113,20 @@ void splitField(const QString &inner, QString *name, QString *spec)
     *spec = colon < 0 ? QString() : inner.mid(colon + 1);
 }
 
+// Only the slashes a pattern writes make folders: a series "AC/DC" or a
+// number "1/2" is one name, so its separators are forbidden characters like
+// the others and never reach the split of the rendered text.
+QString withoutSeparators(QString value)
+{
+    value.replace(QLatin1Char('/'), QLatin1Char('_'));
+    value.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return value;
+}
+
 QString renderField(const QString &name, const QString &spec, const ComicEntry &entry, bool optional,
                     QStringList *missing)
 {
-    QString value = fieldValue(name, entry).trimmed();
+    QString value = withoutSeparators(fieldValue(name, entry).trimmed());
     if (value.isEmpty() && !optional) {
         if (name == QLatin1String("series")) {
             value = QCoreApplication::translate("OrganizeFiles", "Unknown Series");
@@ -127,7 +137,7 @@ QString renderField(const QString &name, const QString &spec, const ComicEntry &
             if (missing)
                 missing->append(QCoreApplication::translate("OrganizeFiles", "publisher"));
         } else if (name == QLatin1String("title")) {
-            value = entry.series.trimmed();
+            value = withoutSeparators(entry.series.trimmed());
             if (value.isEmpty())
                 value = QCoreApplication::translate("OrganizeFiles", "Unknown Series");
             if (missing)

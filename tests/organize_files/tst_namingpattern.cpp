@@ -106,6 +106,21 @@ void TestNamingPattern::render_data()
             << "{series}/" << QStringList { "baseName=..." } << "Batman/Year One.cbz" << QStringList();
     QTest::newRow("colon in a title") << "{title}" << QStringList { "title=Batman: Year One" }
                                       << "Batman - Year One.cbz" << QStringList();
+    QTest::newRow("slash in a series") << standard << QStringList { "series=AC/DC", "number=3", "title=Back in Black" }
+                                       << "AC_DC #003 - Back in Black.cbz" << QStringList();
+    QTest::newRow("fraction as number") << standard << QStringList { "number=1/2" } << "Batman #001_2 - Year One.cbz"
+                                        << QStringList();
+    QTest::newRow("backslashes in a series") << "{series}< #{number:000}>" << QStringList { "series=C:\\Windows\\x" }
+                                             << "C - _Windows_x #007.cbz" << QStringList();
+    QTest::newRow("slash in a title from the series")
+            << "{title}" << QStringList { "title=", "series=AC/DC" } << "AC_DC.cbz" << QStringList { "title" };
+    QTest::newRow("slash in an optional value")
+            << "{series}< ({volume})>" << QStringList { "volume=1/2" } << "Batman (1_2).cbz" << QStringList();
+    QTest::newRow("value slashes beside pattern slashes")
+            << "{publisher}/{series}/{series}" << QStringList { "publisher=../..", "series=/etc/x" }
+            << "etc_x/etc_x.cbz" << QStringList();
+    QTest::newRow("backslash in a base name")
+            << "{series}/{filename}" << QStringList { "baseName=a\\b" } << "Batman/a_b.cbz" << QStringList();
     QTest::newRow("no suffix") << "{series}" << QStringList { "suffix=" } << "Batman" << QStringList();
 }
 
