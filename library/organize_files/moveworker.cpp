@@ -79,12 +79,15 @@ void MoveWorker::process()
                 createdFolders.append(made);
                 recorder.recordCreatedDir(made);
             }
+            recorder.recordMoving(move.comicId, move.sourcePath, destination);
             if (recorder.failed()) {
                 m_recordStoppedError = recorder.errorString();
                 break;
             }
             QString error;
             if (moveFile(move.sourcePath, destination, &error)) {
+                if (m_interrupt && m_interrupt(move))
+                    return;
                 recorder.recordMove(move.comicId, move.sourcePath, destination);
                 if (step.viaTemporaryName)
                     parked.append({ move.comicId, move.sourcePath, move.targetPath, destination });
@@ -104,12 +107,16 @@ void MoveWorker::process()
 
     for (const ParkedMove &park : std::as_const(parked)) {
         QString error;
+        recorder.recordMoving(park.comicId, park.temporary, park.target);
         if (moveFile(park.temporary, park.target, &error)) {
+            if (m_interrupt && m_interrupt({ park.comicId, park.temporary, park.target }))
+                return;
             recorder.recordMove(park.comicId, park.temporary, park.target);
             m_moved.append({ park.comicId, park.source, park.target });
             continue;
         }
         QString backError;
+        recorder.recordMoving(park.comicId, park.temporary, park.source);
         if (moveFile(park.temporary, park.source, &backError)) {
             m_failures.append({ park.source, error });
         } else {

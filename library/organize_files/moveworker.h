@@ -38,6 +38,12 @@ public:
     QString libraryError() const { return m_libraryError; }
     int moveCount() const { return int(m_moves.size()); }
 
+    // Called once a file has reached its destination and before its "move"
+    // line is written: the worst moment for the program to die. When it
+    // returns true, process() leaves at once, writing nothing more and
+    // emitting nothing, as a killed run would.
+    void setInterruption(std::function<bool(const FileMove &)> interrupt) { m_interrupt = std::move(interrupt); }
+
 public slots:
     void process();
 
@@ -52,6 +58,7 @@ private:
     QList<FileMove> m_moves;
     bool m_organize;
     UpdateLibrary m_updateLibrary;
+    std::function<bool(const FileMove &)> m_interrupt;
 
     QList<FileMove> m_moved;
     QList<FileFailure> m_failures;

@@ -77,6 +77,14 @@ void RunRecorder::recordCreatedDir(const QString &absoluteFolder)
                 { QStringLiteral("path"), libraryPath(absoluteFolder) } });
 }
 
+void RunRecorder::recordMoving(qint64 comicId, const QString &absoluteSource, const QString &absoluteTarget)
+{
+    writeLine({ { QStringLiteral("type"), QStringLiteral("moving") },
+                { QStringLiteral("comicId"), comicId },
+                { QStringLiteral("from"), libraryPath(absoluteSource) },
+                { QStringLiteral("to"), libraryPath(absoluteTarget) } });
+}
+
 void RunRecorder::recordMove(qint64 comicId, const QString &absoluteSource, const QString &absoluteTarget)
 {
     writeLine({ { QStringLiteral("type"), QStringLiteral("move") },

@@ -26,6 +26,10 @@ public:
     bool reopen(const QString &recordFile);
 
     void recordCreatedDir(const QString &absoluteFolder);
+    // Written before a file is touched, so that a run killed between the
+    // rename and its "move" line still names the file; the reader of undo
+    // records skips it, the "move" line that follows a success is what counts.
+    void recordMoving(qint64 comicId, const QString &absoluteSource, const QString &absoluteTarget);
     void recordMove(qint64 comicId, const QString &absoluteSource, const QString &absoluteTarget);
     void recordRemovedDir(const QString &absoluteFolder);
     void recordRemovedFolder(const QVariantMap &row);

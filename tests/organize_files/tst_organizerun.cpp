@@ -111,6 +111,8 @@ private slots:
     void workerEmptiedFolders();
     void workerWithoutMoves();
     void workerRecordStops();
+    void workerInterrupted_data();
+    void workerInterrupted();
     void undoWorker();
 
 private:
@@ -360,7 +362,8 @@ void TestOrganizeRun::workerSwap()
     QVERIFY(worker.failures().isEmpty());
     QCOMPARE(worker.moved().size(), 2);
     QCOMPARE(worker.moved().last().sourcePath, m_root + "/a.cbz"); // the parked one arrives last
-    QCOMPARE(types(worker.recordPath()), QStringList({ "header", "move", "move", "move", "footer" }));
+    QCOMPARE(types(worker.recordPath()),
+             QStringList({ "header", "moving", "move", "moving", "move", "moving", "move", "footer" }));
     QCOMPARE(progress.size(), 2);
     QCOMPARE(progress.last().at(0).toInt(), 2);
     QCOMPARE(progress.last().at(1).toInt(), 2);
@@ -450,7 +453,8 @@ void TestOrganizeRun::workerWithoutMoves()
     QVERIFY(!called);
     QVERIFY(worker.libraryUpdated());
     QCOMPARE(updating.size(), 0);
-    QCOMPARE(types(worker.recordPath()), QStringList({ "header", "footer" }));
+    // The intent stays unconfirmed: the file never left.
+    QCOMPARE(types(worker.recordPath()), QStringList({ "header", "moving", "footer" }));
     QCOMPARE(read(m_root + "/b.cbz"), QByteArray("taken"));
 
     // With a move, the update gets what moved and its record.
@@ -499,6 +503,84 @@ void TestOrganizeRun::workerRecordStops()
     } else {
         QVERIFY(worker.moved().isEmpty());
     }
+}
+
+void TestOrganizeRun::workerInterrupted_data()
+{
+    QTest::addColumn<int>("stopAfter");
+    QTest::addColumn<bool>("swap");
+    QTest::newRow("first file") << 1 << false;
+    QTest::newRow("third file") << 3 << false;
+    QTest::newRow("last file") << 5 << false;
+    QTest::newRow("second file of a swap") << 2 << true;
+    QTest::newRow("parked file reaching its target") << 3 << true;
+}
+
+// A run that dies between a file's rename and its "move" line: every file
+// that is no longer where it was is named by a line of the record, with the
+// place it went to, and what the undo reads holds only the confirmed moves.
+void TestOrganizeRun::workerInterrupted()
+{
+    QFETCH(int, stopAfter);
+    QFETCH(bool, swap);
+    QList<FileMove> moves;
+    QHash<qint64, QByteArray> contentOf; // files are followed by content: a swap reuses names
+    if (swap) {
+        moves = { { 1, m_root + "/a.cbz", m_root + "/b.cbz" }, { 2, m_root + "/b.cbz", m_root + "/a.cbz" } };
+    } else {
+        for (int i = 1; i <= 5; ++i) {
+            const QString name = QStringLiteral("/S1 #%1.cbz").arg(i);
+            moves.append({ i, m_root + "/in" + name, m_root + "/P1/S1" + name });
+        }
+    }
+    for (const FileMove &move : std::as_const(moves)) {
+        contentOf.insert(move.comicId, "comic " + QByteArray::number(move.comicId));
+        QVERIFY(write(move.sourcePath, contentOf.value(move.comicId)));
+    }
+    int arrived = 0;
+    MoveWorker worker(m_root, m_root, moves, true, {});
+    worker.setInterruption([&arrived, stopAfter](const FileMove &) { return ++arrived == stopAfter; });
+    QSignalSpy finished(&worker, &MoveWorker::finished);
+    worker.process();
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(arrived, stopAfter);
+
+    // Where each file's content is now, by the content it was written with.
+    QHash<QByteArray, QString> placeOf;
+    for (const QString &file : tree(m_root)) {
+        if (!file.endsWith('/'))
+            placeOf.insert(read(m_root + "/" + file), "/" + file);
+    }
+    QHash<QString, QStringList> wentTo; // library path -> places lines say it went
+    for (const QString &line : lines(worker.recordPath())) {
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        const QString type = object.value("type").toString();
+        if (type == "move" || type == "moving")
+            wentTo[object.value("from").toString()].append(object.value("to").toString());
+    }
+    int movedFiles = 0;
+    for (const FileMove &move : std::as_const(moves)) {
+        const QString from = "/" + QDir(m_root).relativeFilePath(move.sourcePath);
+        const QString at = placeOf.value(contentOf.value(move.comicId));
+        QVERIFY2(!at.isEmpty(), qPrintable(from + " is nowhere"));
+        if (at == from)
+            continue;
+        ++movedFiles;
+        // The file may have gone through a temporary name: follow the lines.
+        QString step = from;
+        QStringList seen;
+        while (step != at && wentTo.contains(step) && !seen.contains(step)) {
+            seen.append(step);
+            step = wentTo.value(step).last();
+        }
+        QVERIFY2(step == at, qPrintable(from + " moved to " + at + " and no line says so"));
+    }
+    QCOMPARE(movedFiles, swap ? 2 : stopAfter);
+
+    RunRecord record;
+    QVERIFY(readRunRecord(m_root, worker.recordPath(), &record));
+    QVERIFY(!record.complete);
+    QCOMPARE(record.moves.size(), stopAfter - 1);
 }
 
 void TestOrganizeRun::undoWorker()
