@@ -1,7 +1,7 @@
 #include "mainwindowviewer.h"
 #include "viewerstartup.h"
 
-#include "comic/httpversionchecker.h"
+#include "network/httpversionchecker.h"
 
 #include "log/logger.h"
 #include "util/stopsignalwatcher.h"

@@ -3,13 +3,13 @@
 
 #include "mainwindowviewer.h"
 
-#include "comic/httpversionchecker.h"
 #include "configuration.h"
 #include "gui/shortcuts/actionrow.h"
 #include "gui/shortcuts/editshortcutsdialog.h"
 #include "gui/shortcuts/shortcutsmanager.h"
 #include "gui/themes/programtheme.h"
 #include "gui/themes/thememanager.h"
+#include "network/httpversionchecker.h"
 #include "pageview/viewer.h"
 
 #include <QAction>

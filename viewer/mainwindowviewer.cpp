@@ -2,11 +2,11 @@
 
 #include "accessibility/childvisibilitywatcher.h"
 #include "accessibility/vieweraccessibility.h"
-#include "comic/httpversionchecker.h"
 #include "configuration.h"
 #include "gui/dialogs/helpaboutdialog.h"
 #include "gui/dialogs/whatsnewdialog.h"
 #include "gui/shortcuts/editshortcutsdialog.h"
+#include "network/httpversionchecker.h"
 #include "opening/folderneighbours.h"
 #include "optionsdialog.h"
 #include "pageview/viewer.h"

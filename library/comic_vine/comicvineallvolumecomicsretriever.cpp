@@ -3,8 +3,8 @@
 #include "comicvineclient.h"
 #include "responseparser.h"
 
-#include "comic/httpworker.h"
 #include "log/logger.h"
+#include "network/httpworker.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

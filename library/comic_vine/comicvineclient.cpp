@@ -3,8 +3,8 @@
 #include "comicvineallvolumecomicsretriever.h"
 #include "comicvinesettings.h"
 
-#include "comic/httpworker.h"
 #include "log/logger.h"
+#include "network/httpworker.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

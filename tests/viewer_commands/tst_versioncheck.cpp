@@ -4,7 +4,7 @@
 
 #include "commandsfixture.h"
 
-#include "comic/httpversionchecker.h"
+#include "network/httpversionchecker.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -48,8 +48,8 @@ private:
             return;
         m_buffer.clear();
         ++requests;
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size())
-                      + "\r\nConnection: close\r\n\r\n" + body);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
@@ -125,7 +125,7 @@ private slots:
     void schedule_data()
     {
         QTest::addColumn<int>("lastCheckDaysAgo"); // -1000: never checked
-        QTest::addColumn<int>("daysBetween");      // -1: the default
+        QTest::addColumn<int>("daysBetween"); // -1: the default
         QTest::addColumn<bool>("asks");
         QTest::newRow("fresh settings") << -1000 << -1 << true;
         QTest::newRow("same day") << 0 << -1 << false;

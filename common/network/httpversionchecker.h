@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comic/httpworker.h"
+#include "network/httpworker.h"
 
 // Fetches the published latest version number (a plain-text file) and
 // signals when it is newer than the version built into the program. Its

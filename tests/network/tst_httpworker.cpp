@@ -1,5 +1,5 @@
-#include "comic/httpversionchecker.h"
-#include "comic/httpworker.h"
+#include "network/httpversionchecker.h"
+#include "network/httpworker.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -49,8 +49,10 @@ private:
             if (!guarded)
                 return;
             const QByteArray reason = status == 200 ? "OK" : "Not Found";
-            guarded->write("HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: text/plain\r\n"
-                           "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            guarded->write("HTTP/1.1 " + QByteArray::number(status) + " " + reason
+                           + "\r\nContent-Type: text/plain\r\n"
+                             "Content-Length: "
+                           + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             guarded->disconnectFromHost();
         };
         if (delayMs > 0)
