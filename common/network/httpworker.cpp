@@ -8,10 +8,31 @@
 
 #include <memory>
 
-HttpWorker::HttpWorker(const QString &url, const QString &userAgent)
+namespace {
+
+bool isFetched(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+} // namespace
+
+QString HttpWorker::refusedScheme()
+{
+    return tr("Only http and https addresses are fetched");
+}
+
+HttpWorker::HttpWorker(const QString &url, const QString &userAgent, qint64 maxBytes)
     : m_url(url, QUrl::TolerantMode)
     , m_userAgent(userAgent)
+    , m_maxBytes(maxBytes)
 {
+}
+
+QString HttpWorker::refusal() const
+{
+    return m_refusal;
 }
 
 void HttpWorker::get()
@@ -38,6 +59,13 @@ bool HttpWorker::wasTimeout()
 
 void HttpWorker::run()
 {
+    if (!isFetched(m_url)) {
+        m_refusal = refusedScheme();
+        m_failed.store(true, std::memory_order_release);
+        emit dataReady(m_result);
+        return;
+    }
+
     QNetworkAccessManager manager;
     QEventLoop loop;
     QTimer timer;
@@ -49,17 +77,65 @@ void HttpWorker::run()
 
     QNetworkRequest request(m_url);
     request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
+    // Each redirect is looked at, so that a reply cannot send the worker to
+    // another scheme either.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    // The body is taken as it comes, so that no more than the limit (and one
+    // read buffer) is ever held; a declared length over it ends the request
+    // before the body.
+    constexpr qint64 readBuffer = 256 * 1024;
+    reply->setReadBufferSize(readBuffer);
+    const QString tooLarge = tr("The reply was larger than %1 MiB").arg(m_maxBytes / (1024 * 1024));
+    auto overLimit = [this, &reply, &loop, &tooLarge] {
+        m_refusal = tooLarge;
+        m_result.clear();
+        reply->abort();
+        loop.quit();
+    };
+    connect(reply.get(), &QNetworkReply::redirected, &loop, [this, &reply, &loop](const QUrl &target) {
+        if (isFetched(target)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        m_refusal = refusedScheme();
+        reply->abort();
+        loop.quit();
+    });
+    connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [this, &reply, overLimit] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > m_maxBytes)
+            overLimit();
+    });
+    connect(reply.get(), &QNetworkReply::readyRead, &loop, [this, &reply, overLimit] {
+        if (!m_refusal.isEmpty())
+            return;
+        if (m_result.size() + reply->bytesAvailable() > m_maxBytes) {
+            overLimit();
+            return;
+        }
+        m_result += reply->readAll();
+    });
     timer.start(timeLimitMs);
     loop.exec();
 
-    if (timer.isActive()) {
+    if (!m_refusal.isEmpty()) {
         timer.stop();
-        m_failed.store(reply->error() != QNetworkReply::NoError, std::memory_order_release);
-        m_result = reply->readAll();
+        m_result.clear();
+        m_failed.store(true, std::memory_order_release);
+        emit dataReady(m_result);
+    } else if (timer.isActive()) {
+        timer.stop();
+        m_result += reply->readAll();
+        if (m_result.size() > m_maxBytes) {
+            m_refusal = tooLarge;
+            m_result.clear();
+        }
+        m_failed.store(!m_refusal.isEmpty() || reply->error() != QNetworkReply::NoError, std::memory_order_release);
         emit dataReady(m_result);
     } else {
         m_timedOut.store(true, std::memory_order_release);
+        m_result.clear();
         reply->abort();
         emit timeout();
     }

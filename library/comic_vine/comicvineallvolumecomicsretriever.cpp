@@ -19,10 +19,21 @@ ComicVineAllVolumeComicsRetriever::ComicVineAllVolumeComicsRetriever(const QStri
 
 void ComicVineAllVolumeComicsRetriever::getVolumeComicsPage(int offset)
 {
+    m_offset = offset;
     const QString address = QString(m_volumeComicsUrl).replace(offsetToken, QString::number(offset));
     QLOG_DEBUG() << "Comic Vine request:" << ComicVineClient::maskedAddress(address);
-    auto *worker = new HttpWorker(address, m_userAgent);
-    connect(worker, &HttpWorker::dataReady, this, &ComicVineAllVolumeComicsRetriever::appendVolumeComicsInfo);
+    auto *worker = new HttpWorker(address, m_userAgent, HttpWorker::textReplyLimit);
+    connect(worker, &HttpWorker::dataReady, this, [this, worker, address](const QByteArray &data) {
+        const QString refusal = worker->refusal();
+        if (refusal.isEmpty()) {
+            appendVolumeComicsInfo(data);
+            return;
+        }
+        QLOG_WARN() << "Comic Vine request refused:" << ComicVineClient::maskedAddress(address) << refusal;
+        m_pages.clear();
+        emit allVolumeComicsInfo(ComicVineClient::refusalReply(refusal));
+        emit finished();
+    });
     connect(worker, &HttpWorker::timeout, this, [this] {
         m_pages.clear();
         emit timeOut();
@@ -30,6 +41,14 @@ void ComicVineAllVolumeComicsRetriever::getVolumeComicsPage(int offset)
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->get();
+}
+
+QString ComicVineAllVolumeComicsRetriever::resultKey(const QJsonValue &result)
+{
+    const QJsonValue id = result.toObject().value(QStringLiteral("id"));
+    if (id.isDouble() || id.isString())
+        return QStringLiteral("id:") + id.toVariant().toString();
+    return QString::fromUtf8(QJsonDocument(QJsonArray { result }).toJson(QJsonDocument::Compact));
 }
 
 void ComicVineAllVolumeComicsRetriever::appendVolumeComicsInfo(const QByteArray &data)
@@ -44,22 +63,34 @@ void ComicVineAllVolumeComicsRetriever::appendVolumeComicsInfo(const QByteArray 
     if (parser.hasError() || page.value(QStringLiteral("status_code")).toInt() != 1
         || page.value(QStringLiteral("error")).toString() != QStringLiteral("OK")) {
         m_pages.clear();
+        m_seen.clear();
         emit allVolumeComicsInfo(QString::fromUtf8(data));
         emit finished();
         return;
     }
 
+    // Only results not seen on an earlier page count: a service that
+    // answers another offset than the one asked for repeats itself, and the
+    // run ends at the first page that brings nothing new.
     const QJsonArray results = page.value(QStringLiteral("results")).toArray();
-    m_pages.append(results);
+    QJsonArray fresh;
+    for (const QJsonValue &result : results) {
+        if (!m_seen.contains(resultKey(result))) {
+            m_seen.insert(resultKey(result));
+            fresh.append(result);
+        }
+    }
+    if (!fresh.isEmpty())
+        m_pages.append(fresh);
 
-    // The next page starts after what this one brought, whatever page size
-    // the service chose (or reports): an empty page, or one that reaches the
-    // total, ends the run.
-    const int nextOffset = page.value(QStringLiteral("offset")).toInt() + int(results.size());
+    // The next page starts after what this one brought from the offset that
+    // was asked for, whatever offset or page size the reply reports.
+    const int nextOffset = m_offset + int(results.size());
     const int total = page.value(QStringLiteral("number_of_total_results")).toInt();
-    if (results.isEmpty() || nextOffset >= total) {
+    if (fresh.isEmpty() || nextOffset >= total) {
         const QString merged = consolidateJSON();
         m_pages.clear();
+        m_seen.clear();
         emit allVolumeComicsInfo(merged);
         emit finished();
         return;

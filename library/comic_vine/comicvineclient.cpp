@@ -7,9 +7,13 @@
 #include "network/httpworker.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -64,6 +68,14 @@ QString ComicVineClient::maskedAddress(const QString &address)
     return masked.replace(key, QStringLiteral("\\1***"));
 }
 
+QString ComicVineClient::refusalReply(const QString &reason)
+{
+    // No status code: the reply parser reads that as a failure and shows
+    // the "error" text.
+    return QString::fromUtf8(
+            QJsonDocument(QJsonObject { { QStringLiteral("error"), reason } }).toJson(QJsonDocument::Compact));
+}
+
 QString ComicVineClient::address(Request request, const QString &first, const QString &second) const
 {
     QString pattern;
@@ -97,10 +109,10 @@ QString ComicVineClient::address(Request request, const QString &first, const QS
     return filled.replace(apiKey, encoded(key)).replace(webAddress, m_baseUrl);
 }
 
-HttpWorker *ComicVineClient::startWorker(const QString &address)
+HttpWorker *ComicVineClient::startWorker(const QString &address, qint64 maxBytes)
 {
     QLOG_DEBUG() << "Comic Vine request:" << maskedAddress(address);
-    auto *worker = new HttpWorker(address, m_userAgent);
+    auto *worker = new HttpWorker(address, m_userAgent, maxBytes);
     connect(worker, &HttpWorker::timeout, this, [this] {
         emit timeOut();
         emit finished();
@@ -111,19 +123,41 @@ HttpWorker *ComicVineClient::startWorker(const QString &address)
 
 template<typename Slot> void ComicVineClient::getAsync(const QString &address, Slot slot)
 {
-    HttpWorker *worker = startWorker(address);
-    connect(worker, &HttpWorker::dataReady, this, slot);
+    HttpWorker *worker = startWorker(address, HttpWorker::textReplyLimit);
+    connect(worker, &HttpWorker::dataReady, this, [this, worker, address, slot](const QByteArray &data) {
+        const QString refusal = worker->refusal();
+        if (refusal.isEmpty()) {
+            std::invoke(slot, this, data);
+            return;
+        }
+        QLOG_WARN() << "Comic Vine request refused:" << maskedAddress(address) << refusal;
+        std::invoke(slot, this, refusalReply(refusal).toUtf8());
+    });
     worker->get();
 }
 
-QByteArray ComicVineClient::getBlocking(const QString &address, bool &outError, bool &outTimeout) const
+void ComicVineClient::getImageAsync(const QString &url, void (ComicVineClient::*cover)(const QByteArray &))
+{
+    HttpWorker *worker = startWorker(url, HttpWorker::imageReplyLimit);
+    connect(worker, &HttpWorker::dataReady, this, [this, worker, url, cover](const QByteArray &data) {
+        if (!worker->refusal().isEmpty())
+            QLOG_WARN() << "Comic Vine image refused:" << maskedAddress(url) << worker->refusal();
+        emit(this->*cover)(data);
+        emit finished();
+    });
+    worker->get();
+}
+
+QByteArray ComicVineClient::getBlocking(const QString &address, qint64 maxBytes, bool &outError, bool &outTimeout) const
 {
     QLOG_DEBUG() << "Comic Vine request:" << maskedAddress(address);
-    HttpWorker worker(address, m_userAgent);
+    HttpWorker worker(address, m_userAgent, maxBytes);
     worker.get();
     worker.wait();
     outError = !worker.wasValid();
     outTimeout = worker.wasTimeout();
+    if (!worker.refusal().isEmpty())
+        QLOG_WARN() << "Comic Vine request refused:" << maskedAddress(address) << worker.refusal();
     return worker.getResult();
 }
 
@@ -169,33 +203,27 @@ void ComicVineClient::getComicDetailAsync(const QString &id)
 
 void ComicVineClient::getSeriesCover(const QString &url)
 {
-    getAsync(url, [this](const QByteArray &data) {
-        emit seriesCover(data);
-        emit finished();
-    });
+    getImageAsync(url, &ComicVineClient::seriesCover);
 }
 
 void ComicVineClient::getComicCover(const QString &url)
 {
-    getAsync(url, [this](const QByteArray &data) {
-        emit comicCover(data);
-        emit finished();
-    });
+    getImageAsync(url, &ComicVineClient::comicCover);
 }
 
 QByteArray ComicVineClient::getComicDetail(const QString &id, bool &outError, bool &outTimeout)
 {
-    return getBlocking(address(Request::IssueDetail, id), outError, outTimeout);
+    return getBlocking(address(Request::IssueDetail, id), HttpWorker::textReplyLimit, outError, outTimeout);
 }
 
 QByteArray ComicVineClient::getStoryArcDetail(const QString &id, bool &outError, bool &outTimeout)
 {
-    return getBlocking(address(Request::StoryArcDetail, id), outError, outTimeout);
+    return getBlocking(address(Request::StoryArcDetail, id), HttpWorker::textReplyLimit, outError, outTimeout);
 }
 
 QByteArray ComicVineClient::getImage(const QString &url, bool &outError, bool &outTimeout)
 {
-    return getBlocking(url, outError, outTimeout);
+    return getBlocking(url, HttpWorker::imageReplyLimit, outError, outTimeout);
 }
 
 void ComicVineClient::proccessVolumesSearchData(const QByteArray &data)

@@ -30,9 +30,14 @@ public:
 
     // The address as it may be logged: the api_key value masked.
     static QString maskedAddress(const QString &address);
+    // A reply that the readers of replies take for a failure with this text,
+    // handed on in place of a body the worker refused (too large, an address
+    // that is not http or https).
+    static QString refusalReply(const QString &reason);
 
-    // Blocking; outError is set after a network or HTTP error, outTimeout when
-    // the transfer was abandoned after 5000 ms (the body is then empty).
+    // Blocking; outError is set after a network or HTTP error or a refused
+    // reply (the body is then empty), outTimeout when the transfer was
+    // abandoned after 5000 ms (the body is then empty).
     QByteArray getComicDetail(const QString &id, bool &outError, bool &outTimeout);
     QByteArray getStoryArcDetail(const QString &id, bool &outError, bool &outTimeout);
     QByteArray getImage(const QString &url, bool &outError, bool &outTimeout);
@@ -69,9 +74,10 @@ private:
     // The request's address with the base address, the current key and the
     // two values filled in; text values go in percent-encoded.
     QString address(Request request, const QString &first, const QString &second = QString()) const;
-    HttpWorker *startWorker(const QString &address);
+    HttpWorker *startWorker(const QString &address, qint64 maxBytes);
     template<typename Slot> void getAsync(const QString &address, Slot slot);
-    QByteArray getBlocking(const QString &address, bool &outError, bool &outTimeout) const;
+    void getImageAsync(const QString &url, void (ComicVineClient::*cover)(const QByteArray &));
+    QByteArray getBlocking(const QString &address, qint64 maxBytes, bool &outError, bool &outTimeout) const;
 
     std::unique_ptr<QSettings> m_settings;
     QString m_baseUrl;

@@ -6,7 +6,7 @@
 // another thread), records every request, and answers each route as the test
 // sets it: a fixed body, pages of results cut by "offset" and "limit", 404,
 // an answer held back past the client's time-out, a connection closed
-// without an answer, or image bytes.
+// without an answer, image bytes, or a body that never ends.
 
 #include <QFile>
 #include <QHash>
@@ -23,6 +23,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 class FakeComicVine : public QObject
@@ -49,7 +50,9 @@ public:
         }
     };
 
-    enum class Kind { Body, NotFound, Close };
+    // Endless: the body (repeated) is written for as long as the client
+    // reads, with no length or, when declaredLength is set, that length.
+    enum class Kind { Body, NotFound, Close, Endless };
 
     struct Reply
     {
@@ -57,6 +60,9 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         int delayMs = 0;
+        qint64 declaredLength = -1;
+        int status = 0; // other than 200 or 404, with location
+        QString location {};
     };
 
     FakeComicVine()
@@ -89,6 +95,18 @@ public:
     void setImage(const QString &path, const QByteArray &bytes, const QByteArray &contentType)
     {
         setReply(path, Reply { Kind::Body, bytes, contentType });
+    }
+    void setEndless(const QString &path, const QByteArray &contentType, qint64 declaredLength = -1)
+    {
+        setReply(path, Reply { Kind::Endless, QByteArray(1024 * 1024, 'x'), contentType, 0, declaredLength });
+    }
+    // Bytes written by endless bodies so far.
+    qint64 endlessBytes() const { return m_endlessBytes; }
+
+    // A route answered by a function of the request.
+    void setHandler(const QString &path, std::function<Reply(const Request &)> handler)
+    {
+        m_handlers[path] = std::move(handler);
     }
 
     // Pages of the given results: each request gets "limit" results from
@@ -184,6 +202,9 @@ private:
 
     Reply replyFor(const Request &request) const
     {
+        const auto handler = m_handlers.constFind(request.path);
+        if (handler != m_handlers.constEnd())
+            return (*handler)(request);
         const auto paged = m_pages.constFind(request.path);
         if (paged != m_pages.constEnd()) {
             const int offset = request.value(QStringLiteral("offset")).toInt();
@@ -207,14 +228,20 @@ private:
     void answer(QTcpSocket *socket, const Reply &reply)
     {
         QPointer<QTcpSocket> guarded(socket);
-        auto write = [guarded, reply] {
+        auto write = [this, guarded, reply] {
             if (!guarded)
                 return;
             if (reply.kind == Kind::Close) {
                 guarded->abort();
                 return;
             }
-            const QByteArray status = reply.kind == Kind::NotFound ? "404 Not Found" : "200 OK";
+            if (reply.kind == Kind::Endless) {
+                startEndless(guarded, reply);
+                return;
+            }
+            QByteArray status = reply.kind == Kind::NotFound ? "404 Not Found" : "200 OK";
+            if (reply.status != 0)
+                status = QByteArray::number(reply.status) + " Moved\r\nLocation: " + reply.location.toUtf8();
             guarded->write("HTTP/1.1 " + status + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: "
                            + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body);
             guarded->disconnectFromHost();
@@ -225,9 +252,29 @@ private:
             write();
     }
 
+    void startEndless(QTcpSocket *socket, const Reply &reply)
+    {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType;
+        if (reply.declaredLength >= 0)
+            head += "\r\nContent-Length: " + QByteArray::number(reply.declaredLength);
+        socket->write(head + "\r\nConnection: close\r\n\r\n");
+        // A chunk more each time the last one left, until the client goes.
+        const QByteArray chunk = reply.body;
+        connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, chunk] {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() == 0) {
+                m_endlessBytes += chunk.size();
+                socket->write(chunk);
+            }
+        });
+        m_endlessBytes += chunk.size();
+        socket->write(chunk);
+    }
+
     QTcpServer m_server;
+    qint64 m_endlessBytes = 0;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QHash<QString, Reply> m_routes;
+    QHash<QString, std::function<Reply(const Request &)>> m_handlers;
     QHash<QString, Pages> m_pages;
     QList<Request> m_requests;
 };

@@ -8,14 +8,18 @@
 
 #include "comic_vine/comicvineallvolumecomicsretriever.h"
 #include "comic_vine/comicvineclient.h"
+#include "comic_vine/responseparser.h"
+#include "network/httpworker.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSslSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -42,10 +46,12 @@ QByteArray imageBytes(const char *format)
 }
 
 using Call = std::function<void(ComicVineClient &)>;
+using Service = std::function<FakeComicVine::Reply(const FakeComicVine::Request &)>;
 
 } // namespace
 
 Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(Service)
 
 class TestComicVineClient : public QObject
 {
@@ -71,6 +77,13 @@ private slots:
     void retrieverMergesThePages();
     void retrieverEndsWithAnErrorPage();
     void retrieverTimeOutGivesNoReply();
+    void retrieverEndsWhenNothingIsNew_data();
+    void retrieverEndsWhenNothingIsNew();
+
+    void oversizedRepliesFail_data();
+    void oversizedRepliesFail();
+    void onlyWebAddressesAreFetched_data();
+    void onlyWebAddressesAreFetched();
 
     void blockingCallFlags_data();
     void blockingCallFlags();
@@ -395,6 +408,190 @@ void TestComicVineClient::retrieverTimeOutGivesNoReply()
     // Nothing follows the end.
     QTest::qWait(200);
     QCOMPARE(finished.size(), 1);
+}
+
+void TestComicVineClient::retrieverEndsWhenNothingIsNew_data()
+{
+    QTest::addColumn<Service>("service");
+    QTest::addColumn<QList<int>>("offsets");
+    QTest::addColumn<int>("results");
+
+    const QJsonArray issues = FakeComicVine::issueElements(250);
+    auto page = [issues](int offset, int count) {
+        QJsonArray results;
+        for (int i = offset; i < offset + count && i < issues.size(); ++i)
+            results.append(issues.at(i));
+        return results;
+    };
+    auto body = [](const QByteArray &bytes) { return FakeComicVine::Reply { FakeComicVine::Kind::Body, bytes }; };
+    QTest::newRow("offset 0 again and again, one result, a huge total")
+            << Service([issues, body](const FakeComicVine::Request &) {
+                   return body(FakeComicVine::listReply(QJsonArray { issues.at(0) }, 100000000, 100, 0));
+               })
+            << QList<int> { 0, 1 } << 1;
+    QTest::newRow("the first page whatever the offset") << Service([page, body](const FakeComicVine::Request &) {
+        return body(FakeComicVine::listReply(page(0, 100), 250, 100, 0));
+    }) << QList<int> { 0, 100 } << 100;
+    // The pages are right, their "offset" is not: the run follows what it asked.
+    QTest::newRow("right pages, offset always 0") << Service([page, body](const FakeComicVine::Request &request) {
+        const int offset = request.value(QStringLiteral("offset")).toInt();
+        return body(FakeComicVine::listReply(page(offset, 100), 250, 100, 0));
+    }) << QList<int> { 0, 100, 200 } << 250;
+    QTest::newRow("pages overlapping by half") << Service([page, body](const FakeComicVine::Request &request) {
+        const int offset = std::max(0, request.value(QStringLiteral("offset")).toInt() - 50);
+        return body(FakeComicVine::listReply(page(offset, 100), 250, 100, offset));
+    }) << QList<int> { 0, 100, 200 } << 250;
+}
+
+void TestComicVineClient::retrieverEndsWhenNothingIsNew()
+{
+    QFETCH(Service, service);
+    QFETCH(QList<int>, offsets);
+    QFETCH(int, results);
+
+    m_fake->setHandler(QStringLiteral("/issues/"), service);
+    ComicVineClient client;
+    QSignalSpy info(&client, &ComicVineClient::volumeComicsInfo);
+    QSignalSpy finished(&client, &ComicVineClient::finished);
+    client.getAllVolumeComicsInfo(QStringLiteral("43271"));
+    QVERIFY(finished.wait(60000));
+
+    QList<int> asked;
+    for (const auto &request : m_fake->requests())
+        asked.append(request.value(QStringLiteral("offset")).toInt());
+    QCOMPARE(asked, offsets);
+    QCOMPARE(info.size(), 1);
+    const QJsonArray merged = replyObject(info.at(0).at(0).toString()).value(QStringLiteral("results")).toArray();
+    QCOMPARE(merged.size(), results);
+    QSet<int> ids;
+    for (const QJsonValue &issue : merged)
+        ids.insert(issue.toObject().value(QStringLiteral("id")).toInt());
+    QCOMPARE(ids.size(), results); // each issue once
+    QCOMPARE(finished.size(), 1);
+}
+
+void TestComicVineClient::oversizedRepliesFail_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("declaredLength");
+    QTest::addColumn<bool>("image");
+
+    const Call search = [](ComicVineClient &client) { client.search(QStringLiteral("Saga")); };
+    const Call issues = [](ComicVineClient &client) { client.getAllVolumeComicsInfo(QStringLiteral("43271")); };
+    QTest::newRow("endless search reply") << search << "/search/" << qint64(-1) << false;
+    QTest::newRow("search reply declared too large") << search << "/search/" << qint64(1) << false;
+    QTest::newRow("endless page of issues") << issues << "/issues/" << qint64(-1) << false;
+    QTest::newRow("endless cover") << Call() << "/covers/endless" << qint64(-1) << true;
+    QTest::newRow("cover declared too large") << Call() << "/covers/endless" << qint64(1) << true;
+}
+
+void TestComicVineClient::oversizedRepliesFail()
+{
+    QFETCH(Call, call);
+    QFETCH(QString, path);
+    QFETCH(qint64, declaredLength);
+    QFETCH(bool, image);
+
+    const qint64 limit = image ? HttpWorker::imageReplyLimit : HttpWorker::textReplyLimit;
+    // "Declared" rows state a length over either limit; the body still never ends.
+    m_fake->setEndless(path, image ? "image/jpeg" : "application/json",
+                       declaredLength < 0 ? -1 : HttpWorker::imageReplyLimit + 1);
+    ComicVineClient client;
+    QSignalSpy covers(&client, &ComicVineClient::comicCover);
+    QSignalSpy searches(&client, &ComicVineClient::searchResult);
+    QSignalSpy issuesInfo(&client, &ComicVineClient::volumeComicsInfo);
+    QSignalSpy timeOut(&client, &ComicVineClient::timeOut);
+    QSignalSpy finished(&client, &ComicVineClient::finished);
+    if (image)
+        client.getComicCover(m_fake->url(path));
+    else
+        call(client);
+    QVERIFY(finished.wait(30000));
+
+    QCOMPARE(timeOut.size(), 0); // the size ended it, not the time
+    if (image) {
+        QCOMPARE(covers.size(), 1);
+        QVERIFY(covers.at(0).at(0).toByteArray().isEmpty());
+    } else {
+        QSignalSpy &reply = path == QStringLiteral("/issues/") ? issuesInfo : searches;
+        QCOMPARE(reply.size(), 1);
+        const QJsonObject error = replyObject(reply.at(0).at(0).toString());
+        QCOMPARE(error.value(QStringLiteral("error")).toString(),
+                 QStringLiteral("The reply was larger than %1 MiB").arg(limit / (1024 * 1024)));
+        // What the dialog shows for it.
+        ResponseParser parser;
+        parser.loadJSONResponse(reply.at(0).at(0).toString());
+        QVERIFY(parser.hasError());
+        QCOMPARE(parser.errorDescription(), error.value(QStringLiteral("error")).toString());
+    }
+
+    // The blocking call of the tagging jobs fails alike.
+    bool outError = false;
+    bool outTimeout = true;
+    QByteArray result = "unset";
+    QVERIFY(runElsewhere([&] {
+        ComicVineClient blocking;
+        result = blocking.getImage(m_fake->url(path), outError, outTimeout);
+    }));
+    QVERIFY(outError);
+    QVERIFY(!outTimeout);
+    QVERIFY(result.isEmpty());
+}
+
+void TestComicVineClient::onlyWebAddressesAreFetched_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("file") << "file";
+    QTest::newRow("data") << "data";
+    QTest::newRow("qrc") << "qrc";
+    QTest::newRow("redirect to file") << "redirect";
+}
+
+void TestComicVineClient::onlyWebAddressesAreFetched()
+{
+    QFETCH(QString, address);
+    const QByteArray bytes = imageBytes("PNG");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString local = dir.filePath(QStringLiteral("cover.png"));
+    QFile file(local);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    const QString fileUrl = QUrl::fromLocalFile(local).toString();
+    m_fake->setReply(QStringLiteral("/moved"),
+                     FakeComicVine::Reply { FakeComicVine::Kind::Body, {}, "image/png", 0, -1, 302, fileUrl });
+
+    QString url;
+    if (address == QStringLiteral("file"))
+        url = fileUrl;
+    else if (address == QStringLiteral("data"))
+        url = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    else if (address == QStringLiteral("qrc"))
+        url = QStringLiteral("qrc:/images/comic_vine/radioChecked.svg");
+    else
+        url = m_fake->url(QStringLiteral("/moved"));
+
+    ComicVineClient client;
+    QSignalSpy cover(&client, &ComicVineClient::seriesCover);
+    QSignalSpy finished(&client, &ComicVineClient::finished);
+    client.getSeriesCover(url);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(cover.size(), 1);
+    QVERIFY(cover.at(0).at(0).toByteArray().isEmpty());
+    if (address != QStringLiteral("redirect"))
+        QVERIFY(m_fake->requests().isEmpty());
+
+    bool outError = false;
+    bool outTimeout = true;
+    QByteArray result = "unset";
+    QVERIFY(runElsewhere([&] {
+        ComicVineClient blocking;
+        result = blocking.getImage(url, outError, outTimeout);
+    }));
+    QVERIFY(outError);
+    QVERIFY(!outTimeout);
+    QVERIFY(result.isEmpty());
 }
 
 void TestComicVineClient::blockingCallFlags_data()
