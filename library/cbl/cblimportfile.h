@@ -35,6 +35,3 @@ CblImportFile loadCblImportFile(const QString &filePath, const QString &libraryP
 // library's comics that have a file; an entry whose comic has a file keeps it
 // as its match. Touches the database; any thread.
 CblImportFile loadListImportFile(const QList<CblListEntry> &entries, const QString &libraryPath);
-// The names of the reading lists without a parent; none when the statement
-// fails (logged "Unable to load the reading list names:").
-std::optional<QStringList> readTopLevelListNames(QSqlDatabase &db);

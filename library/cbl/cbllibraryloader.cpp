@@ -1,7 +1,9 @@
 #include "cbl/cbllibraryloader.h"
 
+#include "db/databasemanagement.h"
 #include "db/sqlitestatement.h"
 #include "log/logger.h"
+#include "util/librarypaths.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -106,4 +108,66 @@ std::optional<QList<CblLibraryPlaceholder>> loadCblLibraryPlaceholders(QSqlDatab
                 placeholder.coverKey = textOf(query, 7);
                 return placeholder;
             });
+}
+
+std::optional<QStringList> readTopLevelListNames(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT name FROM reading_list WHERE parentId IS NULL"))) {
+        QLOG_ERROR() << "Unable to load the reading list names:" << query.lastError().text();
+        return std::nullopt;
+    }
+    QStringList names;
+    while (query.next())
+        names.append(query.value(0).toString());
+    return names;
+}
+
+namespace {
+
+std::optional<CblLibrary> readCblLibrary(QSqlDatabase &db, CblLibraryScope scope)
+{
+    if (!db.isOpen())
+        return std::nullopt;
+    CblLibrary library;
+    std::optional<QList<CblLibraryComic>> comics = loadCblLibraryComics(db);
+    if (!comics)
+        return std::nullopt;
+    if (scope == CblLibraryScope::Import) {
+        library.comics = std::move(*comics);
+        std::optional<QList<CblLibraryPlaceholder>> placeholders = loadCblLibraryPlaceholders(db);
+        std::optional<QStringList> names = placeholders ? readTopLevelListNames(db) : std::nullopt;
+        if (!names)
+            return std::nullopt;
+        library.placeholders = std::move(*placeholders);
+        library.listNames = std::move(*names);
+    } else {
+        for (CblLibraryComic &comic : *comics) {
+            if (comic.hasFile)
+                library.comics.append(std::move(comic));
+        }
+    }
+    std::optional<QList<CblFolderRow>> folders = loadCblFolders(db);
+    if (!folders)
+        return std::nullopt;
+    library.folders = std::move(*folders);
+    return library;
+}
+
+} // namespace
+
+std::optional<CblLibrary> loadCblLibrary(const QString &libraryPath, CblLibraryScope scope)
+{
+    std::optional<CblLibrary> library;
+    QString connectionName;
+    {
+        QSqlDatabase db = DataBaseManagement::loadDatabase(libraryDataFolderPath(libraryPath));
+        connectionName = db.connectionName();
+        library = readCblLibrary(db, scope);
+        db.close();
+    }
+    if (!connectionName.isEmpty())
+        QSqlDatabase::removeDatabase(connectionName);
+    return library;
 }

@@ -5,8 +5,6 @@
 #include "cbl/cbllibraryloader.h"
 #include "cbl/cblmatcher.h"
 #include "cbl/cblwriters.h"
-#include "db/databasemanagement.h"
-#include "util/librarypaths.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -18,35 +16,17 @@
 LoadedLibrary loadLibraryForMatching(const CblBook &book, const QString &libraryPath)
 {
     LoadedLibrary library;
-    QString connectionName;
-    {
-        QSqlDatabase db = DataBaseManagement::loadDatabase(libraryDataFolderPath(libraryPath));
-        connectionName = db.connectionName();
-        std::optional<QList<CblLibraryComic>> comics;
-        std::optional<QList<CblFolderRow>> folders;
-        if (db.isOpen()) {
-            comics = loadCblLibraryComics(db);
-            folders = loadCblFolders(db);
-        }
-        if (comics && folders) {
-            library.folders = std::move(*folders);
-            QList<CblLibraryComic> withFiles;
-            for (CblLibraryComic &comic : *comics) {
-                if (comic.hasFile)
-                    withFiles.append(std::move(comic));
-            }
-            const CblMatcher matcher(std::move(withFiles), {});
-            CblImportEntry entry;
-            entry.book = book;
-            entry.result = matcher.match(book);
-            library.suggestedFolder = suggestedFolderPath(entry, matcher);
-        } else {
-            library.failed = true;
-        }
-        db.close();
+    std::optional<CblLibrary> loaded = loadCblLibrary(libraryPath, CblLibraryScope::ComicsWithFiles);
+    if (!loaded) {
+        library.failed = true;
+        return library;
     }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
+    library.folders = std::move(loaded->folders);
+    const CblMatcher matcher(std::move(loaded->comics), {});
+    CblImportEntry entry;
+    entry.book = book;
+    entry.result = matcher.match(book);
+    library.suggestedFolder = suggestedFolderPath(entry, matcher);
     return library;
 }
 
