@@ -2,6 +2,7 @@
 
 #include "api/itemjson.h"
 #include "db/filetype.h"
+#include "util/jsonstring.h"
 
 #include <QLocale>
 
@@ -14,22 +15,6 @@ namespace {
 bool isSet(const QVariant &value)
 {
     return value.isValid() && !value.isNull();
-}
-
-char hexDigit(uint value)
-{
-    return "0123456789abcdef"[value & 0xf];
-}
-
-char *writeEscape(char *out, char16_t unit)
-{
-    *out++ = '\\';
-    *out++ = 'u';
-    *out++ = hexDigit(unit >> 12);
-    *out++ = hexDigit(unit >> 8);
-    *out++ = hexDigit(unit >> 4);
-    *out++ = hexDigit(unit);
-    return out;
 }
 
 // Room for n more bytes at the end of out, written through the pointer it
@@ -133,73 +118,6 @@ private:
 };
 
 } // namespace
-
-void appendJsonString(QByteArray &out, QStringView text)
-{
-    // At most six bytes a UTF-16 unit (an escape), and the two quotes.
-    char *write = beginWriting(out, text.size() * 6 + 2);
-    *write++ = '"';
-    const char16_t *unit = text.utf16();
-    const char16_t *const end = unit + text.size();
-    while (unit != end) {
-        const char16_t u = *unit++;
-        if (u < 0x80) {
-            if (u >= 0x20 && u != '"' && u != '\\') {
-                *write++ = char(u);
-                continue;
-            }
-            *write++ = '\\';
-            switch (u) {
-            case '"':
-                *write++ = '"';
-                break;
-            case '\\':
-                *write++ = '\\';
-                break;
-            case '\b':
-                *write++ = 'b';
-                break;
-            case '\f':
-                *write++ = 'f';
-                break;
-            case '\n':
-                *write++ = 'n';
-                break;
-            case '\r':
-                *write++ = 'r';
-                break;
-            case '\t':
-                *write++ = 't';
-                break;
-            default:
-                *write++ = 'u';
-                *write++ = '0';
-                *write++ = '0';
-                *write++ = hexDigit(u >> 4);
-                *write++ = hexDigit(u);
-            }
-        } else if (u < 0x800) {
-            *write++ = char(0xc0 | (u >> 6));
-            *write++ = char(0x80 | (u & 0x3f));
-        } else if (QChar::isSurrogate(u)) {
-            if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit)) {
-                const char32_t point = QChar::surrogateToUcs4(u, *unit++);
-                *write++ = char(0xf0 | (point >> 18));
-                *write++ = char(0x80 | ((point >> 12) & 0x3f));
-                *write++ = char(0x80 | ((point >> 6) & 0x3f));
-                *write++ = char(0x80 | (point & 0x3f));
-            } else {
-                write = writeEscape(write, u);
-            }
-        } else {
-            *write++ = char(0xe0 | (u >> 12));
-            *write++ = char(0x80 | ((u >> 6) & 0x3f));
-            *write++ = char(0x80 | (u & 0x3f));
-        }
-    }
-    *write++ = '"';
-    endWriting(out, write);
-}
 
 ComicSummaryJson::ComicSummaryJson(int libraryId, const QUuid &libraryUuid)
     : m_libraryId(QByteArray::number(libraryId))

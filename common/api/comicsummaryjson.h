@@ -23,8 +23,3 @@ private:
     QByteArray m_libraryId;
     QByteArray m_libraryUuid; // empty for a null UUID
 };
-
-// A JSON string as QJsonDocument writes it: ", \ and control characters
-// escaped (\uXXXX in lower case where there is no short form), other text as
-// UTF-8, a lone surrogate as \uXXXX.
-void appendJsonString(QByteArray &out, QStringView text);

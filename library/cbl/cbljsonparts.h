@@ -3,6 +3,7 @@
 #include "cbl/cblbook.h"
 #include "cbl/cblreadinglist.h"
 
+#include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
@@ -13,13 +14,9 @@ class QJsonObject;
 // quick one over a whole well-formed file, and the JSON library's, which
 // reads everything else and reports what is wrong.
 
-// A string value trimmed and decoded once more; a number in decimal.
-QString cblJsonStringText(QString text);
-QString cblJsonNumberText(double number);
-
-// Compact JSON as the JSON library writes it.
-void appendCblJsonString(QString &json, QStringView text);
-void appendCblJsonNumber(QString &json, double number);
+// A number in compact JSON as the JSON library writes it (strings go
+// through appendJsonString).
+void appendCblJsonNumber(QByteArray &json, double number);
 
 // The list's own fields (everything but its books) from the root object.
 void readCblJsonListFields(const QJsonObject &root, CblReadingList &list);

@@ -1,6 +1,8 @@
 #include "cbl/cbljsonquick.h"
 
 #include "cbl/cbljsonparts.h"
+#include "cbl/cbltext.h"
+#include "util/jsonstring.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -92,16 +94,16 @@ void appendString(std::string &json, std::string_view text)
         json.push_back('"');
         return;
     }
-    QString escaped;
-    appendCblJsonString(escaped, utf8Text(text));
-    json.append(escaped.toUtf8().toStdString());
+    QByteArray escaped;
+    appendJsonString(escaped, utf8Text(text));
+    json.append(escaped.constData(), std::size_t(escaped.size()));
 }
 
 void appendNumber(std::string &json, double number)
 {
-    QString text;
+    QByteArray text;
     appendCblJsonNumber(text, number);
-    json.append(text.toLatin1().toStdString());
+    json.append(text.constData(), std::size_t(text.size()));
 }
 
 // Compact JSON (UTF-8) with sorted keys; false where sortedMembers is. One
@@ -173,19 +175,20 @@ auto textsOf(const element &value)
 // list's own fields, which are few, and read the one way there is.
 std::optional<QJsonObject> listFields(const simdjson::dom::object &root)
 {
-    QString text = QStringLiteral("{");
+    QByteArray text("{");
     for (const simdjson::dom::key_value_pair field : root) {
         if (field.key == "issueList")
             continue;
         if (text.size() > 1)
-            text.append(u',');
-        appendCblJsonString(text, utf8Text(field.key));
-        text.append(u':');
-        text.append(utf8Text(simdjson::minify(field.value)));
+            text.append(',');
+        appendJsonString(text, utf8Text(field.key));
+        text.append(':');
+        const std::string value = simdjson::minify(field.value);
+        text.append(value.data(), qsizetype(value.size()));
     }
-    text.append(u'}');
+    text.append('}');
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
     return document.object();

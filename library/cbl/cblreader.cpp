@@ -2,30 +2,20 @@
 
 #include "cbl/cbljsonparts.h"
 #include "cbl/cbljsonquick.h"
+#include "util/jsonstring.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace {
-
-// Compiled once per process (thread-safe statics) and only read afterwards.
-// No Unicode properties: \s and the digit classes stay ASCII.
-const QRegularExpression &entityPattern()
-{
-    static const QRegularExpression re(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|amp|lt|gt|quot|apos);"));
-    return re;
-}
 
 const QRegularExpression &encodingDeclaration()
 {
@@ -49,31 +39,6 @@ bool isLatin1Space(char byte)
     default:
         return false;
     }
-}
-
-// The value of an entity match; 0 for one that must stay in the text.
-char32_t entityValue(QStringView body)
-{
-    if (body == u"amp")
-        return U'&';
-    if (body == u"lt")
-        return U'<';
-    if (body == u"gt")
-        return U'>';
-    if (body == u"quot")
-        return U'"';
-    if (body == u"apos")
-        return U'\'';
-    const bool hex = body.size() > 1 && (body.at(1) == u'x' || body.at(1) == u'X');
-    bool ok = false;
-    const uint value = body.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
-    if (!ok || value == 0 || value > 0x10FFFF)
-        return 0;
-    // A surrogate code point is no character: replaced it would leave a lone
-    // surrogate in the text.
-    if (value >= 0xD800 && value <= 0xDFFF)
-        return 0;
-    return char32_t(value);
 }
 
 QString trimmedDecoded(QStringView text)
@@ -111,118 +76,49 @@ void readBooks(QXmlStreamReader &reader, const QString &text, QList<CblBook> &bo
     }
 }
 
-char16_t hexDigit(uint value)
-{
-    return char16_t(value < 10 ? u'0' + value : u'a' + value - 10);
-}
-
-} // namespace
-
-void appendCblJsonString(QString &json, QStringView text)
-{
-    json.append(u'"');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text.at(i).unicode();
-        switch (unit) {
-        case u'"':
-            json.append(u"\\\"");
-            continue;
-        case u'\\':
-            json.append(u"\\\\");
-            continue;
-        case u'\b':
-            json.append(u"\\b");
-            continue;
-        case u'\f':
-            json.append(u"\\f");
-            continue;
-        case u'\n':
-            json.append(u"\\n");
-            continue;
-        case u'\r':
-            json.append(u"\\r");
-            continue;
-        case u'\t':
-            json.append(u"\\t");
-            continue;
-        default:
-            break;
-        }
-        const bool pairedSurrogate
-                = QChar::isHighSurrogate(unit) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        if (unit < 0x20 || (QChar::isSurrogate(unit) && !pairedSurrogate)) {
-            const char16_t escape[] = { u'\\',
-                                        u'u',
-                                        hexDigit(unit >> 12),
-                                        hexDigit((unit >> 8) & 0xF),
-                                        hexDigit((unit >> 4) & 0xF),
-                                        hexDigit(unit & 0xF) };
-            json.append(QStringView(escape, 6));
-        } else if (pairedSurrogate) {
-            json.append(text.mid(i, 2));
-            ++i;
-        } else {
-            json.append(QChar(unit));
-        }
-    }
-    json.append(u'"');
-}
-
-void appendCblJsonNumber(QString &json, double number)
-{
-    if (!std::isfinite(number))
-        json.append(u"null");
-    else if (std::trunc(number) == number && std::fabs(number) <= 9007199254740992.0)
-        json.append(QString::number(static_cast<qint64>(number)));
-    else
-        json.append(QString::number(number, 'g', QLocale::FloatingPointShortest));
-}
-
-namespace {
-
-// Compact JSON as the JSON library writes it (keys in ascending order, which
-// is how an object holds them), without building a document per issue:
-// that costs more than parsing the whole file.
-void appendCompactJson(QString &json, const QJsonValue &value)
+// Compact JSON (UTF-8) as the JSON library writes it (keys in ascending
+// order, which is how an object holds them), without building a document per
+// issue: that costs more than parsing the whole file.
+void appendCompactJson(QByteArray &json, const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::Null:
     case QJsonValue::Undefined:
-        json.append(u"null");
+        json.append("null");
         return;
     case QJsonValue::Bool:
-        json.append(value.toBool() ? u"true" : u"false");
+        json.append(value.toBool() ? "true" : "false");
         return;
     case QJsonValue::Double:
         appendCblJsonNumber(json, value.toDouble());
         return;
     case QJsonValue::String:
-        appendCblJsonString(json, value.toString());
+        appendJsonString(json, value.toString());
         return;
     case QJsonValue::Array: {
-        json.append(u'[');
+        json.append('[');
         const QJsonArray array = value.toArray();
         for (qsizetype i = 0; i < array.size(); ++i) {
             if (i > 0)
-                json.append(u',');
+                json.append(',');
             appendCompactJson(json, array.at(i));
         }
-        json.append(u']');
+        json.append(']');
         return;
     }
     case QJsonValue::Object: {
-        json.append(u'{');
+        json.append('{');
         const QJsonObject object = value.toObject();
         bool first = true;
         for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
             if (!first)
-                json.append(u',');
+                json.append(',');
             first = false;
-            appendCblJsonString(json, member.key());
-            json.append(u':');
+            appendJsonString(json, member.key());
+            json.append(':');
             appendCompactJson(json, member.value());
         }
-        json.append(u'}');
+        json.append('}');
         return;
     }
     }
@@ -279,28 +175,6 @@ QString decodeCblText(const QByteArray &bytes)
             return decoder.decode(bytes);
     }
     return QString::fromUtf8(bytes);
-}
-
-QString decodeHtmlEntities(const QString &text)
-{
-    if (!text.contains(u'&'))
-        return text;
-    QString result;
-    result.reserve(text.size());
-    qsizetype done = 0;
-    QRegularExpressionMatchIterator matches = entityPattern().globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const char32_t value = entityValue(match.capturedView(1));
-        if (value == 0)
-            continue;
-        result.append(QStringView(text).mid(done, match.capturedStart() - done));
-        const char32_t units[] = { value };
-        result.append(QString::fromUcs4(units, 1));
-        done = match.capturedEnd();
-    }
-    result.append(QStringView(text).mid(done));
-    return result;
 }
 
 CblReadResult readCblXml(const QString &text)
@@ -372,40 +246,6 @@ CblBook readCblXmlBook(QXmlStreamReader &reader)
     return book;
 }
 
-void readCblJsonListFields(const QJsonObject &root, CblReadingList &list)
-{
-    list.format = CblFormat::Json;
-    list.uuid = cblJsonText(root.value(QLatin1String("fileDetails")).toObject().value(QLatin1String("UUID")));
-    list.notes = cblJsonText(root.value(QLatin1String("notes")));
-    const QJsonObject details = root.value(QLatin1String("listDetails")).toObject();
-    list.name = cblJsonText(details.value(QLatin1String("name")));
-    list.summary = cblJsonText(details.value(QLatin1String("description")));
-    list.startYear = cblJsonInt(details.value(QLatin1String("startYear")));
-    list.endYear = cblJsonInt(details.value(QLatin1String("endYear")));
-    list.publisher = cblJsonText(details.value(QLatin1String("publisher")));
-    list.imprint = cblJsonText(details.value(QLatin1String("imprint")));
-    list.type = cblJsonText(details.value(QLatin1String("type")));
-    list.tags = cblJsonStringList(details.value(QLatin1String("tags")));
-    list.coverImageUrls = cblJsonStringList(details.value(QLatin1String("coverImageURLs")));
-    for (const QJsonValue &value : details.value(QLatin1String("relationships")).toArray()) {
-        const QJsonObject relationship = value.toObject();
-        list.relationships.append({ cblJsonText(relationship.value(QLatin1String("name"))),
-                                    cblJsonText(relationship.value(QLatin1String("UUID"))),
-                                    cblJsonText(relationship.value(QLatin1String("relationship"))) });
-    }
-    for (const QJsonValue &value : details.value(QLatin1String("source")).toArray()) {
-        const QJsonObject source = value.toObject();
-        list.sources.append({ cblJsonText(source.value(QLatin1String("name"))),
-                              cblJsonText(source.value(QLatin1String("url"))),
-                              cblJsonText(source.value(QLatin1String("id"))) });
-    }
-}
-
-QString cblJsonIssueNotAnObject(qsizetype index)
-{
-    return QStringLiteral("issueList item %1 is not an object").arg(index);
-}
-
 CblReadResult readCblJson(const QByteArray &bytes)
 {
     if (std::optional<CblReadResult> read = readCblJsonQuickly(bytes))
@@ -430,7 +270,9 @@ CblReadResult readCblJson(const QByteArray &bytes)
             return CblReadError { CblReadError::Damaged, cblJsonIssueNotAnObject(i), 0, 0 };
         const QJsonObject issue = value.toObject();
         CblBook book = readCblJsonIssue(issue);
-        appendCompactJson(book.source, value);
+        QByteArray source;
+        appendCompactJson(source, value);
+        book.source = QString::fromUtf8(source);
         list.books.append(std::move(book));
     }
     return list;
@@ -447,69 +289,6 @@ CblBook readCblJsonIssue(const QJsonObject &issue)
             take(textsOf(id));
         }
     });
-}
-
-std::optional<int> parseCblInt(const QString &text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
-namespace {
-
-bool isWholeNumber(double value)
-{
-    return std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9.2e18; // within a 64-bit integer
-}
-
-} // namespace
-
-QString cblJsonStringText(QString text)
-{
-    // Trimmed in place: the text is the caller's copy.
-    return decodeHtmlEntities(std::move(text).trimmed());
-}
-
-QString cblJsonNumberText(double number)
-{
-    if (isWholeNumber(number))
-        return QString::number(static_cast<qint64>(number));
-    return QString::number(number, 'g', 6);
-}
-
-QString cblJsonText(const QJsonValue &value)
-{
-    if (value.isString())
-        return cblJsonStringText(value.toString());
-    if (value.isDouble())
-        return cblJsonNumberText(value.toDouble());
-    return QString();
-}
-
-std::optional<int> cblJsonInt(const QJsonValue &value)
-{
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (!isWholeNumber(number) || number < std::numeric_limits<int>::min()
-            || number > std::numeric_limits<int>::max())
-            return std::nullopt;
-        return static_cast<int>(number);
-    }
-    if (value.isString())
-        return parseCblInt(value.toString());
-    return std::nullopt;
-}
-
-QStringList cblJsonStringList(const QJsonValue &value)
-{
-    QStringList texts;
-    for (const QJsonValue &element : value.toArray()) {
-        QString text = cblJsonText(element);
-        if (!text.isEmpty())
-            texts.append(std::move(text));
-    }
-    return texts;
 }
 
 std::optional<CblBook> parseCblBookSource(const QString &source, const QString &sourceFormat)

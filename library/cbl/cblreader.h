@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cbl/cblreaderror.h"
+#include "cbl/cbltext.h"
 
 #include <QByteArray>
 #include <QJsonValue>
@@ -28,9 +29,6 @@ CblReadResult readCblJson(const QByteArray &bytes);
 // The text of an XML file's bytes: by its UTF-16 byte-order mark, else by the
 // encoding its declaration names in the first 200 bytes, else as UTF-8.
 QString decodeCblText(const QByteArray &bytes);
-// The second entity pass over an already unescaped value, for files that were
-// escaped twice ("&amp;amp;" in the file ends as "&"). One pass only.
-QString decodeHtmlEntities(const QString &text);
 
 // Reads back one stored book text ("xml": one Book element, "json": one issue
 // object); none unless it holds exactly one book. The book keeps the text
@@ -41,10 +39,3 @@ std::optional<CblBook> parseCblBookSource(const QString &source, const QString &
 // The reader stands on a Book start tag; leaves it on the Book's end tag.
 CblBook readCblXmlBook(QXmlStreamReader &reader);
 CblBook readCblJsonIssue(const QJsonObject &issue);
-// A trimmed base-10 int with an optional sign; none when it does not parse.
-std::optional<int> parseCblInt(const QString &text);
-// A string trimmed and decoded, a number in decimal; anything else empty.
-QString cblJsonText(const QJsonValue &value);
-std::optional<int> cblJsonInt(const QJsonValue &value);
-// The non-empty texts of an array's elements; empty for a non-array.
-QStringList cblJsonStringList(const QJsonValue &value);

@@ -11,6 +11,7 @@
 #include "api/itemjson.h"
 #include "db/dbhelper.h"
 #include "db/sqlid.h"
+#include "util/jsonstring.h"
 #include "util/naturalsort.h"
 #include "web/foldercontrollersv3.h"
 
@@ -119,9 +120,9 @@ private slots:
         const quint64 deeper = library.addFolder(deep, QStringLiteral("deeper"));
         m_deep = deep;
 
-        const QStringList numbers = { QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("10"),
-                                      QStringLiteral("2a"), QStringLiteral("abc"), QString(), QStringLiteral("-3"),
-                                      QStringLiteral("99999999999") };
+        const QStringList numbers
+                = { QStringLiteral("1"),   QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("2a"),
+                    QStringLiteral("abc"), QString(),           QStringLiteral("-3"), QStringLiteral("99999999999") };
         for (int i = 0; i < 24; ++i) {
             const quint64 folder = i % 3 == 0 ? m_top : (i % 3 == 1 ? deep : deeper);
             QString name = QStringLiteral("Comic %1.cbz").arg(i % 7);
