@@ -7,5 +7,12 @@ std::optional<QString> coverFileNameFor(const QString &name)
     QString fileName = name;
     for (const QChar forbidden : QStringLiteral("<>:\"/\\|?*"))
         fileName.replace(forbidden, QLatin1Char('_'));
+    // A leading dot hides the file from a plain listing of the folder.
+    qsizetype dots = 0;
+    while (dots < fileName.size() && fileName.at(dots) == QLatin1Char('.'))
+        ++dots;
+    fileName.remove(0, dots);
+    if (fileName.isEmpty())
+        return std::nullopt;
     return fileName + QStringLiteral(".jpg");
 }

@@ -3,6 +3,7 @@
 // comics and placeholders (stored in one transaction with the file swap), and
 // resetting them to the comic's first page.
 
+#include "comic_management/coverfilename.h"
 #include "coordinatorharness.h"
 
 #include "support/modalanswer.h"
@@ -119,6 +120,8 @@ private slots:
     void init();
     void cleanup();
 
+    void coverFileNames_data();
+    void coverFileNames();
     void savedToAFolder_data();
     void savedToAFolder();
     void existingFileKept();
@@ -183,6 +186,35 @@ void TestComicCovers::cleanup()
 
 // --- Saving covers to a folder -----------------------------------------------
 
+void TestComicCovers::coverFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fileName"); // empty: none
+    QTest::newRow("plain") << "Saga 1"
+                           << "Saga 1.jpg";
+    QTest::newRow("separators") << "a/b\\c"
+                                << "a_b_c.jpg";
+    QTest::newRow("climbing out") << "../../evil"
+                                  << "_.._evil.jpg";
+    QTest::newRow("hidden") << ".hidden title"
+                            << "hidden title.jpg";
+    QTest::newRow("dots inside stay") << "v1.5..final"
+                                      << "v1.5..final.jpg";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("dot") << "."
+                         << "";
+    QTest::newRow("dots only") << "..."
+                               << "";
+}
+
+void TestComicCovers::coverFileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, fileName);
+    QCOMPARE(coverFileNameFor(name).value_or(QString()), fileName);
+}
+
 void TestComicCovers::savedToAFolder_data()
 {
     QTest::addColumn<bool>("inList");
@@ -192,8 +224,8 @@ void TestComicCovers::savedToAFolder_data()
             << false << QStringList { "c1.cbz", "c2.cbz" } << QStringList { "c1.cbz.jpg" };
     QTest::newRow("a deleted comic: its last known name")
             << true << QStringList { "d.cbz" } << QStringList { "d.cbz.jpg" };
-    QTest::newRow("a placeholder: its title, kept inside")
-            << false << QStringList { "../../evil" } << QStringList { ".._.._evil.jpg" };
+    QTest::newRow("a placeholder: its title, kept inside, not hidden")
+            << false << QStringList { "../../evil" } << QStringList { "_.._evil.jpg" };
     QTest::newRow("a placeholder titled ..") << false << QStringList { ".." } << QStringList();
 }
 
