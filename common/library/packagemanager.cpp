@@ -214,16 +214,44 @@ QString pack(const QString &sourceFolder, const QString &packageFile, const std:
     return {};
 }
 
+namespace {
+
+QString unpackInto(const QString &packageFile, const QString &destination, const std::atomic_bool &canceled);
+
+} // namespace
+
 QString unpack(const QString &packageFile, const QString &destinationFolder, const std::atomic_bool &canceled)
 {
     if (!QFileInfo(packageFile).isFile())
         return tr("The package does not exist: %1").arg(packageFile);
     const QString destination = QDir::cleanPath(QFileInfo(destinationFolder).absoluteFilePath());
-    const QString dataFolder = libraryDataFolderPath(destination);
-    if (QFileInfo::exists(dataFolder))
+    if (QFileInfo::exists(libraryDataFolderPath(destination)))
         return tr("The folder %1 already holds a library. Choose another folder or name.").arg(destination);
+    // The folders this import makes, innermost first: a failed import takes
+    // them away again while they are empty, as it found the disk.
+    QStringList made;
+    for (QString at = destination; !at.isEmpty() && !QFileInfo::exists(at); at = QFileInfo(at).path()) {
+        made.append(at);
+        if (QFileInfo(at).path() == at)
+            break;
+    }
     if (!QDir().mkpath(destination))
         return tr("Unable to create the folder %1").arg(destination);
+    const QString error = unpackInto(packageFile, destination, canceled);
+    if (!error.isEmpty()) {
+        for (const QString &folder : std::as_const(made)) {
+            if (!QDir().rmdir(folder))
+                break;
+        }
+    }
+    return error;
+}
+
+namespace {
+
+QString unpackInto(const QString &packageFile, const QString &destination, const std::atomic_bool &canceled)
+{
+    const QString dataFolder = libraryDataFolderPath(destination);
 
     // Unpacked into a private folder first, so a package that turns out to be
     // unusable leaves nothing behind, and moved into place in one rename.
@@ -295,6 +323,8 @@ QString unpack(const QString &packageFile, const QString &destinationFolder, con
         return tr("Unable to unpack into %1").arg(destination);
     return {};
 }
+
+} // namespace
 
 void setEntryUnpackedHookForTesting(std::function<void()> hook)
 {

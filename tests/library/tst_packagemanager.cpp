@@ -109,6 +109,7 @@ private slots:
     void unpackRefusesEntriesLeavingDestination_data();
     void unpackRefusesEntriesLeavingDestination();
     void unpackAcceptsLinkInsideDestination();
+    void failedUnpackKeepsAFolderThatWasThere();
     void failedPackingReportsOnce_data();
     void failedPackingReportsOnce();
     void cancelSendsNothingAndLeavesNoPackage();
@@ -198,8 +199,9 @@ void TestPackageManager::unpackRefusesEntriesLeavingDestination_data()
     QTest::newRow("absolute") << QList<TarEntry> { top, db, { "/tmp/escaped-absolute.txt", "x", AE_IFREG, {} } };
     QTest::newRow("link out") << QList<TarEntry> { top, db, { ".tessarylibrary/out", {}, AE_IFLNK, "../../.." } };
     QTest::newRow("absolute link") << QList<TarEntry> { top, db, { ".tessarylibrary/abs", {}, AE_IFLNK, "/tmp" } };
-    QTest::newRow("through link") << QList<TarEntry> { top, db, { ".tessarylibrary/l", {}, AE_IFLNK, "../.." },
-                                                       { ".tessarylibrary/l/escaped.txt", "x", AE_IFREG, {} } };
+    QTest::newRow("through link") << QList<TarEntry> {
+        top, db, { ".tessarylibrary/l", {}, AE_IFLNK, "../.." }, { ".tessarylibrary/l/escaped.txt", "x", AE_IFREG, {} }
+    };
     // A link that stays inside is let through; a file written through it is
     // not (with links, "inside" cannot be told from the names alone).
     QTest::newRow("through link inside") << QList<TarEntry> { top,
@@ -225,15 +227,38 @@ void TestPackageManager::unpackRefusesEntriesLeavingDestination()
     QVERIFY(!QFileInfo::exists(path("a/escaped.txt")));
     QVERIFY(!QFileInfo::exists(path("escaped.txt")));
     QVERIFY(!QFileInfo::exists("/tmp/escaped-absolute.txt"));
-    // Nothing of the refused package is left behind.
-    QCOMPARE(QDir(destination).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    // Nothing of the refused package is left behind, not even the folders
+    // the import made for it.
+    QVERIFY(!QFileInfo::exists(destination));
+    QVERIFY(!QFileInfo::exists(path("a")));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList { "bad.clc" });
+}
+
+// A folder the user chose, there before the import, stays when it fails.
+void TestPackageManager::failedUnpackKeepsAFolderThatWasThere()
+{
+    QVERIFY(writeTar(path("bad.clc"), { { ".tessarylibrary/../../escaped.txt", "x", AE_IFREG, {} } }));
+    QVERIFY(QDir().mkpath(path("mine")));
+    PackageManager manager;
+    QSignalSpy failed(&manager, &PackageManager::failed);
+    manager.extractPackage(path("bad.clc"), path("mine/New"));
+    QVERIFY(failed.wait(20000));
+    QVERIFY(!QFileInfo::exists(path("mine/New")));
+    QVERIFY(QFileInfo(path("mine")).isDir());
+
+    QVERIFY(QDir().mkpath(path("chosen")));
+    manager.extractPackage(path("bad.clc"), path("chosen"));
+    QVERIFY(failed.wait(20000));
+    QVERIFY(QFileInfo(path("chosen")).isDir());
 }
 
 void TestPackageManager::unpackAcceptsLinkInsideDestination()
 {
-    QVERIFY(writeTar(path("ok.clc"), { { ".tessarylibrary", {}, AE_IFDIR, {} },
-                                       { ".tessarylibrary/library.tdb", "db", AE_IFREG, {} },
-                                       { ".tessarylibrary/alias.tdb", {}, AE_IFLNK, "library.tdb" } }));
+    QVERIFY(writeTar(path("ok.clc"),
+                     { { ".tessarylibrary", {}, AE_IFDIR, {} },
+                       { ".tessarylibrary/library.tdb", "db", AE_IFREG, {} },
+                       { ".tessarylibrary/alias.tdb", {}, AE_IFLNK, "library.tdb" } }));
     PackageManager manager;
     QSignalSpy imported(&manager, &PackageManager::imported);
     manager.extractPackage(path("ok.clc"), path("New"));
@@ -245,9 +270,11 @@ void TestPackageManager::failedPackingReportsOnce_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("target");
-    QTest::newRow("source missing") << "nowhere/.tessarylibrary" << "out/Comics";
+    QTest::newRow("source missing") << "nowhere/.tessarylibrary"
+                                    << "out/Comics";
     // A regular file stands where the package's folder would be.
-    QTest::newRow("target folder unusable") << "Comics/.tessarylibrary" << "blocker/out/Comics";
+    QTest::newRow("target folder unusable") << "Comics/.tessarylibrary"
+                                            << "blocker/out/Comics";
 }
 
 void TestPackageManager::failedPackingReportsOnce()
