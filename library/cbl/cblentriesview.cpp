@@ -1,5 +1,7 @@
 #include "cbl/cblentriesview.h"
 
+#include "cbl/cblentriesaccessible.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -60,6 +62,7 @@ private:
 
 CblEntriesView::CblEntriesView()
 {
+    installCblEntriesAccessibility();
     setMouseTracking(true);
     setUniformRowHeights(false);
     setItemDelegate(new CblEntriesDelegate(this));

@@ -78,9 +78,9 @@ CblFindComicPage::CblFindComicPage(const QString &libraryPath, int mode, QWidget
     titles->setSpacing(0);
     m_title = new QLabel(this);
     m_title->setTextFormat(Qt::RichText);
-    m_title->setAccessibleName(tr("Entry"));
+    m_title->setObjectName(QStringLiteral("entryTitle"));
     m_problemLine = new QLabel(this);
-    m_problemLine->setAccessibleName(tr("Problem"));
+    m_problemLine->setObjectName(QStringLiteral("problemLine"));
     titles->addWidget(m_title);
     titles->addWidget(m_problemLine);
     top->addLayout(titles, 1);
@@ -88,7 +88,7 @@ CblFindComicPage::CblFindComicPage(const QString &libraryPath, int mode, QWidget
     m_previous->setToolTip(tr("Previous problem"));
     m_previous->setAccessibleName(tr("Previous problem"));
     m_position = new QLabel(this);
-    m_position->setAccessibleName(tr("Problem position"));
+    m_position->setObjectName(QStringLiteral("problemPosition"));
     m_next = pageButton(QStringLiteral("›"), this);
     m_next->setToolTip(tr("Next problem"));
     m_next->setAccessibleName(tr("Next problem"));
@@ -112,7 +112,7 @@ CblFindComicPage::CblFindComicPage(const QString &libraryPath, int mode, QWidget
     auto *headingRow = new QHBoxLayout;
     m_heading = new QLabel(pane);
     m_heading->setTextFormat(Qt::RichText);
-    m_heading->setAccessibleName(tr("Shown comics"));
+    m_heading->setObjectName(QStringLiteral("shownComics"));
     m_search = new QLineEdit(pane);
     m_search->setPlaceholderText(tr("Search the whole library"));
     m_search->setClearButtonEnabled(true);

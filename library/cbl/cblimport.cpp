@@ -49,8 +49,13 @@ std::optional<ReadingListId> importCblReadingList(const QString &name, const Cbl
         QLOG_ERROR() << "Unable to import a CBL reading list:" << db.lastError().text();
         return std::nullopt;
     }
+    // A statement that could not be prepared (the library locked by another
+    // program) is logged with that cause, not the one its exec would give.
     QSqlQuery insertList(db);
-    insertList.prepare(QStringLiteral("INSERT INTO reading_list (name) VALUES (:name)"));
+    if (!insertList.prepare(QStringLiteral("INSERT INTO reading_list (name) VALUES (:name)"))) {
+        logCblImportFailure(insertList.lastError().text(), db);
+        return std::nullopt;
+    }
     insertList.bindValue(QStringLiteral(":name"), name);
     if (!insertList.exec()) {
         logCblImportFailure(insertList.lastError().text(), db);

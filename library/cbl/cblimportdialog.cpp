@@ -69,7 +69,7 @@ void CblImportDialog::buildWidgets()
     m_status = new QLabel(statusPage);
     m_status->setWordWrap(true);
     m_status->setAlignment(Qt::AlignCenter);
-    m_status->setAccessibleName(tr("Status"));
+    m_status->setObjectName(QStringLiteral("status"));
     statusLayout->addWidget(m_status, 0, Qt::AlignCenter);
     m_pages->addWidget(statusPage);
     m_entriesPage = createEntriesPage();
@@ -81,7 +81,7 @@ void CblImportDialog::buildWidgets()
     auto *bottom = new QHBoxLayout(m_bottomBar);
     bottom->setContentsMargins(0, 0, 0, 0);
     m_count = new QLabel(m_bottomBar);
-    m_count->setAccessibleName(tr("Entries with a comic"));
+    m_count->setObjectName(QStringLiteral("entryCount"));
     m_close = dialogButton(tr("Close"), m_bottomBar);
     m_skip = dialogButton(tr("Skip"), m_bottomBar);
     m_import = dialogButton(tr("Import"), m_bottomBar);
@@ -194,7 +194,8 @@ void CblImportDialog::showLoadedFile(const CblImportFile &file)
     m_findPage->setFolders(m_loaded->folders);
     m_model->setEntries(m_loaded->entries);
     m_filter->clear();
-    m_filters->button(4)->click();
+    m_filters->button(4)->setChecked(true);
+    m_filterModel->setStatusFilter(std::nullopt);
     updateCounts();
     if (!m_rematch) {
         m_name->setText(cblListName(m_loaded->readingList, m_loaded->path));

@@ -40,7 +40,7 @@ QWidget *CblImportDialog::createEntriesPage()
     nameRow->addWidget(m_name, 1);
     layout->addWidget(m_nameRow);
     m_nameClash = new QLabel(tr("A reading list with this name already exists. Import creates another one."), page);
-    m_nameClash->setAccessibleName(tr("Name already used"));
+    m_nameClash->setObjectName(QStringLiteral("nameClash"));
     m_nameClash->hide();
     layout->addWidget(m_nameClash);
 
@@ -90,8 +90,12 @@ QWidget *CblImportDialog::createEntriesPage()
     header->setSectionResizeMode(4, QHeaderView::ResizeToContents);
     layout->addWidget(m_view, 1);
 
-    connect(m_filters, &QButtonGroup::idClicked, this,
-            [this](int id) { m_filterModel->setStatusFilter(id == 4 ? std::nullopt : std::optional<int>(id)); });
+    // The toggle, not the click: assistive technology toggles a checkable
+    // button without clicking it.
+    connect(m_filters, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            m_filterModel->setStatusFilter(id == 4 ? std::nullopt : std::optional<int>(id));
+    });
     connect(m_filter, &QLineEdit::textChanged, m_filterModel, &QSortFilterProxyModel::setFilterFixedString);
     connect(m_name, &QLineEdit::textChanged, this, &CblImportDialog::updateNameClash);
     connect(m_view, &QTreeView::expanded, this, &CblImportDialog::showEntryDetail);

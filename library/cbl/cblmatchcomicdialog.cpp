@@ -39,7 +39,7 @@ CblMatchComicDialog::CblMatchComicDialog(const DescriptiveComicMetadata &metadat
     m_status = new QLabel(tr("Loading the library..."), this);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
-    m_status->setAccessibleName(tr("Status"));
+    m_status->setObjectName(QStringLiteral("status"));
     m_page = new CblFindComicPage(libraryPath, 1);
     m_page->setDifferenceColor(palette().color(QPalette::Base).lightness() > 127 ? QColor(178, 107, 0)
                                                                                  : QColor(224, 160, 48));

@@ -23,13 +23,10 @@ using namespace CblEntries;
 
 namespace {
 
-QLabel *labelNamed(QWidget &page, const QString &name)
+// A label is found by its object name: its text is what a reader hears.
+QLabel *labelNamed(QWidget &page, const QString &objectName)
 {
-    for (QLabel *label : page.findChildren<QLabel *>()) {
-        if (label->accessibleName() == name)
-            return label;
-    }
-    return nullptr;
+    return page.findChild<QLabel *>(objectName);
 }
 
 QTreeView *viewNamed(QWidget &page, const QString &name)
@@ -128,21 +125,21 @@ void TestCblFindComicPage::entryTexts()
     CblFindComicPage page(m_library, 0);
     page.setFolders(m_folders);
     page.showEntry(ambiguousEntry(), 4, 20, 1, QStringLiteral("/Image/Vol 2"), 1, 3, true, false);
-    QCOMPARE(labelNamed(page, "Entry")->text(),
+    QCOMPARE(labelNamed(page, "entryTitle")->text(),
              QStringLiteral("Entry 5 of 20 · <b>Saga #007 (2012)</b> (volume 2012, 2014)"));
-    QCOMPARE(labelNamed(page, "Problem")->text(),
+    QCOMPARE(labelNamed(page, "problemLine")->text(),
              QStringLiteral("Ambiguous: 2 possible comic(s). Browse or search the library."));
-    QCOMPARE(labelNamed(page, "Problem position")->text(), QStringLiteral("Problem 2 of 3"));
+    QCOMPARE(labelNamed(page, "problemPosition")->text(), QStringLiteral("Problem 2 of 3"));
     QVERIFY(buttonWithText(page, QStringLiteral("‹"))->isEnabled());
     QVERIFY(!buttonWithText(page, QStringLiteral("›"))->isEnabled());
     QCOMPARE(buttonWithText(page, QStringLiteral("‹"))->toolTip(), QStringLiteral("Previous problem"));
 
     page.showEntry(entry(book("Saga", "1"), { comic(1, "Saga", "1") }, true), 0, 20, 3, QString(), -1, 3, false, true);
-    QCOMPARE(labelNamed(page, "Problem")->text(),
+    QCOMPARE(labelNamed(page, "problemLine")->text(),
              QStringLiteral("Browse or search the library to choose another comic."));
-    QCOMPARE(labelNamed(page, "Problem position")->text(), QStringLiteral("3 problem(s)"));
+    QCOMPARE(labelNamed(page, "problemPosition")->text(), QStringLiteral("3 problem(s)"));
     page.showEntry(entry(book("Saga", "1"), {}, false), 0, 20, 2, QString(), 0, 1, false, false);
-    QCOMPARE(labelNamed(page, "Problem")->text(),
+    QCOMPARE(labelNamed(page, "problemLine")->text(),
              QStringLiteral("Missing: no comic found. Browse or search the library."));
 
     QSignalSpy back(&page, &CblFindComicPage::backRequested);
@@ -160,13 +157,13 @@ void TestCblFindComicPage::singleComicMode()
     page.setFolders(m_folders);
     page.showEntry(ambiguousEntry(), 0, 1, 1, QString(), -1, 0, false, false);
     page.show();
-    QCOMPARE(labelNamed(page, "Entry")->text(), QStringLiteral("<b>Saga #007 (2012)</b> (volume 2012, 2014)"));
-    QCOMPARE(labelNamed(page, "Problem")->text(),
+    QCOMPARE(labelNamed(page, "entryTitle")->text(), QStringLiteral("<b>Saga #007 (2012)</b> (volume 2012, 2014)"));
+    QCOMPARE(labelNamed(page, "problemLine")->text(),
              QStringLiteral("Missing: no comic found. Browse or search the library."));
     QVERIFY(buttonWithText(page, QStringLiteral("‹ All entries"))->isHidden());
     QVERIFY(buttonWithText(page, QStringLiteral("‹"))->isHidden());
     QVERIFY(buttonWithText(page, QStringLiteral("›"))->isHidden());
-    QVERIFY(labelNamed(page, "Problem position")->isHidden());
+    QVERIFY(labelNamed(page, "problemPosition")->isHidden());
     QVERIFY(page.findChild<QCheckBox *>()->isHidden());
     QSignalSpy back(&page, &CblFindComicPage::backRequested);
     buttonWithText(page, QStringLiteral("Cancel"))->click();
@@ -182,7 +179,7 @@ void TestCblFindComicPage::folderDisplay()
     CblFindComicPage page(m_library, 0);
     page.setFolders(m_folders);
     page.showEntry(ambiguousEntry(), 0, 1, 1, QStringLiteral("/Image/Vol 2"), 0, 1, false, false);
-    QCOMPARE(labelNamed(page, "Shown comics")->text(), QStringLiteral("Library / Image / <b>Vol 2</b>"));
+    QCOMPARE(labelNamed(page, "shownComics")->text(), QStringLiteral("Library / Image / <b>Vol 2</b>"));
     // Direct children only: the comic of "Deep" is not listed.
     QCOMPARE(rows(page), (QStringList { "saga7.cbz|Saga|7|2012|2014", "saga8.cbz|Sage|8||2016" }));
     QTreeView *folders = viewNamed(page, QStringLiteral("Folders"));
@@ -195,7 +192,7 @@ void TestCblFindComicPage::folderDisplay()
 
     // A comic in the root folder, or an unknown path: "Library" and nothing.
     page.showEntry(ambiguousEntry(), 0, 1, 1, QString(), 0, 1, false, false);
-    QCOMPARE(labelNamed(page, "Shown comics")->text(), QStringLiteral("Library"));
+    QCOMPARE(labelNamed(page, "shownComics")->text(), QStringLiteral("Library"));
     QVERIFY(rows(page).isEmpty());
     QVERIFY(!folders->currentIndex().isValid());
     // Picking a folder in the tree shows it.
@@ -217,11 +214,11 @@ void TestCblFindComicPage::delayedSearch()
     // Nothing before the pause.
     QVERIFY(timer->isActive());
     QCOMPARE(rows(page), (QStringList { "ten.cbz|Saga|10||" }));
-    QTRY_COMPARE_WITH_TIMEOUT(labelNamed(page, "Shown comics")->text(), QStringLiteral("Search results"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(labelNamed(page, "shownComics")->text(), QStringLiteral("Search results"), 10000);
     QCOMPARE(rows(page), (QStringList { "saga8.cbz|Sage|8||2016" }));
     // Clearing the field returns to the folder.
     search->clear();
-    QCOMPARE(labelNamed(page, "Shown comics")->text(), QStringLiteral("Library / Image / <b>Vol 10</b>"));
+    QCOMPARE(labelNamed(page, "shownComics")->text(), QStringLiteral("Library / Image / <b>Vol 10</b>"));
     QCOMPARE(rows(page), (QStringList { "ten.cbz|Saga|10||" }));
     QVERIFY(!timer->isActive());
 }
@@ -235,7 +232,7 @@ void TestCblFindComicPage::rejectedSearch()
     QTest::keyClicks(search, QStringLiteral("(a"));
     auto *timer = page.findChild<QTimer *>();
     QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 10000);
-    QCOMPARE(labelNamed(page, "Shown comics")->text(), QStringLiteral("Library / Image / <b>Vol 10</b>"));
+    QCOMPARE(labelNamed(page, "shownComics")->text(), QStringLiteral("Library / Image / <b>Vol 10</b>"));
     QCOMPARE(rows(page), (QStringList { "ten.cbz|Saga|10||" }));
 }
 
@@ -249,13 +246,13 @@ void TestCblFindComicPage::restrictedToFolder()
     page.restrictToFolder(vol2);
     page.showEntry(ambiguousEntry(), 0, 1, 2, QString(), -1, 0, false, false);
     QVERIFY(viewNamed(page, QStringLiteral("Folders"))->isHidden());
-    QVERIFY(labelNamed(page, "Problem")->isHidden());
+    QVERIFY(labelNamed(page, "problemLine")->isHidden());
     QLineEdit *search = page.findChild<QLineEdit *>();
     QCOMPARE(search->placeholderText(), QStringLiteral("Search in this folder"));
     QCOMPARE(rows(page).size(), 2);
     // "series:Saga" over the library would find three more.
     QTest::keyClicks(search, QStringLiteral("series:Saga"));
-    QTRY_COMPARE_WITH_TIMEOUT(labelNamed(page, "Shown comics")->text(), QStringLiteral("Search results"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(labelNamed(page, "shownComics")->text(), QStringLiteral("Search results"), 10000);
     QCOMPARE(rows(page), (QStringList { "saga7.cbz|Saga|7|2012|2014" }));
     search->clear();
     QCOMPARE(rows(page).size(), 2);
@@ -273,7 +270,7 @@ void TestCblFindComicPage::colours()
     }
     const QColor amber(224, 160, 48);
     page.setDifferenceColor(amber);
-    QCOMPARE(labelNamed(page, "Problem")->styleSheet(), QStringLiteral("color: #e0a030;"));
+    QCOMPARE(labelNamed(page, "problemLine")->styleSheet(), QStringLiteral("color: #e0a030;"));
     page.showEntry(ambiguousEntry(), 0, 1, 1, QStringLiteral("/Image/Vol 2"), 0, 1, false, false);
     // saga7: '007' is '7', same series, volume and year: nothing marked.
     for (int column = 0; column < 5; ++column)

@@ -10,8 +10,10 @@
 #include "cbl/cblimportdialog.h"
 #include "cbl/cblreader.h"
 #include "cblfixtures.h"
+#include "logcapture.h"
 #include "support/windowwait.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -37,6 +40,12 @@ const QByteArray fourBooks = "<?xml version=\"1.0\"?>\n<ReadingList>\n  <Name>%N
                              "    <Book Series=\"Nowhere\" Number=\"1\"/>\n"
                              "    <Book Series=\"Lazarus\" Number=\"1\" Year=\"2013\"/>\n"
                              "  </Books>\n</ReadingList>\n";
+
+// A label is found by its object name: its text is what a reader hears.
+QLabel *labelled(QWidget &root, const QString &objectName)
+{
+    return root.findChild<QLabel *>(objectName);
+}
 
 template<typename Widget> Widget *named(QWidget &root, const QString &name)
 {
@@ -143,10 +152,7 @@ private:
         QPushButton *skip = button(dialog, QStringLiteral("Skip"));
         return QTest::qWaitFor([skip] { return skip->isEnabled(); }, 30000);
     }
-    static QString statusText(CblImportDialog &dialog)
-    {
-        return named<QLabel>(dialog, QStringLiteral("Status"))->text();
-    }
+    static QString statusText(CblImportDialog &dialog) { return labelled(dialog, QStringLiteral("status"))->text(); }
     static int page(CblImportDialog &dialog) { return dialog.findChild<QStackedWidget *>()->currentIndex(); }
 
 private slots:
@@ -161,6 +167,8 @@ private slots:
     void contextMenu();
     void findComicAndBack();
     void failedImportKeepsChoices();
+    void filtersToggledByAssistiveTechnology();
+    void labelsAreReadAsTheirTexts();
     void screenshots();
 };
 
@@ -200,9 +208,8 @@ void TestCblImportDialog::singleFile()
     QCOMPARE(named<QLineEdit>(dialog, QStringLiteral("Name"))->text(), QStringLiteral("One list"));
     QCOMPARE(filterTexts(dialog),
              (QStringList { "All (4)", "Matched (2)", "Ambiguous (1)", "Missing (1)", "Changed by you (0)" }));
-    QCOMPARE(named<QLabel>(dialog, QStringLiteral("Entries with a comic"))->text(),
-             QStringLiteral("1 of 4 have a comic"));
-    QVERIFY(named<QLabel>(dialog, QStringLiteral("Name already used"))->isHidden());
+    QCOMPARE(labelled(dialog, QStringLiteral("entryCount"))->text(), QStringLiteral("1 of 4 have a comic"));
+    QVERIFY(labelled(dialog, QStringLiteral("nameClash"))->isHidden());
 
     named<QLineEdit>(dialog, QStringLiteral("Name"))->setText(QStringLiteral("  My List  "));
     button(dialog, QStringLiteral("Import"))->click();
@@ -235,7 +242,7 @@ void TestCblImportDialog::threeFilesOneBroken()
     QCOMPARE(statusText(dialog), QStringLiteral("The file cannot be opened."));
     QCOMPARE(page(dialog), 0);
     QVERIFY(!button(dialog, QStringLiteral("Import"))->isEnabled());
-    QVERIFY(named<QLabel>(dialog, QStringLiteral("Entries with a comic"))->isHidden());
+    QVERIFY(labelled(dialog, QStringLiteral("entryCount"))->isHidden());
     button(dialog, QStringLiteral("Skip"))->click();
     QVERIFY(dialog.windowTitle().endsWith(QStringLiteral("(3 of 3)")));
     QVERIFY(button(dialog, QStringLiteral("Skip"))->isHidden());
@@ -293,7 +300,7 @@ void TestCblImportDialog::nameClash()
 {
     CblImportDialog dialog({ listWithName(QStringLiteral("civil WAR")) }, m_library);
     QVERIFY(waitForLoad(dialog));
-    QLabel *note = named<QLabel>(dialog, QStringLiteral("Name already used"));
+    QLabel *note = labelled(dialog, QStringLiteral("nameClash"));
     QVERIFY(!note->isHidden());
     QCOMPARE(note->text(), QStringLiteral("A reading list with this name already exists. Import creates another one."));
     QVERIFY(note->styleSheet().startsWith(QStringLiteral("color: #")));
@@ -317,8 +324,7 @@ void TestCblImportDialog::emptyList()
     QVERIFY(waitForLoad(dialog));
     QCOMPARE(filterTexts(dialog),
              (QStringList { "All (0)", "Matched (0)", "Ambiguous (0)", "Missing (0)", "Changed by you (0)" }));
-    QCOMPARE(named<QLabel>(dialog, QStringLiteral("Entries with a comic"))->text(),
-             QStringLiteral("0 of 0 have a comic"));
+    QCOMPARE(labelled(dialog, QStringLiteral("entryCount"))->text(), QStringLiteral("0 of 0 have a comic"));
     QCOMPARE(dialog.findChild<CblEntriesView *>()->model()->rowCount(), 0);
     button(dialog, QStringLiteral("Import"))->click();
     QCOMPARE(imported.size(), 1);
@@ -371,14 +377,14 @@ void TestCblImportDialog::findComicAndBack()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     QCOMPARE(page(dialog), 2);
     auto *findPage = dialog.findChild<CblFindComicPage *>();
-    QCOMPARE(named<QLabel>(*findPage, QStringLiteral("Problem position"))->text(), QStringLiteral("Problem 2 of 2"));
+    QCOMPARE(labelled(*findPage, QStringLiteral("problemPosition"))->text(), QStringLiteral("Problem 2 of 2"));
     QVERIFY(!button(*findPage, QStringLiteral("›"))->isEnabled());
     QVERIFY(button(*findPage, QStringLiteral("‹"))->isEnabled());
     // The previous problem is the ambiguous second entry.
     button(*findPage, QStringLiteral("‹"))->click();
-    QCOMPARE(named<QLabel>(*findPage, QStringLiteral("Problem position"))->text(), QStringLiteral("Problem 1 of 2"));
+    QCOMPARE(labelled(*findPage, QStringLiteral("problemPosition"))->text(), QStringLiteral("Problem 1 of 2"));
     button(*findPage, QStringLiteral("›"))->click();
-    QCOMPARE(named<QLabel>(*findPage, QStringLiteral("Problem position"))->text(), QStringLiteral("Problem 2 of 2"));
+    QCOMPARE(labelled(*findPage, QStringLiteral("problemPosition"))->text(), QStringLiteral("Problem 2 of 2"));
 
     // Choose a comic of the Image folder with "go to next": no later problem.
     QTreeView *folders = named<QTreeView>(*findPage, QStringLiteral("Folders"));
@@ -393,14 +399,97 @@ void TestCblImportDialog::findComicAndBack()
     QCOMPARE(page(dialog), 1);
     QCOMPARE(view->currentIndex().row(), 2);
     QCOMPARE(view->model()->index(2, 3).data().toString(), QStringLiteral("Changed"));
-    QCOMPARE(named<QLabel>(dialog, QStringLiteral("Entries with a comic"))->text(),
-             QStringLiteral("2 of 4 have a comic"));
+    QCOMPARE(labelled(dialog, QStringLiteral("entryCount"))->text(), QStringLiteral("2 of 4 have a comic"));
     QCOMPARE(filterTexts(dialog).last(), QStringLiteral("Changed by you (1)"));
     // "‹ All entries" goes back as well.
     findPage->showEntry({}, 0, 4, 2, QString(), -1, 1, false, false);
     dialog.findChild<QStackedWidget *>()->setCurrentIndex(2);
     button(*findPage, QStringLiteral("‹ All entries"))->click();
     QCOMPARE(page(dialog), 1);
+}
+
+// A screen reader toggles a checkable button through its action interface,
+// which clicks nothing.
+void TestCblImportDialog::filtersToggledByAssistiveTechnology()
+{
+    CblImportDialog dialog({ listWithName(QStringLiteral("Filters")) }, m_library);
+    QVERIFY(waitForLoad(dialog));
+    const QAbstractItemModel *entries = dialog.findChild<CblEntriesView *>()->model();
+    QCOMPARE(entries->rowCount(), 4);
+    const QList<std::pair<QString, int>> presses {
+        { "Missing (1)", 1 }, { "Matched (2)", 2 }, { "Ambiguous (1)", 1 }, { "All (4)", 4 }
+    };
+    for (const auto &[text, rows] : presses) {
+        QPushButton *filter = button(dialog, text);
+        QVERIFY2(filter, qPrintable(text));
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(filter);
+        QVERIFY(accessible && accessible->actionInterface());
+        QCOMPARE(accessible->text(QAccessible::Name), text);
+        QVERIFY(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY2(filter->isChecked(), qPrintable(text));
+        QCOMPARE(entries->rowCount(), rows);
+    }
+}
+
+// What a reader hears of a label is its text; the entry-detail panel of an
+// expanded entry is on the accessibility tree below the entry list.
+void TestCblImportDialog::labelsAreReadAsTheirTexts()
+{
+    const QString damaged = writeList("<ReadingList>\n<Books>\n<Book Series=\"S\"></Boo>\n</Books>\n</ReadingList>\n");
+    CblImportDialog dialog({ damaged, listWithName(QStringLiteral("civil war")) }, m_library);
+    QVERIFY(waitForLoad(dialog));
+    QAccessibleInterface *status = QAccessible::queryAccessibleInterface(labelled(dialog, QStringLiteral("status")));
+    QVERIFY(status);
+    QVERIFY(status->text(QAccessible::Name).startsWith(QStringLiteral("The file is damaged (line 3")));
+
+    button(dialog, QStringLiteral("Skip"))->click();
+    QVERIFY(waitForLoad(dialog));
+    for (const QString &objectName : { QStringLiteral("entryCount"), QStringLiteral("nameClash") }) {
+        QLabel *label = labelled(dialog, objectName);
+        QVERIFY2(label, qPrintable(objectName));
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
+    }
+    // No label anywhere in the dialog stands for another text than its own.
+    for (QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            QCOMPARE(label->accessibleName(), QString());
+    }
+
+    auto *view = dialog.findChild<CblEntriesView *>();
+    view->expand(view->model()->index(1, 0)); // the ambiguous one: its candidates
+    auto *detail = view->viewport()->findChild<CblEntryDetail *>();
+    QVERIFY(detail);
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(view);
+    QVERIFY(tree);
+    QAccessibleInterface *panel = nullptr;
+    for (int i = 0; i < tree->childCount() && !panel; ++i) {
+        QAccessibleInterface *child = tree->child(i);
+        if (child && child->object() == detail)
+            panel = child;
+    }
+    QVERIFY2(panel, "the detail panel is not a child of the entry list");
+    QCOMPARE(panel->parent(), tree);
+    QCOMPARE(tree->indexOfChild(panel), tree->childCount() - 1);
+    QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("Entry detail"));
+    QVERIFY(panel->childCount() > 0);
+    // The rows stay what the item view makes of them.
+    QVERIFY(tree->tableInterface());
+    QCOMPARE(tree->child(0)->parent(), tree);
+    // Its buttons are reachable from the list: "Use this comic" of a candidate.
+    std::function<bool(QAccessibleInterface *)> holdsUseButton = [&holdsUseButton](QAccessibleInterface *node) {
+        if (node->role() == QAccessible::Button && node->text(QAccessible::Name) == u"Use this comic")
+            return true;
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (node->child(i) && holdsUseButton(node->child(i)))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(holdsUseButton(panel));
+    view->collapse(view->model()->index(1, 0));
+    for (int i = 0; i < tree->childCount(); ++i)
+        QVERIFY(tree->child(i)->object() != detail);
 }
 
 void TestCblImportDialog::failedImportKeepsChoices()
@@ -433,9 +522,15 @@ void TestCblImportDialog::failedImportKeepsChoices()
         QSqlQuery begin(lock);
         QVERIFY(begin.exec(QStringLiteral("BEGIN EXCLUSIVE")));
         MessageAnswerer answerer;
+        LogCapture log;
         button(dialog, QStringLiteral("Import"))->click();
         QCOMPARE(answerer.texts,
                  QStringList { "Import reading lists|The reading list could not be imported. Nothing was written." });
+        // The log names the real cause.
+        const QStringList failures = log.linesContaining(QStringLiteral("Unable to import a CBL reading list"));
+        QVERIFY2(!failures.isEmpty(), qPrintable(log.lines().join(u'\n')));
+        QVERIFY2(failures.first().contains(QStringLiteral("database is locked")), qPrintable(failures.first()));
+        QVERIFY(log.linesContaining(QStringLiteral("Parameter count mismatch")).isEmpty());
         QVERIFY(begin.exec(QStringLiteral("ROLLBACK")));
     }
     QSqlDatabase::removeDatabase(lockName);
@@ -470,7 +565,7 @@ void TestCblImportDialog::screenshots()
     // Choosing in the panel changes the entry, and the open panel follows.
     QList<QPushButton *> uses = detail->findChildren<QPushButton *>();
     QCOMPARE(uses.size(), 2);
-    view->expand(view->model()->index(2, 0));
+    view->expand(view->model()->index(1, 0)); // the ambiguous one: its candidates
     QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(0, 2)).center());
     QCoreApplication::processEvents();
     const QString dir = QStringLiteral(TESSARY_TEST_ARTEFACT_DIR "/tst_cblimportdialog");

@@ -18,6 +18,12 @@
 
 namespace {
 
+// A label is found by its object name: its text is what a reader hears.
+QLabel *labelled(QWidget &root, const QString &objectName)
+{
+    return root.findChild<QLabel *>(objectName);
+}
+
 template<typename Widget> Widget *named(QWidget &root, const QString &name)
 {
     for (Widget *widget : root.findChildren<Widget *>()) {
@@ -78,7 +84,7 @@ void TestCblMatchComicDialog::unreadableLibrary()
     QVERIFY(QDir().mkpath(empty));
     CblMatchComicDialog dialog(metadata("Saga", "1"), empty, std::nullopt);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Match to library comic"));
-    QLabel *status = named<QLabel>(dialog, QStringLiteral("Status"));
+    QLabel *status = labelled(dialog, QStringLiteral("status"));
     QCOMPARE(status->text(), QStringLiteral("Loading the library..."));
     QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("The library cannot be read."), 30000);
     QCOMPARE(dialog.findChild<QStackedWidget *>()->currentIndex(), 0);
@@ -99,8 +105,8 @@ void TestCblMatchComicDialog::suggestsTheFolder()
     CblMatchComicDialog dialog(metadata("Saga", "5"), m_library, std::nullopt);
     QVERIFY(waitForPage(dialog));
     auto *page = dialog.findChild<CblFindComicPage *>();
-    QCOMPARE(named<QLabel>(*page, QStringLiteral("Shown comics"))->text(), QStringLiteral("Library / <b>Image</b>"));
-    QCOMPARE(named<QLabel>(*page, QStringLiteral("Problem"))->text(),
+    QCOMPARE(labelled(*page, QStringLiteral("shownComics"))->text(), QStringLiteral("Library / <b>Image</b>"));
+    QCOMPARE(labelled(*page, QStringLiteral("problemLine"))->text(),
              QStringLiteral("Missing: no comic found. Browse or search the library."));
     QCOMPARE(named<QTreeView>(*page, QStringLiteral("Comics"))->model()->rowCount(), 2);
 }
@@ -110,7 +116,7 @@ void TestCblMatchComicDialog::noSuggestion()
     CblMatchComicDialog dialog(metadata("", "1"), m_library, std::nullopt);
     QVERIFY(waitForPage(dialog));
     auto *page = dialog.findChild<CblFindComicPage *>();
-    QCOMPARE(named<QLabel>(*page, QStringLiteral("Shown comics"))->text(), QStringLiteral("Library"));
+    QCOMPARE(labelled(*page, QStringLiteral("shownComics"))->text(), QStringLiteral("Library"));
     QCOMPARE(named<QTreeView>(*page, QStringLiteral("Comics"))->model()->rowCount(), 0);
     QVERIFY(!named<QTreeView>(*page, QStringLiteral("Folders"))->isHidden());
 }
