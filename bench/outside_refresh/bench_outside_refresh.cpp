@@ -15,6 +15,7 @@
 #include "benchwindow.h"
 #include "support/windowwait.h"
 
+#include "context/librarycontext.h"
 #include "gui/library_widgets/tessaryfoldersview.h"
 #include "gui/library_widgets/tessarysidebar.h"
 #include "http/tessaryhttpserver.h"
@@ -164,7 +165,7 @@ int main(int argc, char **argv)
     QList<qulonglong> ids;
     for (const int row : std::as_const(rows))
         ids << comics->index(row, 0).data(ComicModel::IdRole).toULongLong();
-    const int libraryId = window.currentLibraryId();
+    const LibraryId libraryId = window.context()->libraryId();
 
     StallMeter meter;
     // The reference lateness: the same timer with nothing to do.

@@ -87,7 +87,7 @@ void requestMenu(WindowFixture &f, Menu menu)
         break;
     }
     case Menu::Lists: {
-        QTreeView *lists = f.window->sideBar()->readingListsView;
+        QTreeView *lists = f.window->sideBar()->readingListsView();
         lists->expandAll();
         emit lists->customContextMenuRequested(
                 centreOf(lists, f.proxyList(ReadingListModel::ReadingListType, "Alpha")));
@@ -95,7 +95,7 @@ void requestMenu(WindowFixture &f, Menu menu)
     }
     case Menu::LibrarySelector:
         // The library's options button, which shows the selector's actions.
-        f.window->sideBar()->selectedLibrary->showContextMenu();
+        f.window->sideBar()->selectedLibrary()->showContextMenu();
         break;
     }
 }

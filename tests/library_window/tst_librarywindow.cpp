@@ -474,7 +474,7 @@ private slots:
         LibraryWindow window;
         QTRY_VERIFY_WITH_TIMEOUT(old->seen, TestSupport::windowWaitMs);
         QCOMPARE(old->title, QStringLiteral("Old library"));
-        QTRY_VERIFY_WITH_TIMEOUT(window.viewsShowLibraryModels(), TestSupport::windowWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window.context()->treesShowLibraryModels(), TestSupport::windowWaitMs);
         QVERIFY2(ModalAnswer::noneCame(refused), qPrintable(refused->title + QLatin1Char(' ') + refused->text));
         QVERIFY(QFile::exists(database));
 
@@ -482,7 +482,7 @@ private slots:
         libraries.load();
         QCOMPARE(libraries.getNames(), QStringList { libraryName });
         QCOMPARE(QDir(libraries.getPath(libraryName)), QDir(library.path()));
-        TessaryLibraryListWidget *selector = window.sideBar()->selectedLibrary;
+        TessaryLibraryListWidget *selector = window.sideBar()->selectedLibrary();
         QCOMPARE(selector->items().size(), 1);
         QCOMPARE(selector->currentText(), libraryName);
         QCOMPARE(window.headerModel()->folderName(), libraryName);
@@ -527,7 +527,7 @@ private slots:
         f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
         QTRY_COMPARE(f.title(), QStringLiteral("Vol 1"));
-        QItemSelectionModel *lists = f.window->sideBar()->readingListsView->selectionModel();
+        QItemSelectionModel *lists = f.window->sideBar()->readingListsView()->selectionModel();
         QVERIFY(lists->selectedRows().isEmpty());
 
         const ModalAnswer::SeenPtr input = ModalAnswer::fillInput(QStringLiteral("Zeta"));
