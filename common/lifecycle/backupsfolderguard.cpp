@@ -2,6 +2,7 @@
 
 #include "lifecycle/databaselifecycle.h"
 #include "log/logger.h"
+#include "util/flockretrying.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,19 +11,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-namespace {
-
-int flockRetrying(int fd, int operation)
-{
-    int result = 0;
-    do {
-        result = ::flock(fd, operation);
-    } while (result != 0 && errno == EINTR);
-    return result;
-}
-
-} // namespace
 
 BackupsFolderGuard::BackupsFolderGuard(const QString &backupsFolder)
     : m_folder(backupsFolder)

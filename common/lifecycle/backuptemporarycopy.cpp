@@ -2,6 +2,7 @@
 
 #include "lifecycle/databaselifecycle.h"
 #include "log/logger.h"
+#include "util/flockretrying.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,15 +28,6 @@ QString randomSuffix()
     for (int i = 0; i < 6; ++i)
         suffix += QLatin1Char(suffixCharacters[QRandomGenerator::global()->bounded(int(sizeof suffixCharacters) - 1)]);
     return suffix;
-}
-
-int flockRetrying(int fd, int operation)
-{
-    int result = 0;
-    do {
-        result = ::flock(fd, operation);
-    } while (result != 0 && errno == EINTR);
-    return result;
 }
 
 // Whether the path still names the file open as fd: a remover, or the writer
