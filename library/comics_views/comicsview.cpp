@@ -13,11 +13,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPalette>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
-#include <QTimer>
 
 // Q_INIT_RESOURCE declares a global function and cannot stand in a namespace.
 static void initSceneResources()
@@ -135,43 +133,6 @@ void ComicsView::setSceneComic(ComicInfoObject *info, int index)
     context->setContextProperty(QStringLiteral("comic"), info);
     context->setContextProperty(QStringLiteral("comicInfo"), info);
     context->setContextProperty(QStringLiteral("comic_info_index"), index);
-}
-
-void ComicsView::setSceneBackground(const QColor &color)
-{
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, color);
-    setPalette(colors);
-    setAutoFillBackground(true);
-    m_sceneView->setColor(color);
-}
-
-void ComicsView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_sceneRevealPending || !isAncestorOf(m_sceneContainer))
-        return;
-    // Shown with a window that is new on the screen, the scene has nothing
-    // old to show through.
-    if (!window()->testAttribute(Qt::WA_Mapped)) {
-        m_sceneRevealPending = false;
-        return;
-    }
-    m_sceneContainer->hide();
-    m_sceneWaitsForPaint = true;
-    update();
-}
-
-void ComicsView::paintEvent(QPaintEvent *event)
-{
-    QWidget::paintEvent(event);
-    if (!m_sceneWaitsForPaint)
-        return;
-    m_sceneWaitsForPaint = false;
-    m_sceneRevealPending = false;
-    // After this paint has reached the screen: the scene's window then
-    // starts out over the page's colour.
-    QTimer::singleShot(0, this, [this] { m_sceneContainer->show(); });
 }
 
 bool ComicsView::eventFilter(QObject *watched, QEvent *event)

@@ -15,7 +15,6 @@
 #include <utility>
 
 class ComicInfoObject;
-class QColor;
 class QDropEvent;
 class QItemSelectionModel;
 class QQuickView;
@@ -94,14 +93,6 @@ public slots:
     virtual void selectAll() = 0;
 
 protected:
-    // What the page shows under the scene: the scene's window is a native
-    // window that shows whatever was on the screen (the page before) until
-    // its first frame, which the first time takes a second or more. The
-    // first time the view is shown in a window already on the screen, the
-    // scene is shown only once the page has painted this colour.
-    void setSceneBackground(const QColor &color);
-    void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -117,7 +108,4 @@ protected:
 
 private:
     void setSceneComic(ComicInfoObject *info, int index);
-
-    bool m_sceneRevealPending = true;
-    bool m_sceneWaitsForPaint = false;
 };

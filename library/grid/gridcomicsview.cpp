@@ -506,7 +506,6 @@ void GridComicsView::applyTheme(const Theme &newTheme)
         context->setContextProperty(QString::fromLatin1(name), color);
     context->setContextProperty(QStringLiteral("showDropShadow"), c.showDropShadow);
     context->setContextProperty(QStringLiteral("themeLinkColorStr"), c.linkColor.name());
-    setSceneBackground(c.backgroundColor);
 
     updateBackgroundConfig();
     m_showInfoAction->setIcon(newTheme.comicsViewToolbar.showComicInfoIcon);

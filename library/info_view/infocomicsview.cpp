@@ -261,7 +261,6 @@ void InfoComicsView::applyTheme(const Theme &newTheme)
         context->setContextProperty(QString::fromLatin1(name), color);
     context->setContextProperty(QStringLiteral("themeLinkColorStr"), c.linkColor.name(QColor::HexRgb));
     context->setContextProperty(QStringLiteral("showDropShadow"), c.showDropShadow);
-    setSceneBackground(c.backgroundBlurOverlayColor);
 
     const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
     context->setContextProperty(QStringLiteral("topShadow"), freshImageUrl(c.topShadowImagePath, stamp));

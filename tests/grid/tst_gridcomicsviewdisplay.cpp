@@ -9,11 +9,9 @@
 #include "support/windowwait.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSlider>
-#include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,46 +40,6 @@ private slots:
         // The real scene, loaded first, has Qt Quick probe OpenGL once.
         keepGlDriverLoaded();
         useBuiltinTheme();
-    }
-
-    // The scene's window is native and shows what was on the screen until
-    // its first frame, which the first time takes a second or more: it is
-    // shown only once the page has painted the grid's background there, so
-    // the page before does not stay in sight.
-    void pageBackgroundBeforeTheScene()
-    {
-        const QString reason = DisplayTest::unavailableReason();
-        if (!reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        GridViewFixture fixture;
-        QWidget window;
-        window.setWindowTitle(windowTitle);
-        window.resize(900, 600);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *stack = new QStackedWidget;
-        layout->addWidget(stack);
-        auto *previous = new QLabel(QStringLiteral("The page before"));
-        previous->setAutoFillBackground(true);
-        QPalette loud = previous->palette();
-        loud.setColor(QPalette::Window, Qt::magenta);
-        previous->setPalette(loud);
-        stack->addWidget(previous);
-        auto *view = new SceneGridView;
-        view->loadStubScene();
-        stack->addWidget(view);
-        fixture.show(*view);
-        QVERIFY(DisplayTest::showAndWait(&window));
-        QVERIFY(!view->container()->isVisible());
-
-        stack->setCurrentWidget(view);
-        QVERIFY(!view->container()->isVisible());
-        const QColor background = ThemeManager::instance().currentTheme().gridAndInfoView.backgroundColor;
-        QVERIFY(view->autoFillBackground());
-        QCOMPARE(view->palette().color(QPalette::Window), background);
-        QCOMPARE(view->scene()->color(), background);
-        QTRY_VERIFY_WITH_TIMEOUT(view->container()->isVisible(), TestSupport::windowWaitMs);
-        QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("grid_first_shown")).isEmpty());
     }
 
     void viewWithToolBar()
@@ -139,8 +97,7 @@ private slots:
         // The scene fills the area above the toolbar in the theme's colour.
         const QImage screen = DisplayTest::grabScreen();
         const QPoint inScene = view->container()->mapToGlobal(QPoint(20, 20));
-        QVERIFY(near(screen.pixelColor(inScene),
-                     ThemeManager::instance().currentTheme().gridAndInfoView.backgroundColor));
+        QVERIFY(near(screen.pixelColor(inScene), ThemeManager::instance().currentTheme().gridAndInfoView.backgroundColor));
         QVERIFY(toolBar->geometry().top() >= view->container()->geometry().bottom());
         QVERIFY(toolBar->isVisible());
         QVERIFY(view->coverSizeSlider()->isVisible());
