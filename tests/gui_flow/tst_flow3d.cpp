@@ -39,7 +39,7 @@ bool showAndRender(TessaryFlow3D &flow)
     flow.resize(1280, 720);
     flow.show();
     return QTest::qWaitForWindowExposed(&flow, TestSupport::windowWaitMs)
-        && QTest::qWaitFor([&] { return FlowInspector::initialized(flow); }, 5000);
+            && QTest::qWaitFor([&] { return FlowInspector::initialized(flow); }, 5000);
 }
 
 // Waits for a few frames to have been drawn.
@@ -98,14 +98,13 @@ void TestFlow3D::slideTargets_data()
     QTest::addColumn<int>("offset");
     QTest::addColumn<QList<float>>("expected"); // x, y, z, rotation
 
-    QTest::newRow("classic centre") << 0 << false << 0 << QList<float>{0, 0, 1, 0};
-    QTest::newRow("classic slide 3") << 0 << false << 3 << QList<float>{1.54f, 0, -0.3f, -40};
-    QTest::newRow("classic slide 3 right to left") << 0 << true << 3 << QList<float>{-1.54f, 0, -0.3f, 40};
-    QTest::newRow("classic 3 to the left") << 0 << false << -3 << QList<float>{-1.54f, 0, -0.3f, 40};
-    QTest::newRow("stripe slide 1") << 1 << false << 1 << QList<float>{1.3f, 0, -0.01f, 0};
-    QTest::newRow("roulette slide 3 is lowered") << 4 << false << 3 << QList<float>{1.54f, -0.3f, -0.3f, -50};
-    QTest::newRow("roulette 2 to the left is lowered") << 4 << false << -2
-                                                       << QList<float>{-1.36f, -0.2f, -0.2f, 50};
+    QTest::newRow("classic centre") << 0 << false << 0 << QList<float> { 0, 0, 1, 0 };
+    QTest::newRow("classic slide 3") << 0 << false << 3 << QList<float> { 1.54f, 0, -0.3f, -40 };
+    QTest::newRow("classic slide 3 right to left") << 0 << true << 3 << QList<float> { -1.54f, 0, -0.3f, 40 };
+    QTest::newRow("classic 3 to the left") << 0 << false << -3 << QList<float> { -1.54f, 0, -0.3f, 40 };
+    QTest::newRow("stripe slide 1") << 1 << false << 1 << QList<float> { 1.3f, 0, -0.01f, 0 };
+    QTest::newRow("roulette slide 3 is lowered") << 4 << false << 3 << QList<float> { 1.54f, -0.3f, -0.3f, -50 };
+    QTest::newRow("roulette 2 to the left is lowered") << 4 << false << -2 << QList<float> { -1.36f, -0.2f, -0.2f, 50 };
 }
 
 void TestFlow3D::slideTargets()
@@ -211,18 +210,18 @@ void TestFlow3D::wheelSteps()
     flow.setCenterIndexWithoutAnimation(5);
     auto wheel = [&](qint64 at, QPoint angle, QPoint pixels = {}) {
         flow.now = at;
-        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), pixels, angle, Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), pixels, angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
         flow.wheelEvent(&event);
         return flow.centerIndex();
     };
-    QCOMPARE(wheel(100, {0, -120}), 6); // towards the user: forward
-    QCOMPARE(wheel(105, {0, -15}), 6);
-    QCOMPARE(wheel(110, {0, -15}), 6); // within 16 ms of the move
-    QCOMPARE(wheel(150, {0, -15}), 7); // 45 accumulated
-    QCOMPARE(wheel(200, {0, 120}), 6);
-    QCOMPARE(wheel(300, {}, {0, 40}), 6); // pixels: 5 eighths
-    QCOMPARE(wheel(400, {}, {0, 24}), 5); // 8 eighths
+    QCOMPARE(wheel(100, { 0, -120 }), 6); // towards the user: forward
+    QCOMPARE(wheel(105, { 0, -15 }), 6);
+    QCOMPARE(wheel(110, { 0, -15 }), 6); // within 16 ms of the move
+    QCOMPARE(wheel(150, { 0, -15 }), 7); // 45 accumulated
+    QCOMPARE(wheel(200, { 0, 120 }), 6);
+    QCOMPARE(wheel(300, {}, { 0, 40 }), 6); // pixels: 5 eighths
+    QCOMPARE(wheel(400, {}, { 0, 24 }), 5); // 8 eighths
 }
 
 void TestFlow3D::keys_data()
@@ -242,7 +241,7 @@ void TestFlow3D::keys_data()
     QTest::newRow("ctrl+left stops at the first") << 5 << 3 << int(Qt::Key_Left) << ctrl << false << 0 << true;
     QTest::newRow("ctrl+right by ten") << 30 << 3 << int(Qt::Key_Right) << ctrl << false << 13 << true;
     QTest::newRow("ctrl+shift+right is one step")
-        << 30 << 3 << int(Qt::Key_Right) << int(Qt::ControlModifier | Qt::ShiftModifier) << false << 4 << true;
+            << 30 << 3 << int(Qt::Key_Right) << int(Qt::ControlModifier | Qt::ShiftModifier) << false << 4 << true;
     QTest::newRow("left when right to left") << 5 << 2 << int(Qt::Key_Left) << 0 << true << 3 << true;
     QTest::newRow("ctrl+right when right to left") << 30 << 15 << int(Qt::Key_Right) << ctrl << true << 5 << true;
     QTest::newRow("up does nothing, accepted") << 5 << 2 << int(Qt::Key_Up) << 0 << false << 2 << true;
@@ -312,8 +311,8 @@ void TestFlow3D::insertAndReplaceTexture()
     flow.insert(1);
     QCOMPARE(FlowInspector::slideCount(flow), 4);
     QCOMPARE(FlowInspector::marks(flow),
-             (QList<Tessary::TessaryComicReadStatus>{Tessary::Unread, Tessary::Unread, Tessary::Read,
-                                                      Tessary::Unread}));
+             (QList<Tessary::TessaryComicReadStatus> { Tessary::Unread, Tessary::Unread, Tessary::Read,
+                                                       Tessary::Unread }));
     for (int i = 0; i < 4; ++i)
         QCOMPARE(FlowInspector::slides(flow).at(i).index, i);
     // The inserted slide starts at the origin and flies to its place.
@@ -441,7 +440,7 @@ void TestFlow3D::drawList()
 
     TessaryFlow3D flow(classicPreset);
     FlowInspector::pendingCount(flow) = 5;
-    flow.setRibbonImages(solidImage({100, 136}, Qt::red), solidImage({100, 136}, Qt::yellow));
+    flow.setRibbonImages(solidImage({ 100, 136 }, Qt::red), solidImage({ 100, 136 }, Qt::yellow));
     QVERIFY(showAndRender(flow));
     flow.setCenterIndexWithoutAnimation(2);
     flow.markSlide(2, Tessary::TessaryComicReadStatus(mark));
@@ -465,8 +464,8 @@ void TestFlow3D::drawList()
         else
             covers << item.slideIndex;
     }
-    QCOMPARE(reflections, (QList<int>{4, 3, 0, 1, 2}));
-    QCOMPARE(covers, (QList<int>{4, 3, 0, 1, 2}));
+    QCOMPARE(reflections, (QList<int> { 4, 3, 0, 1, 2 }));
+    QCOMPARE(covers, (QList<int> { 4, 3, 0, 1, 2 }));
     QCOMPARE(items.last().slideIndex, -1);
     QCOMPARE(items.last().texture, FlowInspector::labelTexture(flow));
 
@@ -475,8 +474,8 @@ void TestFlow3D::drawList()
     } else {
         QCOMPARE(ribbons.size(), 1);
         QCOMPARE(ribbons.at(0).slideIndex, 2);
-        QCOMPARE(ribbons.at(0).texture, expectedRibbon == 1 ? FlowInspector::readTexture(flow)
-                                                            : FlowInspector::readingTexture(flow));
+        QCOMPARE(ribbons.at(0).texture,
+                 expectedRibbon == 1 ? FlowInspector::readTexture(flow) : FlowInspector::readingTexture(flow));
     }
 }
 
