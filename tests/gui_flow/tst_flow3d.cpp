@@ -72,6 +72,7 @@ private slots:
     void removeMovesCentre_data();
     void removeMovesCentre();
     void insertAndReplaceTexture();
+    void populatePlacesEverySlide();
     void pendingCentre();
     void reloadBeforeFirstFrameKeepsPendingSlides();
     void labelText();
@@ -323,6 +324,46 @@ void TestFlow3D::insertAndReplaceTexture()
     flow.replaceTexture(nullptr, 1, 1.5f, 2);
     QVERIFY(FlowInspector::loaded(flow).at(2));
     QCOMPARE(FlowInspector::slides(flow).at(2).height, 1.5f);
+}
+
+void TestFlow3D::populatePlacesEverySlide()
+{
+    TessaryFlow3D flow(classicPreset);
+    // Before the first frame a second count adds to the first, and marks set
+    // in between belong to the slides already there.
+    flow.populate(2);
+    flow.setMarks({ Tessary::Read, Tessary::Opened, Tessary::Read });
+    flow.populate(3);
+    const auto check = [&flow](int count, QRhiTexture *cover) {
+        QCOMPARE(FlowInspector::slideCount(flow), count);
+        QCOMPARE(FlowInspector::slides(flow).size(), count);
+        QCOMPARE(FlowInspector::loaded(flow), QList<bool>(count, false));
+        for (int i = 0; i < count; ++i) {
+            const Tessary3DImageRHI &slide = FlowInspector::slides(flow).at(i);
+            const FlowInspector::Place place = FlowInspector::target(flow, i);
+            QCOMPARE(slide.index, i);
+            QCOMPARE(slide.texture, cover);
+            QCOMPARE(slide.width, 1.0f);
+            QCOMPARE(slide.height, 1.4583334f);
+            // A unit behind its place as seen from slide 0: it flies in.
+            QCOMPARE(slide.x, place.x);
+            QCOMPARE(slide.y, place.y);
+            QCOMPARE(slide.z, place.z - 1);
+            QCOMPARE(slide.rotation, place.rotation);
+        }
+    };
+    check(5, nullptr);
+    QCOMPARE(FlowInspector::marks(flow),
+             (QList<Tessary::TessaryComicReadStatus> { Tessary::Read, Tessary::Opened, Tessary::Read, Tessary::Unread,
+                                                       Tessary::Unread }));
+
+    // Once drawn, a count replaces the slides and their marks.
+    QVERIFY(showAndRender(flow));
+    QVERIFY(FlowInspector::defaultTexture(flow));
+    flow.markSlide(0, Tessary::Read);
+    flow.populate(4);
+    check(4, FlowInspector::defaultTexture(flow));
+    QCOMPARE(FlowInspector::marks(flow), QList<Tessary::TessaryComicReadStatus>(4, Tessary::Unread));
 }
 
 void TestFlow3D::pendingCentre()

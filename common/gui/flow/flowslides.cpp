@@ -176,17 +176,32 @@ void TessaryFlow3D::populate(int n)
 {
     if (initialized)
         reset();
-    slides.reserve(slides.size() + qMax(0, n));
+    n = qMax(0, n);
+    if (n > 0)
+        startAnimationTimer();
+    // A folder brings thousands of slides at once: they are laid out in one
+    // pass over storage sized once, each flying in from a unit behind the
+    // place it would have with slide 0 in the centre, with the default cover
+    // until the loader reaches it.
+    const int first = int(slides.size());
+    slides.resize(first + n);
+    Tessary3DImageRHI *slide = slides.data() + first;
+    for (int i = first; i < first + n; ++i, ++slide) {
+        const Target place = slideTarget(i);
+        slide->texture = defaultTexture;
+        slide->width = 1;
+        slide->height = defaultCoverHeight;
+        slide->index = i;
+        slide->x = place.x;
+        slide->y = place.y;
+        slide->z = place.z - 1;
+        slide->rotation = place.rotation;
+    }
+    slideCount += n;
+    loaded.resize(loaded.size() + n, false);
     // Marks set before the first frame are those of the pending slides: they
     // are kept, one per slide, rather than followed by a second list.
-    for (int i = 0; i < n; ++i) {
-        addSlide(defaultTexture, 1, defaultCoverHeight, -1);
-        loaded.append(false);
-    }
-    if (marks.size() > slides.size())
-        marks.resize(slides.size());
-    while (marks.size() < slides.size())
-        marks.append(Tessary::Unread);
+    marks.resize(slides.size(), Tessary::Unread);
     if (pendingCenter >= 0 && n > 0) {
         const int center = qMin(pendingCenter, n - 1);
         setCenterIndexWithoutAnimation(center);

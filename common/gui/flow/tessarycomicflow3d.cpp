@@ -42,8 +42,7 @@ void TessaryComicFlow3D::setImagePaths(const QStringList &newPaths, const QList<
         pendingCount = int(newPaths.size());
     paths = newPaths;
     grayscale = newGrayscale.mid(0, newPaths.size());
-    while (grayscale.size() < paths.size())
-        grayscale.append(false);
+    grayscale.resize(paths.size(), false);
     lastCenter = -1;
 }
 
