@@ -8,6 +8,7 @@
 #include "db/coverimage.h"
 #include "db/dbhelper.h"
 #include "db/ownedconnection.h"
+#include "library/comicedit.h"
 #include "library/coverreplacement.h"
 #include "library/filecopy.h"
 #include "library/initialcomicinfoextractor.h"
@@ -149,30 +150,25 @@ bool ComicManagementCoordinator::storeCustomComicCover(const ComicRecord &record
                                                        const QImage &image)
 {
     const QString libraryPath = m_currentLibraryPath();
-    if (!isSafeCoverName(info.hash))
+    const ComicInfo *previous = comicInfoOf(record);
+    if (!previous || !isSafeCoverName(info.hash))
         return false;
-    CoverReplacement replacement { comicCoverPath(libraryPath, info.hash), QString(), false };
-    if (!stageCover(replacement.coverPath, image))
+    const QString coverPath = comicCoverPath(libraryPath, info.hash);
+    if (!stageCover(coverPath, image))
         return false;
-    bool stored = false;
-    {
-        OwnedConnection connection(libraryDataFolderPath(libraryPath));
-        if (connection.isOpen() && DBHelper::beginTransaction(connection.db())) {
-            stored = DBHelper::reloadComicRecord(record, connection.db()).has_value()
-                    && DBHelper::updateComicCover(info, connection.db()) && commitStagedCover(replacement)
-                    && DBHelper::commitTransaction(connection.db());
-            if (!stored)
-                connection.db().rollback();
-        }
-    }
-    if (!stored) {
-        replacement.rollback();
+    OwnedConnection connection(libraryDataFolderPath(libraryPath));
+    if (!connection.isOpen() || !DBHelper::beginTransaction(connection.db())) {
+        QFile::remove(stagedCoverPath(coverPath));
         return false;
     }
-    // The old cover is gone for good only once the new one is stored.
-    if (!replacement.backupPath.isEmpty())
-        QFile::remove(replacement.backupPath);
-    return true;
+    ComicEdit edit(connection.db());
+    edit.replaceCover(coverPath, *previous);
+    if (!DBHelper::reloadComicRecord(record, connection.db()).has_value()
+        || !DBHelper::updateComicCover(info, connection.db())) {
+        edit.rollback();
+        return false;
+    }
+    return edit.commit();
 }
 
 bool ComicManagementCoordinator::setPlaceholderCover(const ComicRecordCase::Placeholder &record, const QImage &image,

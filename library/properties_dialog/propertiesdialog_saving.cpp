@@ -7,12 +7,12 @@
 #include "db/metadataupdatewriter.h"
 #include "gui/widgets/tessaryfieldedit.h"
 #include "gui/widgets/tessaryfieldplaintextedit.h"
+#include "library/comicedit.h"
 #include "library/coverreplacement.h"
 #include "util/librarypaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QMessageBox>
 #include <QSet>
 #include <QSqlDatabase>
@@ -177,7 +177,6 @@ bool PropertiesDialog::save()
     QSet<ComicInfoId> seenComicInfos;
     QHash<PlaceholderId, std::optional<QString>> oldPlaceholderCoverKeys;
     QList<std::pair<PlaceholderId, QString>> newPlaceholderCovers;
-    QList<CoverReplacement> replacements;
     QList<ComicInfoId> changedCoverIds;
     QList<std::pair<int, ComicRecord>> updatedRecords;
     updatedRecords.reserve(range.size());
@@ -209,6 +208,7 @@ bool PropertiesDialog::save()
         }
 
         if (!recordMissing && !saveFailed) {
+            ComicEdit edit(db);
             MetadataUpdateWriter writer(db);
             for (int index : std::as_const(range)) {
                 ComicRecord record = m_records.at(index);
@@ -263,9 +263,9 @@ bool PropertiesDialog::save()
                     CoverReplacement replacement;
                     replacement.coverPath = comicCoverPath(m_libraryPath, info.hash);
                     if (prepareCoverChange(record, replacement)) {
+                        edit.replaceCover(replacement.coverPath, *infoOf(m_records.at(index)));
                         ok &= DBHelper::updateComicCover(info, db);
                         info.edited = true;
-                        replacements.append(replacement);
                         changedCoverIds.append(id);
                         anyChange = true;
                     }
@@ -274,23 +274,11 @@ bool PropertiesDialog::save()
             }
 
             bool committed = false;
-            if (ok) {
-                committed = true;
-                for (CoverReplacement &replacement : replacements) {
-                    if (!commitStagedCover(replacement)) {
-                        committed = false;
-                        break;
-                    }
-                }
-                committed = committed && db.commit();
-            }
+            if (ok)
+                committed = edit.commit();
+            else
+                edit.rollback();
             if (committed) {
-                for (CoverReplacement &replacement : replacements) {
-                    if (!replacement.backupPath.isEmpty()) {
-                        QFile::remove(replacement.backupPath);
-                        replacement.backupPath.clear();
-                    }
-                }
                 QList<QString> oldKeys;
                 for (const auto &[placeholderId, key] : std::as_const(newPlaceholderCovers)) {
                     const std::optional<QString> old = oldPlaceholderCoverKeys.value(placeholderId);
@@ -300,9 +288,6 @@ bool PropertiesDialog::save()
                 if (!oldKeys.isEmpty())
                     DBHelper::removePlaceholderCovers(m_databasePath, oldKeys);
             } else {
-                db.rollback();
-                for (CoverReplacement &replacement : replacements)
-                    replacement.rollback();
                 QList<QString> newKeys;
                 for (const auto &[placeholderId, key] : std::as_const(newPlaceholderCovers))
                     newKeys.append(key);

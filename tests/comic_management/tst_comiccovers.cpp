@@ -6,6 +6,7 @@
 #include "comic_management/coverfilename.h"
 #include "coordinatorharness.h"
 
+#include "library/comicedit.h"
 #include "support/modalanswer.h"
 #include "util/librarypaths.h"
 
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +131,7 @@ private slots:
     void notAnImage();
     void comicCover();
     void comicCoverNotStored();
+    void comicCoverFileRefusedAfterTheRecord();
     void placeholderCoverTwice();
     void disabledActionsDropNothing();
 
@@ -179,6 +182,7 @@ void TestComicCovers::init()
 void TestComicCovers::cleanup()
 {
     ModalAnswer::clear();
+    ComicEdit::afterRecordsCommitted = nullptr;
     m_harness.reset();
     m_library.reset();
     m_files.reset();
@@ -328,6 +332,45 @@ void TestComicCovers::comicCoverNotStored()
     QVERIFY(!QFile::exists(m_library->coverOf(1) + QStringLiteral(".new.jpg")));
     QVERIFY(!QFile::exists(m_library->coverOf(1) + QStringLiteral(".old")));
     QCOMPARE(m_library->info(m_library->c1, "usesExternalCover").toInt(), 0);
+}
+
+// The record is stored before the file takes its name; a file that then
+// cannot take it puts the record back, so the two never disagree.
+void TestComicCovers::comicCoverFileRefusedAfterTheRecord()
+{
+    const QVariant ratioBefore = m_library->info(m_library->c1, "coverSizeRatio");
+    bool reached = false;
+    ComicEdit::afterRecordsCommitted = [this, &reached] {
+        reached = true;
+        // On a connection of its own: the coordinator's is still open on
+        // this thread under the name the fixture's would take.
+        const QString name = QStringLiteral("hook");
+        QString external;
+        {
+            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            reader.setDatabaseName(m_library->db.dbFile());
+            QVERIFY(reader.open());
+            QSqlQuery query(reader);
+            QVERIFY(query.exec(QStringLiteral("SELECT ci.usesExternalCover FROM comic_info ci JOIN comic c ON "
+                                              "c.comicInfoId = ci.id WHERE c.id = %1")
+                                       .arg(m_library->c1)));
+            QVERIFY(query.next());
+            external = query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(external, QStringLiteral("1"));
+        QCOMPARE(readAll(m_library->coverOf(1)), m_library->oldCover);
+        QVERIFY(QFile::remove(stagedCoverPath(m_library->coverOf(1))));
+    };
+    const auto box = ModalAnswer::answerMessage();
+    m_harness->coordinator()->setCustomCover(rowIdOf(QStringLiteral("c1.cbz")), imageFile(QSize(300, 200), Qt::red));
+    QVERIFY(reached);
+    QVERIFY(box->seen);
+    QCOMPARE(box->title, QStringLiteral("Error saving cover"));
+    QCOMPARE(readAll(m_library->coverOf(1)), m_library->oldCover);
+    QVERIFY(!QFile::exists(m_library->coverOf(1) + QStringLiteral(".old")));
+    QCOMPARE(m_library->info(m_library->c1, "usesExternalCover").toInt(), 0);
+    QCOMPARE(m_library->info(m_library->c1, "coverSizeRatio"), ratioBefore);
 }
 
 void TestComicCovers::placeholderCoverTwice()

@@ -8,6 +8,7 @@
 
 #include "gui/widgets/tessaryfieldedit.h"
 #include "gui/widgets/tessaryfieldplaintextedit.h"
+#include "library/comicedit.h"
 #include "library/coverreplacement.h"
 #include "properties_dialog/blurredimage.h"
 #include "properties_dialog/propertiesdialog.h"
@@ -126,7 +127,11 @@ private:
     }
 
 private slots:
-    void cleanup() { ModalAnswer::clear(); }
+    void cleanup()
+    {
+        ModalAnswer::clear();
+        ComicEdit::afterRecordsCommitted = nullptr;
+    }
 
     void construction()
     {
@@ -680,6 +685,44 @@ private slots:
         QVERIFY(!QFile::exists(cover + QStringLiteral(".old")));
         QCOMPARE(covers.count(), 0);
         dialog.close();
+    }
+
+    // The record commits before the new cover takes its name; a cover that
+    // then cannot take it puts the cover fields back, so a kill or a
+    // failure between the two never leaves a new cover with an old record.
+    void coverFileRefusedAfterTheRecord()
+    {
+        Library library;
+        QVERIFY(library.create(1));
+        const QString file = QStringLiteral("c1.cbz");
+        const QString cover = comicCoverPath(library.path(), library.comic(file).info.hash);
+        const QByteArray before = fileBytes(cover);
+        const QString ratio = library.column(QStringLiteral("coverSizeRatio"), file);
+        const QString external = library.column(QStringLiteral("usesExternalCover"), file);
+        PreparedDialog dialog(library);
+        QVERIFY(dialog.setComicsForSequentialEditing(0, { library.record(file) }));
+        const QString imagePath = library.dir.filePath(QStringLiteral("wide.png"));
+        QVERIFY(LibraryFixtures::writeFile(imagePath, LibraryFixtures::imageBytes(QSize(1200, 800), 5)));
+        dialog.loadCustomCoverImageFromPath(imagePath);
+        bool reached = false;
+        ComicEdit::afterRecordsCommitted = [&] {
+            reached = true;
+            QCOMPARE(library.column(QStringLiteral("usesExternalCover"), file), QStringLiteral("1"));
+            QCOMPARE(fileBytes(cover), before);
+            QVERIFY(QFile::remove(stagedCoverPath(cover)));
+        };
+        const auto box = ModalAnswer::answerMessage(QStringLiteral("OK"));
+        QSignalSpy covers(&dialog, &PropertiesDialog::coverChangedSignal);
+        child<QPushButton>(dialog, "saveButton")->click();
+        ComicEdit::afterRecordsCommitted = nullptr;
+        QVERIFY(reached);
+        QVERIFY(box->seen);
+        QCOMPARE(box->title, QStringLiteral("Changes not saved"));
+        QCOMPARE(fileBytes(cover), before);
+        QVERIFY(!QFile::exists(cover + QStringLiteral(".old")));
+        QCOMPARE(library.column(QStringLiteral("usesExternalCover"), file), external);
+        QCOMPARE(library.column(QStringLiteral("coverSizeRatio"), file), ratio);
+        QCOMPARE(covers.count(), 0);
     }
 
     void staleStagedFileIsNotCommitted()
