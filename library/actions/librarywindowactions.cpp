@@ -1,6 +1,6 @@
 #include "actions/librarywindowactions.h"
 
-#include "actions/actiontable.h"
+#include "actions/librarywindowactions_table.h"
 
 #include "gui/shortcuts/shortcutsmanager.h"
 

@@ -1,4 +1,4 @@
-#include "actions/actiontable.h"
+#include "actions/librarywindowactions_table.h"
 
 #include <QtGlobal>
 

@@ -31,6 +31,7 @@
 #include "search_coordinator/librarysearchcoordinator.h"
 #include "tray/trayiconcontroller.h"
 #include "window_frame/captioncolors.h"
+#include "window_frame/platformwindowframe.h"
 #include "window_frame/windowframe.h"
 
 #include <QElapsedTimer>
@@ -250,7 +251,7 @@ void LibraryWindow::createLayout()
     m_importWidget = new ImportWidget;
     m_mainStack->addWidget(m_importWidget);
 
-    m_windowFrame = WindowFrame::create(this, m_libraryHeader);
+    m_windowFrame = createPlatformWindowFrame(this, m_libraryHeader);
 }
 
 QToolButton *LibraryWindow::createToolButton(const QString &toolTip, const QList<QAction *> &actions)

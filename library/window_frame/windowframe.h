@@ -12,9 +12,8 @@
 #include <QWidget>
 
 // What the library window asks of its frame. This base keeps the native
-// title bar, so the sidebar header hides its own icon and title; create()
-// gives the frame of the platform, which on desktops that move windows for
-// their clients draws the caption itself (FramelessWindowFrame).
+// title bar, so the sidebar header hides its own icon and title;
+// createPlatformWindowFrame() gives the frame of the platform.
 class WindowFrame : public QObject
 {
     Q_OBJECT
@@ -22,10 +21,6 @@ class WindowFrame : public QObject
 public:
     // Parent: the window. Hides the sidebar header's title.
     WindowFrame(QWidget *window, LibraryHeader *header);
-
-    // The frame for this platform, a child of the window. Call it once the
-    // headers are laid out, before the window is first shown.
-    static WindowFrame *create(QWidget *window, LibraryHeader *header);
 
     // The theme's caption colours; the native title bar takes none.
     virtual void applyCaptionColors(const CaptionColors &colors);

@@ -1,6 +1,7 @@
 // The library manager's folders stack: a folder includes only folders below
 // it, directly or through others, so that a part can be read, built and
-// tested without the ones that use it.
+// tested without the ones that use it. Inside and across folders, no two
+// files lean on each other either, directly or through others.
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,40 +22,82 @@ QString libraryDir()
     return QStringLiteral(TESSARY_LIBRARY_DIR);
 }
 
-// Folder -> the other folders of library/ its sources include. An include
-// names a folder of library/ ("models/comicmodel.h", the include folder being
-// library/) or a file beside the including one ("comicvineclient.h").
-Graph folderIncludes(const QString &root, int *scanned)
+// Calls visit(from, to) for every include of a source of library/ that names
+// another file of library/ ("models/comicmodel.h", the include folder being
+// library/, or "comicvineclient.h" beside the including file), both relative
+// to library/; the number of sources read.
+int visitIncludes(const QString &root, const std::function<void(const QString &, const QString &)> &visit)
 {
     static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
                                             QRegularExpression::MultilineOption);
     static const QRegularExpression source(QStringLiteral("\\.(h|cpp)$"));
     const QDir base(root);
-    Graph graph;
+    int scanned = 0;
     QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (!source.match(path).hasMatch())
             continue;
-        ++*scanned;
+        ++scanned;
         const QString relative = base.relativeFilePath(path);
-        const QString folder = relative.section(QLatin1Char('/'), 0, 0);
-        graph[folder];
+        visit(relative, relative);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromUtf8(file.readAll());
+        const QDir here = QFileInfo(path).dir();
         for (auto match = include.globalMatch(text); match.hasNext();) {
             const QString name = match.next().captured(1);
-            QString target;
             if (name.contains(QLatin1Char('/')) && QFile::exists(base.filePath(name)))
-                target = name.section(QLatin1Char('/'), 0, 0);
-            else if (!name.contains(QLatin1Char('/')) && QFile::exists(QFileInfo(path).dir().filePath(name)))
-                target = folder;
-            if (!target.isEmpty() && target != folder)
-                graph[folder].insert(target);
+                visit(relative, name);
+            else if (!name.contains(QLatin1Char('/')) && QFile::exists(here.filePath(name)))
+                visit(relative, base.relativeFilePath(here.filePath(name)));
         }
     }
+    return scanned;
+}
+
+// Folder -> the other folders of library/ its sources include.
+Graph folderIncludes(const QString &root, int *scanned)
+{
+    Graph graph;
+    *scanned = visitIncludes(root, [&graph](const QString &from, const QString &to) {
+        const QString folder = from.section(QLatin1Char('/'), 0, 0);
+        const QString target = to.section(QLatin1Char('/'), 0, 0);
+        QSet<QString> &targets = graph[folder];
+        if (target != folder)
+            targets.insert(target);
+    });
+    return graph;
+}
+
+// The file a source belongs to: a header with the sources and headers named
+// for its parts ("librarywindow.h", "librarywindow.cpp",
+// "librarywindow_menus.cpp", "propertiesdialog_p.h"), named by folder and
+// header stem; a source without such a header stands alone.
+QString fileUnit(const QString &relative, const QString &root)
+{
+    const QString folder = relative.section(QLatin1Char('/'), 0, -2);
+    const QString stem = QFileInfo(relative).completeBaseName();
+    const auto unit = [&folder](const QString &name) { return folder + QLatin1Char('/') + name; };
+    for (qsizetype cut = stem.indexOf(QLatin1Char('_'), 1); cut > 0; cut = stem.indexOf(QLatin1Char('_'), cut + 1)) {
+        if (QFile::exists(QDir(root).filePath(unit(stem.left(cut)) + QStringLiteral(".h"))))
+            return unit(stem.left(cut));
+    }
+    return unit(stem);
+}
+
+// File -> the other files of library/ its sources include.
+Graph fileIncludes(const QString &root)
+{
+    Graph graph;
+    visitIncludes(root, [&graph, &root](const QString &from, const QString &to) {
+        const QString unit = fileUnit(from, root);
+        const QString target = fileUnit(to, root);
+        QSet<QString> &targets = graph[unit];
+        if (target != unit)
+            targets.insert(target);
+    });
     return graph;
 }
 
@@ -127,6 +170,62 @@ private slots:
         QVERIFY(graph.value(QStringLiteral("window")).contains(QStringLiteral("models")));
         const QString circle = findCircle(graph);
         QVERIFY2(circle.isEmpty(), qPrintable(QStringLiteral("library/ folders include in a circle: ") + circle));
+    }
+
+    void fileUnits_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("header") << "window/librarywindow.h"
+                                << "window/librarywindow";
+        QTest::newRow("its source") << "window/librarywindow.cpp"
+                                    << "window/librarywindow";
+        QTest::newRow("a part of its source") << "window/librarywindow_menus.cpp"
+                                              << "window/librarywindow";
+        QTest::newRow("a private header") << "properties_dialog/propertiesdialog_p.h"
+                                          << "properties_dialog/propertiesdialog";
+        QTest::newRow("a header for a part") << "actions/librarywindowactions_table.h"
+                                             << "actions/librarywindowactions";
+        QTest::newRow("a folder with an underscore") << "comic_management/comicmanagementcoordinator_covers.cpp"
+                                                     << "comic_management/comicmanagementcoordinator";
+        QTest::newRow("no header of its own") << "startup/main.cpp"
+                                              << "startup/main";
+    }
+
+    void fileUnits()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, unit);
+        QCOMPARE(fileUnit(file, libraryDir()), unit);
+    }
+
+    void filesDependOneWay()
+    {
+        // Loops another change is taking apart, by their files; each goes
+        // from this list as it goes from the tree.
+        const QList<QStringList> known {
+            { QStringLiteral("comic_vine/comicvineallvolumecomicsretriever"),
+              QStringLiteral("comic_vine/comicvineclient") },
+        };
+        const auto members = [](const QString &circle) {
+            QStringList nodes = circle.split(QStringLiteral(" -> "));
+            nodes.removeLast();
+            nodes.sort();
+            return nodes;
+        };
+        Graph graph = fileIncludes(libraryDir());
+        QVERIFY(graph.value(QStringLiteral("window/librarywindow")).contains(QStringLiteral("models/comicmodel")));
+        QList<QStringList> seen;
+        for (QString circle = findCircle(graph); !circle.isEmpty(); circle = findCircle(graph)) {
+            QVERIFY2(known.contains(members(circle)),
+                     qPrintable(QStringLiteral("library/ files depend in a loop: ") + circle));
+            seen.append(members(circle));
+            const QStringList nodes = circle.split(QStringLiteral(" -> "));
+            graph[nodes.at(nodes.size() - 2)].remove(nodes.last());
+        }
+        for (const QStringList &loop : known)
+            QVERIFY2(seen.contains(loop),
+                     qPrintable(QStringLiteral("a known loop is gone, drop it: ") + loop.join(u' ')));
     }
 };
 

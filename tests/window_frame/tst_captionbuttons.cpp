@@ -5,11 +5,12 @@
 
 #include "../library_headers/headerstestsupport.h"
 
+#include "support/windowwait.h"
 #include "window_frame/captionbuttoncell.h"
 #include "window_frame/captionbuttons.h"
 #include "window_frame/framelesswindowframe.h"
+#include "window_frame/platformwindowframe.h"
 #include "window_frame/windowframe.h"
-#include "support/windowwait.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -240,7 +241,7 @@ void TestCaptionButtons::nativeTitleBarOffscreen()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
     HeadersTest::Window w;
-    WindowFrame *frame = WindowFrame::create(w.widget.get(), w.header);
+    WindowFrame *frame = createPlatformWindowFrame(w.widget.get(), w.header);
     QVERIFY(frame);
     QCOMPARE(frame->parent(), w.widget.get());
     QVERIFY(!qobject_cast<FramelessWindowFrame *>(frame));

@@ -10,6 +10,7 @@
 #include "window_frame/captionbuttoncell.h"
 #include "window_frame/captionbuttons.h"
 #include "window_frame/framelesswindowframe.h"
+#include "window_frame/platformwindowframe.h"
 
 #include <QListWidget>
 #include <QProcess>
@@ -88,7 +89,7 @@ struct FramedWindow
         window.widget->resize(900, 400);
         window.widget->move(200, 150);
         window.actions.applyTheme(ThemeManager::instance().currentTheme());
-        frame = WindowFrame::create(window.widget.get(), window.header);
+        frame = createPlatformWindowFrame(window.widget.get(), window.header);
     }
     QWidget *widget() const { return window.widget.get(); }
     FramelessWindowFrame *frameless() const { return qobject_cast<FramelessWindowFrame *>(frame); }
