@@ -255,11 +255,7 @@ void MainWindowViewer::open(const QString &path, quint64 comicId, LibraryId newL
     currentComicDB.id = comicId;
 
     TessaryLocalClient client;
-    bool answered = client.requestComicInfo(libraryId, currentComicDB, siblingComics, currentIndex, source);
-    if (!answered)
-        answered = client.requestComicInfo(libraryId, currentComicDB, siblingComics, currentIndex, source);
-
-    if (!answered) {
+    if (!client.requestComicInfo(libraryId, currentComicDB, siblingComics, currentIndex, source)) {
         isClient = false;
         QMessageBox::information(this, QStringLiteral("Connection Error"),
                                  QStringLiteral("Unable to connect to TessaryLibrary"), QMessageBox::Ok);
@@ -391,9 +387,8 @@ void MainWindowViewer::sendReadingProgress()
     if (lastPageReached) {
         ComicDB &nextSibling = siblingComics[currentIndex + 1];
         nextSibling.info.hasBeenOpened = true;
-        if (!client->sendComicInfo(libraryId, currentComicDB, nextSibling.id))
-            client->sendComicInfo(libraryId, currentComicDB, nextSibling.id);
-    } else if (!client->sendComicInfo(libraryId, currentComicDB)) {
+        client->sendComicInfo(libraryId, currentComicDB, nextSibling.id);
+    } else {
         client->sendComicInfo(libraryId, currentComicDB);
     }
 }

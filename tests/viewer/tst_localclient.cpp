@@ -3,9 +3,9 @@
 // test's own for replies the library never writes and against the library's
 // real server for the whole exchange.
 
-#include "testsupport.h"
 #include "db/tst_dbhelper_fixture.h"
 #include "logcapture.h"
+#include "testsupport.h"
 #include "viewer/fakelibraryserver.h"
 
 #include "libraryclient/tessarylocalclient.h"
@@ -40,8 +40,7 @@ QByteArray requestFrame(quint64 libraryId, const Tessary::OpenComicSource &sourc
 
 // The client's call on a thread of its own while this thread turns the
 // event loop of a server that lives here.
-template <typename Work>
-auto whileEventsTurn(Work work) -> decltype(work())
+template<typename Work> auto whileEventsTurn(Work work) -> decltype(work())
 {
     std::optional<decltype(work())> result;
     std::atomic<bool> done { false };
@@ -65,11 +64,13 @@ struct Reply
 };
 
 // Waits for replies that never come or stop half-way, shortened from the
-// programs' three seconds: the client gives up the same way, sooner.
+// programs' three seconds: the client gives up the same way, sooner, and
+// without the retry.
 TessaryLocalClient::Waits shortWaits()
 {
     TessaryLocalClient::Waits waits;
     waits.reply = { 200, 200, 20, 10, 10 };
+    waits.attempts = 1;
     return waits;
 }
 
@@ -213,8 +214,33 @@ private slots:
         QVERIFY(!client.sendComicInfo(2, comic));
         QVERIFY(timer.elapsed() < 1500);
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(log.linesContaining(QStringLiteral("Requesting Comic Info : unable to connect to the server")).size(), 1);
-        QCOMPARE(log.linesContaining(QStringLiteral("Sending Comic Info : unable to connect to the server")).size(), 1);
+        // Each tried twice.
+        QCOMPARE(log.linesContaining(QStringLiteral("Requesting Comic Info : unable to connect to the server")).size(),
+                 2);
+        QCOMPARE(log.linesContaining(QStringLiteral("Sending Comic Info : unable to connect to the server")).size(), 2);
+    }
+
+    // A failed request is tried once more, and only once.
+    void oneRetry_data()
+    {
+        QTest::addColumn<bool>("secondAnswers");
+        QTest::newRow("the retry answers") << true;
+        QTest::newRow("the retry fails too") << false;
+    }
+    void oneRetry()
+    {
+        QFETCH(bool, secondAnswers);
+        const ComicDB stored = comicWithId(5, QStringLiteral("/a.cbz"));
+        const QByteArray garbage = Tessary::buildLocalFrame([](QDataStream &out) { out << quint32(7); });
+        FakeLibraryServer server({ garbage, secondAnswers ? comicInfoReplyFrame(stored, {}, -1) : garbage,
+                                   comicInfoReplyFrame(stored, {}, -1) });
+        TessaryLocalClient::Waits waits = shortWaits();
+        waits.attempts = TessaryLocalClient::Waits().attempts;
+        const Reply reply = ask(2, 5, {}, waits);
+        QCOMPARE(reply.ok, secondAnswers);
+        QCOMPARE(reply.comic.path, secondAnswers ? stored.path : QString());
+        QTRY_COMPARE(server.requests().size(), 2);
+        QCOMPARE(server.requests().at(1), server.requests().at(0));
     }
 
     // A server that takes the request and says nothing: the programs wait
@@ -246,7 +272,8 @@ private slots:
         FakeLibraryServer server({ reply });
         LogCapture log(Tessary::LogLevel::Error);
         QVERIFY(!ask(2, 5, {}, shortWaits()).ok);
-        const QStringList lines = log.linesContaining(QStringLiteral("Requesting Comic Info : unable to read data (60,100)"));
+        const QStringList lines
+                = log.linesContaining(QStringLiteral("Requesting Comic Info : unable to read data (60,100)"));
         QCOMPARE(lines.size(), 1);
         // Plain text like every other line: no quotes around the message.
         QVERIFY2(lines.first().endsWith(QStringLiteral(" Requesting Comic Info : unable to read data (60,100)")),
@@ -262,20 +289,17 @@ private slots:
         const QByteArray whole = comicInfoReplyFrame(stored, { stored, comicWithId(6, QStringLiteral("/b.cbz")) }, 1);
         // The frame's length made to match a cut body.
         auto cut = [](const QByteArray &frame, int bodySize) {
-            return Tessary::buildLocalFrame([&](QDataStream &out) {
-                out.writeRawData(frame.constData() + 4, bodySize);
-            });
+            return Tessary::buildLocalFrame(
+                    [&](QDataStream &out) { out.writeRawData(frame.constData() + 4, bodySize); });
         };
         QTest::newRow("garbage") << Tessary::buildLocalFrame([](QDataStream &out) { out << quint32(7); });
         QTest::newRow("cut in the comic") << cut(whole, 30);
         QTest::newRow("cut in the siblings") << cut(whole, int(whole.size() - 4) - 40);
         QTest::newRow("no position") << cut(whole, int(whole.size() - 4) - 4);
-        QTest::newRow("impossible count") << Tessary::buildLocalFrame([&](QDataStream &out) {
-            out << stored << quint32(0xfffffff0) << qint32(0);
-        });
-        QTest::newRow("count past the bytes") << Tessary::buildLocalFrame([&](QDataStream &out) {
-            out << stored << quint32(3) << stored << qint32(0);
-        });
+        QTest::newRow("impossible count") << Tessary::buildLocalFrame(
+                [&](QDataStream &out) { out << stored << quint32(0xfffffff0) << qint32(0); });
+        QTest::newRow("count past the bytes") << Tessary::buildLocalFrame(
+                [&](QDataStream &out) { out << stored << quint32(3) << stored << qint32(0); });
         QTest::newRow("huge frame") << QByteArray::fromHex("7fffffff") + QByteArray(64, 'x');
         QTest::newRow("negative frame") << QByteArray::fromHex("ffffff00") + QByteArray(64, 'x');
     }

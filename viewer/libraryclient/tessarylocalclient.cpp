@@ -129,6 +129,16 @@ bool TessaryLocalClient::readReplyBody(QByteArray *body)
 bool TessaryLocalClient::requestComicInfo(LibraryId libraryId, ComicDB &comic, QList<ComicDB> &siblings,
                                           qint32 &position, Tessary::OpenComicSource source)
 {
+    for (int attempt = 0; attempt < m_waits.attempts; ++attempt) {
+        if (requestComicInfoOnce(libraryId, comic, siblings, position, source))
+            return true;
+    }
+    return false;
+}
+
+bool TessaryLocalClient::requestComicInfoOnce(LibraryId libraryId, ComicDB &comic, QList<ComicDB> &siblings,
+                                              qint32 &position, Tessary::OpenComicSource source)
+{
     if (!connectToLibrary()) {
         QLOG_ERROR() << "Requesting Comic Info : unable to connect to the server";
         return false;
@@ -166,8 +176,16 @@ bool TessaryLocalClient::sendComicInfo(LibraryId libraryId, ComicDB &comic, qulo
 
 bool TessaryLocalClient::sendReadingState(LibraryId libraryId, const ComicDB &comic, const qulonglong *nextComicId)
 {
+    bool sent = false;
+    for (int attempt = 0; attempt < m_waits.attempts && !sent; ++attempt)
+        sent = sendReadingStateOnce(libraryId, comic, nextComicId);
+    emit finished();
+    return sent;
+}
+
+bool TessaryLocalClient::sendReadingStateOnce(LibraryId libraryId, const ComicDB &comic, const qulonglong *nextComicId)
+{
     if (!connectToLibrary()) {
-        emit finished();
         QLOG_ERROR() << "Sending Comic Info : unable to connect to the server";
         return false;
     }
@@ -182,7 +200,6 @@ bool TessaryLocalClient::sendReadingState(LibraryId libraryId, const ComicDB &co
     m_socket->waitForBytesWritten(m_waits.writtenMs);
     m_socket->close();
 
-    emit finished();
     if (written < frame.size()) {
         QLOG_ERROR().noquote()
                 << QStringLiteral("Sending Comic Info : unable to write data (%1,%2)").arg(written).arg(frame.size());

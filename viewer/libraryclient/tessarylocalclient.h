@@ -15,8 +15,10 @@ class QLocalSocket;
 // reading state back (frames in protocol/localsocketprotocol.h).
 //
 // Every call blocks the calling thread until its exchange is over: it
-// connects the one socket anew, writes, reads and closes it again. Failures
-// are a false result and one error line in the log; nothing is shown here.
+// connects the one socket anew, writes, reads and closes it again, and tries
+// once more when that fails (the library may be between two connections).
+// Failures are a false result and an error line in the log per attempt;
+// nothing is shown here.
 class TessaryLocalClient : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
         // Up to a second for the length and again for the body, then 20
         // waits of 100 ms in a row that bring nothing.
         Tessary::LocalFrameWaits reply { 1000, 1000, 100, 20, 20 };
+        // The first try and the one retry.
+        int attempts = 2;
     };
 
     explicit TessaryLocalClient(QObject *parent = nullptr);
@@ -55,7 +59,10 @@ private:
     // wrote nothing. *written holds what the socket took.
     bool writeFrame(const QByteArray &frame, int idleLimit, qint64 *written);
     bool readReplyBody(QByteArray *body);
+    bool requestComicInfoOnce(LibraryId libraryId, ComicDB &comic, QList<ComicDB> &siblings, qint32 &position,
+                              Tessary::OpenComicSource source);
     bool sendReadingState(LibraryId libraryId, const ComicDB &comic, const qulonglong *nextComicId);
+    bool sendReadingStateOnce(LibraryId libraryId, const ComicDB &comic, const qulonglong *nextComicId);
 
     Waits m_waits;
     QLocalSocket *m_socket;
