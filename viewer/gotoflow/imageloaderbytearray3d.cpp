@@ -37,72 +37,41 @@ int ImageLoaderByteArray3D::loadWindow(int level)
     }
 }
 
-void ImageLoaderByteArray3D::cancelLocked()
-{
-    index = -1;
-    rawData.clear();
-}
-
 void ImageLoaderByteArray3D::request(int page, const QByteArray &bytes, Performance level)
 {
     {
         QMutexLocker locker(&mutex);
         if (stopRequested)
             return;
-        index = page;
         rawData = bytes;
-        performance = level;
-        result = QImage();
-        working = true;
-        if (isRunning()) {
-            wakeRequested = true;
-            condition.wakeOne();
-        } else {
-            start(QThread::InheritPriority);
-        }
+        handOverLocked(page, level);
     }
     emit requested(page);
 }
 
-void ImageLoaderByteArray3D::stop()
+void ImageLoaderByteArray3D::takeRequestLocked()
 {
-    {
-        QMutexLocker locker(&mutex);
-        stopRequested = true;
-        condition.wakeAll();
-    }
-    wait();
+    m_bytes = rawData;
+    m_width = pageWidth(int(performance));
 }
 
-void ImageLoaderByteArray3D::run()
+QImage ImageLoaderByteArray3D::decode()
 {
-    QMutexLocker locker(&mutex);
-    while (!stopRequested) {
-        working = true;
-        const QByteArray bytes = rawData;
-        const int width = pageWidth(int(performance));
-        locker.unlock();
+    QImage image;
+    if (m_bytes.isEmpty() || !image.loadFromData(m_bytes))
+        return QImage();
+    if (m_width > 0)
+        image = image.scaledToWidth(m_width, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_RGBA8888);
+}
 
-        QImage image;
-        if (!bytes.isEmpty() && image.loadFromData(bytes)) {
-            if (width > 0)
-                image = image.scaledToWidth(width, Qt::SmoothTransformation);
-            image = image.convertToFormat(QImage::Format_RGBA8888);
-        } else {
-            image = QImage();
-        }
+void ImageLoaderByteArray3D::clearRequestLocked()
+{
+    rawData.clear();
+}
 
-        locker.relock();
-        working = false;
-        result = image;
-        if (stopRequested)
-            break;
-        locker.unlock();
-        // Queued to the flow: it only asks for a frame, which takes the result.
-        emit imageDecoded();
-        locker.relock();
-        if (!wakeRequested && !stopRequested)
-            condition.wait(&mutex);
-        wakeRequested = false;
-    }
+void ImageLoaderByteArray3D::announceResult()
+{
+    // Queued to the flow: it only asks for a frame, which takes the result.
+    emit imageDecoded();
 }

@@ -1,23 +1,13 @@
 #pragma once
 
-#include "gui/flow/preset.h"
+#include "gui/flow/flowloaderthread.h"
 
 #include <QByteArray>
-#include <QImage>
-#include <QMutex>
-#include <QThread>
-#include <QWaitCondition>
 
-// The page flow's loader thread: decodes one page's encoded bytes at a time,
-// scales it for the flow's performance level and leaves it in `result` for
-// the GUI thread, which turns it into a texture. It never touches graphics
-// objects or the flow's lists.
-//
-// Every field below `mutex` is guarded by it. A hand-over sets `working`
-// together with the request, so a frame drawn before the thread picks the
-// request up waits for it instead of taking the empty result for a failed
-// decode. It ends with its flow: the flow's destructor stops and joins it.
-class ImageLoaderByteArray3D : public QThread
+// The page flow's loader: decodes one page's encoded bytes at a time on the
+// flow's loader thread, scales it for the flow's performance level and
+// signals the flow, which takes the result on its next frame.
+class ImageLoaderByteArray3D : public FlowLoaderThread
 {
     Q_OBJECT
 
@@ -27,34 +17,27 @@ public:
 
     // Hands a request over and wakes or starts the thread.
     void request(int index, const QByteArray &bytes, Performance performance);
-    // Under the caller's lock of `mutex`: forget the current request; a
-    // decode that is running still stores its result, which is then ignored.
-    void cancelLocked();
-    // Wakes the thread for the last time and waits for it.
-    void stop();
 
     // The page width a level scales to; 0 keeps the decoded size.
     static int pageWidth(int level);
     // Pages decoded on each side of the centre at a level.
     static int loadWindow(int level);
 
-    QMutex mutex;
-    QWaitCondition condition;
-    bool wakeRequested = false;
-    bool working = false;
-    int index = -1;
+    // The request, guarded by `mutex`.
     QByteArray rawData;
-    QImage result;
-    // The level of the current request, taken with it so the thread never
-    // reads the flow.
-    Performance performance = Performance::Low;
-    bool stopRequested = false;
 
 signals:
     // On the requesting thread, as the request is handed over.
     void requested(int index);
     void imageDecoded();
 
-protected:
-    void run() override;
+private:
+    void takeRequestLocked() override;
+    QImage decode() override;
+    void clearRequestLocked() override;
+    void announceResult() override;
+
+    // The request taken, read on the thread alone.
+    QByteArray m_bytes;
+    int m_width = 0;
 };

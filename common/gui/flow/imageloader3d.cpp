@@ -6,7 +6,7 @@
 #include <QMetaObject>
 
 ImageLoader3D::ImageLoader3D(TessaryComicFlow3D *owner)
-    : flow(owner)
+    : m_flow(owner)
 {
 }
 
@@ -45,75 +45,47 @@ int ImageLoader3D::loadWindow(Performance level)
     return 8;
 }
 
-void ImageLoader3D::cancelLocked()
+void ImageLoader3D::request(int slide, const QString &path, bool gray, Performance level)
 {
-    index = -1;
+    QMutexLocker locker(&mutex);
+    fileName = path;
+    grayscale = gray;
+    handOverLocked(slide, level);
+}
+
+void ImageLoader3D::takeRequestLocked()
+{
+    m_path = fileName;
+    m_gray = grayscale;
+    m_width = coverWidth(performance);
+}
+
+QImage ImageLoader3D::decode()
+{
+    QImage image;
+    if (!m_path.isEmpty()) {
+        QImageReader reader(m_path);
+        image = reader.read();
+    }
+    if (!image.isNull()) {
+        if (m_width > 0)
+            image = image.scaledToWidth(m_width, Qt::SmoothTransformation);
+        if (m_gray)
+            image = image.convertToFormat(QImage::Format_Grayscale8);
+        image = image.convertToFormat(QImage::Format_RGBA8888);
+    }
+    return image;
+}
+
+void ImageLoader3D::clearRequestLocked()
+{
     fileName.clear();
 }
 
-void ImageLoader3D::request(int slide, const QString &path, bool gray, Performance level)
+void ImageLoader3D::announceResult()
 {
-    mutex.lock();
-    index = slide;
-    fileName = path;
-    grayscale = gray;
-    performance = level;
-    result = QImage();
-    working = true;
-    if (isRunning()) {
-        wakeRequested = true;
-        condition.wakeOne();
-        mutex.unlock();
-    } else {
-        mutex.unlock();
-        start(QThread::InheritPriority);
-    }
-}
-
-void ImageLoader3D::stop()
-{
-    {
-        QMutexLocker locker(&mutex);
-        stopRequested = true;
-        condition.wakeAll();
-    }
-    wait();
-}
-
-void ImageLoader3D::run()
-{
-    QMutexLocker locker(&mutex);
-    while (!stopRequested) {
-        working = true;
-        const QString path = fileName;
-        const bool gray = grayscale;
-        const int width = coverWidth(performance);
-        locker.unlock();
-
-        QImage image;
-        if (!path.isEmpty()) {
-            QImageReader reader(path);
-            image = reader.read();
-        }
-        if (!image.isNull()) {
-            if (width > 0)
-                image = image.scaledToWidth(width, Qt::SmoothTransformation);
-            if (gray)
-                image = image.convertToFormat(QImage::Format_Grayscale8);
-            image = image.convertToFormat(QImage::Format_RGBA8888);
-        }
-
-        locker.relock();
-        working = false;
-        result = image;
-        if (stopRequested)
-            break;
-        // Frames, and with them the next request, run only while the
-        // flow's timer does. The flow outlives this thread, which it joins.
-        QMetaObject::invokeMethod(
-                flow, [target = flow] { target->coverLoaded(); }, Qt::QueuedConnection);
-        if (!wakeRequested)
-            condition.wait(&mutex);
-        wakeRequested = false;
-    }
+    // Frames, and with them the next request, run only while the flow's
+    // timer does. The flow outlives this thread, which it joins.
+    QMetaObject::invokeMethod(
+            m_flow, [target = m_flow] { target->coverLoaded(); }, Qt::QueuedConnection);
 }

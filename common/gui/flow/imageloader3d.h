@@ -1,25 +1,15 @@
 #pragma once
 
-#include "gui/flow/preset.h"
+#include "gui/flow/flowloaderthread.h"
 
-#include <QImage>
-#include <QMutex>
 #include <QString>
-#include <QThread>
-#include <QWaitCondition>
 
 class TessaryComicFlow3D;
 
-// The cover flow's loader thread: loads one cover file at a time, scales it
-// for the flow's performance level and leaves it in `result` for the GUI
-// thread, which turns it into a texture. It never touches graphics objects
-// or the flow's slide lists.
-//
-// Every field below `mutex` is guarded by it. The GUI hands over a request
-// only while `working` is false and sets `working` before waking the
-// thread, so at most one request is outstanding. It ends with its flow:
-// the flow's destructor sets `stopRequested`, wakes it and joins it.
-class ImageLoader3D : public QThread
+// The cover flow's loader: reads one cover file at a time on the flow's
+// loader thread, scales it for the flow's performance level and tells the
+// flow, which takes the result on its next frame.
+class ImageLoader3D : public FlowLoaderThread
 {
     Q_OBJECT
 
@@ -29,33 +19,25 @@ public:
 
     // Hands a request over and wakes or starts the thread.
     void request(int index, const QString &fileName, bool grayscale, Performance performance);
-    // Under the caller's lock of `mutex`: forget the current request; a load
-    // that is running still stores its result, which is then ignored.
-    void cancelLocked();
-    // Wakes the thread for the last time and waits for it.
-    void stop();
 
     // The cover width a level scales to; 0 keeps the full size.
     static int coverWidth(Performance performance);
     // Slides loaded on each side of the centre at a level.
     static int loadWindow(Performance performance);
 
-    QMutex mutex;
-    QWaitCondition condition;
-    bool wakeRequested = false;
-    bool working = false;
-    int index = -1;
+    // The request, guarded by `mutex`.
     QString fileName;
     bool grayscale = false;
-    QImage result;
-    // The level of the current request, taken with it so the thread never
-    // reads the flow.
-    Performance performance = Performance::Low;
-    bool stopRequested = false;
-
-protected:
-    void run() override;
 
 private:
-    TessaryComicFlow3D *flow;
+    void takeRequestLocked() override;
+    QImage decode() override;
+    void clearRequestLocked() override;
+    void announceResult() override;
+
+    TessaryComicFlow3D *m_flow;
+    // The request taken, read on the thread alone.
+    QString m_path;
+    bool m_gray = false;
+    int m_width = 0;
 };
