@@ -8,8 +8,8 @@
 #include "library/libraryfixtures.h"
 #include "library/maintenancefixtures.h"
 
-#include "coordinators/librarymanagementcoordinator.h"
 #include "library/tessarylibraries.h"
+#include "library_management/librarymanagementcoordinator.h"
 #include "util/librarypaths.h"
 
 #include <QApplication>

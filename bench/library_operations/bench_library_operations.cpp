@@ -11,10 +11,10 @@
 #include "benchcomics.h"
 #include "benchtiming.h"
 
-#include "coordinators/librarymanagementcoordinator.h"
 #include "library/librarycreator.h"
 #include "library/packagemanager.h"
 #include "library/tessarylibraries.h"
+#include "library_management/librarymanagementcoordinator.h"
 #include "util/librarypaths.h"
 
 #include <QApplication>

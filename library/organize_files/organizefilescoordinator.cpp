@@ -1,7 +1,7 @@
 #include "organize_files/organizefilescoordinator.h"
 
-#include "coordinators/librarymaintenanceaccess.h"
 #include "db/dbhelper.h"
+#include "library_management/librarymaintenanceaccess.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "models/comicmodel.h"
 #include "models/foldermodel.h"

@@ -9,21 +9,21 @@
 #include "trayhost.h"
 #include "windowsettings.h"
 
-#include "actions/actiontable.h"
-#include "coordinators/librarymanagementcoordinator.h"
-#include "coordinators/libraryrepaircoordinator.h"
+#include "actions/librarywindowactions_table.h"
 #include "library/librariesupdatecoordinator.h"
 #include "library/tessarylibraries.h"
 #include "library_dialogs/renamelibrarydialog.h"
+#include "library_management/librarymanagementcoordinator.h"
+#include "library_management/libraryrepaircoordinator.h"
 #include "support/displaytest.h"
 #include "support/modalanswer.h"
 #include "support/windowwait.h"
 #include "tray/trayiconcontroller.h"
 
 #include <QItemSelectionModel>
-#include <QMetaMethod>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -235,9 +235,8 @@ private slots:
         f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
         QTRY_COMPARE(f.shown(), QStringLiteral("comics"));
-        f.manager->comicsView()->selectionModel()->select(f.window->comicModel()->index(0, 0),
-                                                           QItemSelectionModel::ClearAndSelect
-                                                                   | QItemSelectionModel::Rows);
+        f.manager->comicsView()->selectionModel()->select(
+                f.window->comicModel()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QAction *getInfo = f.window->actions()->getInfoAction;
         QTRY_VERIFY(getInfo->isEnabled());
 

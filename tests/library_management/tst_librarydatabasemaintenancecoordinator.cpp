@@ -1,6 +1,6 @@
 #include "coordinatorfixtures.h"
 
-#include "coordinators/librarydatabasemaintenancecoordinator.h"
+#include "library_management/librarydatabasemaintenancecoordinator.h"
 #include "support/lockfixtures.h"
 #include "support/modalanswer.h"
 

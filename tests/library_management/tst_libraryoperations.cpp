@@ -1,12 +1,12 @@
 #include "coordinatorfixtures.h"
 
-#include "coordinators/librarymanagementcoordinator.h"
 #include "library/librarylistsource.h"
 #include "library/packagemanager.h"
 #include "library_dialogs/addlibrarydialog.h"
 #include "library_dialogs/createlibrarydialog.h"
 #include "library_dialogs/exportlibrarydialog.h"
 #include "library_dialogs/importlibrarydialog.h"
+#include "library_management/librarymanagementcoordinator.h"
 #include "models/folderitem.h"
 #include "models/foldermodel.h"
 

@@ -1,7 +1,7 @@
 #include "coordinatorfixtures.h"
 
-#include "coordinators/libraryrepaircoordinator.h"
 #include "library/comicinforepairer.h"
+#include "library_management/libraryrepaircoordinator.h"
 #include "support/lockfixtures.h"
 #include "support/modalanswer.h"
 

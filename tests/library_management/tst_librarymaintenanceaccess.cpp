@@ -1,4 +1,4 @@
-#include "coordinators/librarymaintenanceaccess.h"
+#include "library_management/librarymaintenanceaccess.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "support/lockfixtures.h"
 #include "support/modalanswer.h"

@@ -1,6 +1,6 @@
 #include "coordinatorfixtures.h"
 
-#include "coordinators/librarymanagementcoordinator.h"
+#include "library_management/librarymanagementcoordinator.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "support/lockfixtures.h"
 #include "support/modalanswer.h"
@@ -238,8 +238,7 @@ void TestLibraryManagementCoordinator::loading()
     QSignalSpy ready(m_coordinator, &LibraryManagementCoordinator::libraryReady);
     QSignalSpy recreation(m_coordinator, &LibraryManagementCoordinator::libraryRecreationRequested);
     QSignalSpy recovery(m_coordinator, &LibraryManagementCoordinator::databaseRecoveryRequested);
-    const auto box
-            = boxTitle.isEmpty() ? ModalAnswer::answerMessage() : ModalAnswer::answerMessage(answer);
+    const auto box = boxTitle.isEmpty() ? ModalAnswer::answerMessage() : ModalAnswer::answerMessage(answer);
     m_coordinator->loadLibrary(m_name);
 
     QTRY_COMPARE_WITH_TIMEOUT(m_log->names(), signalOrder, 20000);
@@ -339,15 +338,15 @@ void TestLibraryManagementCoordinator::readOnly_data()
     QTest::addColumn<QStringList>("beside");
     QTest::addColumn<bool>("readOnly");
     QTest::newRow("only the data folder") << QStringList() << true;
-    QTest::newRow("a hidden file") << QStringList{ QStringLiteral("file:.hidden") } << false;
-    QTest::newRow("a symbolic link") << QStringList{ QStringLiteral("link:elsewhere") } << true;
-    QTest::newRow("a subfolder") << QStringList{ QStringLiteral("folder:sub") } << false;
-    QTest::newRow("a named pipe") << QStringList{ QStringLiteral("pipe:fifo") } << true;
+    QTest::newRow("a hidden file") << QStringList { QStringLiteral("file:.hidden") } << false;
+    QTest::newRow("a symbolic link") << QStringList { QStringLiteral("link:elsewhere") } << true;
+    QTest::newRow("a subfolder") << QStringList { QStringLiteral("folder:sub") } << false;
+    QTest::newRow("a named pipe") << QStringList { QStringLiteral("pipe:fifo") } << true;
     // More links than one read of the listing holds: the count goes on
     // past them, and finds a file wherever it stands among them.
-    QTest::newRow("many links") << QStringList{ QStringLiteral("links:300") } << true;
+    QTest::newRow("many links") << QStringList { QStringLiteral("links:300") } << true;
     QTest::newRow("many links and a file")
-            << QStringList{ QStringLiteral("links:300"), QStringLiteral("file:comic.cbz") } << false;
+            << QStringList { QStringLiteral("links:300"), QStringLiteral("file:comic.cbz") } << false;
 }
 
 void TestLibraryManagementCoordinator::readOnly()
