@@ -206,6 +206,7 @@ private slots:
         const QList<QStringList> known {
             { QStringLiteral("comic_vine/comicvineallvolumecomicsretriever"),
               QStringLiteral("comic_vine/comicvineclient") },
+            { QStringLiteral("cbl/cblentriesaccessible"), QStringLiteral("cbl/cblentriesview") },
         };
         const auto members = [](const QString &circle) {
             QStringList nodes = circle.split(QStringLiteral(" -> "));
