@@ -45,8 +45,9 @@ public:
     // Reset: frees the tree and loads the one of the library's data folder.
     void setupModelData(const QString &dataFolder);
     // Reads the tree again and merges it into the one shown: rows inserted,
-    // removed and changed one by one, persistent indexes and expansion of the
-    // folders that stayed kept; no signal at all when nothing changed.
+    // removed, moved (a rename in the same parent) and changed one by one,
+    // persistent indexes and expansion of the folders that stayed kept; no
+    // signal at all when nothing changed.
     void reload();
     // Reads a tree from the library's database (see foldertree.h).
     static FolderTree loadFolderTree(const QString &dataFolder);
@@ -107,10 +108,10 @@ protected:
 private:
     FolderItem *itemOf(const QModelIndex &index) const;
     void clearTree();
-    void mergeChildren(const QModelIndex &parent, FolderItem *shown, FolderItem *fresh,
-                       const QMap<qulonglong, FolderItem *> &freshIds);
+    void mergeChildren(const QModelIndex &parent, FolderItem *shown, FolderItem *fresh);
     void insertFreshChild(const QModelIndex &parent, FolderItem *shown, int row, FolderItem *fresh, int freshRow);
     void removeShownChild(const QModelIndex &parent, FolderItem *shown, int row);
+    void moveShownChild(const QModelIndex &parent, FolderItem *shown, int from, int to);
     void addToMap(FolderItem *subtree);
     void removeFromMap(FolderItem *subtree);
     QModelIndex lastCellOfRow(int row, int column, const QModelIndex &parentIndex) const;

@@ -1,6 +1,7 @@
 #include "models/foldermodel.h"
 
-#include "util/naturalsort.h"
+#include <QHash>
+#include <QSet>
 
 void FolderModel::reload()
 {
@@ -12,7 +13,7 @@ void FolderModel::reload()
         return;
     }
     m_rootItem->folder = fresh.root->folder;
-    mergeChildren(QModelIndex(), m_rootItem, fresh.root, fresh.itemsById);
+    mergeChildren(QModelIndex(), m_rootItem, fresh.root);
     // What the merge did not move into the shown tree goes with the fresh root.
     delete fresh.root;
 }
@@ -54,14 +55,29 @@ void FolderModel::removeShownChild(const QModelIndex &parent, FolderItem *shown,
     endRemoveRows();
 }
 
-// Both children lists are in the same name order, so one walk over them
-// tells kept, vanished and new folders apart. A shown folder whose id the
-// fresh tree lacks has vanished whatever its name; telling it by the name
-// alone would, among equal names ("B" and "b"), re-insert the siblings after
-// it rather than remove it.
-void FolderModel::mergeChildren(const QModelIndex &parent, FolderItem *shown, FolderItem *fresh,
-                                const QMap<qulonglong, FolderItem *> &freshIds)
+void FolderModel::moveShownChild(const QModelIndex &parent, FolderItem *shown, int from, int to)
 {
+    // Qt names the destination by the row the child lands in front of.
+    beginMoveRows(parent, from, from, parent, to > from ? to + 1 : to);
+    shown->insertChild(to, shown->takeChild(from));
+    endMoveRows();
+}
+
+// Both children lists are in the same name order, so one walk over them
+// tells kept, vanished and new folders apart, by id: among equal names ("B"
+// and "b") a name would re-insert the siblings after a vanished folder. A
+// folder renamed in its parent is moved to its new place rather than removed
+// and inserted again, so that what holds on to it (the tree's current item
+// and selection, its expansion, the folder shown) stays on it.
+void FolderModel::mergeChildren(const QModelIndex &parent, FolderItem *shown, FolderItem *fresh)
+{
+    QHash<qulonglong, int> freshOrder;
+    for (int i = 0; i < fresh->childCount(); ++i)
+        freshOrder.insert(fresh->child(i)->folder.id, i);
+    QSet<qulonglong> shownHere;
+    for (const FolderItem *child : std::as_const(shown->children))
+        shownHere.insert(child->folder.id);
+
     int row = 0;
     // Fresh children that become shown ones are taken out of the fresh list,
     // so the next fresh child is always at freshRow.
@@ -69,21 +85,37 @@ void FolderModel::mergeChildren(const QModelIndex &parent, FolderItem *shown, Fo
     while (row < shown->childCount() && freshRow < fresh->childCount()) {
         FolderItem *shownChild = shown->child(row);
         FolderItem *freshChild = fresh->child(freshRow);
-        if (shownChild->folder.id == freshChild->folder.id) {
+        const qulonglong shownId = shownChild->folder.id;
+        if (shownId == freshChild->folder.id) {
             const QModelIndex childIndex = index(row, 0, parent);
             if (!(shownChild->folder == freshChild->folder)) {
                 shownChild->folder = freshChild->folder;
                 emit dataChanged(childIndex, childIndex);
             }
-            mergeChildren(childIndex, shownChild, freshChild, freshIds);
+            mergeChildren(childIndex, shownChild, freshChild);
             ++row;
             ++freshRow;
-        } else if (!freshIds.contains(shownChild->folder.id)
-                   || naturalCompare(shownChild->folder.name, freshChild->folder.name) < 0) {
+        } else if (!freshOrder.contains(shownId)) {
             removeShownChild(parent, shown, row);
-        } else {
+        } else if (!shownHere.contains(freshChild->folder.id)) {
             insertFreshChild(parent, shown, row, fresh, freshRow);
             ++row;
+        } else {
+            // Both stay in this parent, so one of them was renamed. Moving
+            // the shown one down when it passes siblings, else bringing the
+            // fresh one's counterpart up, takes one move for one rename.
+            const int shownOrder = freshOrder.value(shownId);
+            int target = row + 1;
+            while (target < shown->childCount() && freshOrder.value(shown->child(target)->folder.id, -1) < shownOrder)
+                ++target;
+            if (target > row + 1) {
+                moveShownChild(parent, shown, row, target - 1);
+            } else {
+                int from = row + 1;
+                while (shown->child(from)->folder.id != freshChild->folder.id)
+                    ++from;
+                moveShownChild(parent, shown, from, row);
+            }
         }
     }
     while (freshRow < fresh->childCount()) {

@@ -45,6 +45,7 @@ private slots:
     void mergesEdits_data();
     void mergesEdits();
     void keepsPersistentIndexesOfUnchangedFolders();
+    void renamedFolderKeepsItsIndexes();
 };
 
 void TestFolderModelReload::mergesEdits_data()
@@ -61,18 +62,38 @@ void TestFolderModelReload::mergesEdits_data()
             << QStringList({ "INSERT INTO folder (id, parentId, name, path) VALUES (100, 1, 'B', '/B')",
                              "INSERT INTO folder (parentId, name, path) VALUES (100, 'b1', '/B/b1')" })
             << QStringList({ "insert top 1-1" }) << QStringList({ "A", "C" });
-    QTest::newRow("removed") << QStringList({ "DELETE FROM folder WHERE id = {a3}" })
-                             << QStringList({ "remove A 1-1" }) << QStringList({ "A", "C" });
+    QTest::newRow("removed") << QStringList({ "DELETE FROM folder WHERE id = {a3}" }) << QStringList({ "remove A 1-1" })
+                             << QStringList({ "A", "C" });
     QTest::newRow("removed with its subfolder") << QStringList({ "DELETE FROM folder WHERE id = {c}" })
                                                 << QStringList({ "remove top 1-1" }) << QStringList({ "A" });
-    QTest::newRow("renamed in place") << QStringList({ "UPDATE folder SET name = 'a0', path = '/A/a0' WHERE id = {a1}" })
+    QTest::newRow("renamed in place") << QStringList(
+            { "UPDATE folder SET name = 'a0', path = '/A/a0' WHERE id = {a1}" })
                                       << QStringList({ "changed A 0,0-0,0 []" }) << QStringList({ "A", "C" });
-    // A name that sorts elsewhere leaves its place and comes back as a new row.
-    QTest::newRow("renamed past its siblings")
-            << QStringList({ "UPDATE folder SET name = 'Z', path = '/Z' WHERE id = {a}",
-                             "UPDATE folder SET path = '/Z/a1' WHERE id = {a1}",
-                             "UPDATE folder SET path = '/Z/a3' WHERE id = {a3}" })
-            << QStringList({ "remove top 0-0", "insert top 2-2" }) << QStringList({ "C" });
+    // A name that sorts elsewhere moves its row, subtree and expansion along.
+    QTest::newRow("renamed past its siblings") << QStringList(
+            { "UPDATE folder SET name = 'Z', path = '/Z' WHERE id = {a}",
+              "UPDATE folder SET path = '/Z/a1' WHERE id = {a1}", "UPDATE folder SET path = '/Z/a3' WHERE id = {a3}" })
+                                               << QStringList({ "move top 0-0 to top 3", "changed top 2,0-2,0 []",
+                                                                "changed Z 0,0-0,0 []", "changed Z 1,0-1,0 []" })
+                                               << QStringList({ "C", "Z" });
+    QTest::newRow("renamed before its siblings")
+            << QStringList({ "UPDATE folder SET name = 'B', path = '/B' WHERE id = {e}" })
+            << QStringList({ "move top 1-1 to top 3", "changed top 1,0-1,0 []" }) << QStringList({ "A", "C" });
+    QTest::newRow("renamed one place on")
+            << QStringList({ "UPDATE folder SET name = 'a4', path = '/A/a4' WHERE id = {a1}" })
+            << QStringList({ "move A 0-0 to A 2", "changed A 1,0-1,0 []" }) << QStringList({ "A", "C" });
+    QTest::newRow("names swapped") << QStringList({ "UPDATE folder SET name = 'E', path = '/E' WHERE id = {a}",
+                                                    "UPDATE folder SET name = 'A', path = '/A' WHERE id = {e}" })
+                                   << QStringList({ "move top 0-0 to top 3", "move top 0-0 to top 2",
+                                                    "changed top 0,0-0,0 []", "changed top 2,0-2,0 []" })
+                                   << QStringList({ "C", "E" });
+    // A rename, a removal and a new folder in one parent at once.
+    QTest::newRow("renamed among removed and added")
+            << QStringList({ "UPDATE folder SET name = 'F', path = '/F' WHERE id = {a}",
+                             "DELETE FROM folder WHERE id = {c}",
+                             "INSERT INTO folder (parentId, name, path) VALUES (1, 'D', '/D')" })
+            << QStringList({ "insert top 0-0", "move top 1-1 to top 4", "remove top 1-1", "changed top 2,0-2,0 []" })
+            << QStringList({ "F" });
     QTest::newRow("one field changed") << QStringList({ "UPDATE folder SET finished = 1 WHERE id = {c1}" })
                                        << QStringList({ "changed C 0,0-0,0 []" }) << QStringList({ "A", "C" });
     QTest::newRow("moved to another parent")
@@ -80,15 +101,14 @@ void TestFolderModelReload::mergesEdits_data()
             << QStringList({ "remove A 1-1", "insert C 0-0" }) << QStringList({ "A", "C" });
     // The vanished one of two equal names goes alone; its sibling stays.
     QTest::newRow("equal names, first removed")
-            << QStringList({ "INSERT INTO folder (id, parentId, name, path) VALUES (101, 1, 'e', '/e')",
-                             "RELOAD", "DELETE FROM folder WHERE id = {e}" })
+            << QStringList({ "INSERT INTO folder (id, parentId, name, path) VALUES (101, 1, 'e', '/e')", "RELOAD",
+                             "DELETE FROM folder WHERE id = {e}" })
             << QStringList({ "remove top 2-2" }) << QStringList({ "A", "C" });
-    QTest::newRow("several at once")
-            << QStringList({ "DELETE FROM folder WHERE id = {a1}",
-                             "INSERT INTO folder (parentId, name, path) VALUES (1, 'D', '/D')",
-                             "UPDATE folder SET numChildren = 7 WHERE id = {e}" })
-            << QStringList({ "remove A 0-0", "insert top 2-2", "changed top 3,0-3,0 []" })
-            << QStringList({ "A", "C" });
+    QTest::newRow("several at once") << QStringList({ "DELETE FROM folder WHERE id = {a1}",
+                                                      "INSERT INTO folder (parentId, name, path) VALUES (1, 'D', '/D')",
+                                                      "UPDATE folder SET numChildren = 7 WHERE id = {e}" })
+                                     << QStringList({ "remove A 0-0", "insert top 2-2", "changed top 3,0-3,0 []" })
+                                     << QStringList({ "A", "C" });
 }
 
 void TestFolderModelReload::mergesEdits()
@@ -150,8 +170,8 @@ void TestFolderModelReload::keepsPersistentIndexesOfUnchangedFolders()
     QCOMPARE(e.row(), 2);
 
     QVERIFY(library.exec(QStringLiteral("INSERT INTO folder (parentId, name, path) VALUES (1, 'B', '/B')")));
-    QVERIFY(library.exec(QStringLiteral("INSERT INTO folder (parentId, name, path) VALUES (%1, 'c0', '/C/c0')")
-                                 .arg(library.c)));
+    QVERIFY(library.exec(
+            QStringLiteral("INSERT INTO folder (parentId, name, path) VALUES (%1, 'c0', '/C/c0')").arg(library.c)));
     QVERIFY(library.exec(QStringLiteral("DELETE FROM folder WHERE id = %1").arg(library.a3)));
     model.reload();
 
@@ -162,6 +182,33 @@ void TestFolderModelReload::keepsPersistentIndexesOfUnchangedFolders()
     QCOMPARE(c1.row(), 1);
     QCOMPARE(c1.data(FolderModel::IdRole).toULongLong(), library.c1);
     QVERIFY(!a3.isValid());
+}
+
+// Renamed past its siblings and back, as an organizer run and its undo do.
+void TestFolderModelReload::renamedFolderKeepsItsIndexes()
+{
+    ReloadLibrary library;
+    FolderModel model;
+    model.setupModelData(library.dataFolder());
+    const QPersistentModelIndex a = model.getIndexFromFolderId(library.a);
+    const QPersistentModelIndex a3 = model.getIndexFromFolderId(library.a3);
+
+    const QList<std::pair<QString, int>> steps { { QStringLiteral("Z"), 2 }, { QStringLiteral("A"), 0 } };
+    for (const auto &[name, row] : steps) {
+        QVERIFY(library.exec(
+                library.resolve(QStringLiteral("UPDATE folder SET name = '%1', path = '/%1' WHERE id = {a}"))
+                        .arg(name)));
+        QVERIFY(library.exec(
+                library.resolve(QStringLiteral("UPDATE folder SET path = '/%1/a3' WHERE id = {a3}")).arg(name)));
+        model.reload();
+        QVERIFY(a.isValid());
+        QCOMPARE(a.row(), row);
+        QCOMPARE(a.data().toString(), name);
+        QVERIFY(a3.isValid());
+        QCOMPARE(a3.parent(), QModelIndex(a));
+        QCOMPARE(a3.data(FolderModel::IdRole).toULongLong(), library.a3);
+        QVERIFY(mapMatchesTree(model));
+    }
 }
 
 QTEST_MAIN(TestFolderModelReload)
