@@ -172,10 +172,13 @@ void TessaryNavigationController::refreshCurrentSource()
         TessaryReadingListsView *listsTree = m_readingListsView;
         QItemSelectionModel *selection = listsTree->selectionModel();
         const QModelIndex list = m_context->readingListProxy()->mapToSource(listsTree->currentIndex());
-        if (selection && !selection->selectedRows().isEmpty() && list.isValid())
+        if (selection && !selection->selectedRows().isEmpty() && list.isValid()) {
             loadListContent(list);
-        else
+        } else {
             loadFolderContent(m_currentFolderIndex);
+            // The folder may have been renamed, or be gone (the root then).
+            m_context->setToolbarTitle(m_currentFolderIndex);
+        }
     }
     restoreViewStateIfComicsView(state);
 }

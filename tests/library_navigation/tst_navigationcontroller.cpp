@@ -435,6 +435,27 @@ private slots:
         QCOMPARE(f.manager->captureCurrentViewState(), now);
     }
 
+    // A reload after the shown folder was renamed in the database keeps it
+    // shown and current under the new name.
+    void refreshAfterRename()
+    {
+        NavigationFixture f;
+        const quint64 many = f.ids.value(QStringLiteral("Many"));
+        f.foldersTree()->setCurrentIndex(f.proxyFolder("Many"));
+        QCOMPARE(f.title(), QStringLiteral("Many"));
+        QVERIFY(f.library.exec(QStringLiteral("UPDATE folder SET name = 'Back issues', path = '/Back issues' "
+                                              "WHERE id = %1")
+                                       .arg(many)));
+        QSignalSpy treeCurrent(f.foldersTree(), &TessaryTreeView::currentIndexChanged);
+        f.folders.reload();
+        f.navigation->refreshCurrentSource();
+        QCOMPARE(treeCurrent.size(), 0);
+        QCOMPARE(f.foldersTree()->currentIndex(), f.proxyFolder("Many"));
+        QCOMPARE(f.title(), QStringLiteral("Back issues"));
+        QCOMPARE(f.shown(), QStringLiteral("comics"));
+        QCOMPARE(f.context->comicModel()->rowCount(), 60);
+    }
+
     // While the trees show other models nothing is refreshed and the
     // pending state is dropped.
     void refreshWithDetachedViews()

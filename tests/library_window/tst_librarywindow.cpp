@@ -544,6 +544,45 @@ private slots:
         QCOMPARE(f.foldersTree()->selectionModel()->selectedRows(), QModelIndexList { f.proxyFolder("Vol 1") });
     }
 
+    // A folder renamed in the database past its siblings, as the file
+    // organizer and its undo do, and the library reloaded: the tree's
+    // current item, its selection and what the window shows stay on that
+    // folder under each name.
+    void shownFolderFollowsRenames()
+    {
+        WindowFixture f;
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        const quint64 series = f.ids.value(QStringLiteral("Series"));
+        const quint64 vol1 = f.ids.value(QStringLiteral("Vol 1"));
+        f.foldersTree()->setCurrentIndex(f.proxyFolder("Series"));
+        QTRY_COMPARE(f.title(), QStringLiteral("Series"));
+        QItemSelectionModel *selection = f.foldersTree()->selectionModel();
+
+        // Before its siblings, then back behind them.
+        for (const QString &name : { QStringLiteral("Archive"), QStringLiteral("Series") }) {
+            QVERIFY(f.library.exec(
+                    QStringLiteral("UPDATE folder SET name = '%1', path = '/%1' WHERE id = %2").arg(name).arg(series)));
+            QVERIFY(f.library.exec(
+                    QStringLiteral("UPDATE folder SET path = '/%1/Vol 1' WHERE id = %2").arg(name).arg(vol1)));
+            f.window->reloadCurrentLibrary();
+            QCoreApplication::processEvents();
+
+            const QModelIndex current = f.foldersTree()->currentIndex();
+            QCOMPARE(current.data(FolderModel::IdRole).toULongLong(), series);
+            QCOMPARE(current.data().toString(), name);
+            QCOMPARE(selection->selectedRows(), QModelIndexList({ current }));
+            QCOMPARE(f.window->context()->currentFolder().data(FolderModel::IdRole).toULongLong(), series);
+            QCOMPARE(f.shown(), QStringLiteral("folders grid"));
+            QCOMPARE(f.grid()->currentLocationInfo().value(QStringLiteral("name")).toString(), name);
+            const GridContentModel *cards = f.grid()->gridModel();
+            QCOMPARE(cards->folderRowCount(), 1);
+            QCOMPARE(cards->folderAt(0).id, vol1);
+            const QModelIndex entry = f.window->historyController()->currentSourceContainer().sourceModelIndex;
+            QCOMPARE(entry.data(FolderModel::IdRole).toULongLong(), series);
+            QCOMPARE(f.title(), name);
+        }
+    }
+
     void lastLibraryRemoved()
     {
         WindowFixture f;
