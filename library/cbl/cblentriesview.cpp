@@ -1,7 +1,5 @@
 #include "cbl/cblentriesview.h"
 
-#include "cbl/cblentriesaccessible.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -62,7 +60,6 @@ private:
 
 CblEntriesView::CblEntriesView()
 {
-    installCblEntriesAccessibility();
     setMouseTracking(true);
     setUniformRowHeights(false);
     setItemDelegate(new CblEntriesDelegate(this));

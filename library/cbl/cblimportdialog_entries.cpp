@@ -2,6 +2,7 @@
 // list with its detail panels and context menu, and the way to the find-comic
 // page and back.
 
+#include "cbl/cblentriesaccessible.h"
 #include "cbl/cblentriesview.h"
 #include "cbl/cblentrydetail.h"
 #include "cbl/cblfindcomicpage.h"
@@ -72,6 +73,9 @@ QWidget *CblImportDialog::createEntriesPage()
     filterRow->addWidget(m_filter);
     layout->addLayout(filterRow);
 
+    // Before the view exists, so that its first interface is the one
+    // that lists the detail panels.
+    installCblEntriesAccessibility();
     m_view = new CblEntriesView;
     m_view->setParent(page);
     m_view->setModel(m_filterModel);

@@ -1,6 +1,6 @@
 #include "comicvineallvolumecomicsretriever.h"
 
-#include "comicvineclient.h"
+#include "comicvinerequesttext.h"
 #include "responseparser.h"
 
 #include "log/logger.h"
@@ -21,7 +21,7 @@ void ComicVineAllVolumeComicsRetriever::getVolumeComicsPage(int offset)
 {
     m_offset = offset;
     const QString address = QString(m_volumeComicsUrl).replace(offsetToken, QString::number(offset));
-    QLOG_DEBUG() << "Comic Vine request:" << ComicVineClient::maskedAddress(address);
+    QLOG_DEBUG() << "Comic Vine request:" << ComicVineRequestText::maskedAddress(address);
     auto *worker = new HttpWorker(address, m_userAgent, HttpWorker::textReplyLimit);
     connect(worker, &HttpWorker::dataReady, this, [this, worker, address](const QByteArray &data) {
         const QString refusal = worker->refusal();
@@ -29,9 +29,9 @@ void ComicVineAllVolumeComicsRetriever::getVolumeComicsPage(int offset)
             appendVolumeComicsInfo(data);
             return;
         }
-        QLOG_WARN() << "Comic Vine request refused:" << ComicVineClient::maskedAddress(address) << refusal;
+        QLOG_WARN() << "Comic Vine request refused:" << ComicVineRequestText::maskedAddress(address) << refusal;
         m_pages.clear();
-        emit allVolumeComicsInfo(ComicVineClient::refusalReply(refusal));
+        emit allVolumeComicsInfo(ComicVineRequestText::refusalReply(refusal));
         emit finished();
     });
     connect(worker, &HttpWorker::timeout, this, [this] {

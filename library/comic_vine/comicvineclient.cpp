@@ -1,6 +1,7 @@
 #include "comicvineclient.h"
 
 #include "comicvineallvolumecomicsretriever.h"
+#include "comicvinerequesttext.h"
 #include "comicvinesettings.h"
 
 #include "log/logger.h"
@@ -60,21 +61,6 @@ ComicVineClient::ComicVineClient()
 }
 
 ComicVineClient::~ComicVineClient() = default;
-
-QString ComicVineClient::maskedAddress(const QString &address)
-{
-    static const QRegularExpression key(QStringLiteral("([?&]api_key=)[^&#]*"));
-    QString masked = address;
-    return masked.replace(key, QStringLiteral("\\1***"));
-}
-
-QString ComicVineClient::refusalReply(const QString &reason)
-{
-    // No status code: the reply parser reads that as a failure and shows
-    // the "error" text.
-    return QString::fromUtf8(
-            QJsonDocument(QJsonObject { { QStringLiteral("error"), reason } }).toJson(QJsonDocument::Compact));
-}
 
 QString ComicVineClient::address(Request request, const QString &first, const QString &second) const
 {

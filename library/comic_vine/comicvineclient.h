@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comicvinerequesttext.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -29,11 +31,11 @@ public:
     QString userAgent() const { return m_userAgent; }
 
     // The address as it may be logged: the api_key value masked.
-    static QString maskedAddress(const QString &address);
+    static QString maskedAddress(const QString &address) { return ComicVineRequestText::maskedAddress(address); }
     // A reply that the readers of replies take for a failure with this text,
     // handed on in place of a body the worker refused (too large, an address
     // that is not http or https).
-    static QString refusalReply(const QString &reason);
+    static QString refusalReply(const QString &reason) { return ComicVineRequestText::refusalReply(reason); }
 
     // Blocking; outError is set after a network or HTTP error or a refused
     // reply (the body is then empty), outTimeout when the transfer was

@@ -201,32 +201,10 @@ private slots:
 
     void filesDependOneWay()
     {
-        // Loops another change is taking apart, by their files; each goes
-        // from this list as it goes from the tree.
-        const QList<QStringList> known {
-            { QStringLiteral("comic_vine/comicvineallvolumecomicsretriever"),
-              QStringLiteral("comic_vine/comicvineclient") },
-            { QStringLiteral("cbl/cblentriesaccessible"), QStringLiteral("cbl/cblentriesview") },
-        };
-        const auto members = [](const QString &circle) {
-            QStringList nodes = circle.split(QStringLiteral(" -> "));
-            nodes.removeLast();
-            nodes.sort();
-            return nodes;
-        };
-        Graph graph = fileIncludes(libraryDir());
+        const Graph graph = fileIncludes(libraryDir());
         QVERIFY(graph.value(QStringLiteral("window/librarywindow")).contains(QStringLiteral("models/comicmodel")));
-        QList<QStringList> seen;
-        for (QString circle = findCircle(graph); !circle.isEmpty(); circle = findCircle(graph)) {
-            QVERIFY2(known.contains(members(circle)),
-                     qPrintable(QStringLiteral("library/ files depend in a loop: ") + circle));
-            seen.append(members(circle));
-            const QStringList nodes = circle.split(QStringLiteral(" -> "));
-            graph[nodes.at(nodes.size() - 2)].remove(nodes.last());
-        }
-        for (const QStringList &loop : known)
-            QVERIFY2(seen.contains(loop),
-                     qPrintable(QStringLiteral("a known loop is gone, drop it: ") + loop.join(u' ')));
+        const QString circle = findCircle(graph);
+        QVERIFY2(circle.isEmpty(), qPrintable(QStringLiteral("library/ files depend in a loop: ") + circle));
     }
 };
 
