@@ -2,6 +2,7 @@
 
 #include "comics_views/comicinfoobject.h"
 #include "comics_views/localonlynetworkaccessmanagerfactory.h"
+#include "comics_views/nativewindowbackground.h"
 #include "comics_views/tessarycomicsselectionhelper.h"
 #include "library/comicfilesmanager.h"
 #include "log/logger.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPlatformSurfaceEvent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -45,6 +47,7 @@ ComicsView::ComicsView(QWidget *parent)
     m_sceneContainer = QWidget::createWindowContainer(m_sceneView);
     m_sceneContainer->setFocusPolicy(Qt::StrongFocus);
     m_sceneView->installEventFilter(this);
+    m_sceneContainer->installEventFilter(this);
 
     m_comicInfoObject = new ComicInfoObject();
     QQmlContext *context = m_sceneView->rootContext();
@@ -59,6 +62,7 @@ ComicsView::~ComicsView()
 {
     m_sceneView->disconnect(this);
     m_sceneView->removeEventFilter(this);
+    m_sceneContainer->removeEventFilter(this);
     // A subclass that shows the scene has put the container in its layout,
     // and the container takes the scene window with it.
     if (!m_sceneContainer->parentWidget())
@@ -135,8 +139,30 @@ void ComicsView::setSceneComic(ComicInfoObject *info, int index)
     context->setContextProperty(QStringLiteral("comic_info_index"), index);
 }
 
+void ComicsView::setSceneBackground(const QColor &color)
+{
+    m_sceneBackground = color;
+    applyNativeSceneBackground();
+}
+
+void ComicsView::applyNativeSceneBackground()
+{
+    if (!m_sceneBackground.isValid())
+        return;
+    setNativeWindowBackground(m_sceneView, m_sceneBackground);
+    setNativeWindowBackground(m_sceneContainer->windowHandle(), m_sceneBackground);
+}
+
 bool ComicsView::eventFilter(QObject *watched, QEvent *event)
 {
+    // The native windows are made when the view is first shown (and again
+    // whenever they are re-created): each gets the scene's background then,
+    // before the window system maps it over the page shown before.
+    if (watched == m_sceneView && event->type() == QEvent::PlatformSurface
+        && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+        setNativeWindowBackground(m_sceneView, m_sceneBackground);
+    if (watched == m_sceneContainer && event->type() == QEvent::WinIdChange)
+        setNativeWindowBackground(m_sceneContainer->windowHandle(), m_sceneBackground);
     if (watched == m_sceneView && event->type() == QEvent::MouseButtonPress) {
         // A click in the scene makes it the window with keyboard focus.
         if (m_sceneContainer->hasFocus()) {

@@ -6,6 +6,7 @@
 #include "models/comicmodel.h"
 
 #include <QAbstractItemView>
+#include <QColor>
 #include <QList>
 #include <QModelIndex>
 #include <QPoint>
@@ -94,6 +95,9 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The colour the scene's window shows from the moment it appears until
+    // the scene's first frame: the background of the page the scene draws.
+    void setSceneBackground(const QColor &color);
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -108,4 +112,7 @@ protected:
 
 private:
     void setSceneComic(ComicInfoObject *info, int index);
+    void applyNativeSceneBackground();
+
+    QColor m_sceneBackground;
 };

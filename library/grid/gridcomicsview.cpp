@@ -464,6 +464,7 @@ void GridComicsView::updateCoversSizeInContext(int width, QQmlContext *context)
 void GridComicsView::applyTheme(const Theme &newTheme)
 {
     const GridAndInfoViewTheme &c = newTheme.gridAndInfoView;
+    setSceneBackground(c.backgroundColor);
     QQmlContext *context = m_sceneView->rootContext();
     const QList<std::pair<const char *, QColor>> colors {
         { "continueReadingBackgroundColor", c.continueReadingBackgroundColor },

@@ -241,6 +241,8 @@ void InfoComicsView::selectedItem(int index)
 void InfoComicsView::applyTheme(const Theme &newTheme)
 {
     const GridAndInfoViewTheme &c = newTheme.gridAndInfoView;
+    // Most of the scene is the information panel.
+    setSceneBackground(c.infoBackgroundColor);
     QQmlContext *context = m_sceneView->rootContext();
     const QList<std::pair<const char *, QColor>> colors {
         { "infoBackgroundColor", c.infoBackgroundColor },

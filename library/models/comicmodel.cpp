@@ -8,12 +8,22 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringBuilder>
 
 #include <type_traits>
 
 namespace {
 
 const QString unavailableCoverResource = QStringLiteral(":/images/unavailableCover.png");
+
+// The folder as the start of the paths of its files ("/" stays "/").
+QString folderPrefix(const QString &folder)
+{
+    QString prefix = QDir(folder).path();
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    return prefix;
+}
 
 bool isComicCase(const ComicItem &item)
 {
@@ -394,16 +404,20 @@ QStringList ComicModel::getCoverPaths(const QString &libraryPath) const
 {
     QStringList paths;
     paths.reserve(m_items.size());
-    const QString placeholderCovers = placeholderCoversFolderPath(libraryDataFolderPath(libraryPath));
-    const QDir comicCovers(libraryCoversFolderPath(libraryPath));
+    // A folder of ten thousand comics makes as many paths on every open:
+    // each is one allocation under a prefix made once (the names are checked
+    // to hold no separator, so joining them needs none of QDir's care).
+    const QString placeholderCovers = folderPrefix(placeholderCoversFolderPath(libraryDataFolderPath(libraryPath)));
+    const QString comicCovers = folderPrefix(libraryCoversFolderPath(libraryPath));
+    const QLatin1String jpg(".jpg");
     for (const ComicItem &item : m_items) {
         QString path;
         if (isPlaceholderCase(item)) {
             const Placeholder &placeholder = placeholderOf(item);
             if (placeholder.coverKey && isSafeCoverName(*placeholder.coverKey))
-                path = QDir(placeholderCovers).filePath(*placeholder.coverKey + QStringLiteral(".jpg"));
+                path = placeholderCovers % *placeholder.coverKey % jpg;
         } else if (const QString &hash = comicItemInfoOf(item)->hash; isSafeCoverName(hash)) {
-            path = comicCovers.filePath(hash + QStringLiteral(".jpg"));
+            path = comicCovers % hash % jpg;
         }
         if (isComicCase(item)) {
             paths.append(path);

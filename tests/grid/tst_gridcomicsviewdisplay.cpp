@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -97,7 +98,8 @@ private slots:
         // The scene fills the area above the toolbar in the theme's colour.
         const QImage screen = DisplayTest::grabScreen();
         const QPoint inScene = view->container()->mapToGlobal(QPoint(20, 20));
-        QVERIFY(near(screen.pixelColor(inScene), ThemeManager::instance().currentTheme().gridAndInfoView.backgroundColor));
+        QVERIFY(near(screen.pixelColor(inScene),
+                     ThemeManager::instance().currentTheme().gridAndInfoView.backgroundColor));
         QVERIFY(toolBar->geometry().top() >= view->container()->geometry().bottom());
         QVERIFY(toolBar->isVisible());
         QVERIFY(view->coverSizeSlider()->isVisible());
@@ -122,6 +124,57 @@ private slots:
         QTRY_VERIFY(!toolBar->isVisible());
         view->toNormal();
         QTRY_VERIFY(toolBar->isVisible());
+    }
+
+    // A scene window shown for the first time, over a page shown before it,
+    // shows the scene's background from the moment it is mapped, not what
+    // the page left there, even before the scene has drawn a frame. The
+    // screen is read with no event handled in between, so the scene cannot
+    // have drawn yet.
+    void firstAppearanceShowsTheBackground()
+    {
+        const QString reason = DisplayTest::unavailableReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        gridSettings().remove(QString());
+        gridSettings().setValue("USE_BACKGROUND_IMAGE_IN_GRID_VIEW", false);
+
+        QStackedWidget window;
+        window.setWindowTitle(windowTitle);
+        window.resize(900, 600);
+        auto *previousPage = new QWidget;
+        previousPage->setAutoFillBackground(true);
+        QPalette palette = previousPage->palette();
+        const QColor previousColour(255, 0, 255);
+        palette.setColor(QPalette::Window, previousColour);
+        previousPage->setPalette(palette);
+        window.addWidget(previousPage);
+        QVERIFY(DisplayTest::showAndWait(&window));
+        QVERIFY(QTest::qWaitFor(
+                [&] {
+                    const QImage screen = DisplayTest::grabScreen();
+                    return near(screen.pixelColor(window.mapToGlobal(QPoint(450, 300))), previousColour);
+                },
+                TestSupport::windowWaitMs));
+
+        GridViewFixture fixture;
+        auto *view = new SceneGridView;
+        view->loadStubScene();
+        fixture.show(*view);
+        window.addWidget(view);
+        window.setCurrentWidget(view);
+
+        const QImage screen = DisplayTest::grabScreen();
+        QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("grid_first_appearance")).isEmpty());
+        const QColor background = ThemeManager::instance().currentTheme().gridAndInfoView.backgroundColor;
+        for (const QPoint &at : { QPoint(10, 10), QPoint(450, 300), QPoint(880, 500) }) {
+            const QColor shown = screen.pixelColor(view->container()->mapToGlobal(at));
+            QVERIFY2(near(shown, background),
+                     qPrintable(QStringLiteral("%1,%2 shows %3, not %4")
+                                        .arg(at.x())
+                                        .arg(at.y())
+                                        .arg(shown.name(), background.name())));
+        }
     }
 };
 
