@@ -23,6 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <numeric>
+
 using Bench::median;
 using Bench::out;
 using Bench::timedMs;
@@ -84,6 +87,7 @@ int main(int argc, char **argv)
 
     QList<double> reference;
     QList<double> view;
+    QList<ClassicComicsView::SetModelTimes> parts;
     for (int run = 0; run < runs; ++run) {
         {
             QTableView table;
@@ -110,14 +114,26 @@ int main(int argc, char **argv)
                 out() << "the view was not shown" << Qt::endl;
             QTest::qWait(300);
             view.append(timedMs([&] { classic.setModel(&model); }));
+            parts.append(classic.lastSetModelTimes());
         }
     }
     const double ratio = median(view) / median(reference);
+    // The parts of the run of median length, on the clock of that run.
+    QList<int> order(view.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return view[a] < view[b]; });
+    const ClassicComicsView::SetModelTimes &typical = parts[order[order.size() / 2]];
     out() << QStringLiteral("  setModel: %1 ms; cover paths + read list + plain table: %2 ms; ratio %3 (%4)")
                      .arg(median(view), 0, 'f', 2)
                      .arg(median(reference), 0, 'f', 2)
                      .arg(ratio, 0, 'f', 2)
                      .arg(ratio <= 1.5 ? QStringLiteral("within 1.5x") : QStringLiteral("OVER the 1.5x target"))
+          << Qt::endl;
+    out() << QStringLiteral("    of which table %1 ms, flow %2 ms, header %3 ms, state column %4 ms")
+                     .arg(typical.tableMs, 0, 'f', 2)
+                     .arg(typical.flowMs, 0, 'f', 2)
+                     .arg(typical.headerMs, 0, 'f', 2)
+                     .arg(typical.stateColumnMs, 0, 'f', 2)
           << Qt::endl;
     return 0;
 }
