@@ -36,11 +36,11 @@ constexpr int folderComics = 10000;
 constexpr int runs = 15;
 
 // Asks for the menu and lets it show; the time until it is up.
-double timeMenu(LibraryWindow &window)
+double timeMenu(LibraryWindowMenus *menus)
 {
     QMenu *menu = nullptr;
     const double ms = Bench::timedMs([&] {
-        window.menus()->showComicsItemContextMenu(QPoint(40, 40));
+        menus->showComicsItemContextMenu(QPoint(40, 40));
         menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QCoreApplication::processEvents();
     });
@@ -76,41 +76,42 @@ int main(int argc, char **argv)
     Bench::registerBenchLibrary(libraryPath);
 
     LibraryWindow window;
+    const LibraryWindow::Parts parts = window.parts();
     window.resize(1280, 800);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window, TestSupport::windowWaitMs)) {
         out() << "the window was not shown" << Qt::endl;
         return 1;
     }
-    const QModelIndex big = window.folderModel()->getIndexFromFolderId(bigId);
-    window.sideBar()->foldersView()->setCurrentIndex(window.folderProxy()->mapFromSource(big));
-    window.navigationController()->loadFolderContent(big);
+    const QModelIndex big = parts.folderModel->getIndexFromFolderId(bigId);
+    parts.sideBar->foldersView()->setCurrentIndex(parts.folderProxy->mapFromSource(big));
+    parts.navigationController->loadFolderContent(big);
     QCoreApplication::processEvents();
-    if (window.comicModel()->rowCount() != folderComics) {
-        out() << "the folder shows " << window.comicModel()->rowCount() << " comics" << Qt::endl;
+    if (parts.comicModel->rowCount() != folderComics) {
+        out() << "the folder shows " << parts.comicModel->rowCount() << " comics" << Qt::endl;
         return 1;
     }
 
-    ComicsView *view = window.contentViewsManager()->comicsView();
+    ComicsView *view = parts.contentViewsManager->comicsView();
     const auto selectOne = [&] {
-        view->selectionModel()->select(window.comicModel()->index(0, 0),
+        view->selectionModel()->select(parts.comicModel->index(0, 0),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
     const auto selectAll = [&] { view->selectAll(); };
     selectAll();
-    const int allSelected = window.context()->selectedComics().size();
+    const int allSelected = parts.context->selectedComics().size();
 
     QList<double> oneTimes;
     QList<double> allTimes;
     selectOne();
-    timeMenu(window);
+    timeMenu(parts.menus);
     selectAll();
-    timeMenu(window);
+    timeMenu(parts.menus);
     for (int i = 0; i < runs; ++i) {
         selectOne();
-        oneTimes.append(timeMenu(window));
+        oneTimes.append(timeMenu(parts.menus));
         selectAll();
-        allTimes.append(timeMenu(window));
+        allTimes.append(timeMenu(parts.menus));
     }
     const double oneMs = Bench::median(oneTimes);
     const double allMs = Bench::median(allTimes);

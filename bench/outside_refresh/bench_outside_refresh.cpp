@@ -121,7 +121,8 @@ int main(int argc, char **argv)
     clock.start();
     LibraryWindow window;
     const double constructionMs = double(clock.nsecsElapsed()) / 1e6;
-    const LibraryWindow::ConstructionTimes parts = window.constructionTimes();
+    const LibraryWindow::Parts parts = window.parts();
+    const LibraryWindow::ConstructionTimes times = *parts.constructionTimes;
     window.resize(1280, 800);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window, TestSupport::windowWaitMs)) {
@@ -129,11 +130,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const QModelIndex big = window.folderModel()->getIndexFromFolderId(bigId);
-    window.sideBar()->foldersView()->setCurrentIndex(window.folderProxy()->mapFromSource(big));
-    window.navigationController()->loadFolderContent(big);
+    const QModelIndex big = parts.folderModel->getIndexFromFolderId(bigId);
+    parts.sideBar->foldersView()->setCurrentIndex(parts.folderProxy->mapFromSource(big));
+    parts.navigationController->loadFolderContent(big);
     QCoreApplication::processEvents();
-    ComicModel *comics = window.comicModel();
+    ComicModel *comics = parts.comicModel;
     if (comics->rowCount() != folderComics) {
         out() << "the folder shows " << comics->rowCount() << " comics" << Qt::endl;
         return 1;
@@ -165,7 +166,7 @@ int main(int argc, char **argv)
     QList<qulonglong> ids;
     for (const int row : std::as_const(rows))
         ids << comics->index(row, 0).data(ComicModel::IdRole).toULongLong();
-    const LibraryId libraryId = window.context()->libraryId();
+    const LibraryId libraryId = parts.context->libraryId();
 
     StallMeter meter;
     // The reference lateness: the same timer with nothing to do.
@@ -212,7 +213,7 @@ int main(int argc, char **argv)
         loop.exec();
     }));
     int batches = 0;
-    QObject::connect(window.outsideChangeQueue(), &OutsideChangeQueue::applied, &window, [&] { ++batches; });
+    QObject::connect(parts.outsideChangeQueue, &OutsideChangeQueue::applied, &window, [&] { ++batches; });
     meter.start();
     runClock.start();
     readingApp->start();
@@ -232,15 +233,15 @@ int main(int argc, char **argv)
     QList<double> perReport;
     for (int i = 0; i < changes; ++i) {
         perReport << Bench::timedMs([&] {
-            window.folderModel()->reload();
+            parts.folderModel->reload();
             comics->reload();
         });
     }
     // One batch as the window applies it, with the refresh of the views.
-    const QUuid libraryUuid = window.libraries()->getUuid(QStringLiteral("Bench"));
+    const QUuid libraryUuid = parts.libraries->getUuid(QStringLiteral("Bench"));
     const double batchMs = Bench::medianMs(11, [&] {
         window.updateViewsOnLibraryContentChanged(libraryUuid);
-        window.outsideChangeQueue()->flush();
+        parts.outsideChangeQueue->flush();
     });
     const double longestReloadMs = *std::max_element(perReport.cbegin(), perReport.cend());
     double totalReloadMs = 0;
@@ -260,8 +261,8 @@ int main(int argc, char **argv)
           << " ms each (median of a refresh alone)" << Qt::endl;
     out() << "  folding interval                " << OutsideChangeQueue::foldIntervalMs << " ms" << Qt::endl;
     out() << "window construction               " << ms(constructionMs) << " ms" << Qt::endl;
-    out() << "  dialogs                         " << ms(parts.dialogsMs) << " ms" << Qt::endl;
-    out() << "  coordinators                    " << ms(parts.coordinatorsMs) << " ms" << Qt::endl;
-    out() << "  first library load              " << ms(parts.firstLoadMs) << " ms" << Qt::endl;
+    out() << "  dialogs                         " << ms(times.dialogsMs) << " ms" << Qt::endl;
+    out() << "  coordinators                    " << ms(times.coordinatorsMs) << " ms" << Qt::endl;
+    out() << "  first library load              " << ms(times.firstLoadMs) << " ms" << Qt::endl;
     return 0;
 }

@@ -119,10 +119,11 @@ int main(int argc, char **argv)
 
     // The window as the program builds it, on this library, showing its root.
     LibraryWindow window;
+    const LibraryWindow::Parts parts = window.parts();
     window.loadLibraryModels(dataFolder, false);
-    window.comicModel()->setupFolderModelData(1, dataFolder);
-    window.contentViewsManager()->showComicsView();
-    LibrarySearchCoordinator &coordinator = *window.searchCoordinator();
+    parts.comicModel->setupFolderModelData(1, dataFolder);
+    parts.contentViewsManager->showComicsView();
+    LibrarySearchCoordinator &coordinator = *parts.searchCoordinator;
     window.resize(1200, 800);
     window.show();
     QCoreApplication::processEvents();
@@ -163,7 +164,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         coordinator.search(text);
-        while (comicResults == before || !window.folderProxy()->isFilterEnabled())
+        while (comicResults == before || !parts.folderProxy->isFilterEnabled())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double elapsed = double(timer.nsecsElapsed()) / 1e6;
 

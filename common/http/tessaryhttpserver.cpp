@@ -2,6 +2,7 @@
 
 #include "http/httplistener.h"
 #include "http/httplistenersettings.h"
+#include "http/reportingrequesthandler.h"
 #include "http/staticfilecontroller.h"
 #include "http/tessaryhttpsessionstore.h"
 #include "log/logger.h"
@@ -128,13 +129,12 @@ void TessaryHttpServer::start(quint16 temporaryPort)
         listening.port = runPort;
     HttpRequestHandler *mapper = m_mapperFactory ? m_mapperFactory(owner) : nullptr;
     m_listener = new HttpListener(listening, mapper ? mapper : staticFiles, this);
-    if (mapper) {
-        const QMetaObject *meta = mapper->metaObject();
-        if (meta->indexOfSignal("comicUpdated(qulonglong,qulonglong)") >= 0)
-            connect(mapper, SIGNAL(comicUpdated(qulonglong, qulonglong)), this,
-                    SIGNAL(comicUpdated(qulonglong, qulonglong)));
-        if (meta->indexOfSignal("libraryContentChanged(QUuid)") >= 0)
-            connect(mapper, SIGNAL(libraryContentChanged(QUuid)), this, SIGNAL(libraryContentChanged(QUuid)));
+    // The mapper emits on the request threads; its reports reach the server
+    // queued, on the server's thread.
+    if (auto *reporting = qobject_cast<ReportingRequestHandler *>(mapper)) {
+        connect(reporting, &ReportingRequestHandler::comicUpdated, this, &TessaryHttpServer::comicUpdated);
+        connect(reporting, &ReportingRequestHandler::libraryContentChanged, this,
+                &TessaryHttpServer::libraryContentChanged);
     }
     if (m_listener->isListening())
         QLOG_DEBUG() << "ServiceHelper: Service has started";

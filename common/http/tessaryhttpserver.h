@@ -17,9 +17,9 @@ class StaticFileController;
 // process, on the thread that made it (which runs the event loop).
 //
 // The request mapper comes from the factory given to the constructor; the
-// server forwards its signals comicUpdated(qulonglong, qulonglong) and
-// libraryContentChanged(QUuid) when it has them. Without a factory every
-// request goes to the static files.
+// server forwards its signals comicUpdated and libraryContentChanged when it
+// is a ReportingRequestHandler. Without a factory every request goes to the
+// static files.
 class TessaryHttpServer : public QObject
 {
     Q_OBJECT

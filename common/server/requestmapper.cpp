@@ -156,7 +156,7 @@ RequestMapper::RequestMapper(LibrariesUpdateCoordinator *coordinator, QObject *p
 }
 
 RequestMapper::RequestMapper(const RequestRoutes::RouteSet &routes, QObject *parent)
-    : HttpRequestHandler(parent)
+    : ReportingRequestHandler(parent)
     , m_routes(std::make_shared<const RequestRoutes::RouteSet>(routes))
     , m_generation(nextGeneration.fetch_add(1))
 {

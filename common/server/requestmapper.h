@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/httprequesthandler.h"
+#include "http/reportingrequesthandler.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -42,9 +42,9 @@ bool isKnownLibraryId(int libraryId);
 // "x-request-id"); library routes of an unknown library id are refused.
 //
 // Shared by every connection-handler thread: service() runs on several
-// threads at once and the mapper keeps no mutable state. The signals are
-// emitted on the handler thread; the server forwards them queued.
-class RequestMapper : public HttpRequestHandler
+// threads at once and the mapper keeps no mutable state. Its reports of
+// changes are emitted on the handler thread; the server forwards them queued.
+class RequestMapper : public ReportingRequestHandler
 {
     Q_OBJECT
 
@@ -65,10 +65,6 @@ public:
     // (LibraryConnectionCache) from its first request to its end.
     void requestThreadStarted() override;
     void requestThreadFinished() override;
-
-signals:
-    void comicUpdated(qulonglong libraryId, qulonglong comicId);
-    void libraryContentChanged(QUuid libraryId);
 
 private:
     void serviceV2(const QString &path, HttpRequest &request, HttpResponse &response);

@@ -58,8 +58,7 @@ int main(int argc, char *argv[])
     auto *httpServer = new TessaryHttpServer(
             [&window](QObject *parent) { return new RequestMapper(window->librariesUpdateCoordinator(), parent); });
     auto *localServer = new TessaryLocalServer();
-    window = new LibraryWindow();
-    window->setHttpServer(httpServer);
+    window = new LibraryWindow(httpServer);
     if (settings.value(QStringLiteral("SERVER_ON"), true).toBool())
         httpServer->start();
 

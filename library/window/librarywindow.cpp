@@ -62,12 +62,13 @@ template<typename Step> double elapsedMs(Step step)
 
 } // namespace
 
-LibraryWindow::LibraryWindow()
+LibraryWindow::LibraryWindow(TessaryHttpServer *httpServer)
     : QMainWindow(nullptr)
     , m_settings(new QSettings(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
                                        + QStringLiteral("/TessaryLibrary.ini"),
                                QSettings::IniFormat, this))
     , m_libraries(new TessaryLibraries())
+    , m_httpServer(httpServer)
 {
     m_settings->beginGroup(QStringLiteral("libraryConfig"));
     m_libraries->setParent(this);
@@ -98,6 +99,48 @@ LibraryWindow::~LibraryWindow()
     delete m_librariesUpdateCoordinator;
     delete m_mainStack;
     m_recentVisibilityCoordinator.reset();
+}
+
+LibraryWindow::Parts LibraryWindow::parts()
+{
+    Parts shown;
+    shown.settings = m_settings;
+    shown.libraries = m_libraries;
+    shown.actions = &m_actions;
+    shown.context = m_context;
+    shown.historyController = m_historyController;
+    shown.folderModel = m_folderModel;
+    shown.folderProxy = m_folderProxy;
+    shown.comicModel = m_comicModel;
+    shown.readingListModel = m_readingListModel;
+    shown.readingListProxy = m_readingListProxy;
+    shown.outsideChangeQueue = m_outsideChanges;
+    shown.headerModel = m_headerModel;
+    shown.libraryHeader = m_libraryHeader;
+    shown.sideBar = m_sideBar;
+    shown.mainStack = m_mainStack;
+    shown.importWidget = m_importWidget;
+    shown.comicsToolbar = m_comicsToolbar;
+    shown.comicToolbarEntries = &m_comicToolbarEntries;
+    shown.contentViewsManager = m_contentViewsManager;
+    shown.searchCoordinator = m_searchCoordinator;
+    shown.navigationController = m_navigationController;
+    shown.searchDebouncer = m_searchDebouncer;
+    shown.trayIconController = m_trayIconController;
+    shown.menus = m_menus;
+    shown.renameLibraryDialog = m_renameLibraryDialog;
+    shown.helpAboutDialog = m_helpAboutDialog;
+    shown.folderCoordinator = m_folderCoordinator;
+    shown.comicCoordinator = m_comicCoordinator;
+    shown.readingListCoordinator = m_readingListCoordinator;
+    shown.organizeFilesCoordinator = m_organizeFilesCoordinator;
+    shown.maintenanceCoordinator = m_maintenanceCoordinator;
+    shown.repairCoordinator = m_repairCoordinator;
+    shown.libraryManagementCoordinator = m_libraryCoordinator;
+    shown.theme = &theme;
+    shown.constructionTimes = &m_constructionTimes;
+    shown.startsHiddenInTray = startsHiddenInTray();
+    return shown;
 }
 
 bool LibraryWindow::startsHiddenInTray() const

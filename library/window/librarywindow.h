@@ -93,55 +93,14 @@ class LibraryWindow
     Q_OBJECT
 
 public:
-    LibraryWindow();
+    // httpServer is the server prepareToCloseApp stops, when there is one
+    // (not owned).
+    explicit LibraryWindow(TessaryHttpServer *httpServer = nullptr);
     ~LibraryWindow() override;
 
-    QSettings *settings() const { return m_settings; }
-    TessaryLibraries *libraries() const { return m_libraries; }
-    // Every action of the window, built with it (the menus, tool bars and
-    // views take theirs from here).
-    LibraryWindowActions *actions() { return &m_actions; }
-
-    // What the parts share about the open library.
-    LibraryContext *context() const { return m_context; }
-    TessaryHistoryController *historyController() const { return m_historyController; }
-    FolderModel *folderModel() const { return m_folderModel; }
-    FolderModelProxy *folderProxy() const { return m_folderProxy; }
-    ComicModel *comicModel() const { return m_comicModel; }
-    ReadingListModel *readingListModel() const { return m_readingListModel; }
-    ReadingListModelProxy *readingListProxy() const { return m_readingListProxy; }
-    HeaderModel *headerModel() const { return m_headerModel; }
-    LibraryHeader *libraryHeader() const { return m_libraryHeader; }
-    TessarySideBar *sideBar() const { return m_sideBar; }
-    QStackedWidget *mainStack() const { return m_mainStack; }
-    ImportWidget *importWidget() const { return m_importWidget; }
-    QToolBar *comicsToolbar() const { return m_comicsToolbar; }
-    // The tool bar's comic entries as built (without the stretch and what
-    // follows it).
-    const QList<QAction *> &comicToolbarEntries() const { return m_comicToolbarEntries; }
-    TessaryContentViewsManager *contentViewsManager() const { return m_contentViewsManager; }
-    LibrarySearchCoordinator *searchCoordinator() const { return m_searchCoordinator; }
-    TessaryNavigationController *navigationController() const { return m_navigationController; }
-    KDToolBox::KDStringSignalDebouncer *searchDebouncer() const { return m_searchDebouncer; }
-    Tessary::TrayIconController *trayIconController() const { return m_trayIconController; }
-    // The context menus of the views, the folders tree and the library selector.
-    LibraryWindowMenus *menus() const { return m_menus; }
-
-    // The dialogs, each built once with the window as parent.
-    RenameLibraryDialog *renameLibraryDialog() const { return m_renameLibraryDialog; }
-    HelpAboutDialog *helpAboutDialog() const { return m_helpAboutDialog; }
-
-    // The coordinators doing the library work.
-    FolderManagementCoordinator *folderCoordinator() const { return m_folderCoordinator; }
-    ComicManagementCoordinator *comicCoordinator() const { return m_comicCoordinator; }
-    ReadingListManagementCoordinator *readingListCoordinator() const { return m_readingListCoordinator; }
-    OrganizeFilesCoordinator *organizeFilesCoordinator() const { return m_organizeFilesCoordinator; }
-    LibraryDatabaseMaintenanceCoordinator *maintenanceCoordinator() const { return m_maintenanceCoordinator; }
-    LibraryRepairCoordinator *repairCoordinator() const { return m_repairCoordinator; }
-    LibraryManagementCoordinator *libraryManagementCoordinator() const { return m_libraryCoordinator; }
-    // The server prepareToCloseApp stops; main hands it over (not owned).
-    void setHttpServer(TessaryHttpServer *server) { m_httpServer = server; }
-    // The HTTP server's update and maintenance routes reach this one.
+    // The HTTP server's update and maintenance routes reach this one: main
+    // builds the server's request mapper on it, and the window builds it
+    // from its own dialogs, so main takes it from here.
     LibrariesUpdateCoordinator *librariesUpdateCoordinator() const { return m_librariesUpdateCoordinator; }
 
     // How long the parts of the construction took that run before the
@@ -152,22 +111,74 @@ public:
         double coordinatorsMs = 0;
         double firstLoadMs = 0;
     };
-    const ConstructionTimes &constructionTimes() const { return m_constructionTimes; }
 
-    // START_TO_TRAY and CLOSE_TO_TRAY set, and a tray to come back from.
-    bool startsHiddenInTray() const;
-    // The theme the window was last styled with.
-    const Theme &currentTheme() const { return theme; }
+    // The window's inner parts, for the tests and benchmarks that drive or
+    // watch them; the program itself never reaches into the window through
+    // these. Every part is built with the window and lives as long as it.
+    struct Parts
+    {
+        // The settings object on "TessaryLibrary.ini", in group libraryConfig.
+        QSettings *settings = nullptr;
+        TessaryLibraries *libraries = nullptr;
+        // Every action of the window (the menus, tool bars and views take
+        // theirs from the library context).
+        LibraryWindowActions *actions = nullptr;
 
-    // Points the models at the library's data folder and shows its root.
-    void loadLibraryModels(const QString &libraryDataPath, bool readOnly);
-    // A library that can be managed but not browsed: the views lose their
-    // models and only the repair-oriented library actions stay usable.
-    void showLibraryManagementOnly();
-    void selectAddedLibrary(const QString &libraryName, const QString &libraryPath);
-    void removeLibraryFromList(const QString &libraryName, bool librariesEmpty);
+        // What the parts share about the open library.
+        LibraryContext *context = nullptr;
+        TessaryHistoryController *historyController = nullptr;
+        FolderModel *folderModel = nullptr;
+        FolderModelProxy *folderProxy = nullptr;
+        ComicModel *comicModel = nullptr;
+        ReadingListModel *readingListModel = nullptr;
+        ReadingListModelProxy *readingListProxy = nullptr;
+        // The servers' reports of outside changes wait here to be applied
+        // together.
+        OutsideChangeQueue *outsideChangeQueue = nullptr;
+
+        HeaderModel *headerModel = nullptr;
+        LibraryHeader *libraryHeader = nullptr;
+        TessarySideBar *sideBar = nullptr;
+        QStackedWidget *mainStack = nullptr;
+        ImportWidget *importWidget = nullptr;
+        QToolBar *comicsToolbar = nullptr;
+        // The tool bar's comic entries as built (without the stretch and what
+        // follows it).
+        const QList<QAction *> *comicToolbarEntries = nullptr;
+        TessaryContentViewsManager *contentViewsManager = nullptr;
+        LibrarySearchCoordinator *searchCoordinator = nullptr;
+        TessaryNavigationController *navigationController = nullptr;
+        KDToolBox::KDStringSignalDebouncer *searchDebouncer = nullptr;
+        Tessary::TrayIconController *trayIconController = nullptr;
+        // The context menus of the views, the folders tree and the library
+        // selector.
+        LibraryWindowMenus *menus = nullptr;
+
+        // Dialogs, each built once with the window as parent.
+        RenameLibraryDialog *renameLibraryDialog = nullptr;
+        HelpAboutDialog *helpAboutDialog = nullptr;
+
+        // The coordinators doing the library work.
+        FolderManagementCoordinator *folderCoordinator = nullptr;
+        ComicManagementCoordinator *comicCoordinator = nullptr;
+        ReadingListManagementCoordinator *readingListCoordinator = nullptr;
+        OrganizeFilesCoordinator *organizeFilesCoordinator = nullptr;
+        LibraryDatabaseMaintenanceCoordinator *maintenanceCoordinator = nullptr;
+        LibraryRepairCoordinator *repairCoordinator = nullptr;
+        LibraryManagementCoordinator *libraryManagementCoordinator = nullptr;
+
+        // The theme the window was last styled with.
+        const Theme *theme = nullptr;
+        const ConstructionTimes *constructionTimes = nullptr;
+        // START_TO_TRAY and CLOSE_TO_TRAY set, and a tray to come back from,
+        // as the window answers it now.
+        bool startsHiddenInTray = false;
+    };
+    Parts parts();
 
 public slots:
+    // Points the models at the library's data folder and shows its root.
+    void loadLibraryModels(const QString &libraryDataPath, bool readOnly);
     void checkEmptyFolder();
     void loadLibraries();
     void reloadCurrentLibrary();
@@ -184,8 +195,6 @@ public slots:
     void updateViewsOnComicUpdateWithId(qulonglong libraryId, qulonglong comicId);
     // The viewer reported a comic's reading state.
     void updateViewsOnComicUpdate(qulonglong libraryId, ComicDB comic);
-    // The three reports above wait here to be applied together.
-    OutsideChangeQueue *outsideChangeQueue() const { return m_outsideChanges; }
 
     // The comics view is given the comics model again.
     void loadCoversFromCurrentModel();
@@ -230,6 +239,13 @@ protected:
     void applyTheme(const Theme &theme) override;
 
 private:
+    // START_TO_TRAY and CLOSE_TO_TRAY set, and a tray to come back from.
+    bool startsHiddenInTray() const;
+    // A library that can be managed but not browsed: the views lose their
+    // models and only the repair-oriented library actions stay usable.
+    void showLibraryManagementOnly();
+    void selectAddedLibrary(const QString &libraryName, const QString &libraryPath);
+    void removeLibraryFromList(const QString &libraryName, bool librariesEmpty);
     void setupUI();
     void doDialogs();
     void createLayout();

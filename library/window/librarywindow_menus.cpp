@@ -29,8 +29,7 @@ void LibraryWindow::createMenus()
             m_folderModel, m_folderProxy, m_readingListModel, m_folderCoordinator, m_comicCoordinator,
             m_organizeFilesCoordinator, [context = m_context] { return context->selectedComics(); },
             [context = m_context] { return context->libraryId(); },
-            [context = m_context] { return context->libraryPath(); },
-            [this]() -> const Theme & { return currentTheme(); });
+            [context = m_context] { return context->libraryPath(); }, [this]() -> const Theme & { return theme; });
     m_menus->setupMenus();
     m_contentViewsManager->setLibraryWindowMenus(m_menus);
     connect(m_menus, &LibraryWindowMenus::currentLibraryTypeChangeRequested, this, &LibraryWindow::setCurrentLibraryAs);

@@ -1,14 +1,15 @@
 // The server's lifecycle: the settings it completes, the temporary-port and
 // busy-port rules, the mapper it serves through and the signals it forwards.
 
-#include "support/freeport.h"
 #include "httptestclient.h"
 #include "logcapture.h"
+#include "support/freeport.h"
 
 #include "http/httplistener.h"
 #include "http/httprequest.h"
 #include "http/httprequesthandler.h"
 #include "http/httpresponse.h"
+#include "http/reportingrequesthandler.h"
 #include "http/tessaryhttpserver.h"
 #include "http/tessaryhttpsessionstore.h"
 
@@ -26,12 +27,12 @@ using namespace HttpTest;
 
 namespace {
 
-class TestMapper : public HttpRequestHandler
+class TestMapper : public ReportingRequestHandler
 {
     Q_OBJECT
 
 public:
-    using HttpRequestHandler::HttpRequestHandler;
+    using ReportingRequestHandler::ReportingRequestHandler;
 
     void service(HttpRequest &request, HttpResponse &response) override
     {
@@ -42,10 +43,6 @@ public:
         }
         response.write("mapped " + request.getPath(), true);
     }
-
-signals:
-    void comicUpdated(qulonglong libraryId, qulonglong comicId);
-    void libraryContentChanged(QUuid libraryId);
 };
 
 // The port a first start configures.

@@ -45,7 +45,7 @@ private slots:
             settings.setValue(QStringLiteral("shortcuts/QUIT_ACTION_TL"), QStringLiteral("Ctrl+W"));
         }
         LibraryWindow window;
-        LibraryWindowActions *actions = window.actions();
+        LibraryWindowActions *actions = window.parts().actions;
         QCOMPARE(actions->quitAction->parent(), &window);
         QCOMPARE(actions->viewModeGroup->parent(), &window);
         // The table's window actions, and the view switch the tool bars add.
@@ -55,17 +55,19 @@ private slots:
         QVERIFY(!actions->showHideRecentIndicatorAction->isChecked());
         QCOMPARE(actions->quitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
         QVERIFY(!actions->updateLibraryAction->isEnabled());
-        QCOMPARE(window.settings()->group(), QStringLiteral("libraryConfig"));
+        QCOMPARE(window.parts().settings->group(), QStringLiteral("libraryConfig"));
     }
 
     void iconsFollowTheTheme()
     {
         ThemeManager::instance().setTheme(builtin(QStringLiteral("light")));
         LibraryWindow window;
-        QAction *trash = window.actions()->deleteComicsAction;
-        QCOMPARE(trash->icon().cacheKey(), ThemeManager::instance().currentTheme().comicsViewToolbar.trashIcon.cacheKey());
+        QAction *trash = window.parts().actions->deleteComicsAction;
+        QCOMPARE(trash->icon().cacheKey(),
+                 ThemeManager::instance().currentTheme().comicsViewToolbar.trashIcon.cacheKey());
         ThemeManager::instance().setTheme(builtin(QStringLiteral("dark")));
-        QCOMPARE(trash->icon().cacheKey(), ThemeManager::instance().currentTheme().comicsViewToolbar.trashIcon.cacheKey());
+        QCOMPARE(trash->icon().cacheKey(),
+                 ThemeManager::instance().currentTheme().comicsViewToolbar.trashIcon.cacheKey());
         ThemeManager::instance().setTheme(builtin(QStringLiteral("light")));
     }
 };

@@ -57,15 +57,15 @@ struct SearchFixture
 
         window = std::make_unique<LibraryWindow>();
         window->loadLibraryModels(library.dataFolder(), false);
-        manager = window->contentViewsManager();
-        coordinator = window->searchCoordinator();
+        manager = window->parts().contentViewsManager;
+        coordinator = window->parts().searchCoordinator;
         // The field shows a text while its search runs.
-        window->headerModel()->setSearchText(QStringLiteral("typed"), false);
-        fieldSet = std::make_unique<QSignalSpy>(window->headerModel(), &HeaderModel::searchTextSet);
+        window->parts().headerModel->setSearchText(QStringLiteral("typed"), false);
+        fieldSet = std::make_unique<QSignalSpy>(window->parts().headerModel, &HeaderModel::searchTextSet);
         coordinator->comicSearchProcessor().setSearchGate(comicLatch.gate());
         coordinator->folderSearchProcessor().setSearchGate(folderLatch.gate());
         // What the window shows before any search: the library root.
-        window->comicModel()->setupFolderModelData(1, library.dataFolder());
+        window->parts().comicModel->setupFolderModelData(1, library.dataFolder());
         manager->showComicsView();
     }
 
@@ -78,12 +78,12 @@ struct SearchFixture
     // The window's clear callback ran: the field was emptied.
     int clearCalls() const { return int(fieldSet->size()); }
 
-    TessaryFoldersView *foldersView() const { return window->sideBar()->foldersView(); }
+    TessaryFoldersView *foldersView() const { return window->parts().sideBar->foldersView(); }
 
     QStringList comicRows() const
     {
         QStringList names;
-        const ComicModel *model = window->comicModel();
+        const ComicModel *model = window->parts().comicModel;
         for (int row = 0; row < model->rowCount(); ++row)
             names << model->data(model->index(row, 0), ComicModel::FileNameRole).toString();
         return names;
@@ -93,7 +93,7 @@ struct SearchFixture
     QStringList shownFolders(const QModelIndex &parent = {}) const
     {
         QStringList names;
-        const QAbstractItemModel *model = window->folderProxy();
+        const QAbstractItemModel *model = window->parts().folderProxy;
         for (int row = 0; row < model->rowCount(parent); ++row) {
             const QModelIndex index = model->index(row, 0, parent);
             names << index.data().toString() << shownFolders(index);
@@ -105,7 +105,7 @@ struct SearchFixture
 
     bool treeCollapsed() const
     {
-        const QAbstractItemModel *model = window->folderProxy();
+        const QAbstractItemModel *model = window->parts().folderProxy;
         for (int row = 0; row < model->rowCount(); ++row)
             if (foldersView()->isExpanded(model->index(row, 0)))
                 return false;
@@ -116,7 +116,7 @@ struct SearchFixture
     // any has nothing to expand, and the proxy says so while filtering).
     bool treeExpanded(const QModelIndex &parent = {}) const
     {
-        const QAbstractItemModel *model = window->folderProxy();
+        const QAbstractItemModel *model = window->parts().folderProxy;
         for (int row = 0; row < model->rowCount(parent); ++row) {
             const QModelIndex index = model->index(row, 0, parent);
             if (model->rowCount(index) > 0 && (!foldersView()->isExpanded(index) || !treeExpanded(index)))
@@ -203,7 +203,7 @@ private slots:
         QSignalSpy disabledSpy(f.coordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged);
         QSignalSpy previousSpy(f.coordinator, &LibrarySearchCoordinator::previousNavigationStateRequested);
         // One reset of the proxy per folder result applied.
-        QSignalSpy folderResults(f.window->folderProxy(), &QAbstractItemModel::modelReset);
+        QSignalSpy folderResults(f.window->parts().folderProxy, &QAbstractItemModel::modelReset);
         int expectedResults = 0;
         for (const QString &text : texts) {
             f.coordinator->search(text);
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(f.coordinator->searchResultsShown(), shown);
         // The window follows the last report.
         if (!disabled.isEmpty())
-            QCOMPARE(f.window->actions()->selectAllComicsAction->isEnabled(), !disabled.last());
+            QCOMPARE(f.window->parts().actions->selectAllComicsAction->isEnabled(), !disabled.last());
         QCOMPARE(f.clearCalls(), 0);
     }
 
@@ -241,11 +241,11 @@ private slots:
         QSignalSpy disabledSpy(f.coordinator, &LibrarySearchCoordinator::comicActionsDisabledChanged);
         f.coordinator->search(QStringLiteral("filename:spider"));
         QTRY_COMPARE_WITH_TIMEOUT(disabledSpy.size(), 1, 20000);
-        QTRY_VERIFY(f.window->folderProxy()->isFilterEnabled());
-        QSignalSpy searches(f.window->headerModel(), &HeaderModel::searchChanged);
+        QTRY_VERIFY(f.window->parts().folderProxy->isFilterEnabled());
+        QSignalSpy searches(f.window->parts().headerModel, &HeaderModel::searchChanged);
         QVERIFY(f.coordinator->resetSearchState());
         QCOMPARE(f.clearCalls(), 1);
-        QCOMPARE(f.window->headerModel()->searchText(), QString());
+        QCOMPARE(f.window->parts().headerModel->searchText(), QString());
         QCOMPARE(searches.size(), 0);
         QCOMPARE(previousSpy.size(), 0);
         QCOMPARE(f.shownFolders(), allFolders);

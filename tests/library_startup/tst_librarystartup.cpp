@@ -25,8 +25,8 @@
 
 namespace {
 
-const QRegularExpression logLinePattern(
-        QStringLiteral("^(TRACE|DEBUG|INFO |WARN |ERROR|FATAL) \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} .*$"));
+const QRegularExpression logLinePattern(QStringLiteral(
+        "^(TRACE|DEBUG|INFO |WARN |ERROR|FATAL) \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} .*$"));
 
 QStringList readLines(const QString &path)
 {
@@ -67,8 +67,7 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("expectedLevels");
 
-        QTest::newRow("no option: error and above")
-                << QStringList() << QStringList { "ERROR" };
+        QTest::newRow("no option: error and above") << QStringList() << QStringList { "ERROR" };
         QTest::newRow("debug lets Qt's debug messages in")
                 << QStringList { "--loglevel", "debug" } << QStringList { "DEBUG", "INFO ", "WARN ", "ERROR" };
         QTest::newRow("trace") << QStringList { "--loglevel=trace" }
@@ -174,9 +173,9 @@ private slots:
         // Without a saved geometry it shows itself maximized.
         QVERIFY(window.windowState() & Qt::WindowMaximized);
         // Keys without group are keys of libraryConfig, for the window's life.
-        QCOMPARE(window.settings()->group(), QStringLiteral("libraryConfig"));
-        QCOMPARE(window.settings()->fileName(), Tessary::libraryManagerSettingsFilePath());
-        QVERIFY(window.libraries()->getNames().isEmpty());
+        QCOMPARE(window.parts().settings->group(), QStringLiteral("libraryConfig"));
+        QCOMPARE(window.parts().settings->fileName(), Tessary::libraryManagerSettingsFilePath());
+        QVERIFY(window.parts().libraries->getNames().isEmpty());
 
         // Installed on the application, it lets every event through.
         qApp->installEventFilter(&window);

@@ -84,8 +84,8 @@ private slots:
     void backAndForward()
     {
         WindowFixture f;
-        QAction *back = f.window->actions()->backAction;
-        QAction *forward = f.window->actions()->forwardAction;
+        QAction *back = f.window->parts().actions->backAction;
+        QAction *forward = f.window->parts().actions->forwardAction;
         for (const char *folder : { "Series", "Many", "Empty" }) {
             f.foldersTree()->setCurrentIndex(f.proxyFolder(folder));
             f.navigation->selectedFolder(f.proxyFolder(folder));
@@ -121,8 +121,8 @@ private slots:
         const int start = type == 2 ? 1 : 2;
         f.library.exec(QStringLiteral("UPDATE comic_info SET type = %1").arg(start));
         f.library.exec(QStringLiteral("UPDATE folder SET type = %1").arg(start));
-        f.window->folderModel()->reload();
-        LibraryWindowActions *actions = f.window->actions();
+        f.window->parts().folderModel->reload();
+        LibraryWindowActions *actions = f.window->parts().actions;
 
         const QModelIndex series = f.proxyFolder("Series");
         f.foldersTree()->setCurrentIndex(series);
@@ -130,9 +130,9 @@ private slots:
         f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
         QItemSelectionModel *selection = f.manager->comicsView()->selectionModel();
-        selection->select(f.window->comicModel()->index(0, 0),
+        selection->select(f.window->parts().comicModel->index(0, 0),
                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        const quint64 comicId = f.window->comicModel()->index(0, 0).data(ComicModel::IdRole).toULongLong();
+        const quint64 comicId = f.window->parts().comicModel->index(0, 0).data(ComicModel::IdRole).toULongLong();
         QAction *comicAction = comicTypeAction(actions, type);
         QTRY_VERIFY(comicAction->isEnabled());
         comicAction->trigger();
@@ -167,7 +167,7 @@ private slots:
     {
         QFETCH(QString, which);
         WindowFixture f;
-        LibraryWindowActions *actions = f.window->actions();
+        LibraryWindowActions *actions = f.window->parts().actions;
         QAction *action = which == "backup" ? actions->backupLibraryAction
                 : which == "restore"        ? actions->restoreLibraryAction
                                             : actions->repairLibraryAction;
@@ -199,7 +199,7 @@ private slots:
         QTRY_COMPARE(f.shown(), QStringLiteral("comics"));
         ComicsView *view = f.manager->comicsView();
         QVERIFY(MenuProbe::request([view] { emit view->customContextMenuItemRequested(QPoint(20, 20)); }).shown);
-        LibraryWindowActions *actions = f.window->actions();
+        LibraryWindowActions *actions = f.window->parts().actions;
         const QMetaMethod triggered = QMetaMethod::fromSignal(&QAction::triggered);
         const QMetaMethod toggled = QMetaMethod::fromSignal(&QAction::toggled);
         QStringList unreached;
@@ -235,9 +235,10 @@ private slots:
         f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
         QTRY_COMPARE(f.shown(), QStringLiteral("comics"));
-        f.manager->comicsView()->selectionModel()->select(
-                f.window->comicModel()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        QAction *getInfo = f.window->actions()->getInfoAction;
+        f.manager->comicsView()->selectionModel()->select(f.window->parts().comicModel->index(0, 0),
+                                                          QItemSelectionModel::ClearAndSelect
+                                                                  | QItemSelectionModel::Rows);
+        QAction *getInfo = f.window->parts().actions->getInfoAction;
         QTRY_VERIFY(getInfo->isEnabled());
 
         bool asked = false;
@@ -246,7 +247,7 @@ private slots:
             dialog->reject();
         });
         if (place == "tool bar") {
-            auto *button = qobject_cast<QToolButton *>(f.window->comicsToolbar()->widgetForAction(getInfo));
+            auto *button = qobject_cast<QToolButton *>(f.window->parts().comicsToolbar->widgetForAction(getInfo));
             QVERIFY(button);
             QTest::mouseClick(button, Qt::LeftButton);
         } else if (place == "comics menu") {
@@ -267,12 +268,12 @@ private slots:
     void repairWhileRepairing()
     {
         WindowFixture f;
-        QSignalSpy started(f.window->repairCoordinator(), &LibraryRepairCoordinator::repairStarted);
-        QSignalSpy finished(f.window->repairCoordinator(), &LibraryRepairCoordinator::repairFinished);
+        QSignalSpy started(f.window->parts().repairCoordinator, &LibraryRepairCoordinator::repairStarted);
+        QSignalSpy finished(f.window->parts().repairCoordinator, &LibraryRepairCoordinator::repairFinished);
         const ModalAnswer::SeenPtr summary = ModalAnswer::answerMessage();
         const ModalAnswer::SeenPtr second = ModalAnswer::answerMessage();
-        f.window->actions()->repairLibraryAction->trigger();
-        f.window->actions()->repairLibraryAction->trigger();
+        f.window->parts().actions->repairLibraryAction->trigger();
+        f.window->parts().actions->repairLibraryAction->trigger();
         QCOMPARE(started.count(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(summary->seen, 60000);
         QCOMPARE(finished.count(), 1);
@@ -302,8 +303,8 @@ private slots:
             libraries.save();
         }
         QVERIFY(DisplayTest::showAndWait(f.window.get()));
-        RenameLibraryDialog *dialog = f.window->renameLibraryDialog();
-        f.window->actions()->renameLibraryAction->trigger();
+        RenameLibraryDialog *dialog = f.window->parts().renameLibraryDialog;
+        f.window->parts().actions->renameLibraryAction->trigger();
         QTRY_VERIFY(dialog->isVisible());
         const ModalAnswer::SeenPtr clash = ModalAnswer::answerMessage();
         dialog->nameEdit()->setText(newName);
@@ -313,7 +314,7 @@ private slots:
         QTRY_COMPARE(dialog->isVisible(), !closes);
         if (!clashMessage)
             QVERIFY(ModalAnswer::noneCame(clash));
-        QTRY_COMPARE(f.window->sideBar()->selectedLibrary()->currentText(), closes ? newName : libraryName);
+        QTRY_COMPARE(f.window->parts().sideBar->selectedLibrary()->currentText(), closes ? newName : libraryName);
         if (!closes)
             dialog->close();
     }
@@ -328,7 +329,7 @@ private slots:
         writeWindowSetting(QStringLiteral("CLOSE_TO_TRAY"), true);
         WindowFixture f;
         QVERIFY(DisplayTest::showAndWait(f.window.get()));
-        QVERIFY(f.window->trayIconController()->trayIcon().isVisible());
+        QVERIFY(f.window->parts().trayIconController->trayIcon().isVisible());
 
         const ModalAnswer::SeenPtr notice = ModalAnswer::answerMessage();
         QVERIFY(!f.window->close());
@@ -336,12 +337,12 @@ private slots:
         QCOMPARE(notice->title, QStringLiteral("Systray"));
         QVERIFY(notice->text.contains(QStringLiteral("keep running in the system tray")));
         QTRY_VERIFY(!f.window->isVisible());
-        QVERIFY(f.window->settings()->value(QStringLiteral("CLOSE_TO_TRAY_NOTIFIED")).toBool());
+        QVERIFY(f.window->parts().settings->value(QStringLiteral("CLOSE_TO_TRAY_NOTIFIED")).toBool());
         // Still running: the update requests are answered.
         QVERIFY(f.window->librariesUpdateCoordinator()->servesRequests());
 
         QAction *restore = nullptr;
-        for (QAction *action : f.window->trayIconController()->trayMenu()->actions())
+        for (QAction *action : f.window->parts().trayIconController->trayMenu()->actions())
             if (action->text() == QStringLiteral("&Restore"))
                 restore = action;
         QVERIFY(restore);

@@ -49,13 +49,13 @@ void selectRows(WindowFixture &f, const QList<int> &rows)
     QItemSelectionModel *selection = f.manager->comicsView()->selectionModel();
     selection->clear();
     for (int row : rows)
-        selection->select(f.window->comicModel()->index(row, 0),
+        selection->select(f.window->parts().comicModel->index(row, 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 int rowOf(WindowFixture &f, const QString &fileName)
 {
-    const ComicModel *model = f.window->comicModel();
+    const ComicModel *model = f.window->parts().comicModel;
     for (int row = 0; row < model->rowCount(); ++row)
         if (model->index(row, 0).data(ComicModel::FileNameRole).toString() == fileName)
             return row;
@@ -77,7 +77,7 @@ void requestMenu(WindowFixture &f, Menu menu)
         emit f.manager->comicsView()->customContextMenuItemRequested(QPoint(20, 20));
         break;
     case Menu::GridFolder: {
-        const Folder folder = f.window->folderModel()->getFolder(f.folder("Series"));
+        const Folder folder = f.window->parts().folderModel->getFolder(f.folder("Series"));
         emit f.grid()->openFolderContextMenu(QPoint(300, 150), folder);
         break;
     }
@@ -87,7 +87,7 @@ void requestMenu(WindowFixture &f, Menu menu)
         break;
     }
     case Menu::Lists: {
-        QTreeView *lists = f.window->sideBar()->readingListsView();
+        QTreeView *lists = f.window->parts().sideBar->readingListsView();
         lists->expandAll();
         emit lists->customContextMenuRequested(
                 centreOf(lists, f.proxyList(ReadingListModel::ReadingListType, "Alpha")));
@@ -95,7 +95,7 @@ void requestMenu(WindowFixture &f, Menu menu)
     }
     case Menu::LibrarySelector:
         // The library's options button, which shows the selector's actions.
-        f.window->sideBar()->selectedLibrary()->showContextMenu();
+        f.window->parts().sideBar->selectedLibrary()->showContextMenu();
         break;
     }
 }
@@ -110,7 +110,7 @@ void prepare(WindowFixture &f, Menu menu)
     } else if (menu == Menu::Comics) {
         f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
-        QTRY_COMPARE(f.window->comicModel()->rowCount(), 2);
+        QTRY_COMPARE(f.window->parts().comicModel->rowCount(), 2);
         selectRows(f, { rowOf(f, QStringLiteral("vol 1 02.cbz")) });
     } else if (menu == Menu::FoldersTree) {
         f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
@@ -277,7 +277,7 @@ private slots:
         }
         QVERIFY(DisplayTest::showAndWait(f.window.get()));
         prepare(f, Menu::Comics);
-        ComicManagementCoordinator *comics = f.window->comicCoordinator();
+        ComicManagementCoordinator *comics = f.window->parts().comicCoordinator;
         QSignalSpy finished(comics, &ComicManagementCoordinator::comicDeletionFinished);
 
         auto seen = std::make_shared<DialogSeen>();
@@ -311,7 +311,7 @@ private slots:
         QVERIFY(DisplayTest::showAndWait(f->window.get()));
         prepare(*f, Menu::Comics);
         ModalAnswer::answerMessage(QStringLiteral("Yes"));
-        f->window->actions()->deleteComicsAction->trigger();
+        f->window->parts().actions->deleteComicsAction->trigger();
         // Gone before the files: the window, its models and coordinators.
         f->window.reset();
         QVERIFY(!QFile::exists(file));

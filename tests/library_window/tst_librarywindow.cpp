@@ -140,13 +140,13 @@ private slots:
         unregisterLibraries();
         forgetWhatsNewSeen();
         LibraryWindow window;
-        QCOMPARE(window.mainStack()->currentIndex(), 1);
+        QCOMPARE(window.parts().mainStack->currentIndex(), 1);
         QVERIFY(whatsNewDialogs(&window).isEmpty());
-        QVERIFY(actionGroupsDisabled(window.actions()));
-        QVERIFY(!window.headerModel()->isSearchEnabled());
+        QVERIFY(actionGroupsDisabled(window.parts().actions));
+        QVERIFY(!window.parts().headerModel->isSearchEnabled());
         // A library can still be made or added.
-        QVERIFY(window.actions()->createLibraryAction->isEnabled());
-        QVERIFY(window.actions()->openLibraryAction->isEnabled());
+        QVERIFY(window.parts().actions->createLibraryAction->isEnabled());
+        QVERIFY(window.parts().actions->openLibraryAction->isEnabled());
     }
 
     void oneLibraryLoadedOnce()
@@ -158,10 +158,10 @@ private slots:
         SignalCounter ready("libraryReady");
         QTest::qWait(200);
         QCOMPARE(startedCount, 1);
-        QCOMPARE(window.mainStack()->currentIndex(), 0);
-        QVERIFY(window.context()->treesShowLibraryModels());
+        QCOMPARE(window.parts().mainStack->currentIndex(), 0);
+        QVERIFY(window.parts().context->treesShowLibraryModels());
         QCOMPARE(ready.count.load(), 0);
-        QCOMPARE(window.headerModel()->folderName(), libraryName);
+        QCOMPARE(window.parts().headerModel->folderName(), libraryName);
     }
 
     void savedGeometry_data()
@@ -201,7 +201,7 @@ private slots:
         writeWindowSetting(QStringLiteral("START_TO_TRAY"), true);
         writeWindowSetting(QStringLiteral("CLOSE_TO_TRAY"), true);
         LibraryWindow window;
-        QVERIFY(!window.startsHiddenInTray());
+        QVERIFY(!window.parts().startsHiddenInTray);
         // Without a saved geometry the window shows itself, maximized.
         QVERIFY(window.isVisible());
     }
@@ -217,7 +217,7 @@ private slots:
         writeWindowSetting(QStringLiteral("START_TO_TRAY"), true);
         writeWindowSetting(QStringLiteral("CLOSE_TO_TRAY"), true);
         LibraryWindow window;
-        QVERIFY(window.startsHiddenInTray());
+        QVERIFY(window.parts().startsHiddenInTray);
         QVERIFY(!window.isVisible());
         QVERIFY(window.windowState() & Qt::WindowMaximized);
         QVERIFY(whatsNewDialogs(&window).isEmpty());
@@ -234,12 +234,12 @@ private slots:
     {
         NavigationLibrary library;
         LibraryWindow window;
-        const QString about = window.helpAboutDialog()->aboutBrowser()->toPlainText();
-        const QString help = window.helpAboutDialog()->helpBrowser()->toPlainText();
+        const QString about = window.parts().helpAboutDialog->aboutBrowser()->toPlainText();
+        const QString help = window.parts().helpAboutDialog->helpBrowser()->toPlainText();
         QVERIFY(about.contains(QStringLiteral("Tessary Library")));
         QVERIFY(!about.contains(QStringLiteral("%1")));
         QVERIFY(help.contains(QStringLiteral("Using Tessary Library")));
-        QVERIFY(window.helpAboutDialog()->systemReport().contains(QStringLiteral("Library renderer: QWidget")));
+        QVERIFY(window.parts().helpAboutDialog->systemReport().contains(QStringLiteral("Library renderer: QWidget")));
     }
 
     // A coordinator's signal and what the window shows afterwards.
@@ -264,21 +264,21 @@ private slots:
         QFETCH(int, page);
         QFETCH(QString, lookTitle);
         WindowFixture f;
-        QObject *sender = f.window->libraryManagementCoordinator();
+        QObject *sender = f.window->parts().libraryManagementCoordinator;
         if (signal == QLatin1String("repairStarted"))
-            sender = f.window->repairCoordinator();
+            sender = f.window->parts().repairCoordinator;
         if (page == 0)
-            emit f.window->libraryManagementCoordinator()->creationStarted();
+            emit f.window->parts().libraryManagementCoordinator->creationStarted();
         QVERIFY(QMetaObject::invokeMethod(sender, qPrintable(signal)));
-        QCOMPARE(f.window->mainStack()->currentIndex(), page);
+        QCOMPARE(f.window->parts().mainStack->currentIndex(), page);
         if (page == 2) {
-            QVERIFY(f.window->importWidget()->titleLabel()->text().startsWith(lookTitle));
-            QVERIFY(!f.window->headerModel()->isEnabled());
+            QVERIFY(f.window->parts().importWidget->titleLabel()->text().startsWith(lookTitle));
+            QVERIFY(!f.window->parts().headerModel->isEnabled());
         }
         if (page != 0)
-            QVERIFY(actionGroupsDisabled(f.window->actions()));
+            QVERIFY(actionGroupsDisabled(f.window->parts().actions));
         else
-            QVERIFY(f.window->headerModel()->isEnabled());
+            QVERIFY(f.window->parts().headerModel->isEnabled());
     }
 
     // Which library actions each maintenance outcome leaves usable.
@@ -298,19 +298,19 @@ private slots:
         QFETCH(QString, signal);
         QFETCH(QStringList, enabled);
         WindowFixture f;
-        LibraryWindowActions *actions = f.window->actions();
-        emit f.window->maintenanceCoordinator()->maintenanceStarted();
-        QVERIFY(!f.window->context()->treesShowLibraryModels());
+        LibraryWindowActions *actions = f.window->parts().actions;
+        emit f.window->parts().maintenanceCoordinator->maintenanceStarted();
+        QVERIFY(!f.window->parts().context->treesShowLibraryModels());
         QVERIFY(actionGroupsDisabled(actions));
-        QVERIFY(QMetaObject::invokeMethod(f.window->maintenanceCoordinator(), qPrintable(signal)));
+        QVERIFY(QMetaObject::invokeMethod(f.window->parts().maintenanceCoordinator, qPrintable(signal)));
         QCOMPARE(actions->renameLibraryAction->isEnabled(), enabled.contains(QStringLiteral("rename")));
         QCOMPARE(actions->removeLibraryAction->isEnabled(), enabled.contains(QStringLiteral("remove")));
         QCOMPARE(actions->restoreLibraryAction->isEnabled(), enabled.contains(QStringLiteral("restore")));
         QVERIFY(!actions->backupLibraryAction->isEnabled());
         QVERIFY(!actions->updateLibraryAction->isEnabled());
         // Loading the library again attaches it.
-        emit f.window->maintenanceCoordinator()->libraryReloadRequested(libraryName);
-        QTRY_VERIFY(f.window->context()->treesShowLibraryModels());
+        emit f.window->parts().maintenanceCoordinator->libraryReloadRequested(libraryName);
+        QTRY_VERIFY(f.window->parts().context->treesShowLibraryModels());
         QVERIFY(actions->updateLibraryAction->isEnabled());
     }
 
@@ -319,21 +319,21 @@ private slots:
     void folderRequests()
     {
         WindowFixture f;
-        FolderManagementCoordinator *folders = f.window->folderCoordinator();
+        FolderManagementCoordinator *folders = f.window->parts().folderCoordinator;
         emit folders->folderNavigationRequested(f.folder("Vol 1"));
         QCOMPARE(f.foldersTree()->currentIndex(), f.proxyFolder("Vol 1"));
         QCOMPARE(f.title(), QStringLiteral("Vol 1"));
-        QCOMPARE(f.window->comicModel()->rowCount(), 2);
-        QVERIFY(f.window->actions()->backAction->isEnabled());
+        QCOMPARE(f.window->parts().comicModel->rowCount(), 2);
+        QVERIFY(f.window->parts().actions->backAction->isEnabled());
 
         f.foldersTree()->setCurrentIndex(f.proxyFolder("Series"));
         emit folders->folderAboutToBeDeleted(QModelIndex());
         QCOMPARE(f.title(), libraryName);
         QVERIFY(!f.foldersTree()->selectionModel()->hasSelection());
 
-        LibrarySearchCoordinator *search = f.window->searchCoordinator();
+        LibrarySearchCoordinator *search = f.window->parts().searchCoordinator;
         QSignalSpy results(search, &LibrarySearchCoordinator::comicActionsDisabledChanged);
-        f.window->headerModel()->setSearchText(QStringLiteral("filename:vol"), true);
+        f.window->parts().headerModel->setSearchText(QStringLiteral("filename:vol"), true);
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 20000);
         QTRY_VERIFY(search->searchResultsShown());
         emit folders->folderCreationStarted();
@@ -345,10 +345,10 @@ private slots:
         WindowFixture f;
         f.navigation->selectedFolder(f.proxyFolder("Series"));
         f.navigation->selectedFolder(f.proxyFolder("Parents"));
-        QVERIFY(f.window->actions()->backAction->isEnabled());
-        f.window->libraryManagementCoordinator()->loadLibrary(libraryName);
-        QVERIFY(!f.window->actions()->backAction->isEnabled());
-        QTRY_VERIFY(f.window->context()->treesShowLibraryModels());
+        QVERIFY(f.window->parts().actions->backAction->isEnabled());
+        f.window->parts().libraryManagementCoordinator->loadLibrary(libraryName);
+        QVERIFY(!f.window->parts().actions->backAction->isEnabled());
+        QTRY_VERIFY(f.window->parts().context->treesShowLibraryModels());
     }
 
     // The comic actions stay off while an update of the libraries runs, and
@@ -367,23 +367,23 @@ private slots:
         QSignalSpy ended(updates, &LibrariesUpdateCoordinator::updateEnded);
         QCOMPARE(updates->updateLibraries(), LibrariesUpdateCoordinator::Started);
         QTRY_VERIFY(!f.comicActionsEnabled());
-        QTRY_VERIFY(f.window->sideBar()->librariesTitle()->busyIndicator()->isVisible());
+        QTRY_VERIFY(f.window->parts().sideBar->librariesTitle()->busyIndicator()->isVisible());
         f.window->setComicActionsDisabled(false);
         QVERIFY(!f.comicActionsEnabled());
         release->release(10);
         // The pool thread may end the update before this line is reached: a
         // wait for the next signal would then miss the one already counted.
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
-        QTRY_VERIFY(!f.window->sideBar()->librariesTitle()->busyIndicator()->isVisible());
+        QTRY_VERIFY(!f.window->parts().sideBar->librariesTitle()->busyIndicator()->isVisible());
         QTRY_VERIFY(f.comicActionsEnabled());
     }
 
     void searchDebounced()
     {
         WindowFixture f;
-        QSignalSpy triggered(f.window->searchDebouncer(), &KDToolBox::KDStringSignalDebouncer::triggered);
+        QSignalSpy triggered(f.window->parts().searchDebouncer, &KDToolBox::KDStringSignalDebouncer::triggered);
         for (const char *text : { "f", "fi", "filename:vol" })
-            f.window->headerModel()->setSearchText(QString::fromLatin1(text), true);
+            f.window->parts().headerModel->setSearchText(QString::fromLatin1(text), true);
         QVERIFY(triggered.wait(5000));
         QTest::qWait(600);
         QCOMPARE(triggered.size(), 1);
@@ -396,21 +396,21 @@ private slots:
     void smartListSearchesThroughTheDebouncer()
     {
         WindowFixture f;
-        const QList<QAction *> entries = f.window->headerModel()->searchMenu()->actions();
+        const QList<QAction *> entries = f.window->parts().headerModel->searchMenu()->actions();
         QVERIFY(!entries.isEmpty());
         QCOMPARE(entries.last()->text(), QStringLiteral("Save as smart list…"));
 
         // Only the way into the debouncer is looked at here (searchDebounced
         // covers the way out): no search runs, so none is left in flight when
         // the window goes.
-        QObject::disconnect(f.window->searchDebouncer(), nullptr, f.window->searchCoordinator(), nullptr);
-        QSignalSpy triggered(f.window->searchDebouncer(), &KDToolBox::KDStringSignalDebouncer::triggered);
-        emit f.window->readingListCoordinator()->searchRequested(QStringLiteral("rating>=4"));
+        QObject::disconnect(f.window->parts().searchDebouncer, nullptr, f.window->parts().searchCoordinator, nullptr);
+        QSignalSpy triggered(f.window->parts().searchDebouncer, &KDToolBox::KDStringSignalDebouncer::triggered);
+        emit f.window->parts().readingListCoordinator->searchRequested(QStringLiteral("rating>=4"));
         QVERIFY(triggered.wait(5000));
         QCOMPARE(triggered.last().first().toString(), QStringLiteral("rating>=4"));
 
-        f.window->headerModel()->setSearchText(QStringLiteral("filename:vol"), false);
-        emit f.window->readingListCoordinator()->searchFinished();
+        f.window->parts().headerModel->setSearchText(QStringLiteral("filename:vol"), false);
+        emit f.window->parts().readingListCoordinator->searchFinished();
         QVERIFY(triggered.wait(5000));
         QCOMPARE(triggered.last().first().toString(), QStringLiteral("filename:vol"));
     }
@@ -418,7 +418,7 @@ private slots:
     void readOnlyLibrary()
     {
         WindowFixture f;
-        LibraryWindowActions *actions = f.window->actions();
+        LibraryWindowActions *actions = f.window->parts().actions;
         f.window->loadLibraryModels(f.library.dataFolder(), true);
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
         f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
@@ -435,21 +435,21 @@ private slots:
     {
         WindowFixture f;
         QCOMPARE(f.title(), libraryName);
-        emit f.window->libraryManagementCoordinator()->libraryRenamed(libraryName, QStringLiteral("Renamed"));
+        emit f.window->parts().libraryManagementCoordinator->libraryRenamed(libraryName, QStringLiteral("Renamed"));
         QCOMPARE(f.title(), QStringLiteral("Renamed"));
-        QCOMPARE(f.window->sideBar()->selectedLibrary()->currentText(), QStringLiteral("Renamed"));
+        QCOMPARE(f.window->parts().sideBar->selectedLibrary()->currentText(), QStringLiteral("Renamed"));
     }
 
     void addedLibraryLoadedOnce()
     {
         WindowFixture f;
         ListLibrary second;
-        f.window->libraries()->addLibrary(QStringLiteral("Second"), second.path());
-        QSignalSpy ready(f.window->libraryManagementCoordinator(), &LibraryManagementCoordinator::libraryReady);
-        emit f.window->libraryManagementCoordinator()->libraryAdded(QStringLiteral("Second"), second.path());
+        f.window->parts().libraries->addLibrary(QStringLiteral("Second"), second.path());
+        QSignalSpy ready(f.window->parts().libraryManagementCoordinator, &LibraryManagementCoordinator::libraryReady);
+        emit f.window->parts().libraryManagementCoordinator->libraryAdded(QStringLiteral("Second"), second.path());
         QTest::qWait(200);
         QCOMPARE(ready.size(), 1);
-        QCOMPARE(f.window->sideBar()->selectedLibrary()->currentText(), QStringLiteral("Second"));
+        QCOMPARE(f.window->parts().sideBar->selectedLibrary()->currentText(), QStringLiteral("Second"));
         QCOMPARE(ready.first().first().toString(), second.dataFolder());
     }
 
@@ -474,7 +474,7 @@ private slots:
         LibraryWindow window;
         QTRY_VERIFY_WITH_TIMEOUT(old->seen, TestSupport::windowWaitMs);
         QCOMPARE(old->title, QStringLiteral("Old library"));
-        QTRY_VERIFY_WITH_TIMEOUT(window.context()->treesShowLibraryModels(), TestSupport::windowWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window.parts().context->treesShowLibraryModels(), TestSupport::windowWaitMs);
         QVERIFY2(ModalAnswer::noneCame(refused), qPrintable(refused->title + QLatin1Char(' ') + refused->text));
         QVERIFY(QFile::exists(database));
 
@@ -482,10 +482,10 @@ private slots:
         libraries.load();
         QCOMPARE(libraries.getNames(), QStringList { libraryName });
         QCOMPARE(QDir(libraries.getPath(libraryName)), QDir(library.path()));
-        TessaryLibraryListWidget *selector = window.sideBar()->selectedLibrary();
+        TessaryLibraryListWidget *selector = window.parts().sideBar->selectedLibrary();
         QCOMPARE(selector->items().size(), 1);
         QCOMPARE(selector->currentText(), libraryName);
-        QCOMPARE(window.headerModel()->folderName(), libraryName);
+        QCOMPARE(window.parts().headerModel->folderName(), libraryName);
         // A database of this version, made afresh.
         QSqlDatabase probe = library.db();
         QVERIFY(probe.open());
@@ -501,7 +501,7 @@ private slots:
         QVERIFY(DisplayTest::showAndWait(f.window.get()));
         QStringList unnamed;
         QStringList names;
-        for (QAbstractButton *button : f.window->sideBar()->findChildren<QAbstractButton *>()) {
+        for (QAbstractButton *button : f.window->parts().sideBar->findChildren<QAbstractButton *>()) {
             if (!button->isVisible())
                 continue;
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
@@ -523,19 +523,20 @@ private slots:
     {
         WindowFixture f;
         QVERIFY(DisplayTest::showAndWait(f.window.get()));
-        f.chooseList(f.window->readingListProxy()->index(1, 0));
+        f.chooseList(f.window->parts().readingListProxy->index(1, 0));
         f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
         QTRY_COMPARE(f.title(), QStringLiteral("Vol 1"));
-        QItemSelectionModel *lists = f.window->sideBar()->readingListsView()->selectionModel();
+        QItemSelectionModel *lists = f.window->parts().sideBar->readingListsView()->selectionModel();
         QVERIFY(lists->selectedRows().isEmpty());
 
         const ModalAnswer::SeenPtr input = ModalAnswer::fillInput(QStringLiteral("Zeta"));
-        f.window->actions()->addReadingListAction->trigger();
+        f.window->parts().actions->addReadingListAction->trigger();
         QTRY_VERIFY(input->seen);
-        QTRY_VERIFY(f.window->readingListModel()
-                            ->match(f.window->readingListModel()->index(0, 0), Qt::DisplayRole, QStringLiteral("Zeta"),
-                                    1, Qt::MatchRecursive)
+        QTRY_VERIFY(f.window->parts()
+                            .readingListModel
+                            ->match(f.window->parts().readingListModel->index(0, 0), Qt::DisplayRole,
+                                    QStringLiteral("Zeta"), 1, Qt::MatchRecursive)
                             .size()
                     == 1);
         QCoreApplication::processEvents();
@@ -571,13 +572,13 @@ private slots:
             QCOMPARE(current.data(FolderModel::IdRole).toULongLong(), series);
             QCOMPARE(current.data().toString(), name);
             QCOMPARE(selection->selectedRows(), QModelIndexList({ current }));
-            QCOMPARE(f.window->context()->currentFolder().data(FolderModel::IdRole).toULongLong(), series);
+            QCOMPARE(f.window->parts().context->currentFolder().data(FolderModel::IdRole).toULongLong(), series);
             QCOMPARE(f.shown(), QStringLiteral("folders grid"));
             QCOMPARE(f.grid()->currentLocationInfo().value(QStringLiteral("name")).toString(), name);
             const GridContentModel *cards = f.grid()->gridModel();
             QCOMPARE(cards->folderRowCount(), 1);
             QCOMPARE(cards->folderAt(0).id, vol1);
-            const QModelIndex entry = f.window->historyController()->currentSourceContainer().sourceModelIndex;
+            const QModelIndex entry = f.window->parts().historyController->currentSourceContainer().sourceModelIndex;
             QCOMPARE(entry.data(FolderModel::IdRole).toULongLong(), series);
             QCOMPARE(f.title(), name);
         }
@@ -586,21 +587,21 @@ private slots:
     void lastLibraryRemoved()
     {
         WindowFixture f;
-        emit f.window->libraryManagementCoordinator()->libraryRemoved(libraryName, true);
-        QCOMPARE(f.window->mainStack()->currentIndex(), 1);
+        emit f.window->parts().libraryManagementCoordinator->libraryRemoved(libraryName, true);
+        QCOMPARE(f.window->parts().mainStack->currentIndex(), 1);
         QVERIFY(!f.foldersTree()->model());
-        QVERIFY(!f.window->sideBar()->readingListsView()->model());
-        QVERIFY(actionGroupsDisabled(f.window->actions()));
+        QVERIFY(!f.window->parts().sideBar->readingListsView()->model());
+        QVERIFY(actionGroupsDisabled(f.window->parts().actions));
     }
 
     void outsideUpdates()
     {
         WindowFixture f;
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
-        ComicModel *comics = f.window->comicModel();
+        ComicModel *comics = f.window->parts().comicModel;
         QCOMPARE(comics->rowCount(), 2);
         const qulonglong comicId = comics->index(0, 0).data(ComicModel::IdRole).toULongLong();
-        const qulonglong current = f.window->context()->libraryId();
+        const qulonglong current = f.window->parts().context->libraryId();
         f.library.insert(QStringLiteral("UPDATE comic_info SET read = 1, currentPage = 3 WHERE id = "
                                         "(SELECT comicInfoId FROM comic WHERE id = %1)")
                                  .arg(comicId));
@@ -611,7 +612,7 @@ private slots:
         f.window->updateViewsOnLibraryContentChanged(QUuid::createUuid());
         // Reports for another library or none are dropped as they come; the
         // unknown comic is looked for when the batch is applied.
-        QSignalSpy applied(f.window->outsideChangeQueue(), &OutsideChangeQueue::applied);
+        QSignalSpy applied(f.window->parts().outsideChangeQueue, &OutsideChangeQueue::applied);
         QVERIFY(applied.wait(TestSupport::windowWaitMs));
         QCOMPARE(changed.size() + reset.size(), 0);
         QVERIFY(!comics->index(0, 0).data(ComicModel::ReadColumnRole).toBool());
@@ -656,11 +657,11 @@ private slots:
         QObject::connect(&server, &TessaryHttpServer::comicUpdated, window,
                          &LibraryWindow::updateViewsOnComicUpdateWithId, Qt::QueuedConnection);
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
-        const QModelIndex row = window->comicModel()->index(0, 0);
+        const QModelIndex row = window->parts().comicModel->index(0, 0);
         const qulonglong comicId = row.data(ComicModel::IdRole).toULongLong();
         QNetworkRequest post(QUrl(QStringLiteral("http://127.0.0.1:%1/v2/library/%2/comic/%3/update")
                                           .arg(port)
-                                          .arg(window->context()->libraryId())
+                                          .arg(window->parts().context->libraryId())
                                           .arg(comicId)));
         post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
         QNetworkReply *reply = network.post(post, QByteArrayLiteral("currentPage:5"));
@@ -668,7 +669,7 @@ private slots:
         QVERIFY(reply->isFinished() || posted.wait(20000));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         reply->deleteLater();
-        QTRY_COMPARE(window->comicModel()->index(0, 0).data(ComicModel::CurrentPageRole).toInt(), 5);
+        QTRY_COMPARE(window->parts().comicModel->index(0, 0).data(ComicModel::CurrentPageRole).toInt(), 5);
 
         window->librariesUpdateCoordinator()->withdrawFromRequests();
         QCOMPARE(get(), 503);
@@ -730,12 +731,12 @@ private slots:
         f.window->toggleFullScreen();
         QTRY_VERIFY(f.window->isFullScreen());
         QVERIFY(!side->isVisible());
-        QVERIFY(!f.window->libraryHeader()->contentHeader()->isVisible());
+        QVERIFY(!f.window->parts().libraryHeader->contentHeader()->isVisible());
         f.window->toggleFullScreen();
         QTRY_VERIFY(!f.window->isFullScreen());
         QTRY_COMPARE(f.window->isMaximized(), maximized);
         QVERIFY(side->isVisible());
-        QVERIFY(f.window->libraryHeader()->contentHeader()->isVisible());
+        QVERIFY(f.window->parts().libraryHeader->contentHeader()->isVisible());
     }
 
     // The application-wide filter: the mouse's back and forward buttons act
@@ -750,7 +751,7 @@ private slots:
         QTRY_VERIFY(f.window->isActiveWindow());
         f.navigation->selectedFolder(f.proxyFolder("Series"));
         f.navigation->selectedFolder(f.proxyFolder("Parents"));
-        QSignalSpy back(f.window->actions()->backAction, &QAction::triggered);
+        QSignalSpy back(f.window->parts().actions->backAction, &QAction::triggered);
         QWidget *target = f.foldersTree()->viewport();
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), Qt::BackButton,
                           Qt::BackButton, Qt::NoModifier);
@@ -763,7 +764,7 @@ private slots:
         QCOMPARE(f.title(), QStringLiteral("Series"));
 
         // "0" is the root action's key: in the tree it searches instead.
-        QSignalSpy root(f.window->actions()->setRootIndexAction, &QAction::triggered);
+        QSignalSpy root(f.window->parts().actions->setRootIndexAction, &QAction::triggered);
         f.foldersTree()->setFocus();
         QTRY_VERIFY(f.foldersTree()->hasFocus());
         f.foldersTree()->setCurrentIndex(f.proxyFolder("Empty"));
@@ -772,7 +773,7 @@ private slots:
         QTest::keyClick(f.foldersTree(), Qt::Key_0);
         QCOMPARE(root.size(), 0);
         // With a modifier the shortcut still fires.
-        QSignalSpy focusSearch(f.window->actions()->focusSearchLineAction, &QAction::triggered);
+        QSignalSpy focusSearch(f.window->parts().actions->focusSearchLineAction, &QAction::triggered);
         QTest::keyClick(f.foldersTree(), Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(focusSearch.size(), 1);
         qApp->removeEventFilter(f.window.get());
@@ -808,10 +809,10 @@ private slots:
         QTest::qWait(500);
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("window-list")).isEmpty());
 
-        emit f.window->libraryManagementCoordinator()->updateStarted();
+        emit f.window->parts().libraryManagementCoordinator->updateStarted();
         QTest::qWait(500);
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("window-importing")).isEmpty());
-        emit f.window->libraryManagementCoordinator()->operationUiResetRequested();
+        emit f.window->parts().libraryManagementCoordinator->operationUiResetRequested();
 
         f.window->showNoLibrariesWidget();
         QTest::qWait(500);
@@ -835,8 +836,8 @@ private slots:
             QTRY_VERIFY(f.window->isFullScreen());
             f.window->closeApp();
             QVERIFY(!f.window->librariesUpdateCoordinator()->servesRequests());
-            QVERIFY(f.window->settings()->contains(QStringLiteral("MAIN_WINDOW_STATE")));
-            QSettings stored(f.window->settings()->fileName(), QSettings::IniFormat);
+            QVERIFY(f.window->parts().settings->contains(QStringLiteral("MAIN_WINDOW_STATE")));
+            QSettings stored(f.window->parts().settings->fileName(), QSettings::IniFormat);
             QVERIFY(stored.contains(QStringLiteral("libraryConfig/SIDEBAR_SPLITTER_STATUS"))
                     || stored.contains(QStringLiteral("SIDEBAR_SPLITTER_STATUS")));
         }
@@ -863,7 +864,7 @@ private slots:
         QVERIFY(f.window->close());
         QVERIFY(!f.window->isVisible());
         QVERIFY(!f.window->librariesUpdateCoordinator()->servesRequests());
-        QVERIFY(f.window->settings()->contains(QStringLiteral("MAIN_WINDOW_GEOMETRY")));
+        QVERIFY(f.window->parts().settings->contains(QStringLiteral("MAIN_WINDOW_GEOMETRY")));
     }
 };
 

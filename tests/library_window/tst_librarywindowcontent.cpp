@@ -25,8 +25,8 @@ namespace {
 QList<QAction *> shownEntries(const WindowFixture &f)
 {
     QList<QAction *> shown;
-    for (QAction *action : f.window->comicsToolbar()->actions())
-        if (f.window->comicToolbarEntries().contains(action))
+    for (QAction *action : f.window->parts().comicsToolbar->actions())
+        if (f.window->parts().comicToolbarEntries->contains(action))
             shown << action;
     return shown;
 }
@@ -52,16 +52,17 @@ private slots:
     void toolbarEntriesFollowTheRows()
     {
         WindowFixture f;
-        const QList<QAction *> entries = f.window->comicToolbarEntries();
-        QVERIFY(entries.contains(f.window->actions()->openComicAction));
+        const QList<QAction *> entries = *f.window->parts().comicToolbarEntries;
+        QVERIFY(entries.contains(f.window->parts().actions->openComicAction));
         QCOMPARE(shownEntries(f), entries);
         f.navigation->selectedFolder(f.proxyFolder("Empty"));
         QCOMPARE(shownEntries(f), QList<QAction *>());
-        QVERIFY(f.window->comicsToolbar()->actions().contains(f.window->actions()->showHideRecentIndicatorAction));
+        QVERIFY(f.window->parts().comicsToolbar->actions().contains(
+                f.window->parts().actions->showHideRecentIndicatorAction));
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
         QCOMPARE(shownEntries(f), entries);
-        const QList<QAction *> all = f.window->comicsToolbar()->actions();
-        QVERIFY(all.indexOf(entries.last()) < all.indexOf(f.window->actions()->showHideRecentIndicatorAction));
+        const QList<QAction *> all = f.window->parts().comicsToolbar->actions();
+        QVERIFY(all.indexOf(entries.last()) < all.indexOf(f.window->parts().actions->showHideRecentIndicatorAction));
     }
 
     void viewsShowLibraryModels_data()
@@ -88,22 +89,22 @@ private slots:
             f.foldersTree()->setModel(&other);
             break;
         case 2:
-            f.window->sideBar()->readingListsView()->setModel(&other);
+            f.window->parts().sideBar->readingListsView()->setModel(&other);
             break;
         case 3:
-            f.window->folderProxy()->setSourceModel(&other);
+            f.window->parts().folderProxy->setSourceModel(&other);
             break;
         case 4:
-            f.window->readingListProxy()->setSourceModel(&other);
+            f.window->parts().readingListProxy->setSourceModel(&other);
             break;
         }
-        QCOMPARE(f.window->context()->treesShowLibraryModels(), shown);
-        QCOMPARE(f.window->context()->currentFolder(), shown ? f.folder("Vol 1") : QModelIndex());
+        QCOMPARE(f.window->parts().context->treesShowLibraryModels(), shown);
+        QCOMPARE(f.window->parts().context->currentFolder(), shown ? f.folder("Vol 1") : QModelIndex());
         // Nothing of the window may keep the stack model once the test ends.
-        f.foldersTree()->setModel(f.window->folderProxy());
-        f.window->sideBar()->readingListsView()->setModel(f.window->readingListProxy());
-        f.window->folderProxy()->setSourceModel(f.window->folderModel());
-        f.window->readingListProxy()->setSourceModel(f.window->readingListModel());
+        f.foldersTree()->setModel(f.window->parts().folderProxy);
+        f.window->parts().sideBar->readingListsView()->setModel(f.window->parts().readingListProxy);
+        f.window->parts().folderProxy->setSourceModel(f.window->parts().folderModel);
+        f.window->parts().readingListProxy->setSourceModel(f.window->parts().readingListModel);
     }
 
     // Nothing selected: the first comic is selected and returned; else the
@@ -114,17 +115,17 @@ private slots:
         f.navigation->selectedFolder(f.proxyFolder("Many"));
         ComicsView *view = f.manager->comicsView();
         view->selectionModel()->clear();
-        const QModelIndexList first = f.window->context()->selectedComics();
+        const QModelIndexList first = f.window->parts().context->selectedComics();
         QCOMPARE(first.size(), 1);
         QCOMPARE(first.first().row(), 0);
         QVERIFY(view->selectionModel()->isRowSelected(0));
 
-        ComicModel *model = f.window->comicModel();
+        ComicModel *model = f.window->parts().comicModel;
         view->selectionModel()->select(model->index(7, 0),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         view->selectionModel()->select(model->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QList<int> rows;
-        for (const QModelIndex &index : f.window->context()->selectedComics())
+        for (const QModelIndex &index : f.window->parts().context->selectedComics())
             rows << index.row();
         QCOMPARE(rows, (QList<int> { 3, 7 }));
     }
@@ -142,18 +143,18 @@ private slots:
         QCOMPARE(f.shown(), QStringLiteral("comics"));
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("window-folder")).isEmpty());
 
-        LibrarySearchCoordinator *search = f.window->searchCoordinator();
+        LibrarySearchCoordinator *search = f.window->parts().searchCoordinator;
         QSignalSpy results(search, &LibrarySearchCoordinator::comicActionsDisabledChanged);
-        QSignalSpy folderResults(f.window->folderProxy(), &QAbstractItemModel::modelReset);
+        QSignalSpy folderResults(f.window->parts().folderProxy, &QAbstractItemModel::modelReset);
         // Typed into the field: the debouncer hands the last text on.
-        TessarySearchLineEdit *field = f.window->libraryHeader()->contentHeader()->searchField();
+        TessarySearchLineEdit *field = f.window->parts().libraryHeader->contentHeader()->searchField();
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("filename:vol"));
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(folderResults.size(), 1, 20000);
         QCOMPARE(results.first().first().toBool(), false);
-        QCOMPARE(f.window->headerModel()->searchText(), QStringLiteral("filename:vol"));
-        QCOMPARE(f.window->comicModel()->rowCount(), 2);
+        QCOMPARE(f.window->parts().headerModel->searchText(), QStringLiteral("filename:vol"));
+        QCOMPARE(f.window->parts().comicModel->rowCount(), 2);
         QTest::qWait(300);
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("window-search-results")).isEmpty());
 
@@ -167,7 +168,7 @@ private slots:
         field->clear();
         QTRY_VERIFY_WITH_TIMEOUT(!search->searchResultsShown(), 5000);
         QCOMPARE(f.shown(), QStringLiteral("comics"));
-        QCOMPARE(f.window->comicModel()->rowCount(), 2);
+        QCOMPARE(f.window->parts().comicModel->rowCount(), 2);
     }
 };
 

@@ -34,13 +34,13 @@ void selectRows(WindowFixture &f, const QList<int> &rows)
     QItemSelectionModel *selection = view->selectionModel();
     selection->clear();
     for (int row : rows)
-        selection->select(f.window->comicModel()->index(row, 0),
+        selection->select(f.window->parts().comicModel->index(row, 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 int rowOf(WindowFixture &f, const QString &fileName)
 {
-    const ComicModel *model = f.window->comicModel();
+    const ComicModel *model = f.window->parts().comicModel;
     for (int row = 0; row < model->rowCount(); ++row)
         if (model->index(row, 0).data(ComicModel::FileNameRole).toString() == fileName)
             return row;
@@ -161,12 +161,12 @@ private slots:
         if (source == "folder") {
             f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
         } else if (source == "reading list") {
-            f.window->sideBar()->readingListsView()->expandAll();
+            f.window->parts().sideBar->readingListsView()->expandAll();
             f.chooseList(f.proxyList(ReadingListModel::ReadingListType, "Alpha"));
         } else if (source == "label") {
             f.chooseList(f.proxyList(ReadingListModel::LabelType, "label"));
         } else {
-            f.chooseList(f.window->readingListProxy()->index(1, 0));
+            f.chooseList(f.window->parts().readingListProxy->index(1, 0));
         }
         const MenuProbe::Shown menu = comicsMenu(f, onView);
         QVERIFY(menu.shown);
@@ -271,7 +271,7 @@ private slots:
                  (QStringList { "Favorites", separator, "Later" }));
         QTRY_COMPARE(f.library.count(QStringLiteral("label_entry")), 1);
 
-        f.window->readingListModel()->deleteItem(f.list(ReadingListModel::LabelType, "label"));
+        f.window->parts().readingListModel->deleteItem(f.list(ReadingListModel::LabelType, "label"));
         QCOMPARE(comicsMenu(f, false).submenus.value(QStringLiteral("Add to...")), QStringList { "Favorites" });
     }
 
@@ -297,13 +297,13 @@ private slots:
         QFETCH(QString, completedEntry);
         QFETCH(QString, readEntry);
         WindowFixture f;
-        Folder folder = f.window->folderModel()->getFolder(f.folder("Series"));
+        Folder folder = f.window->parts().folderModel->getFolder(f.folder("Series"));
         folder.completed = completed;
         folder.finished = finished;
         folder.customImage = customImage;
         folder.type = Tessary::FileType::WebComic;
-        const MenuProbe::Shown menu
-                = MenuProbe::request([&] { f.window->menus()->showGridFoldersContextMenu(QPoint(200, 200), folder); });
+        const MenuProbe::Shown menu = MenuProbe::request(
+                [&] { f.window->parts().menus->showGridFoldersContextMenu(QPoint(200, 200), folder); });
         QStringList expected { "Open folder...",
                                "Rename folder",
                                "Update folder",
@@ -345,9 +345,9 @@ private slots:
         QFETCH(QString, column);
         QFETCH(int, stored);
         WindowFixture f;
-        const Folder folder = f.window->folderModel()->getFolder(f.folder("Series"));
-        QVERIFY(MenuProbe::request([&] { f.window->menus()->showGridFoldersContextMenu(QPoint(200, 200), folder); },
-                                   choose)
+        const Folder folder = f.window->parts().folderModel->getFolder(f.folder("Series"));
+        QVERIFY(MenuProbe::request(
+                        [&] { f.window->parts().menus->showGridFoldersContextMenu(QPoint(200, 200), folder); }, choose)
                         .chosen);
         QTRY_COMPARE(f.library
                              .scalar(QStringLiteral("SELECT %1 FROM folder WHERE id = %2")
@@ -364,15 +364,16 @@ private slots:
         const QString name = QStringLiteral("Issue #1 ?%");
         QDir(f.library.path()).mkpath(name);
         const quint64 id = f.library.addFolder(1, name);
-        f.window->folderModel()->reload();
-        const Folder folder = f.window->folderModel()->getFolder(f.window->folderModel()->getIndexFromFolderId(id));
+        f.window->parts().folderModel->reload();
+        const Folder folder
+                = f.window->parts().folderModel->getFolder(f.window->parts().folderModel->getIndexFromFolderId(id));
         QCOMPARE(folder.name, name);
 
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-        const MenuProbe::Shown menu
-                = MenuProbe::request([&] { f.window->menus()->showGridFoldersContextMenu(QPoint(200, 200), folder); },
-                                     { QStringLiteral("Open folder...") });
+        const MenuProbe::Shown menu = MenuProbe::request(
+                [&] { f.window->parts().menus->showGridFoldersContextMenu(QPoint(200, 200), folder); },
+                { QStringLiteral("Open folder...") });
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QVERIFY(menu.chosen);
         QCOMPARE(catcher.urls.size(), 1);
@@ -393,7 +394,7 @@ private slots:
         comic.info.id = f.library.scalar(QStringLiteral("SELECT comicInfoId FROM comic WHERE id = %1").arg(comicId))
                                 .toULongLong();
         const MenuProbe::Shown menu = MenuProbe::request(
-                [&] { f.window->menus()->showContinueReadingContextMenu(QPoint(150, 150), comic); },
+                [&] { f.window->parts().menus->showContinueReadingContextMenu(QPoint(150, 150), comic); },
                 { QStringLiteral("Set as unread") });
         QCOMPARE(menu.entries, QStringList { "Set as unread" });
         QTRY_COMPARE(f.library.scalar(QStringLiteral("SELECT read FROM comic_info WHERE id = %1").arg(comic.info.id))
@@ -427,7 +428,7 @@ private slots:
                                .arg(int(finished))
                                .arg(type)
                                .arg(f.ids.value("Series")));
-        f.window->folderModel()->reload();
+        f.window->parts().folderModel->reload();
         QVERIFY(DisplayTest::showAndWait(f.window.get()));
         TessaryFoldersView *tree = f.foldersTree();
         const QPoint at = centreOf(tree, f.proxyFolder("Series"));
@@ -461,7 +462,7 @@ private slots:
         WindowFixture f;
         QStringList texts;
         QMenu *typeMenu = nullptr;
-        for (QAction *action : f.window->sideBar()->selectedLibrary()->actions()) {
+        for (QAction *action : f.window->parts().sideBar->selectedLibrary()->actions()) {
             texts << (action->isSeparator() ? separator : action->text());
             if (action->menu())
                 typeMenu = action->menu();
@@ -500,7 +501,7 @@ private slots:
                                                 "comic WHERE fileName = 'vol 1 01.cbz')"))
                          .toInt(),
                  1);
-        f.window->folderModel()->reload();
+        f.window->parts().folderModel->reload();
         emit typeMenu->aboutToShow();
         QCOMPARE(MenuProbe::entries(typeMenu).at(1), QStringLiteral("[x] manga"));
     }
@@ -513,10 +514,11 @@ private slots:
         TessaryLibraryListWidget selector;
         QTreeView tree;
         LibraryWindowMenus menus(
-                f.window.get(), f.window->actions(), &selector, &tree, f.manager, &empty, f.window->folderProxy(),
-                f.window->readingListModel(), f.window->folderCoordinator(), f.window->comicCoordinator(),
-                f.window->organizeFilesCoordinator(), [] { return QModelIndexList(); }, [] { return qulonglong(0); },
-                [] { return QString(); }, [&f]() -> const Theme & { return f.window->currentTheme(); });
+                f.window.get(), f.window->parts().actions, &selector, &tree, f.manager, &empty,
+                f.window->parts().folderProxy, f.window->parts().readingListModel, f.window->parts().folderCoordinator,
+                f.window->parts().comicCoordinator, f.window->parts().organizeFilesCoordinator,
+                [] { return QModelIndexList(); }, [] { return qulonglong(0); }, [] { return QString(); },
+                [&f]() -> const Theme & { return *f.window->parts().theme; });
         menus.setupMenus();
         QMenu *typeMenu = nullptr;
         for (QAction *action : selector.actions())
@@ -559,10 +561,10 @@ private slots:
         QFETCH(QStringList, expected);
         WindowFixture f;
         f.ids["Inner"] = f.library.addNestedList(QStringLiteral("Inner"), f.ids.value("Alpha"), 0);
-        ReadingListModel *model = f.window->readingListModel();
+        ReadingListModel *model = f.window->parts().readingListModel;
         model->setupReadingListsData(model->dataPath());
         QVERIFY(DisplayTest::showAndWait(f.window.get()));
-        QTreeView *view = f.window->sideBar()->readingListsView();
+        QTreeView *view = f.window->parts().sideBar->readingListsView();
         view->expandAll();
         QModelIndex index;
         if (!name.isEmpty()) {
@@ -588,7 +590,7 @@ private slots:
     {
         WindowFixture f;
         QVERIFY(DisplayTest::showAndWait(f.window.get()));
-        QTreeView *view = f.window->sideBar()->readingListsView();
+        QTreeView *view = f.window->parts().sideBar->readingListsView();
         view->expandAll();
         const QModelIndex more = f.proxyList(ReadingListModel::ReadingListFolderType, "More");
         view->scrollTo(more);
@@ -629,8 +631,8 @@ private slots:
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("menus-comics")).isEmpty());
         menu->close();
 
-        const Folder folder = f.window->folderModel()->getFolder(f.folder("Series"));
-        f.window->menus()->showGridFoldersContextMenu(f.window->mapToGlobal(QPoint(500, 150)), folder);
+        const Folder folder = f.window->parts().folderModel->getFolder(f.folder("Series"));
+        f.window->parts().menus->showGridFoldersContextMenu(f.window->mapToGlobal(QPoint(500, 150)), folder);
         menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
         QVERIFY(QTest::qWaitForWindowExposed(menu, TestSupport::windowWaitMs));
@@ -649,7 +651,7 @@ private slots:
         QVERIFY(MenuProbe::request([&] { emit tree->customContextMenuRequested(folderAt); }, {},
                                    shoot(QStringLiteral("menus-folders-tree")))
                         .shown);
-        QTreeView *lists = f.window->sideBar()->readingListsView();
+        QTreeView *lists = f.window->parts().sideBar->readingListsView();
         lists->expandAll();
         const QPoint listAt = centreOf(lists, f.proxyList(ReadingListModel::ReadingListType, "Alpha"));
         QVERIFY(MenuProbe::request([&] { emit lists->customContextMenuRequested(listAt); }, {},

@@ -31,10 +31,10 @@ struct ShownFolder
 
     explicit ShownFolder(WindowFixture &fixture)
         : f(fixture)
-        , comics(fixture.window->comicModel())
+        , comics(fixture.window->parts().comicModel)
         , view(qobject_cast<ClassicComicsView *>(fixture.manager->comicsView()))
         , table(view ? view->findChild<TessaryTableView *>() : nullptr)
-        , libraryId(fixture.window->context()->libraryId())
+        , libraryId(fixture.window->parts().context->libraryId())
     {
     }
 
@@ -89,16 +89,16 @@ private slots:
         report.info.id = f.library.scalar(QStringLiteral("SELECT comicInfoId FROM comic WHERE id = %1").arg(report.id))
                                  .toULongLong();
         report.info.currentPage = 4;
-        QSignalSpy applied(f.window->outsideChangeQueue(), &OutsideChangeQueue::applied);
+        QSignalSpy applied(f.window->parts().outsideChangeQueue, &OutsideChangeQueue::applied);
         for (int row = 0; row < 10; ++row)
             f.window->updateViewsOnComicUpdateWithId(shown.libraryId, shown.idOf(row));
-        f.window->updateViewsOnLibraryContentChanged(f.window->libraries()->getUuid(libraryName));
+        f.window->updateViewsOnLibraryContentChanged(f.window->parts().libraries->getUuid(libraryName));
         f.window->updateViewsOnComicUpdate(shown.libraryId, report);
         QVERIFY(!shown.isRead(0));
 
         QVERIFY(applied.wait(TestSupport::windowWaitMs));
         QCOMPARE(applied.size(), 1);
-        QVERIFY(!f.window->outsideChangeQueue()->isPending());
+        QVERIFY(!f.window->parts().outsideChangeQueue->isPending());
         for (int row = 0; row < 10; ++row)
             QVERIFY2(shown.isRead(row), qPrintable(QString::number(row)));
         QVERIFY(!shown.isRead(10));
@@ -126,7 +126,7 @@ private slots:
             shown.markReadInDatabase(30);
             f.window->updateViewsOnComicUpdateWithId(shown.libraryId, shown.idOf(30));
         });
-        QSignalSpy applied(f.window->outsideChangeQueue(), &OutsideChangeQueue::applied);
+        QSignalSpy applied(f.window->parts().outsideChangeQueue, &OutsideChangeQueue::applied);
         f.window->updateViewsOnComicUpdateWithId(shown.libraryId, shown.idOf(0));
         QVERIFY(applied.wait(TestSupport::windowWaitMs));
         QVERIFY(reported);

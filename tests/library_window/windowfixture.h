@@ -48,10 +48,10 @@ struct WindowFixture : NavigationLibrary
         // A library folder holding only its data folder opens read-only.
         QDir(library.path()).mkpath(QStringLiteral("Series/Vol 1"));
         window = std::make_unique<LibraryWindow>();
-        manager = window->contentViewsManager();
-        navigation = window->navigationController();
+        manager = window->parts().contentViewsManager;
+        navigation = window->parts().navigationController;
         // The window opened the library on its own.
-        if (!QTest::qWaitFor([this] { return window->context()->treesShowLibraryModels(); }, 20000))
+        if (!QTest::qWaitFor([this] { return window->parts().context->treesShowLibraryModels(); }, 20000))
             qWarning("the window did not open the fixture library");
         window->resize(1100, 700);
     }
@@ -65,28 +65,28 @@ struct WindowFixture : NavigationLibrary
 
     QModelIndex folder(const char *name) const
     {
-        return window->folderModel()->getIndexFromFolderId(ids.value(QLatin1String(name)));
+        return window->parts().folderModel->getIndexFromFolderId(ids.value(QLatin1String(name)));
     }
-    QModelIndex proxyFolder(const char *name) const { return window->folderProxy()->mapFromSource(folder(name)); }
+    QModelIndex proxyFolder(const char *name) const { return window->parts().folderProxy->mapFromSource(folder(name)); }
     QModelIndex list(int type, const char *name) const
     {
-        return window->readingListModel()->indexOf(type, ids.value(QLatin1String(name)));
+        return window->parts().readingListModel->indexOf(type, ids.value(QLatin1String(name)));
     }
     QModelIndex proxyList(int type, const char *name) const
     {
-        return window->readingListProxy()->mapFromSource(list(type, name));
+        return window->parts().readingListProxy->mapFromSource(list(type, name));
     }
     // As a click in the lists tree does.
     void chooseList(const QModelIndex &proxyIndex)
     {
-        window->sideBar()->readingListsView()->setCurrentIndex(proxyIndex);
+        window->parts().sideBar->readingListsView()->setCurrentIndex(proxyIndex);
         navigation->selectedList(proxyIndex);
     }
-    TessaryFoldersView *foldersTree() const { return window->sideBar()->foldersView(); }
+    TessaryFoldersView *foldersTree() const { return window->parts().sideBar->foldersView(); }
     QWidget *page() const { return manager->comicsViewsStack()->currentWidget(); }
     GridComicsView *grid() const { return manager->gridView(); }
-    bool comicActionsEnabled() const { return window->actions()->selectAllComicsAction->isEnabled(); }
-    QString title() const { return window->headerModel()->folderName(); }
+    bool comicActionsEnabled() const { return window->parts().actions->selectAllComicsAction->isEnabled(); }
+    QString title() const { return window->parts().headerModel->folderName(); }
 
     // What the content area shows, by kind.
     QString shown() const

@@ -1,0 +1,8 @@
+#include "http/reportingrequesthandler.h"
+
+ReportingRequestHandler::ReportingRequestHandler(QObject *parent)
+    : HttpRequestHandler(parent)
+{
+}
+
+ReportingRequestHandler::~ReportingRequestHandler() = default;
