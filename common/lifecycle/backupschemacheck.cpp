@@ -1,6 +1,7 @@
 #include "lifecycle/backupschemacheck.h"
 
 #include "db/databasemanagement.h"
+#include "db/ownedconnection.h"
 #include "log/logger.h"
 
 #include <QHash>
@@ -54,7 +55,9 @@ KnownSchema buildKnownSchema()
                                            .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16);
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        OwnedConnection connection
+                = OwnedConnection::adopt(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName));
+        QSqlDatabase &db = connection.db();
         db.setDatabaseName(QStringLiteral(":memory:"));
         ok = db.open() && DataBaseManagement::createTables(db);
         QList<SchemaObject> objects;
@@ -74,7 +77,6 @@ KnownSchema buildKnownSchema()
                 known.triggers.insert(object.name, foldedSql(object.sql));
         }
     }
-    QSqlDatabase::removeDatabase(connectionName);
     known.complete = ok;
     if (!ok)
         QLOG_ERROR() << "Unable to build the library schema a backup is checked against";
@@ -102,34 +104,29 @@ QString BackupSchemaCheck::foreignObjects(const QString &databaseFile)
     if (!known.complete)
         return QStringLiteral("The library schema to check the backup against could not be built: it is not restored");
 
-    QString connectionName;
     QString message;
-    {
-        QSqlDatabase db = DataBaseManagement::loadDatabaseFromFile(databaseFile);
-        connectionName = db.connectionName();
-        bool ok = db.isOpen();
-        const QList<SchemaObject> objects = ok ? readSchema(db, &ok) : QList<SchemaObject>();
-        if (!ok)
-            message = QStringLiteral("The backup's schema cannot be read: %1").arg(databaseFile);
-        for (const SchemaObject &object : objects) {
-            if (!message.isEmpty())
-                break;
-            // SQLite's own tables (sqlite_sequence, sqlite_stat1).
-            if (object.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-                continue;
-            if (object.type == QLatin1String("table")) {
-                if (!known.tables.contains(object.name))
-                    message = describe(object);
-            } else if (object.type == QLatin1String("trigger")) {
-                const auto trigger = known.triggers.constFind(object.name);
-                if (trigger == known.triggers.cend() || *trigger != foldedSql(object.sql))
-                    message = describe(object);
-            } else if (object.type == QLatin1String("view")) {
+    OwnedConnection connection = OwnedConnection::forFile(databaseFile);
+    const QSqlDatabase &db = connection.db();
+    bool ok = db.isOpen();
+    const QList<SchemaObject> objects = ok ? readSchema(db, &ok) : QList<SchemaObject>();
+    if (!ok)
+        message = QStringLiteral("The backup's schema cannot be read: %1").arg(databaseFile);
+    for (const SchemaObject &object : objects) {
+        if (!message.isEmpty())
+            break;
+        // SQLite's own tables (sqlite_sequence, sqlite_stat1).
+        if (object.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            continue;
+        if (object.type == QLatin1String("table")) {
+            if (!known.tables.contains(object.name))
                 message = describe(object);
-            }
+        } else if (object.type == QLatin1String("trigger")) {
+            const auto trigger = known.triggers.constFind(object.name);
+            if (trigger == known.triggers.cend() || *trigger != foldedSql(object.sql))
+                message = describe(object);
+        } else if (object.type == QLatin1String("view")) {
+            message = describe(object);
         }
     }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
     return message;
 }

@@ -4,6 +4,7 @@
 
 #include "db/databaseconnection.h"
 #include "db/databasemanagement.h"
+#include "db/ownedconnection.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
 
@@ -74,11 +75,11 @@ QString sqlStringLiteral(const QString &text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-// Runs the export statements on the new file; false with the logged text of
-// the first step that failed.
-bool writeExport(const QString &connectionName, const QString &file, const QString &libraryDatabaseFile, QString *error)
+// Runs the export statements on the new file through the given connection
+// (added, not yet opened); false with the logged text of the first step that
+// failed.
+bool writeExport(QSqlDatabase &db, const QString &file, const QString &libraryDatabaseFile, QString *error)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(file);
     const auto fail = [error](const QString &text) {
         QLOG_ERROR().noquote() << text;
@@ -158,9 +159,13 @@ bool DatabaseLifecycle::exportComicsInfo(const QString &libraryDatabaseFile, con
         temporaryName = reservation.fileName();
     }
 
-    const QString connectionName = databaseConnectionName(QDir::cleanPath(outputFile));
-    const bool written = writeExport(connectionName, temporaryName, libraryDatabaseFile, error);
-    QSqlDatabase::removeDatabase(connectionName);
+    bool written = false;
+    {
+        // A plain connection: the export is a new file, not a library database.
+        OwnedConnection connection = OwnedConnection::adopt(QSqlDatabase::addDatabase(
+                QStringLiteral("QSQLITE"), databaseConnectionName(QDir::cleanPath(outputFile))));
+        written = writeExport(connection.db(), temporaryName, libraryDatabaseFile, error);
+    }
 
     QString renameError;
     if (written) {
@@ -209,142 +214,133 @@ bool DatabaseLifecycle::importComicsInfo(const QString &comicsInfoFile, const QS
         return fail(QStringLiteral("importComicsInfo: the comics information file is the library database %1")
                             .arg(libraryDatabaseFile));
 
-    QString importConnection;
-    QString libraryConnection;
-    bool imported = false;
     QList<QString> newCoverHashes;
-    {
-        QSqlDatabase source = DataBaseManagement::loadDatabaseFromFile(comicsInfoFile);
-        importConnection = source.connectionName();
-        QSqlDatabase library = DataBaseManagement::loadDatabaseFromFile(libraryDatabaseFile);
-        libraryConnection = library.connectionName();
+    OwnedConnection sourceConnection = OwnedConnection::forFile(comicsInfoFile);
+    OwnedConnection libraryConnection = OwnedConnection::forFile(libraryDatabaseFile);
+    QSqlDatabase &source = sourceConnection.db();
+    QSqlDatabase &library = libraryConnection.db();
 
-        imported = [&]() {
-            if (!source.isOpen())
-                return fail(QStringLiteral("importComicsInfo: unable to open %1").arg(comicsInfoFile));
-            if (!library.isOpen())
-                return fail(QStringLiteral("importComicsInfo: unable to open %1").arg(libraryDatabaseFile));
+    const bool imported = [&]() {
+        if (!source.isOpen())
+            return fail(QStringLiteral("importComicsInfo: unable to open %1").arg(comicsInfoFile));
+        if (!library.isOpen())
+            return fail(QStringLiteral("importComicsInfo: unable to open %1").arg(libraryDatabaseFile));
 
-            QSqlQuery rows(source);
-            rows.setForwardOnly(true);
-            if (!rows.exec(QStringLiteral("SELECT * FROM comic_info")))
-                return fail(QStringLiteral("importComicsInfo: unable to read %1 %2")
-                                    .arg(comicsInfoFile, rows.lastError().text()));
-            const QSqlRecord columns = rows.record();
-            if (columns.indexOf(QStringLiteral("hash")) < 0)
-                return fail(QStringLiteral("importComicsInfo: %1 has no hash column").arg(comicsInfoFile));
+        QSqlQuery rows(source);
+        rows.setForwardOnly(true);
+        if (!rows.exec(QStringLiteral("SELECT * FROM comic_info")))
+            return fail(QStringLiteral("importComicsInfo: unable to read %1 %2")
+                                .arg(comicsInfoFile, rows.lastError().text()));
+        const QSqlRecord columns = rows.record();
+        if (columns.indexOf(QStringLiteral("hash")) < 0)
+            return fail(QStringLiteral("importComicsInfo: %1 has no hash column").arg(comicsInfoFile));
 
-            // An older export lacks some columns: they keep their values.
-            const auto present = [&columns](const QStringList &names, const QStringList &forced) {
-                QStringList kept;
-                for (const QString &name : names) {
-                    if (forced.contains(name) || columns.indexOf(name) >= 0)
-                        kept.append(name);
-                }
-                for (const QString &name : forced) {
-                    if (!kept.contains(name))
-                        kept.append(name);
-                }
-                return kept;
-            };
-            const QStringList updateColumns = present(updatedColumns(), { QStringLiteral("edited") });
-            const QStringList insertColumns
-                    = present(insertedColumns(), { QStringLiteral("read"), QStringLiteral("edited") });
+        // An older export lacks some columns: they keep their values.
+        const auto present = [&columns](const QStringList &names, const QStringList &forced) {
+            QStringList kept;
+            for (const QString &name : names) {
+                if (forced.contains(name) || columns.indexOf(name) >= 0)
+                    kept.append(name);
+            }
+            for (const QString &name : forced) {
+                if (!kept.contains(name))
+                    kept.append(name);
+            }
+            return kept;
+        };
+        const QStringList updateColumns = present(updatedColumns(), { QStringLiteral("edited") });
+        const QStringList insertColumns
+                = present(insertedColumns(), { QStringLiteral("read"), QStringLiteral("edited") });
 
-            QStringList assignments;
+        QStringList assignments;
+        for (const QString &name : updateColumns)
+            assignments.append(QStringLiteral("%1 = :%1").arg(name));
+        const QString updateStatement
+                = QStringLiteral("UPDATE comic_info SET %1 WHERE hash = :hash").arg(assignments.join(QLatin1Char(',')));
+        const QString insertStatement
+                = QStringLiteral("INSERT INTO comic_info (%1,hash) VALUES (:%2,:hash)")
+                          .arg(insertColumns.join(QLatin1Char(',')), insertColumns.join(QStringLiteral(",:")));
+
+        // Speed over durability: one transaction, no sync per write.
+        QSqlQuery(library).exec(QStringLiteral("PRAGMA synchronous=OFF"));
+        if (!library.transaction())
+            return fail(QStringLiteral("importComicsInfo: unable to begin a transaction %1")
+                                .arg(library.lastError().text()));
+
+        const auto abandon = [&](const QString &text) {
+            library.rollback();
+            newCoverHashes.clear();
+            return fail(text);
+        };
+
+        int refused = 0;
+        while (rows.next()) {
+            const QSqlRecord record = rows.record();
+            const QString hash = record.value(QStringLiteral("hash")).toString();
+            if (!isComicIdentityHash(hash)) {
+                ++refused;
+                continue;
+            }
+
+            const QVariant coverPage = record.value(QStringLiteral("coverPage"));
+            if (coverPage.toInt() > 1) {
+                QSqlQuery current(library);
+                current.prepare(QStringLiteral("SELECT coverPage FROM comic_info where hash = :hash"));
+                current.bindValue(QStringLiteral(":hash"), hash);
+                if (!current.exec())
+                    return abandon(QStringLiteral("importComicsInfo: unable to read the cover page of %1 %2")
+                                           .arg(hash, current.lastError().text()));
+                if (current.next() && current.value(0).toInt() != coverPage.toInt())
+                    newCoverHashes.append(hash);
+            }
+
+            QSqlQuery update(library);
+            update.prepare(updateStatement);
             for (const QString &name : updateColumns)
-                assignments.append(QStringLiteral("%1 = :%1").arg(name));
-            const QString updateStatement = QStringLiteral("UPDATE comic_info SET %1 WHERE hash = :hash")
-                                                    .arg(assignments.join(QLatin1Char(',')));
-            const QString insertStatement
-                    = QStringLiteral("INSERT INTO comic_info (%1,hash) VALUES (:%2,:hash)")
-                              .arg(insertColumns.join(QLatin1Char(',')), insertColumns.join(QStringLiteral(",:")));
+                update.bindValue(QLatin1Char(':') + name, QVariant());
+            bindComicInfoFromRecord(record, update);
+            update.bindValue(QStringLiteral(":hash"), hash);
+            update.bindValue(QStringLiteral(":edited"), true);
+            if (!update.exec())
+                return abandon(QStringLiteral("importComicsInfo: unable to update %1 %2")
+                                       .arg(hash, update.lastError().text()));
+            if (update.numRowsAffected() > 0)
+                continue;
 
-            // Speed over durability: one transaction, no sync per write.
-            QSqlQuery(library).exec(QStringLiteral("PRAGMA synchronous=OFF"));
-            if (!library.transaction())
-                return fail(QStringLiteral("importComicsInfo: unable to begin a transaction %1")
-                                    .arg(library.lastError().text()));
+            QSqlQuery insert(library);
+            insert.prepare(insertStatement);
+            for (const QString &name : insertColumns)
+                insert.bindValue(QLatin1Char(':') + name, QVariant());
+            bindComicInfoFromRecord(record, insert);
+            insert.bindValue(QStringLiteral(":hash"), hash);
+            insert.bindValue(QStringLiteral(":edited"), true);
+            insert.bindValue(QStringLiteral(":read"), false);
+            if (!insert.exec())
+                return abandon(QStringLiteral("importComicsInfo: unable to insert %1 %2")
+                                       .arg(hash, insert.lastError().text()));
+        }
+        if (rows.lastError().isValid())
+            return abandon(QStringLiteral("importComicsInfo: unable to read %1 %2")
+                                   .arg(comicsInfoFile, rows.lastError().text()));
+        if (!library.commit())
+            return abandon(QStringLiteral("importComicsInfo: unable to commit %1").arg(library.lastError().text()));
+        if (refused > 0) {
+            QLOG_ERROR().noquote() << "importComicsInfo: refused rows without a valid identity hash:" << refused;
+        }
+        return true;
+    }();
 
-            const auto abandon = [&](const QString &text) {
-                library.rollback();
-                newCoverHashes.clear();
-                return fail(text);
-            };
-
-            int refused = 0;
-            while (rows.next()) {
-                const QSqlRecord record = rows.record();
-                const QString hash = record.value(QStringLiteral("hash")).toString();
-                if (!isComicIdentityHash(hash)) {
-                    ++refused;
-                    continue;
-                }
-
-                const QVariant coverPage = record.value(QStringLiteral("coverPage"));
-                if (coverPage.toInt() > 1) {
-                    QSqlQuery current(library);
-                    current.prepare(QStringLiteral("SELECT coverPage FROM comic_info where hash = :hash"));
-                    current.bindValue(QStringLiteral(":hash"), hash);
-                    if (!current.exec())
-                        return abandon(QStringLiteral("importComicsInfo: unable to read the cover page of %1 %2")
-                                               .arg(hash, current.lastError().text()));
-                    if (current.next() && current.value(0).toInt() != coverPage.toInt())
-                        newCoverHashes.append(hash);
-                }
-
-                QSqlQuery update(library);
-                update.prepare(updateStatement);
-                for (const QString &name : updateColumns)
-                    update.bindValue(QLatin1Char(':') + name, QVariant());
-                bindComicInfoFromRecord(record, update);
-                update.bindValue(QStringLiteral(":hash"), hash);
-                update.bindValue(QStringLiteral(":edited"), true);
-                if (!update.exec())
-                    return abandon(QStringLiteral("importComicsInfo: unable to update %1 %2")
-                                           .arg(hash, update.lastError().text()));
-                if (update.numRowsAffected() > 0)
-                    continue;
-
-                QSqlQuery insert(library);
-                insert.prepare(insertStatement);
-                for (const QString &name : insertColumns)
-                    insert.bindValue(QLatin1Char(':') + name, QVariant());
-                bindComicInfoFromRecord(record, insert);
-                insert.bindValue(QStringLiteral(":hash"), hash);
-                insert.bindValue(QStringLiteral(":edited"), true);
-                insert.bindValue(QStringLiteral(":read"), false);
-                if (!insert.exec())
-                    return abandon(QStringLiteral("importComicsInfo: unable to insert %1 %2")
-                                           .arg(hash, insert.lastError().text()));
-            }
-            if (rows.lastError().isValid())
-                return abandon(QStringLiteral("importComicsInfo: unable to read %1 %2")
-                                       .arg(comicsInfoFile, rows.lastError().text()));
-            if (!library.commit())
-                return abandon(QStringLiteral("importComicsInfo: unable to commit %1").arg(library.lastError().text()));
-            if (refused > 0) {
-                QLOG_ERROR().noquote() << "importComicsInfo: refused rows without a valid identity hash:" << refused;
-            }
-            return true;
-        }();
-
-        if (imported && extractCover) {
-            const QString libraryFolder = libraryFolderOfDataFolder(QFileInfo(libraryDatabaseFile).path());
-            for (const QString &hash : std::as_const(newCoverHashes)) {
-                QSqlQuery comic(library);
-                comic.prepare(QStringLiteral("SELECT c.path,ci.coverPage FROM comic c INNER JOIN comic_info ci ON "
-                                             "(c.comicInfoId = ci.id) where ci.hash = :hash"));
-                comic.bindValue(QStringLiteral(":hash"), hash);
-                if (comic.exec() && comic.next())
-                    extractCover(libraryFolder + comic.value(0).toString(), comicCoverPath(libraryFolder, hash),
-                                 comic.value(1).toInt());
-            }
+    if (imported && extractCover) {
+        const QString libraryFolder = libraryFolderOfDataFolder(QFileInfo(libraryDatabaseFile).path());
+        for (const QString &hash : std::as_const(newCoverHashes)) {
+            QSqlQuery comic(library);
+            comic.prepare(QStringLiteral("SELECT c.path,ci.coverPage FROM comic c INNER JOIN comic_info ci ON "
+                                         "(c.comicInfoId = ci.id) where ci.hash = :hash"));
+            comic.bindValue(QStringLiteral(":hash"), hash);
+            if (comic.exec() && comic.next())
+                extractCover(libraryFolder + comic.value(0).toString(), comicCoverPath(libraryFolder, hash),
+                             comic.value(1).toInt());
         }
     }
-    if (!importConnection.isEmpty())
-        QSqlDatabase::removeDatabase(importConnection);
-    if (!libraryConnection.isEmpty())
-        QSqlDatabase::removeDatabase(libraryConnection);
     return imported;
 }

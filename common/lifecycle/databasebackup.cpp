@@ -5,7 +5,7 @@
 #include "lifecycle/durablefiles.h"
 #include "lifecycle/lifecycleclock.h"
 
-#include "db/databasemanagement.h"
+#include "db/ownedconnection.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
 
@@ -85,29 +85,23 @@ const QStringList &databaseSidecarSuffixes()
 
 bool DatabaseLifecycle::validateDatabase(const QString &databaseFile, QString *error, QString *version)
 {
-    QString connectionName;
     bool valid = false;
     QString foundVersion;
-    {
-        QSqlDatabase db = DataBaseManagement::loadDatabaseFromFile(databaseFile);
-        connectionName = db.connectionName();
-        if (!db.isOpen()) {
-            setMessage(error, QStringLiteral("Unable to open database: %1").arg(databaseFile));
-        } else {
-            QSqlQuery versionQuery(db);
-            QSqlQuery checkQuery(db);
-            const bool versionRead
-                    = versionQuery.exec(QStringLiteral("SELECT version FROM db_info")) && versionQuery.next();
-            const bool checked = checkQuery.exec(QStringLiteral("PRAGMA quick_check")) && checkQuery.next();
-            valid = versionRead && checked && checkQuery.value(0).toString() == QLatin1String("ok");
-            if (valid)
-                foundVersion = versionQuery.value(0).toString();
-            else
-                setMessage(error, QStringLiteral("Database validation failed: %1").arg(databaseFile));
-        }
+    OwnedConnection connection = OwnedConnection::forFile(databaseFile);
+    if (!connection.db().isOpen()) {
+        setMessage(error, QStringLiteral("Unable to open database: %1").arg(databaseFile));
+    } else {
+        QSqlQuery versionQuery(connection.db());
+        QSqlQuery checkQuery(connection.db());
+        const bool versionRead
+                = versionQuery.exec(QStringLiteral("SELECT version FROM db_info")) && versionQuery.next();
+        const bool checked = checkQuery.exec(QStringLiteral("PRAGMA quick_check")) && checkQuery.next();
+        valid = versionRead && checked && checkQuery.value(0).toString() == QLatin1String("ok");
+        if (valid)
+            foundVersion = versionQuery.value(0).toString();
+        else
+            setMessage(error, QStringLiteral("Database validation failed: %1").arg(databaseFile));
     }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
     if (valid && version)
         *version = foundVersion;
     return valid;
@@ -115,24 +109,18 @@ bool DatabaseLifecycle::validateDatabase(const QString &databaseFile, QString *e
 
 bool DatabaseLifecycle::copyDatabase(const QString &sourceFile, const QString &destinationFile, QString *error)
 {
-    QString connectionName;
     bool copied = false;
-    {
-        QSqlDatabase db = DataBaseManagement::loadDatabaseFromFile(sourceFile);
-        connectionName = db.connectionName();
-        if (!db.isOpen()) {
-            setMessage(error, QStringLiteral("Unable to open database: %1").arg(sourceFile));
-        } else {
-            QString target = QDir::toNativeSeparators(destinationFile);
-            target.replace(QLatin1Char('\''), QStringLiteral("''"));
-            QSqlQuery vacuum(db);
-            copied = vacuum.exec(QStringLiteral("VACUUM main INTO '%1'").arg(target));
-            if (!copied)
-                setMessage(error, vacuum.lastError().text());
-        }
+    OwnedConnection connection = OwnedConnection::forFile(sourceFile);
+    if (!connection.db().isOpen()) {
+        setMessage(error, QStringLiteral("Unable to open database: %1").arg(sourceFile));
+    } else {
+        QString target = QDir::toNativeSeparators(destinationFile);
+        target.replace(QLatin1Char('\''), QStringLiteral("''"));
+        QSqlQuery vacuum(connection.db());
+        copied = vacuum.exec(QStringLiteral("VACUUM main INTO '%1'").arg(target));
+        if (!copied)
+            setMessage(error, vacuum.lastError().text());
     }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
     return copied;
 }
 

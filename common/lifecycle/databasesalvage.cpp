@@ -5,7 +5,7 @@
 #include "lifecycle/lifecycledetail.h"
 #include "lifecycle/rowsalvage.h"
 
-#include "db/databasemanagement.h"
+#include "db/ownedconnection.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
 
@@ -101,20 +101,14 @@ DatabaseSalvageResult DatabaseLifecycle::salvageDatabase(const QString &libraryP
     }
 
     {
-        QString connectionName;
-        {
-            QSqlDatabase db = DataBaseManagement::loadDatabaseFromFile(live);
-            connectionName = db.connectionName();
-            if (db.isOpen()) {
-                QSqlQuery reindex(db);
-                if (!reindex.exec(QStringLiteral("REINDEX"))) {
-                    QLOG_INFO().noquote() << "REINDEX did not complete during salvage:" << reindex.lastError().text();
-                }
+        OwnedConnection connection = OwnedConnection::forFile(live);
+        if (connection.db().isOpen()) {
+            QSqlQuery reindex(connection.db());
+            if (!reindex.exec(QStringLiteral("REINDEX"))) {
+                QLOG_INFO().noquote() << "REINDEX did not complete during salvage:" << reindex.lastError().text();
             }
-            db.close();
         }
-        if (!connectionName.isEmpty())
-            QSqlDatabase::removeDatabase(connectionName);
+        connection.db().close();
     }
 
     if (validateDatabase(live)) {
@@ -213,29 +207,24 @@ DatabaseAccess DatabaseLifecycle::checkDatabaseAccess(const QString &libraryPath
         access.canWriteFolder = probe.open();
     }
 
-    QString connectionName;
-    {
-        QSqlDatabase db = DataBaseManagement::loadDatabaseFromFile(live);
-        connectionName = db.connectionName();
-        if (db.isOpen()) {
-            {
-                QSqlQuery version(db);
-                access.canRead = version.exec(QStringLiteral("SELECT version FROM db_info")) && version.next()
-                        && !version.value(0).toString().isEmpty();
-            }
-            if (db.transaction()) {
-                QSqlQuery create(db);
-                if (create.exec(QStringLiteral("CREATE TABLE test_write (id INTEGER);"))) {
-                    create.finish();
-                    access.canWrite = db.rollback();
-                } else {
-                    db.rollback();
-                }
-            }
-            db.close();
+    OwnedConnection connection = OwnedConnection::forFile(live);
+    QSqlDatabase &db = connection.db();
+    if (db.isOpen()) {
+        {
+            QSqlQuery version(db);
+            access.canRead = version.exec(QStringLiteral("SELECT version FROM db_info")) && version.next()
+                    && !version.value(0).toString().isEmpty();
         }
+        if (db.transaction()) {
+            QSqlQuery create(db);
+            if (create.exec(QStringLiteral("CREATE TABLE test_write (id INTEGER);"))) {
+                create.finish();
+                access.canWrite = db.rollback();
+            } else {
+                db.rollback();
+            }
+        }
+        db.close();
     }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
     return access;
 }

@@ -2,6 +2,7 @@
 
 #include "db/databasemanagement.h"
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "lifecycle/databaselifecycle.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
@@ -226,18 +227,12 @@ const QList<UpgradeStep> &upgradeSteps()
 QString DatabaseLifecycle::checkValidDB(const QString &databaseFile)
 {
     QString version;
-    QString connectionName;
-    {
-        QSqlDatabase db = DataBaseManagement::loadDatabaseFromFile(databaseFile);
-        connectionName = db.connectionName();
-        if (db.isValid() && db.isOpen()) {
-            QSqlQuery query(db);
-            if (query.exec(QStringLiteral("SELECT * FROM db_info")) && query.next())
-                version = query.value(query.record().indexOf(QStringLiteral("version"))).toString();
-        }
+    OwnedConnection connection = OwnedConnection::forFile(databaseFile);
+    if (connection.isOpen()) {
+        QSqlQuery query(connection.db());
+        if (query.exec(QStringLiteral("SELECT * FROM db_info")) && query.next())
+            version = query.value(query.record().indexOf(QStringLiteral("version"))).toString();
     }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
     return version;
 }
 
@@ -288,62 +283,56 @@ bool LifecycleDetail::upgradeLibraryDatabase(const QString &libraryPath, bool re
         return false;
     }
 
-    QString connectionName;
     bool result = true;
-    {
-        QSqlDatabase db = DataBaseManagement::loadDatabaseFromFile(databaseFile);
-        connectionName = db.connectionName();
-        if (!db.isValid() || !db.isOpen()) {
-            QLOG_ERROR().noquote() << "Database upgrade failed: unable to open" << databaseFile;
+    OwnedConnection connection = OwnedConnection::forFile(databaseFile);
+    QSqlDatabase &db = connection.db();
+    if (!connection.isOpen()) {
+        QLOG_ERROR().noquote() << "Database upgrade failed: unable to open" << databaseFile;
+        result = false;
+    } else {
+        // Outside the transaction: SQLite ignores this pragma inside one.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        if (!db.transaction()) {
+            QLOG_ERROR().noquote() << "Failed to start transaction for database update";
+            db.rollback();
             result = false;
         } else {
-            // Outside the transaction: SQLite ignores this pragma inside one.
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-            if (!db.transaction()) {
-                QLOG_ERROR().noquote() << "Failed to start transaction for database update";
-                db.rollback();
-                result = false;
-            } else {
-                const QList<UpgradeStep> &steps = upgradeSteps();
-                for (qsizetype i = 0; i < steps.size(); ++i) {
-                    const UpgradeStep &step = steps.at(i);
-                    if (DatabaseLifecycle::compareVersions(version, QLatin1String(step.version)) >= 0)
-                        continue;
-                    // The entry migration converts complete old tables only.
-                    if (i == steps.size() - 1 && !result)
-                        continue;
-                    result = step.apply(db, libraryPath) && result;
-                }
+            const QList<UpgradeStep> &steps = upgradeSteps();
+            for (qsizetype i = 0; i < steps.size(); ++i) {
+                const UpgradeStep &step = steps.at(i);
+                if (DatabaseLifecycle::compareVersions(version, QLatin1String(step.version)) >= 0)
+                    continue;
+                // The entry migration converts complete old tables only.
+                if (i == steps.size() - 1 && !result)
+                    continue;
+                result = step.apply(db, libraryPath) && result;
+            }
 
-                // Whatever the version: a database of this version made before
-                // the parent indexes existed gets them here.
-                if (result)
-                    result = DataBaseManagement::createParentIndexes(db);
+            // Whatever the version: a database of this version made before
+            // the parent indexes existed gets them here.
+            if (result)
+                result = DataBaseManagement::createParentIndexes(db);
 
-                if (result && DatabaseLifecycle::compareVersions(version, QStringLiteral("9.5.0")) < 0)
-                    DBHelper::updateChildrenInfo(db);
+            if (result && DatabaseLifecycle::compareVersions(version, QStringLiteral("9.5.0")) < 0)
+                DBHelper::updateChildrenInfo(db);
 
-                if (result) {
-                    QSqlQuery update(db);
-                    update.prepare(QStringLiteral("UPDATE db_info SET version = :version"));
-                    update.bindValue(QStringLiteral(":version"),
-                                     QLatin1String(DataBaseManagement::currentDatabaseVersion));
-                    if (update.exec() && update.numRowsAffected() > 0) {
-                        if (!db.commit()) {
-                            QLOG_ERROR().noquote() << "Failed to commit transaction for database update";
-                            result = false;
-                        }
-                    } else {
+            if (result) {
+                QSqlQuery update(db);
+                update.prepare(QStringLiteral("UPDATE db_info SET version = :version"));
+                update.bindValue(QStringLiteral(":version"), QLatin1String(DataBaseManagement::currentDatabaseVersion));
+                if (update.exec() && update.numRowsAffected() > 0) {
+                    if (!db.commit()) {
+                        QLOG_ERROR().noquote() << "Failed to commit transaction for database update";
                         result = false;
                     }
+                } else {
+                    result = false;
                 }
-                if (!result)
-                    db.rollback();
             }
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+            if (!result)
+                db.rollback();
         }
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
     return result;
 }
