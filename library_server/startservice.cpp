@@ -23,6 +23,8 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include <optional>
+
 int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &firstPositionalArguments,
           QSettings *settings, QTextStream &out)
 {
@@ -87,6 +89,10 @@ int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &
     TessaryLibraries libraries;
     auto *coordinator = new LibrariesUpdateCoordinator(settings, &libraries, [] { return true; });
 
+    // Caught from before the server listens, which is when a caller can
+    // first tell it has started: a stop then waits in the watcher until the
+    // event loop runs.
+    std::optional<StopSignalWatcher> stopSignals(std::in_place);
     auto *httpServer = new TessaryHttpServer(
             [coordinator](QObject *parent) -> HttpRequestHandler * { return new RequestMapper(coordinator, parent); });
     httpServer->start(temporaryPort);
@@ -111,11 +117,8 @@ int start(QCoreApplication &app, QCommandLineParser &parser, const QStringList &
     if (settings->value(QStringLiteral("UPDATE_LIBRARIES_AT_STARTUP"), false).toBool())
         coordinator->updateLibraries();
 
-    int code = 0;
-    {
-        StopSignalWatcher stopSignals;
-        code = app.exec();
-    }
+    const int code = app.exec();
+    stopSignals.reset();
     QLOG_INFO() << "TessaryLibrary closed with exit code :" << code;
 
     // The update first, so that no library is left locked mid-update, then

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <optional>
+
 int main(int argc, char **argv)
 {
     using namespace Tessary;
@@ -29,6 +31,14 @@ int main(int argc, char **argv)
     installViewerTranslator();
 
     auto *window = new MainWindowViewer(HttpVersionChecker::defaultVersionFileUrl());
+    // A stop from outside closes the window as the user does, so the reading
+    // progress still reaches the library. It is caught from before the
+    // window shows, which is when a caller can first tell the viewer has
+    // started: a stop then waits in the watcher until the event loop runs.
+    std::optional<StopSignalWatcher> stopSignals(std::in_place, [window] {
+        window->close();
+        QCoreApplication::exit(0);
+    });
     const ViewerOpenRequest request = viewerOpenRequest(parser);
     switch (request.kind) {
     case ViewerOpenRequest::Kind::Nothing:
@@ -46,16 +56,8 @@ int main(int argc, char **argv)
     window->show();
     QLOG_DEBUG() << "Main window shown";
 
-    int exitCode = 0;
-    {
-        // A stop from outside closes the window as the user does, so the
-        // reading progress still reaches the library.
-        StopSignalWatcher stopSignals([window] {
-            window->close();
-            QCoreApplication::exit(0);
-        });
-        exitCode = QApplication::exec();
-    }
+    const int exitCode = QApplication::exec();
+    stopSignals.reset();
 
     delete window;
     reportViewerExitCode(exitCode);

@@ -16,6 +16,8 @@
 #include <QCommandLineParser>
 #include <QSettings>
 
+#include <optional>
+
 int main(int argc, char *argv[])
 {
     using namespace Tessary;
@@ -59,6 +61,11 @@ int main(int argc, char *argv[])
             [&window](QObject *parent) { return new RequestMapper(window->librariesUpdateCoordinator(), parent); });
     auto *localServer = new TessaryLocalServer();
     window = new LibraryWindow(httpServer);
+    // A stop from outside quits as the Quit command does, tray or not. It is
+    // caught from before the server listens and the window shows: that is
+    // when a caller can first tell the program has started, and a stop then
+    // waits in the watcher until the event loop runs.
+    std::optional<StopSignalWatcher> stopSignals(std::in_place, [window] { window->closeApp(); });
     if (settings.value(QStringLiteral("SERVER_ON"), true).toBool())
         httpServer->start();
 
@@ -74,12 +81,8 @@ int main(int argc, char *argv[])
         window->show();
 
     app.installEventFilter(window);
-    int code = 0;
-    {
-        // A stop from outside quits as the Quit command does, tray or not.
-        StopSignalWatcher stopSignals([window] { window->closeApp(); });
-        code = QApplication::exec();
-    }
+    const int code = QApplication::exec();
+    stopSignals.reset();
 
     QLOG_INFO() << "TessaryLibrary closed with exit code :" << code;
     reportArchiveLibraryExitCode(code);
