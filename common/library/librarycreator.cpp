@@ -99,9 +99,9 @@ void LibraryCreator::failByCreating(const QString &message)
         emit failedOpeningDB(message);
 }
 
-QSqlDatabase LibraryCreator::database() const
+QSqlDatabase LibraryCreator::database()
 {
-    return QSqlDatabase::database(m_connectionName, false);
+    return m_connection ? m_connection->db() : QSqlDatabase();
 }
 
 QString LibraryCreator::relativePathOf(const QString &absolutePath) const
@@ -151,7 +151,6 @@ void LibraryCreator::run()
         return;
     }
 
-    m_connectionName.clear();
     QString error;
     if (!DatabaseLifecycle::resumeInterruptedRestore(m_source, &error, true)) {
         QLOG_ERROR() << error;
@@ -184,10 +183,8 @@ void LibraryCreator::run()
     m_statements.reset();
     m_folderMarks.clear();
     m_coverNames.reset();
-    if (!m_connectionName.isEmpty()) {
-        QSqlDatabase::removeDatabase(m_connectionName);
-        m_connectionName.clear();
-    }
+    // The statements are gone: the job's connection goes on its own thread.
+    m_connection.reset();
 }
 
 bool LibraryCreator::chooseCreationMode(const QString &dbFile)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/folder.h"
+#include "db/ownedconnection.h"
 #include "library/libraryscanstatements.h"
 #include "library/maintenancelockfailure.h"
 #include "library/missingcomicmatcher.h"
@@ -141,7 +142,8 @@ private:
     void checkForChange(const QString &filePath, qint64 size, qint64 modified,
                         const LibraryScanStatements::StoredComicFile &stored);
     QString relativePathOf(const QString &absolutePath) const;
-    QSqlDatabase database() const;
+    // The job's connection; not valid before create() or update() opened it.
+    QSqlDatabase database();
     void countAdded(bool added);
     // "<added> added, <updated> updated, <removed> removed, <failed> failed".
     QString countsText() const;
@@ -152,7 +154,8 @@ private:
     QString m_folderPath;
     quint64 m_folderId = 0;
     QStringList m_nameFilters;
-    QString m_connectionName;
+    // Opened and removed on the creator's thread, within one run.
+    std::optional<OwnedConnection> m_connection;
     std::vector<FolderEntry> m_folders;
     // Indexes into m_folders, from the root to the folder being walked.
     QList<qsizetype> m_folderStack;

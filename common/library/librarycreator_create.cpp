@@ -29,8 +29,9 @@ void LibraryCreator::create()
     m_folders.clear();
     m_folderStack.clear();
     QDir().mkpath(coversFolderPath(m_target));
-    QSqlDatabase db = DataBaseManagement::createDatabase(dataFolderDbFilePath(QDir::cleanPath(m_target)));
-    m_connectionName = db.connectionName();
+    m_connection.emplace(OwnedConnection::adopt(
+            DataBaseManagement::createDatabase(dataFolderDbFilePath(QDir::cleanPath(m_target)))));
+    QSqlDatabase &db = m_connection->db();
     if (!db.isOpen()) {
         const QString text = errorText(db.lastError());
         QLOG_ERROR() << "Unable to create data base" << text;

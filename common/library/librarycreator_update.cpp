@@ -1,6 +1,5 @@
 #include "library/librarycreator.h"
 
-#include "db/databasemanagement.h"
 #include "db/dbhelper.h"
 #include "library/comichash.h"
 #include "library/librarycreator_p.h"
@@ -155,14 +154,14 @@ void LibraryCreator::update()
         return;
     }
 
-    QSqlDatabase db = DataBaseManagement::loadDatabase(m_target);
+    m_connection.emplace(m_target);
+    QSqlDatabase &db = m_connection->db();
     if (!db.isValid()) {
         const QString message = QStringLiteral("Unable to find database at: ") + m_target;
         QLOG_ERROR() << message;
         emit failedOpeningDB(message);
         return;
     }
-    m_connectionName = db.connectionName();
     if (!db.isOpen()) {
         const QString text = errorText(db.lastError());
         QLOG_ERROR() << "Unable to open database" << text;
@@ -255,21 +254,15 @@ bool LibraryCreator::prepareFolderStack()
         relative.remove(0, 1);
     const QStringList parts = relative.split(QLatin1Char('/'));
 
-    QString connectionName;
     {
-        QSqlDatabase db = DataBaseManagement::loadDatabase(m_target);
-        if (!db.isValid() || !db.isOpen()) {
+        OwnedConnection connection(m_target);
+        if (!connection.isOpen()) {
             const QString message = QStringLiteral("Unable to find database at: ") + m_target;
             QLOG_ERROR() << message;
             emit failedOpeningDB(message);
-            if (db.isValid())
-                connectionName = db.connectionName();
-            db = QSqlDatabase();
-            if (!connectionName.isEmpty())
-                QSqlDatabase::removeDatabase(connectionName);
             return false;
         }
-        connectionName = db.connectionName();
+        const QSqlDatabase &db = connection.db();
 
         pushRoot(db);
         QString pathSoFar;
@@ -297,7 +290,6 @@ bool LibraryCreator::prepareFolderStack()
                          << pushed.parentId;
         }
     }
-    QSqlDatabase::removeDatabase(connectionName);
     QLOG_DEBUG() << "Relative path : " << relative;
     return true;
 }
