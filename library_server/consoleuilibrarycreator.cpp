@@ -3,6 +3,7 @@
 #include "db/databasemanagement.h"
 #include "library/librarieslistlock.h"
 #include "library/librarycreator.h"
+#include "library/libraryregistration.h"
 #include "library/tessarylibraries.h"
 #include "lifecycle/databaselifecycle.h"
 #include "lifecycle/librarymaintenancelock.h"
@@ -44,6 +45,12 @@ bool refuseBlankName(const QString &name)
     return true;
 }
 
+void printListedFolder(const QString &cleanPath, const QString &holder)
+{
+    std::cout << "The folder " << cleanPath << " is already in the list as the library \"" << holder << "\"."
+              << std::endl;
+}
+
 // One folder under two names is one library (one id file, one UUID) that
 // every "update all" would scan twice.
 bool refuseListedFolder(const TessaryLibraries &libraries, const QString &cleanPath)
@@ -51,8 +58,7 @@ bool refuseListedFolder(const TessaryLibraries &libraries, const QString &cleanP
     const QString holder = libraries.nameOfFolder(cleanPath);
     if (holder.isEmpty())
         return false;
-    std::cout << "The folder " << cleanPath << " is already in the list as the library \"" << holder << "\"."
-              << std::endl;
+    printListedFolder(cleanPath, holder);
     return true;
 }
 
@@ -178,26 +184,28 @@ bool ConsoleUILibraryCreator::createLibrary(const QString &name, const QString &
 
     // The list is read again under its lock right before the change, so that
     // a library another program registered during the scan is kept.
-    LibrariesListLock listLock;
     TessaryLibraries libraries;
-    bool saved = false;
-    if (listLock.lock()) {
-        libraries.load();
-        if (libraries.contains(name)) {
-            std::cout << "A Library named \"" << name << "\" already exists in database." << std::endl;
-            return false;
-        }
-        if (refuseListedFolder(libraries, cleanPath))
-            return false;
-        libraries.addLibrary(name, cleanPath);
-        saved = libraries.save();
+    using LibraryRegistration::Outcome;
+    const LibraryRegistration::Result registration = LibraryRegistration::add(libraries, name, cleanPath);
+    switch (registration.outcome) {
+    case Outcome::Added:
+    case Outcome::AlreadyListed:
         reportDamagedListCopy(libraries);
-    }
-    if (!saved) {
-        std::cout << "The library was created, but its registration could not be saved." << std::endl;
+        return true;
+    case Outcome::NameTaken:
+        std::cout << "A Library named \"" << name << "\" already exists in database." << std::endl;
         return false;
+    case Outcome::FolderTaken:
+        printListedFolder(cleanPath, registration.folderHolder);
+        return false;
+    case Outcome::NotSaved:
+        reportDamagedListCopy(libraries);
+        break;
+    case Outcome::ListLocked:
+        break;
     }
-    return true;
+    std::cout << "The library was created, but its registration could not be saved." << std::endl;
+    return false;
 }
 
 bool ConsoleUILibraryCreator::updateLibrary(const QString &path, bool removeStaleLock)
@@ -240,26 +248,28 @@ bool ConsoleUILibraryCreator::addExistingLibrary(const QString &name, const QStr
         return false;
     }
 
-    LibrariesListLock listLock;
-    if (!listLock.lock()) {
+    TessaryLibraries libraries;
+    using LibraryRegistration::Outcome;
+    const LibraryRegistration::Result registration = LibraryRegistration::add(libraries, name, cleanPath);
+    switch (registration.outcome) {
+    case Outcome::ListLocked:
         printListNotLocked();
         return false;
-    }
-    TessaryLibraries libraries;
-    libraries.load();
-    if (libraries.contains(name)) {
+    case Outcome::NameTaken:
         std::cout << "A Library named \"" << name << "\" already exists in the database." << std::endl;
         return false;
-    }
-    if (refuseListedFolder(libraries, cleanPath))
+    case Outcome::FolderTaken:
+        printListedFolder(cleanPath, registration.folderHolder);
         return false;
-    libraries.addLibrary(name, cleanPath);
-    const bool saved = libraries.save();
-    reportDamagedListCopy(libraries);
-    if (!saved) {
+    case Outcome::NotSaved:
+        reportDamagedListCopy(libraries);
         std::cout << "The list of libraries could not be saved: " << TessaryLibraries::settingsFilePath() << std::endl;
         return false;
+    case Outcome::Added:
+    case Outcome::AlreadyListed:
+        break;
     }
+    reportDamagedListCopy(libraries);
     std::cout << "Library added : " << name << " at " << cleanPath << std::endl;
     return true;
 }

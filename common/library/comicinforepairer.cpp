@@ -3,8 +3,8 @@
 
 #include "db/comicinfo.h"
 #include "db/coverimage.h"
-#include "db/databasemanagement.h"
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "library/comicinfoxmlreader.h"
 #include "library/coverreplacement.h"
 #include "library/initialcomicinfoextractor.h"
@@ -105,21 +105,14 @@ void ComicInfoRepairer::run()
     // The archive readers are linked into the program: there is no archive
     // library to load before the first file is opened.
 
-    QString connectionName;
-    {
-        QSqlDatabase db = DataBaseManagement::loadDatabase(m_target);
-        connectionName = db.connectionName();
-        if (!db.isValid() || !db.isOpen()) {
-            m_statistics.error = QStringLiteral("Unable to open database at: %1").arg(m_target);
-            emit failed(m_statistics.error);
-        } else {
-            cleanCoversFolder();
-            repair(db);
-        }
-        db.close();
+    OwnedConnection connection(m_target);
+    if (!connection.isOpen()) {
+        m_statistics.error = QStringLiteral("Unable to open database at: %1").arg(m_target);
+        emit failed(m_statistics.error);
+        return;
     }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
+    cleanCoversFolder();
+    repair(connection.db());
 }
 
 void ComicInfoRepairer::cleanCoversFolder() const

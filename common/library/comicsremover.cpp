@@ -1,13 +1,15 @@
 #include "library/comicsremover.h"
 
-#include "db/databasemanagement.h"
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "log/logger.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+
+#include <optional>
 
 ComicsRemover::ComicsRemover(const QModelIndexList &indexes, const QStringList &paths, qulonglong folderId,
                              QObject *parent)
@@ -35,12 +37,13 @@ void ComicsRemover::setLibraryDataFolder(const QString &libraryDataFolder)
 
 void ComicsRemover::process()
 {
-    QString connectionName;
     {
+        // Without a data folder the files go and nothing is recorded.
+        std::optional<OwnedConnection> connection;
         QSqlDatabase db;
         if (!m_libraryDataFolder.isEmpty()) {
-            db = DataBaseManagement::loadDatabase(m_libraryDataFolder);
-            connectionName = db.connectionName();
+            connection.emplace(m_libraryDataFolder);
+            db = connection->db();
             if (!db.isOpen())
                 QLOG_ERROR() << "Unable to open the library to record the deleted comics:" << m_libraryDataFolder;
         }
@@ -66,8 +69,6 @@ void ComicsRemover::process()
                 emit removedComic(m_comicIds.at(i));
         }
     }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
     emit finished();
     emit removedItemsFromFolder(m_folderId);
 }

@@ -1,6 +1,6 @@
 #include "library/existinglibrarydatabase.h"
 
-#include "db/databasemanagement.h"
+#include "db/ownedconnection.h"
 #include "lifecycle/databaselifecycle.h"
 #include "util/librarypaths.h"
 
@@ -48,29 +48,24 @@ ExistingLibraryDatabase ExistingLibraryDatabase::inspect(const QString &database
         ::close(fd);
     }
 
-    QString connectionName;
-    {
-        QSqlDatabase db = DataBaseManagement::loadDatabaseFromFile(databaseFile);
-        connectionName = db.connectionName();
-        if (!db.isValid() || !db.isOpen()) {
-            result.state = State::Damaged;
-            result.detail = db.lastError().text();
-        } else {
-            QSqlQuery query(db);
-            if (query.exec(QStringLiteral("SELECT * FROM db_info")) && query.next()) {
-                result.version = query.value(query.record().indexOf(QStringLiteral("version"))).toString();
-                result.state = result.version.isEmpty() ? State::Damaged : State::Readable;
-            } else if (isBusy(query.lastError())) {
-                result.state = State::Busy;
-                result.detail = query.lastError().text();
-            } else {
-                result.state = State::Damaged;
-                result.detail = query.lastError().text();
-            }
-        }
+    OwnedConnection connection = OwnedConnection::forFile(databaseFile);
+    QSqlDatabase &db = connection.db();
+    if (!connection.isOpen()) {
+        result.state = State::Damaged;
+        result.detail = db.lastError().text();
+        return result;
     }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("SELECT * FROM db_info")) && query.next()) {
+        result.version = query.value(query.record().indexOf(QStringLiteral("version"))).toString();
+        result.state = result.version.isEmpty() ? State::Damaged : State::Readable;
+    } else if (isBusy(query.lastError())) {
+        result.state = State::Busy;
+        result.detail = query.lastError().text();
+    } else {
+        result.state = State::Damaged;
+        result.detail = query.lastError().text();
+    }
     return result;
 }
 

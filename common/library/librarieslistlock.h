@@ -11,11 +11,13 @@
 class LibrariesListLock
 {
 public:
+    static constexpr int defaultTimeoutMs = 10000;
+
     LibrariesListLock();
 
     // Waits up to the time-out for another holder; false when the lock could
     // not be taken (the list must not be changed then).
-    bool lock(int timeoutMs = 10000);
+    bool lock(int timeoutMs = defaultTimeoutMs);
 
     static QString lockFilePath();
 

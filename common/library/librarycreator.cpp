@@ -40,44 +40,31 @@ LibraryCreator::~LibraryCreator()
 
 void LibraryCreator::createLibrary(const QString &source, const QString &target)
 {
-    m_stopRequested = false;
-    m_cancelRequested = false;
-    m_creating = true;
-    m_partial = false;
-    m_compareModifiedDate = m_settings
-            && m_settings->value(QStringLiteral("COMPARE_MODIFIED_DATE_ON_LIBRARY_UPDATES"), false).toBool();
-    m_source = source;
-    m_target = target;
-    m_mode = 0;
+    setJob({ .kind = Job::Kind::Create, .source = source, .target = target });
 }
 
 void LibraryCreator::updateLibrary(const QString &source, const QString &target)
 {
-    m_stopRequested = false;
-    m_cancelRequested = false;
-    m_creating = false;
-    m_compareModifiedDate = m_settings
-            && m_settings->value(QStringLiteral("COMPARE_MODIFIED_DATE_ON_LIBRARY_UPDATES"), false).toBool();
-    m_partial = false;
-    m_source = source;
-    m_target = target;
-    m_mode = 1;
+    setJob({ .kind = Job::Kind::UpdateLibrary, .source = source, .target = target });
 }
 
 void LibraryCreator::updateFolder(const QString &source, const QString &target, const QString &folderPath,
                                   quint64 folderId)
 {
+    setJob({ .kind = Job::Kind::UpdateFolder,
+             .source = source,
+             .target = target,
+             .folderPath = QDir::cleanPath(folderPath),
+             .folderId = folderId });
+}
+
+void LibraryCreator::setJob(Job job)
+{
     m_stopRequested = false;
     m_cancelRequested = false;
-    m_creating = false;
-    m_compareModifiedDate = m_settings
+    job.compareModifiedDate = m_settings
             && m_settings->value(QStringLiteral("COMPARE_MODIFIED_DATE_ON_LIBRARY_UPDATES"), false).toBool();
-    m_partial = true;
-    m_folderId = folderId;
-    m_folderPath = QDir::cleanPath(folderPath);
-    m_source = source;
-    m_target = target;
-    m_mode = 1;
+    m_job = std::move(job);
 }
 
 void LibraryCreator::stop()
@@ -93,15 +80,15 @@ void LibraryCreator::cancel()
 
 void LibraryCreator::failByCreating(const QString &message)
 {
-    if (m_creating)
+    if (m_job.kind == Job::Kind::Create)
         emit failedCreatingDB(message);
     else
         emit failedOpeningDB(message);
 }
 
-QSqlDatabase LibraryCreator::database() const
+QSqlDatabase LibraryCreator::database()
 {
-    return QSqlDatabase::database(m_connectionName, false);
+    return m_connection ? m_connection->db() : QSqlDatabase();
 }
 
 QString LibraryCreator::relativePathOf(const QString &absolutePath) const
@@ -109,7 +96,7 @@ QString LibraryCreator::relativePathOf(const QString &absolutePath) const
     // Only the leading library folder goes: a folder inside the library may
     // repeat the library's own path in its name.
     const QString clean = QDir::cleanPath(absolutePath);
-    QString prefix = QDir::cleanPath(m_source);
+    QString prefix = QDir::cleanPath(m_job.source);
     if (prefix.endsWith(QLatin1Char('/')))
         prefix.chop(1);
     if (clean == prefix)
@@ -126,24 +113,24 @@ void LibraryCreator::run()
     m_importXml = m_settings && m_settings->value(QStringLiteral("IMPORT_COMIC_INFO_XML_METADATA"), false).toBool();
     m_damagedDatabaseCopy.clear();
 
-    if (m_creating) {
-        if (!QDir().mkpath(m_target)) {
+    if (m_job.kind == Job::Kind::Create) {
+        if (!QDir().mkpath(m_job.target)) {
             emit failedCreatingDB(tr("Unable to create the library data folder: %1. Check folder access and available "
                                      "disk space.")
-                                          .arg(m_target));
+                                          .arg(m_job.target));
             return;
         }
-    } else if (!QFileInfo::exists(m_target)) {
+    } else if (!QFileInfo::exists(m_job.target)) {
         emit failedOpeningDB(tr("The library data folder is missing: %1. Restore it or recreate the library before "
                                 "updating.")
-                                     .arg(m_target));
+                                     .arg(m_job.target));
         return;
     }
 
     // The archive readers are linked into the program, so there is no archive
     // library to load here; an extraction that finds them missing says so.
 
-    LibraryMaintenanceLock lock(m_source);
+    LibraryMaintenanceLock lock(m_job.source);
     if (!lock.tryLock(false)) {
         m_lockFailure = { lock.error(), lock.ownerActive(), lock.ownerDescription(), lock.recoveryToken() };
         QLOG_ERROR() << lock.errorString();
@@ -151,30 +138,35 @@ void LibraryCreator::run()
         return;
     }
 
-    m_connectionName.clear();
     QString error;
-    if (!DatabaseLifecycle::resumeInterruptedRestore(m_source, &error, true)) {
+    if (!DatabaseLifecycle::resumeInterruptedRestore(m_job.source, &error, true)) {
         QLOG_ERROR() << error;
         failByCreating(error);
         return;
     }
 
-    const QString dbFile = libraryDbFilePath(m_source);
-    if (m_creating && !chooseCreationMode(dbFile))
-        return;
+    const QString dbFile = libraryDbFilePath(m_job.source);
+    // A creation over a readable database updates it.
+    bool newDatabase = false;
+    if (m_job.kind == Job::Kind::Create) {
+        const CreationStart start = chooseCreationStart(dbFile);
+        if (start == CreationStart::Refused)
+            return;
+        newDatabase = start == CreationStart::NewDatabase;
+    }
 
-    if (m_mode == 1) {
+    if (!newDatabase) {
         if (!QFileInfo::exists(dbFile)) {
             emit failedOpeningDB(tr("The library database is missing: %1. Restore a backup or recreate the library "
                                     "before updating.")
                                          .arg(dbFile));
             return;
         }
-        if (m_partial && !prepareFolderStack())
+        if (m_job.kind == Job::Kind::UpdateFolder && !prepareFolderStack())
             return;
     }
 
-    if (m_mode == 0)
+    if (newDatabase)
         create();
     else
         update();
@@ -184,30 +176,26 @@ void LibraryCreator::run()
     m_statements.reset();
     m_folderMarks.clear();
     m_coverNames.reset();
-    if (!m_connectionName.isEmpty()) {
-        QSqlDatabase::removeDatabase(m_connectionName);
-        m_connectionName.clear();
-    }
+    // The statements are gone: the job's connection goes on its own thread.
+    m_connection.reset();
 }
 
-bool LibraryCreator::chooseCreationMode(const QString &dbFile)
+LibraryCreator::CreationStart LibraryCreator::chooseCreationStart(const QString &dbFile)
 {
     using State = ExistingLibraryDatabase::State;
     const ExistingLibraryDatabase existing = ExistingLibraryDatabase::inspect(dbFile);
     switch (existing.state) {
     case State::None:
-        m_mode = 0;
-        return true;
+        return CreationStart::NewDatabase;
     case State::Readable:
-        m_mode = 1;
-        return true;
+        return CreationStart::ExistingDatabase;
     case State::NoAccess: {
         const QString message = tr("Unable to read the library database: %1 (%2). Check that this user may read and "
                                    "write it; nothing was changed.")
                                         .arg(dbFile, existing.detail);
         QLOG_ERROR().noquote() << message;
         emit failedCreatingDB(message);
-        return false;
+        return CreationStart::Refused;
     }
     case State::Busy: {
         const QString message = tr("The library database is in use by another program: %1 (%2). Close it and "
@@ -215,7 +203,7 @@ bool LibraryCreator::chooseCreationMode(const QString &dbFile)
                                         .arg(dbFile, existing.detail);
         QLOG_ERROR().noquote() << message;
         emit failedCreatingDB(message);
-        return false;
+        return CreationStart::Refused;
     }
     case State::Damaged:
         break;
@@ -224,16 +212,15 @@ bool LibraryCreator::chooseCreationMode(const QString &dbFile)
     // What a damaged database still holds (reading state, ratings, lists)
     // may be salvaged later: it is kept before a new one takes its place.
     QString error;
-    m_damagedDatabaseCopy = ExistingLibraryDatabase::keepDamagedCopy(m_source, &error);
+    m_damagedDatabaseCopy = ExistingLibraryDatabase::keepDamagedCopy(m_job.source, &error);
     if (m_damagedDatabaseCopy.isEmpty()) {
         QLOG_ERROR().noquote() << error;
         emit failedCreatingDB(error);
-        return false;
+        return CreationStart::Refused;
     }
     QLOG_WARN().noquote() << "The library database could not be read (" + existing.detail + "); it was moved to"
                           << m_damagedDatabaseCopy;
-    m_mode = 0;
-    return true;
+    return CreationStart::NewDatabase;
 }
 
 void LibraryCreator::pushRoot(const QSqlDatabase &db)
@@ -266,7 +253,7 @@ bool LibraryCreator::coverExists(const QString &hash)
 {
     if (!m_coverNames) {
         m_coverNames.emplace();
-        QDirIterator names(coversFolderPath(m_target),
+        QDirIterator names(coversFolderPath(m_job.target),
                            QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
         while (names.hasNext()) {
             names.next();
@@ -338,7 +325,7 @@ bool LibraryCreator::addComic(const QString &relativePath, const QFileInfo &file
         comic.info.coverPage = 1;
     }
 
-    const QString cover = coverPathForComicHash(m_target, hash);
+    const QString cover = coverPathForComicHash(m_job.target, hash);
     const bool hasPrefetched = prefetched && prefetched->extracted;
     // A prefetched extraction has written the cover already; what counts is
     // whether it was there before.
@@ -403,7 +390,7 @@ bool LibraryCreator::addComic(const QString &relativePath, const QFileInfo &file
         if (!m_matcher)
             m_matcher = std::make_shared<MissingComicMatcher>();
         QSqlDatabase db = database();
-        m_matcher->matchComic(comic, m_target, db, m_placeholderCleanup);
+        m_matcher->matchComic(comic, m_job.target, db, m_placeholderCleanup);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/folder.h"
+#include "db/ownedconnection.h"
 #include "library/libraryscanstatements.h"
 #include "library/maintenancelockfailure.h"
 #include "library/missingcomicmatcher.h"
@@ -68,6 +69,32 @@ protected:
     void run() override;
 
 private:
+    // What a job is asked to do: set once when it is asked, on the owner's
+    // thread, and only read by the run.
+    struct Job
+    {
+        enum class Kind {
+            Create,
+            UpdateLibrary,
+            UpdateFolder,
+        };
+        Kind kind = Kind::Create;
+        QString source; // the library folder
+        QString target; // its data folder
+        // UpdateFolder: the folder's clean path and its id.
+        QString folderPath {};
+        quint64 folderId = 0;
+        bool compareModifiedDate = false;
+    };
+
+    // How a creation starts, from what lies where its database goes.
+    enum class CreationStart {
+        NewDatabase,
+        ExistingDatabase,
+        // After the failure signal: it must not go on.
+        Refused,
+    };
+
     // A folder of the job's walk. Entries are only ever appended during a job,
     // so the files queued for storing keep their folder by its index.
     struct FolderEntry
@@ -105,15 +132,14 @@ private:
     };
     struct ComicWindow;
 
+    void setJob(Job job);
     void create();
     void update();
     bool prepareFolderStack();
     void pushRoot(const QSqlDatabase &db);
     void pushFolder(const Folder &folder, bool stored);
     const FolderEntry &currentFolder() const { return m_folders.at(m_folderStack.constLast()); }
-    // The mode of a creation from what lies where its database goes; false,
-    // after the failure signal, when it must not go on.
-    bool chooseCreationMode(const QString &dbFile);
+    CreationStart chooseCreationStart(const QString &dbFile);
     void failByCreating(const QString &message);
     void creationWalk(const QString &absolutePath);
     void updateWalk(const QString &absolutePath);
@@ -141,18 +167,16 @@ private:
     void checkForChange(const QString &filePath, qint64 size, qint64 modified,
                         const LibraryScanStatements::StoredComicFile &stored);
     QString relativePathOf(const QString &absolutePath) const;
-    QSqlDatabase database() const;
+    // The job's connection; not valid before create() or update() opened it.
+    QSqlDatabase database();
     void countAdded(bool added);
     // "<added> added, <updated> updated, <removed> removed, <failed> failed".
     QString countsText() const;
 
-    int m_mode = 0;
-    QString m_source;
-    QString m_target;
-    QString m_folderPath;
-    quint64 m_folderId = 0;
+    Job m_job;
     QStringList m_nameFilters;
-    QString m_connectionName;
+    // Opened and removed on the creator's thread, within one run.
+    std::optional<OwnedConnection> m_connection;
     std::vector<FolderEntry> m_folders;
     // Indexes into m_folders, from the root to the folder being walked.
     QList<qsizetype> m_folderStack;
@@ -161,9 +185,6 @@ private:
     QStringList m_walkedCanonicalPaths;
     std::atomic_bool m_stopRequested { false };
     std::atomic_bool m_cancelRequested { false };
-    bool m_creating = false;
-    bool m_partial = false;
-    bool m_compareModifiedDate = false;
     bool m_importXml = false;
     QSettings *m_settings = nullptr;
     MaintenanceLockFailure m_lockFailure;

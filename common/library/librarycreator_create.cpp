@@ -17,10 +17,10 @@ using LibraryCreatorDetail::errorText;
 
 void LibraryCreator::create()
 {
-    QLOG_DEBUG() << "Starting to create new library ( " << m_source << "," << m_target << ")";
+    QLOG_DEBUG() << "Starting to create new library ( " << m_job.source << "," << m_job.target << ")";
 
     QString error;
-    if (!DatabaseLifecycle::prepareRecreation(m_source, &error)) {
+    if (!DatabaseLifecycle::prepareRecreation(m_job.source, &error)) {
         QLOG_ERROR() << error;
         emit failedCreatingDB(error);
         return;
@@ -28,14 +28,14 @@ void LibraryCreator::create()
 
     m_folders.clear();
     m_folderStack.clear();
-    QDir().mkpath(coversFolderPath(m_target));
-    QSqlDatabase db = DataBaseManagement::createDatabase(dataFolderDbFilePath(QDir::cleanPath(m_target)));
-    m_connectionName = db.connectionName();
+    QDir().mkpath(coversFolderPath(m_job.target));
+    m_connection.emplace(OwnedConnection::adopt(
+            DataBaseManagement::createDatabase(dataFolderDbFilePath(QDir::cleanPath(m_job.target)))));
+    QSqlDatabase &db = m_connection->db();
     if (!db.isOpen()) {
         const QString text = errorText(db.lastError());
         QLOG_ERROR() << "Unable to create data base" << text;
         emit failedCreatingDB(text);
-        m_creating = false;
         return;
     }
 
@@ -47,7 +47,7 @@ void LibraryCreator::create()
 
     m_statements = std::make_unique<LibraryScanStatements>(db);
     m_walkedCanonicalPaths.clear();
-    creationWalk(m_source);
+    creationWalk(m_job.source);
     storeQueuedComics();
     storeFolderMarks();
     DBHelper::updateChildrenInfo(db);
@@ -65,10 +65,7 @@ void LibraryCreator::create()
 
     db.close();
     emit created();
-    QLOG_INFO().noquote() << QStringLiteral("Create library END ( %1 ): %2").arg(m_source, countsText());
-    if (m_partial)
-        emit updatedCurrentFolder(m_folderId);
-    m_creating = false;
+    QLOG_INFO().noquote() << QStringLiteral("Create library END ( %1 ): %2").arg(m_job.source, countsText());
 }
 
 bool LibraryCreator::pushNewFolder(const QFileInfo &folder)

@@ -1,6 +1,5 @@
 #include "library/librarycreator.h"
 
-#include "db/databasemanagement.h"
 #include "db/dbhelper.h"
 #include "library/comichash.h"
 #include "library/librarycreator_p.h"
@@ -144,34 +143,34 @@ QString childPath(const QString &folder, const QString &name)
 
 void LibraryCreator::update()
 {
-    QLOG_DEBUG() << "Starting to update folder" << m_folderPath << "in library ( " << m_source << "," << m_target
-                 << ")";
+    QLOG_DEBUG() << "Starting to update folder" << m_job.folderPath << "in library ( " << m_job.source << ","
+                 << m_job.target << ")";
 
     QString error;
-    if (!DatabaseLifecycle::backupDatabase(m_source, DatabaseLifecycle::BackupKind::AutoUpdate, &error)) {
+    if (!DatabaseLifecycle::backupDatabase(m_job.source, DatabaseLifecycle::BackupKind::AutoUpdate, &error)) {
         const QString message = QStringLiteral("Unable to back up library database: %1").arg(error);
         QLOG_ERROR() << message;
         emit failedOpeningDB(message);
         return;
     }
 
-    QSqlDatabase db = DataBaseManagement::loadDatabase(m_target);
+    m_connection.emplace(m_job.target);
+    QSqlDatabase &db = m_connection->db();
     if (!db.isValid()) {
-        const QString message = QStringLiteral("Unable to find database at: ") + m_target;
+        const QString message = QStringLiteral("Unable to find database at: ") + m_job.target;
         QLOG_ERROR() << message;
         emit failedOpeningDB(message);
         return;
     }
-    m_connectionName = db.connectionName();
     if (!db.isOpen()) {
         const QString text = errorText(db.lastError());
         QLOG_ERROR() << "Unable to open database" << text;
         emit failedOpeningDB(text);
-        m_creating = false;
         return;
     }
 
-    if (!m_partial) {
+    const bool partial = m_job.kind == Job::Kind::UpdateFolder;
+    if (!partial) {
         pushRoot(db);
         QLOG_DEBUG() << "update whole library";
     }
@@ -194,7 +193,7 @@ void LibraryCreator::update()
                                                                                         : 0;
     };
     const qint64 comicsBefore = comicCount();
-    updateWalk(m_partial ? m_folderPath : m_source);
+    updateWalk(partial ? m_job.folderPath : m_job.source);
     storeQueuedComics();
     m_counts.removed = std::max<qint64>(0, comicsBefore + m_counts.added - comicCount());
     storeFolderMarks();
@@ -203,12 +202,12 @@ void LibraryCreator::update()
     QList<QString> purgedHashes;
     QList<QString> placeholderKeys;
     if (!m_cancelRequested) {
-        if (!m_partial) {
+        if (!partial) {
             DBHelper::updateChildrenInfo(db);
-            if (QFileInfo::exists(coversFolderPath(m_target)))
+            if (QFileInfo::exists(coversFolderPath(m_job.target)))
                 purgedHashes = DBHelper::purgeUnusedComicInfo(db);
         } else {
-            const Folder folder = DBHelper::updateChildrenInfo(m_folderId, db);
+            const Folder folder = DBHelper::updateChildrenInfo(m_job.folderId, db);
             DBHelper::updateParentsChildrenInfo(folder, db);
         }
         placeholderKeys = DBHelper::removeUnusedPlaceholders(db).value_or(QList<QString>());
@@ -219,57 +218,48 @@ void LibraryCreator::update()
     if (committed) {
         for (const QString &hash : std::as_const(purgedHashes)) {
             if (isSafeCoverName(hash))
-                QFile::remove(coverPathForComicHash(m_target, hash));
+                QFile::remove(coverPathForComicHash(m_job.target, hash));
         }
-        DBHelper::removePlaceholderCovers(m_target, placeholderKeys);
+        DBHelper::removePlaceholderCovers(m_job.target, placeholderKeys);
     } else {
         const QString lastError = db.lastError().text();
         db.rollback();
         if (!cancelled)
             emit failedOpeningDB(tr("Unable to commit the library database: %1").arg(lastError));
     }
-    finishPlaceholderLinkCovers(m_target, m_placeholderCleanup, committed);
+    finishPlaceholderLinkCovers(m_job.target, m_placeholderCleanup, committed);
     m_placeholderCleanup = {};
     db.close();
 
     if (!committed)
         return;
-    if (!m_partial) {
-        if (m_creating)
-            emit created();
-        else
-            emit updated();
-    }
-    QLOG_INFO().noquote() << QStringLiteral("Update library END ( %1 ): %2").arg(m_source, countsText());
-    if (m_partial)
-        emit updatedCurrentFolder(m_folderId);
-    m_creating = false;
+    if (m_job.kind == Job::Kind::Create)
+        emit created();
+    else if (m_job.kind == Job::Kind::UpdateLibrary)
+        emit updated();
+    QLOG_INFO().noquote() << QStringLiteral("Update library END ( %1 ): %2").arg(m_job.source, countsText());
+    if (partial)
+        emit updatedCurrentFolder(m_job.folderId);
 }
 
 bool LibraryCreator::prepareFolderStack()
 {
     m_folders.clear();
     m_folderStack.clear();
-    QString relative = relativePathOf(m_folderPath);
+    QString relative = relativePathOf(m_job.folderPath);
     if (relative.startsWith(QLatin1Char('/')))
         relative.remove(0, 1);
     const QStringList parts = relative.split(QLatin1Char('/'));
 
-    QString connectionName;
     {
-        QSqlDatabase db = DataBaseManagement::loadDatabase(m_target);
-        if (!db.isValid() || !db.isOpen()) {
-            const QString message = QStringLiteral("Unable to find database at: ") + m_target;
+        OwnedConnection connection(m_job.target);
+        if (!connection.isOpen()) {
+            const QString message = QStringLiteral("Unable to find database at: ") + m_job.target;
             QLOG_ERROR() << message;
             emit failedOpeningDB(message);
-            if (db.isValid())
-                connectionName = db.connectionName();
-            db = QSqlDatabase();
-            if (!connectionName.isEmpty())
-                QSqlDatabase::removeDatabase(connectionName);
             return false;
         }
-        connectionName = db.connectionName();
+        const QSqlDatabase &db = connection.db();
 
         pushRoot(db);
         QString pathSoFar;
@@ -297,7 +287,6 @@ bool LibraryCreator::prepareFolderStack()
                          << pushed.parentId;
         }
     }
-    QSqlDatabase::removeDatabase(connectionName);
     QLOG_DEBUG() << "Relative path : " << relative;
     return true;
 }
@@ -434,7 +423,7 @@ void LibraryCreator::checkForChange(const QString &filePath, qint64 size, qint64
                                     const LibraryScanStatements::StoredComicFile &stored)
 {
     const qint64 added = stored.added;
-    if (size != stored.size || (m_compareModifiedDate && added != 0 && added < modified)) {
+    if (size != stored.size || (m_job.compareModifiedDate && added != 0 && added < modified)) {
         storeQueuedComics();
         const QFileInfo file(filePath);
         const QString relativePath = relativePathOf(file.absoluteFilePath());

@@ -80,7 +80,7 @@ void LibraryCreator::startReading(ComicWindow &window)
             continue;
         prefetched.lookedUp = true;
         prefetched.stored = m_statements->findInfo(hash);
-        const QString cover = coverPathForComicHash(m_target, hash);
+        const QString cover = coverPathForComicHash(m_job.target, hash);
         const bool hasCover = coverExists(hash);
         if (prefetched.stored && prefetched.stored->numPages.toInt() > 0 && hasCover)
             continue;

@@ -1,8 +1,8 @@
 #include "library/xmlinfolibraryscanner.h"
 
 #include "db/columnlists.h"
-#include "db/databasemanagement.h"
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "library/comicinfoxmlreader.h"
 #include "library/initialcomicinfoextractor.h"
 #include "lifecycle/databaselifecycle.h"
@@ -104,53 +104,47 @@ void XMLInfoLibraryScanner::runJob()
     // The archive readers are linked into the program: there is no archive
     // library to load before the extractors run.
 
-    QString connectionName;
-    {
-        QSqlDatabase db = DataBaseManagement::loadDatabase(m_target);
-        connectionName = db.connectionName();
-        if (db.isOpen() && db.transaction()) {
-            QString select = QStringLiteral("SELECT ") + selectColumns(QStringLiteral("c"), comicFileColumns())
-                    + QStringLiteral(", ") + selectColumns(QStringLiteral("ci"), comicInfoColumns())
-                    + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id)");
-            bool folderExists = true;
-            if (m_partial) {
-                QSqlQuery folderQuery(db);
-                folderQuery.prepare(QStringLiteral("SELECT id FROM folder WHERE path = :path"));
-                folderQuery.bindValue(QStringLiteral(":path"), m_folderPath);
-                folderExists = folderQuery.exec() && folderQuery.next();
-                select = QStringLiteral("WITH RECURSIVE folders(id) AS (SELECT id FROM folder WHERE path = :path "
-                                        "UNION SELECT f.id FROM folder f JOIN folders p ON f.parentId = p.id) ")
-                        + select + QStringLiteral(" WHERE c.parentId IN (SELECT id FROM folders)");
-            }
-
-            if (!folderExists) {
-                m_error = tr("The selected folder is no longer in this library. Reload the library before "
-                             "rescanning.");
-            } else {
-                QSqlQuery query(db);
-                query.setForwardOnly(true);
-                query.prepare(select);
-                if (m_partial)
-                    query.bindValue(QStringLiteral(":path"), m_folderPath);
-                if (!query.exec()) {
-                    QLOG_ERROR() << "XML rescan select failed:" << query.lastError().text();
-                    m_error = tr("Unable to read comics for the XML rescan.");
-                } else if (readComics(query, db) && !m_cancelRequested) {
-                    query.finish();
-                    m_committed = db.commit();
-                    if (!m_committed)
-                        m_error = tr("Unable to commit XML metadata changes.");
-                }
-            }
-            if (!m_committed)
-                db.rollback();
-        } else {
-            m_error = tr("Unable to start an XML rescan transaction.");
+    OwnedConnection connection(m_target);
+    QSqlDatabase &db = connection.db();
+    if (db.isOpen() && db.transaction()) {
+        QString select = QStringLiteral("SELECT ") + selectColumns(QStringLiteral("c"), comicFileColumns())
+                + QStringLiteral(", ") + selectColumns(QStringLiteral("ci"), comicInfoColumns())
+                + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id)");
+        bool folderExists = true;
+        if (m_partial) {
+            QSqlQuery folderQuery(db);
+            folderQuery.prepare(QStringLiteral("SELECT id FROM folder WHERE path = :path"));
+            folderQuery.bindValue(QStringLiteral(":path"), m_folderPath);
+            folderExists = folderQuery.exec() && folderQuery.next();
+            select = QStringLiteral("WITH RECURSIVE folders(id) AS (SELECT id FROM folder WHERE path = :path "
+                                    "UNION SELECT f.id FROM folder f JOIN folders p ON f.parentId = p.id) ")
+                    + select + QStringLiteral(" WHERE c.parentId IN (SELECT id FROM folders)");
         }
-        db.close();
+
+        if (!folderExists) {
+            m_error = tr("The selected folder is no longer in this library. Reload the library before "
+                         "rescanning.");
+        } else {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            query.prepare(select);
+            if (m_partial)
+                query.bindValue(QStringLiteral(":path"), m_folderPath);
+            if (!query.exec()) {
+                QLOG_ERROR() << "XML rescan select failed:" << query.lastError().text();
+                m_error = tr("Unable to read comics for the XML rescan.");
+            } else if (readComics(query, db) && !m_cancelRequested) {
+                query.finish();
+                m_committed = db.commit();
+                if (!m_committed)
+                    m_error = tr("Unable to commit XML metadata changes.");
+            }
+        }
+        if (!m_committed)
+            db.rollback();
+    } else {
+        m_error = tr("Unable to start an XML rescan transaction.");
     }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
 }
 
 bool XMLInfoLibraryScanner::readComics(QSqlQuery &query, const QSqlDatabase &db)

@@ -4,9 +4,9 @@
 #include "cbl/cblimportmodel.h"
 #include "cbl/cblimportstatus.h"
 #include "cbl/cblmatchkeys.h"
-#include "db/databasemanagement.h"
 #include "db/dbhelper.h"
 #include "db/issuenumber.h"
+#include "db/ownedconnection.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
 
@@ -26,32 +26,6 @@
 #include <exception>
 
 namespace {
-
-// A connection of the GUI thread for one display or search, removed again.
-class PageConnection
-{
-public:
-    explicit PageConnection(const QString &libraryPath)
-        : m_db(DataBaseManagement::loadDatabase(libraryDataFolderPath(libraryPath)))
-        , m_name(m_db.connectionName())
-    {
-    }
-    ~PageConnection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        if (!m_name.isEmpty())
-            QSqlDatabase::removeDatabase(m_name);
-    }
-    PageConnection(const PageConnection &) = delete;
-    PageConnection &operator=(const PageConnection &) = delete;
-
-    QSqlDatabase &db() { return m_db; }
-
-private:
-    QSqlDatabase m_db;
-    QString m_name;
-};
 
 QPushButton *pageButton(const QString &text, QWidget *parent)
 {
@@ -292,7 +266,7 @@ void CblFindComicPage::showFolderComics(quint64 folderId)
     m_heading->setText(folderHeading(folderId));
     QList<ComicDB> comics;
     {
-        PageConnection connection(m_libraryPath);
+        OwnedConnection connection(libraryDataFolderPath(m_libraryPath));
         if (connection.db().isOpen())
             comics = DBHelper::getComicsFromParentAsItems(folderId, connection.db(), true);
     }
@@ -317,7 +291,7 @@ void CblFindComicPage::runSearch()
         return;
     QList<ComicDB> comics;
     {
-        PageConnection connection(m_libraryPath);
+        OwnedConnection connection(libraryDataFolderPath(m_libraryPath));
         if (connection.db().isOpen()) {
             try {
                 std::optional<qulonglong> folder;

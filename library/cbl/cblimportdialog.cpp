@@ -5,7 +5,7 @@
 #include "cbl/cblimport.h"
 #include "cbl/cblimportfiltermodel.h"
 #include "cbl/cblimportmodel.h"
-#include "db/databasemanagement.h"
+#include "db/ownedconnection.h"
 #include "util/librarypaths.h"
 
 #include <QButtonGroup>
@@ -257,21 +257,16 @@ void CblImportDialog::importCurrentFile()
     if (name.isEmpty())
         name = cblListName(m_loaded->readingList, m_loaded->path);
     std::optional<ReadingListId> id;
-    QString connectionName;
     {
-        QSqlDatabase db = DataBaseManagement::loadDatabase(libraryDataFolderPath(m_libraryPath));
-        connectionName = db.connectionName();
-        if (db.isOpen()) {
+        OwnedConnection connection(libraryDataFolderPath(m_libraryPath));
+        if (connection.isOpen()) {
             QList<std::optional<CblCandidate>> choices;
             choices.reserve(m_model->entries().size());
             for (const CblImportEntry &entry : m_model->entries())
                 choices.append(entry.chosen);
-            id = importCblReadingList(name, m_loaded->readingList, choices, db);
+            id = importCblReadingList(name, m_loaded->readingList, choices, connection.db());
         }
-        db.close();
     }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
     if (!id) {
         QMessageBox box(QMessageBox::Critical, tr("Import reading lists"),
                         tr("The reading list could not be imported. Nothing was written."), QMessageBox::Ok, this);

@@ -4,42 +4,12 @@
 #include "cbl/cblimportdialog.h"
 #include "cbl/cblimportmodel.h"
 #include "cbl/cbllistentries.h"
-#include "db/databasemanagement.h"
 #include "db/missingcomiclinks.h"
+#include "db/ownedconnection.h"
 #include "util/librarypaths.h"
 
 #include <QMessageBox>
 #include <QSet>
-
-namespace {
-
-// A connection of the GUI thread for one step, removed again.
-class StepConnection
-{
-public:
-    explicit StepConnection(const QString &libraryPath)
-        : m_db(DataBaseManagement::loadDatabase(libraryDataFolderPath(libraryPath)))
-        , m_name(m_db.connectionName())
-    {
-    }
-    ~StepConnection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        if (!m_name.isEmpty())
-            QSqlDatabase::removeDatabase(m_name);
-    }
-    StepConnection(const StepConnection &) = delete;
-    StepConnection &operator=(const StepConnection &) = delete;
-
-    QSqlDatabase &db() { return m_db; }
-
-private:
-    QSqlDatabase m_db;
-    QString m_name;
-};
-
-} // namespace
 
 void CblImportDialog::applyChanges()
 {
@@ -78,7 +48,7 @@ void CblImportDialog::applyChanges()
     bool applied = false;
     std::optional<QStringList> others;
     {
-        StepConnection connection(m_libraryPath);
+        OwnedConnection connection(dataFolder);
         if (connection.db().isOpen())
             others = listNamesGainingComic(gaining, kind, editedLists, connection.db());
     }
@@ -96,7 +66,7 @@ void CblImportDialog::applyChanges()
         }
         MissingComicLinkFiles files;
         {
-            StepConnection connection(m_libraryPath);
+            OwnedConnection connection(dataFolder);
             if (connection.db().isOpen() && connection.db().transaction()) {
                 applied = applyListEntryMatches(changes, dataFolder, connection.db(), files)
                         && connection.db().commit();

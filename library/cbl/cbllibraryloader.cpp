@@ -1,6 +1,6 @@
 #include "cbl/cbllibraryloader.h"
 
-#include "db/databasemanagement.h"
+#include "db/ownedconnection.h"
 #include "db/sqlitestatement.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
@@ -159,15 +159,6 @@ std::optional<CblLibrary> readCblLibrary(QSqlDatabase &db, CblLibraryScope scope
 
 std::optional<CblLibrary> loadCblLibrary(const QString &libraryPath, CblLibraryScope scope)
 {
-    std::optional<CblLibrary> library;
-    QString connectionName;
-    {
-        QSqlDatabase db = DataBaseManagement::loadDatabase(libraryDataFolderPath(libraryPath));
-        connectionName = db.connectionName();
-        library = readCblLibrary(db, scope);
-        db.close();
-    }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
-    return library;
+    OwnedConnection connection(libraryDataFolderPath(libraryPath));
+    return readCblLibrary(connection.db(), scope);
 }

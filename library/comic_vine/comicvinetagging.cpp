@@ -3,8 +3,8 @@
 #include "comicvineclient.h"
 #include "comicvineissuemapping.h"
 
-#include "db/databasemanagement.h"
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "library/coverreplacement.h"
 #include "log/logger.h"
 
@@ -163,11 +163,10 @@ MissingIssue prepareMissingComic(const Context &context, const QString &issueJso
 bool writeResults(const Context &context, const QList<MatchedEntry> &entries, const QList<MissingIssue> &placeholders)
 {
     bool written = false;
-    QString connectionName;
     QList<QString> unusedCovers;
     {
-        QSqlDatabase db = DataBaseManagement::loadDatabase(context.databasePath);
-        connectionName = db.connectionName();
+        OwnedConnection connection(context.databasePath);
+        QSqlDatabase &db = connection.db();
         // The write lock first: while another connection holds the library,
         // the reload step below would otherwise read "record gone" and the
         // run would commit nothing as if it had gone well.
@@ -212,10 +211,7 @@ bool writeResults(const Context &context, const QList<MatchedEntry> &entries, co
             db.rollback();
         }
         written = ok;
-        db.close();
     }
-    if (!connectionName.isEmpty())
-        QSqlDatabase::removeDatabase(connectionName);
 
     if (written) {
         DBHelper::removePlaceholderCovers(context.databasePath, unusedCovers);

@@ -137,6 +137,7 @@ private:
     bool retryAfterMaintenanceLockFailure();
     // The folder is already in the list under another name: says so, true.
     bool refuseFolderInList(const QString &libraryPath);
+    void showFolderInList(const QString &libraryPath, const QString &holder);
     // Rejecting the import dialog: the extraction stops, a destination it
     // made goes, and nothing is registered.
     void cancelPackageImport();

@@ -9,6 +9,7 @@
 #include "db/dbhelper.h"
 #include "library/librarieslistlock.h"
 #include "library/librarycreator.h"
+#include "library/libraryregistration.h"
 #include "library/packagemanager.h"
 #include "library/tessarylibraries.h"
 #include "library/xmlinfolibraryscanner.h"
@@ -102,31 +103,28 @@ void LibraryManagementCoordinator::registerPendingLibrary()
         return;
     const QString name = m_pendingLibraryName;
     const QString path = m_pendingLibraryPath;
-    {
-        // The server and the console share the list: change it only from a
-        // copy read under the lock, or their changes would be written over.
-        LibrariesListLock listLock;
-        if (!listLock.lock()) {
-            showListLockedMessage();
-            return;
-        }
+    // The server and the console share the list: it is changed only from a
+    // copy read under the lock, or their changes would be written over.
+    using LibraryRegistration::Outcome;
+    const LibraryRegistration::Result registration
+            = LibraryRegistration::add(*m_libraries, name, path, m_pendingIsListed);
+    switch (registration.outcome) {
+    case Outcome::Added:
+    case Outcome::AlreadyListed:
+        break;
+    case Outcome::ListLocked:
+        showListLockedMessage();
+        return;
+    case Outcome::NameTaken:
+        showLibraryAlreadyExists(name);
+        return;
+    case Outcome::FolderTaken:
+        showFolderInList(path, registration.folderHolder);
+        return;
+    case Outcome::NotSaved:
         m_libraries->load();
-        // Checked again under the lock: another program may have added the
-        // name or the folder meanwhile.
-        const bool listed = m_pendingIsListed && m_libraries->nameOfFolder(path) == name;
-        if (!listed && m_libraries->contains(name)) {
-            showLibraryAlreadyExists(name);
-            return;
-        }
-        if (!listed && refuseFolderInList(path))
-            return;
-        if (!listed)
-            m_libraries->addLibrary(name, path);
-        if (!listed && !m_libraries->save()) {
-            m_libraries->load();
-            showListNotSavedMessage();
-            return;
-        }
+        showListNotSavedMessage();
+        return;
     }
     m_pendingLibraryName.clear();
     m_pendingLibraryPath.clear();
@@ -216,13 +214,18 @@ bool LibraryManagementCoordinator::refuseFolderInList(const QString &libraryPath
     const QString holder = m_libraries->nameOfFolder(libraryPath);
     if (holder.isEmpty())
         return false;
+    showFolderInList(libraryPath, holder);
+    return true;
+}
+
+void LibraryManagementCoordinator::showFolderInList(const QString &libraryPath, const QString &holder)
+{
     // Two entries would share one library id, and every update of all
     // libraries would scan the folder twice.
     QMessageBox::warning(m_parentWidget, windowTr("Library already in the list"),
                          windowTr("The folder %1 is already in the list as the library \"%2\".")
                                  .arg(QDir::toNativeSeparators(libraryPath), holder),
                          QMessageBox::Ok);
-    return true;
 }
 
 void LibraryManagementCoordinator::createLibrary(const QString &source, const QString &destination, const QString &name)

@@ -4,6 +4,7 @@
 #include "models/comicmodelformat.h"
 
 #include "db/comicinfo.h"
+#include "db/ownedconnection.h"
 #include "util/librarypaths.h"
 
 #include <QDir>

@@ -17,8 +17,10 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class OwnedConnection;
 class QMimeData;
 
 // The comics of one source of a library (a folder, a special list, a label, a
@@ -231,7 +233,7 @@ public:
     void deletePlaceholders(const QModelIndexList &indexes);
     // New cover keys of placeholders; an empty value clears the cover.
     void notifyPlaceholderCoverChange(const QHash<PlaceholderId, std::optional<QString>> &covers);
-    QString transactionConnectionName() const { return m_transactionConnectionName; }
+    QString transactionConnectionName() const;
 
     // --- Action support (comicmodel_actions.cpp) ---------------------------
 
@@ -327,7 +329,8 @@ private:
     void addRowsToList(const EntryTable &table, const QList<ComicRowId> &rows, qulonglong listId);
 
     QList<ComicItem> m_items;
-    QString m_transactionConnectionName;
+    // The connection of a deletion from startTransaction to finishTransaction.
+    std::unique_ptr<OwnedConnection> m_transaction;
     Mode m_mode = Folder;
     quint64 m_sourceId = noSourceId;
     QString m_databasePath;

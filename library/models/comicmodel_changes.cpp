@@ -155,8 +155,8 @@ bool ComicModel::isFavorite(const QModelIndex &mi) const
     // While comics are being deleted the transaction holds the thread's
     // connection to the library; opening it again would replace it and
     // removing it would end the transaction.
-    if (!m_transactionConnectionName.isEmpty()) {
-        QSqlDatabase db = QSqlDatabase::database(m_transactionConnectionName, false);
+    if (m_transaction) {
+        const QSqlDatabase &db = m_transaction->db();
         return db.isOpen() && DBHelper::isFavorite(comic->id, db).value_or(false);
     }
     OwnedConnection connection(m_databasePath);
@@ -195,22 +195,30 @@ void ComicModel::startTransaction()
     // A connection of its own: the usual one of this thread is opened and
     // removed by every other operation on the library (a reload when the
     // user switches folders, for one), which would end this transaction.
-    QSqlDatabase db = DataBaseManagement::loadDatabaseNamed(
+    m_transaction = std::make_unique<OwnedConnection>(OwnedConnection::adopt(DataBaseManagement::loadDatabaseNamed(
             m_databasePath,
-            QStringLiteral("comic-model-transaction-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    m_transactionConnectionName = db.connectionName();
+            QStringLiteral("comic-model-transaction-") + QUuid::createUuid().toString(QUuid::WithoutBraces))));
+    QSqlDatabase &db = m_transaction->db();
     if (!db.isOpen() || !DBHelper::beginTransaction(db))
         QLOG_ERROR().noquote() << QStringLiteral("Unable to start deleting comics from the library.");
+    // A library that could not be opened holds no connection to finish.
+    if (m_transaction->connectionName().isEmpty())
+        m_transaction.reset();
+}
+
+QString ComicModel::transactionConnectionName() const
+{
+    return m_transaction ? m_transaction->connectionName() : QString();
 }
 
 void ComicModel::remove(int row)
 {
-    if (row < 0 || row >= m_items.size() || m_transactionConnectionName.isEmpty())
+    if (row < 0 || row >= m_items.size() || !m_transaction)
         return;
     const ComicDB *comic = m_items.at(row).comicRecord();
     if (!comic)
         return;
-    const QSqlDatabase db = QSqlDatabase::database(m_transactionConnectionName, false);
+    const QSqlDatabase &db = m_transaction->db();
     // A row whose comic is still stored stays on screen.
     if (!db.isOpen() || !DBHelper::removeComic(comic->id, db))
         return;
@@ -219,9 +227,9 @@ void ComicModel::remove(int row)
 
 void ComicModel::removeComic(qulonglong comicId, bool removeRow)
 {
-    if (m_transactionConnectionName.isEmpty())
+    if (!m_transaction)
         return;
-    const QSqlDatabase db = QSqlDatabase::database(m_transactionConnectionName, false);
+    const QSqlDatabase &db = m_transaction->db();
     // A comic still stored keeps its rows.
     if (!db.isOpen() || !DBHelper::removeComic(comicId, db) || !removeRow)
         return;
@@ -242,15 +250,11 @@ void ComicModel::removeRowsOfComic(qulonglong comicId)
 
 void ComicModel::finishTransaction()
 {
-    if (m_transactionConnectionName.isEmpty())
+    if (!m_transaction)
         return;
-    bool committed = false;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_transactionConnectionName, false);
-        committed = db.isOpen() && DBHelper::commitTransaction(db);
-    }
-    QSqlDatabase::removeDatabase(m_transactionConnectionName);
-    m_transactionConnectionName.clear();
+    QSqlDatabase &db = m_transaction->db();
+    const bool committed = db.isOpen() && DBHelper::commitTransaction(db);
+    m_transaction.reset();
     // The rows taken away were never stored as gone.
     if (!committed)
         reload();

@@ -4,8 +4,8 @@
 
 #include "organize_files/organizefilescoordinator.h"
 
-#include "db/databasemanagement.h"
 #include "db/dbhelper.h"
+#include "db/ownedconnection.h"
 #include "log/logger.h"
 #include "organize_files/filemoves.h"
 #include "organize_files/runrecord.h"
@@ -41,21 +41,6 @@ QString insideLibrary(const QString &root, const QString &stored)
     return absolute;
 }
 
-// Drops the connection once every handle on it is gone.
-void closeDatabase(QSqlDatabase &db)
-{
-    const QString name = db.connectionName();
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-}
-
-void rollBack(QSqlDatabase &db)
-{
-    db.rollback();
-    closeDatabase(db);
-}
-
 } // namespace
 
 bool OrganizeFilesCoordinator::applyMovesToDatabase(const QList<OrganizeFiles::FileMove> &moves,
@@ -65,66 +50,68 @@ bool OrganizeFilesCoordinator::applyMovesToDatabase(const QList<OrganizeFiles::F
 {
     const QString root = QDir::cleanPath(libraryPath);
     const QString dataFolder = libraryDataFolderPath(root);
-    QSqlDatabase db = DataBaseManagement::loadDatabase(dataFolder);
-    if (!db.isOpen()) {
-        *error = QCoreApplication::translate("OrganizeFilesCoordinator", "the library database could not be opened");
-        if (db.isValid())
-            closeDatabase(db);
-        return false;
-    }
-    if (!db.transaction()) {
-        *error = QCoreApplication::translate("OrganizeFilesCoordinator",
-                                             "the library database could not be locked for writing");
-        closeDatabase(db);
-        return false;
-    }
-    if (!rowsToRestore.isEmpty() && !DBHelper::restoreFolderRows(rowsToRestore, db)) {
-        *error = QCoreApplication::translate("OrganizeFilesCoordinator", "a folder entry could not be restored");
-        rollBack(db);
-        return false;
-    }
-
+    // What the journal is told, once the connection is gone again.
     QList<quint64> createdIds;
-    for (const OrganizeFiles::FileMove &move : moves) {
-        const QString newPath = libraryPathOf(root, move.targetPath);
-        const qsizetype slash = newPath.lastIndexOf(QLatin1Char('/'));
-        const QString folderPart = slash <= 0 ? QString() : newPath.left(slash);
-        const quint64 folderId = DBHelper::ensureFolderPath(folderPart, db, &createdIds);
-        // Folder 0 is no folder: a comic is never hung from it.
-        if (folderId == 0
-            || !DBHelper::moveComicRow(quint64(move.comicId), folderId, newPath.mid(slash + 1), newPath, db)) {
-            *error = QCoreApplication::translate("OrganizeFilesCoordinator", "a comic entry could not be updated");
-            rollBack(db);
+    QList<QVariantMap> deletedRows;
+    {
+        OwnedConnection connection(dataFolder);
+        QSqlDatabase &db = connection.db();
+        if (!connection.isOpen()) {
+            *error = QCoreApplication::translate("OrganizeFilesCoordinator",
+                                                 "the library database could not be opened");
             return false;
         }
-    }
+        if (!db.transaction()) {
+            *error = QCoreApplication::translate("OrganizeFilesCoordinator",
+                                                 "the library database could not be locked for writing");
+            return false;
+        }
+        if (!rowsToRestore.isEmpty() && !DBHelper::restoreFolderRows(rowsToRestore, db)) {
+            *error = QCoreApplication::translate("OrganizeFilesCoordinator", "a folder entry could not be restored");
+            db.rollback();
+            return false;
+        }
 
-    QStringList removedPaths;
-    for (const QString &folder : removedFolders)
-        removedPaths.append(libraryPathOf(root, folder));
-    QList<QVariantMap> deletedRows;
-    QList<quint64> toRemove;
-    for (const qint64 id : idsToRemove)
-        toRemove.append(quint64(id));
-    // Any of these failing would leave folder rows that do not match the
-    // disk; the update is then rolled back, as a comic that failed is.
-    if (!DBHelper::removeEmptyFolderPaths(removedPaths, db, &deletedRows)
-        || !DBHelper::removeEmptyFolderRows(toRemove, db) || !DBHelper::syncFolderAddedFromContents(createdIds, db)
-        || !DBHelper::updateChildrenInfo(db)) {
-        *error = QCoreApplication::translate("OrganizeFilesCoordinator", "a folder entry could not be updated");
-        rollBack(db);
-        return false;
-    }
-    const QList<QString> coverKeys = DBHelper::removeUnusedPlaceholders(db).value_or(QList<QString>());
+        for (const OrganizeFiles::FileMove &move : moves) {
+            const QString newPath = libraryPathOf(root, move.targetPath);
+            const qsizetype slash = newPath.lastIndexOf(QLatin1Char('/'));
+            const QString folderPart = slash <= 0 ? QString() : newPath.left(slash);
+            const quint64 folderId = DBHelper::ensureFolderPath(folderPart, db, &createdIds);
+            // Folder 0 is no folder: a comic is never hung from it.
+            if (folderId == 0
+                || !DBHelper::moveComicRow(quint64(move.comicId), folderId, newPath.mid(slash + 1), newPath, db)) {
+                *error = QCoreApplication::translate("OrganizeFilesCoordinator", "a comic entry could not be updated");
+                db.rollback();
+                return false;
+            }
+        }
 
-    if (!db.commit()) {
-        *error = QCoreApplication::translate("OrganizeFilesCoordinator", "the library database could not be saved: %1")
-                         .arg(db.lastError().text());
-        rollBack(db);
-        return false;
+        QStringList removedPaths;
+        for (const QString &folder : removedFolders)
+            removedPaths.append(libraryPathOf(root, folder));
+        QList<quint64> toRemove;
+        for (const qint64 id : idsToRemove)
+            toRemove.append(quint64(id));
+        // Any of these failing would leave folder rows that do not match the
+        // disk; the update is then rolled back, as a comic that failed is.
+        if (!DBHelper::removeEmptyFolderPaths(removedPaths, db, &deletedRows)
+            || !DBHelper::removeEmptyFolderRows(toRemove, db) || !DBHelper::syncFolderAddedFromContents(createdIds, db)
+            || !DBHelper::updateChildrenInfo(db)) {
+            *error = QCoreApplication::translate("OrganizeFilesCoordinator", "a folder entry could not be updated");
+            db.rollback();
+            return false;
+        }
+        const QList<QString> coverKeys = DBHelper::removeUnusedPlaceholders(db).value_or(QList<QString>());
+
+        if (!db.commit()) {
+            *error = QCoreApplication::translate("OrganizeFilesCoordinator",
+                                                 "the library database could not be saved: %1")
+                             .arg(db.lastError().text());
+            db.rollback();
+            return false;
+        }
+        DBHelper::removePlaceholderCovers(dataFolder, coverKeys);
     }
-    DBHelper::removePlaceholderCovers(dataFolder, coverKeys);
-    closeDatabase(db);
 
     if (!recordPath.isEmpty() && (!deletedRows.isEmpty() || !createdIds.isEmpty())) {
         OrganizeFiles::RunRecorder recorder(root);
