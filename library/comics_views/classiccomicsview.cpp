@@ -360,6 +360,10 @@ void ClassicComicsView::setModel(ComicModel *model)
         m_setModelTimes.tableMs = lap();
 
         const QString libraryRoot = libraryFolderOfDataFolder(model->databasePath());
+        // The previous folder's cover paths go before the new ones are made:
+        // thousands of strings then reuse the memory just freed instead of
+        // faulting in fresh pages, which took longer than making them.
+        m_comicFlow->clear();
         m_comicFlow->setImagePaths(model->getCoverPaths(libraryRoot), model->getGrayscaleFlags());
         m_comicFlow->setMarks(model->getReadList());
         m_setModelTimes.flowMs = lap() - m_setModelTimes.tableMs;
