@@ -176,7 +176,7 @@ void FileComic::process()
         stored->file = FileDescriptor(::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
         const std::optional<FileIdentity> identity = FileIdentity::ofOpenFile(stored->file.get());
         if (identity) {
-            stored->entries = ZipStoredEntries::read(stored->file.get(), identity->size);
+            stored->entries = ZipStoredEntries::read(stored->file, identity->size);
             stored->names = entryNames;
         }
         if (identity && !stored->entries.isEmpty()) {

@@ -1,8 +1,8 @@
 #include "comic/zipstoredentries.h"
 
-#include <cerrno>
+#include "util/filedescriptor.h"
 
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -23,18 +23,12 @@ quint32 littleEndian(const QByteArray &bytes, qsizetype at, int size)
     return value;
 }
 
-bool readExactly(int descriptor, qint64 offset, qsizetype length, QByteArray *bytes)
+bool readExactly(const FileDescriptor &file, qint64 offset, qsizetype length, QByteArray *bytes)
 {
-    bytes->resize(length);
-    qsizetype done = 0;
-    while (done < length) {
-        const ssize_t count = ::pread(descriptor, bytes->data() + done, size_t(length - done), off_t(offset + done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        done += count;
-    }
+    std::optional<QByteArray> read = file.read(offset, length);
+    if (!read || read->size() != length)
+        return false;
+    *bytes = std::move(*read);
     return true;
 }
 
@@ -54,14 +48,14 @@ std::optional<QString> decodedName(const QByteArray &raw, quint32 flags)
 
 } // namespace
 
-ZipStoredEntries ZipStoredEntries::read(int descriptor, qint64 fileSize)
+ZipStoredEntries ZipStoredEntries::read(const FileDescriptor &file, qint64 fileSize)
 {
     ZipStoredEntries result;
-    if (descriptor < 0 || fileSize < endRecordSize)
+    if (!file.isOpen() || fileSize < endRecordSize)
         return result;
     const qint64 tailSize = qMin(fileSize, endRecordSize + largestComment);
     QByteArray tail;
-    if (!readExactly(descriptor, fileSize - tailSize, qsizetype(tailSize), &tail))
+    if (!readExactly(file, fileSize - tailSize, qsizetype(tailSize), &tail))
         return result;
     qsizetype end = -1;
     for (qsizetype at = tail.size() - endRecordSize; at >= 0; --at) {
@@ -84,7 +78,7 @@ ZipStoredEntries ZipStoredEntries::read(int descriptor, qint64 fileSize)
         || size > largestDirectory || offset + size != endInFile)
         return result;
     QByteArray directory;
-    if (!readExactly(descriptor, offset, qsizetype(size), &directory))
+    if (!readExactly(file, offset, qsizetype(size), &directory))
         return result;
 
     for (qsizetype at = 0; at + centralHeaderSize <= directory.size();) {
@@ -119,7 +113,7 @@ ZipStoredEntries ZipStoredEntries::read(int descriptor, qint64 fileSize)
         else
             result.m_entries.insert(*name, std::nullopt);
     }
-    result.m_descriptor = descriptor;
+    result.m_file = &file;
     result.m_directoryStart = offset;
     return result;
 }
@@ -131,7 +125,7 @@ std::optional<ZipStoredEntries::Range> ZipStoredEntries::dataRange(const QString
         return std::nullopt;
     const Central &central = **it;
     QByteArray header;
-    if (!readExactly(m_descriptor, central.localHeader, localHeaderSize + central.rawName.size(), &header)
+    if (!readExactly(*m_file, central.localHeader, localHeaderSize + central.rawName.size(), &header)
         || littleEndian(header, 0, 4) != 0x04034b50)
         return std::nullopt;
     const quint32 flags = littleEndian(header, 6, 2);

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class FileDescriptor;
+
 // Where the entries of a ZIP file that are stored without compression lie in
 // the file, so their bytes can be sent from the file itself. Only entries
 // whose every description agrees are offered: stored and not encrypted in
@@ -25,8 +27,9 @@ public:
     };
 
     // Reads the central directory of the open file, fileSize bytes long;
-    // empty when it is no ZIP this can read.
-    static ZipStoredEntries read(int descriptor, qint64 fileSize);
+    // empty when it is no ZIP this can read. The file must outlive the
+    // result, which reads local headers from it.
+    static ZipStoredEntries read(const FileDescriptor &file, qint64 fileSize);
 
     bool isEmpty() const { return m_entries.isEmpty(); }
     // The data of the entry of that name, after checking its local header;
@@ -43,7 +46,7 @@ private:
         qint64 localHeader = 0;
     };
 
-    int m_descriptor = -1;
+    const FileDescriptor *m_file = nullptr;
     qint64 m_directoryStart = 0;
     // Names that occur more than once map to nothing.
     QHash<QString, std::optional<Central>> m_entries;
