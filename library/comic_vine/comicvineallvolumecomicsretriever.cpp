@@ -30,9 +30,8 @@ void ComicVineAllVolumeComicsRetriever::getVolumeComicsPage(int offset)
             return;
         }
         QLOG_WARN() << "Comic Vine request refused:" << ComicVineRequestText::maskedAddress(address) << refusal;
-        m_pages.clear();
-        emit allVolumeComicsInfo(ComicVineRequestText::refusalReply(refusal));
-        emit finished();
+        // An error page, which ends the run as any other does.
+        appendVolumeComicsInfo(ComicVineRequestText::refusalReply(refusal).toUtf8());
     });
     connect(worker, &HttpWorker::timeout, this, [this] {
         m_pages.clear();
@@ -75,8 +74,9 @@ void ComicVineAllVolumeComicsRetriever::appendVolumeComicsInfo(const QByteArray 
     const QJsonArray results = page.value(QStringLiteral("results")).toArray();
     QJsonArray fresh;
     for (const QJsonValue &result : results) {
-        if (!m_seen.contains(resultKey(result))) {
-            m_seen.insert(resultKey(result));
+        const QString key = resultKey(result);
+        if (!m_seen.contains(key)) {
+            m_seen.insert(key);
             fresh.append(result);
         }
     }

@@ -8,9 +8,6 @@
 #include "network/httpworker.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
 
@@ -117,7 +114,7 @@ template<typename Slot> void ComicVineClient::getAsync(const QString &address, S
             return;
         }
         QLOG_WARN() << "Comic Vine request refused:" << maskedAddress(address) << refusal;
-        std::invoke(slot, this, refusalReply(refusal).toUtf8());
+        std::invoke(slot, this, ComicVineRequestText::refusalReply(refusal).toUtf8());
     });
     worker->get();
 }

@@ -32,10 +32,6 @@ public:
 
     // The address as it may be logged: the api_key value masked.
     static QString maskedAddress(const QString &address) { return ComicVineRequestText::maskedAddress(address); }
-    // A reply that the readers of replies take for a failure with this text,
-    // handed on in place of a body the worker refused (too large, an address
-    // that is not http or https).
-    static QString refusalReply(const QString &reason) { return ComicVineRequestText::refusalReply(reason); }
 
     // Blocking; outError is set after a network or HTTP error or a refused
     // reply (the body is then empty), outTimeout when the transfer was

@@ -8,8 +8,9 @@
 namespace ComicVineRequestText {
 
 QString maskedAddress(const QString &address);
-// No status code: the reply parser reads it as a failure and shows the
-// "error" text.
+// Handed on in place of a body the worker refused (too large, an address
+// that is not http or https). No status code: the reply parser reads it as a
+// failure and shows the "error" text.
 QString refusalReply(const QString &reason);
 
 } // namespace ComicVineRequestText

@@ -71,7 +71,6 @@ public slots:
     // Column 20 (deleted comics and placeholders) first, 20 pixels wide, shown
     // only while the model holds such a row.
     void updateStateColumn();
-    void updateStateColumnNow();
     // At most one updateStateColumn per event-loop turn.
     void scheduleStateColumnUpdate();
     void saveSplitterStatus();
@@ -94,6 +93,9 @@ private:
     void buildLayout();
     void connectWidgets();
     void layOutHeader();
+    // updateStateColumn's work; updateStateColumn times it for
+    // lastSetModelTimes.
+    void updateStateColumnNow();
     // Lays the header out again when the model's column count changed
     // without the header being laid out for it.
     void followColumnCount();

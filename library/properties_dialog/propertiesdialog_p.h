@@ -3,7 +3,6 @@
 // What the concern files of PropertiesDialog share about records.
 
 #include "db/comicitem.h"
-#include "db/databasemanagement.h"
 #include "db/ownedconnection.h"
 
 #include <QSqlDatabase>

@@ -125,7 +125,7 @@ void LibraryWindow::connectComicCoordinator()
     connect(comics, &ComicManagementCoordinator::currentSourceRefreshCancelled, m_navigationController,
             &TessaryNavigationController::cancelCurrentSourceRefresh);
     connect(comics, &ComicManagementCoordinator::comicNumbersAssigned, this, [this](ComicRowId firstRow) {
-        m_navigationController->loadFolderContent(m_folderProxy->mapToSource(m_sideBar->foldersView()->currentIndex()));
+        m_navigationController->loadFolderContent(m_context->treeCurrentFolder());
         const QModelIndex first = m_comicModel->indexForRowId(firstRow);
         if (first.isValid()) {
             ComicsView *view = m_contentViewsManager->comicsView();

@@ -80,7 +80,7 @@ void LibraryWindow::handleLibraryRenamed(const QString &oldName, const QString &
         return;
     m_sideBar->selectedLibrary()->renameCurrentLibrary(newName);
     updateCurrentLibrary();
-    if (!m_folderProxy->mapToSource(m_sideBar->foldersView()->currentIndex()).isValid())
+    if (!m_context->treeCurrentFolder().isValid())
         m_headerModel->setFolderName(newName);
 }
 
