@@ -1,12 +1,15 @@
 #pragma once
 
-// Small pieces the benchmarks share: the process's own figures, a free
-// loopback port and a wait that keeps the event loop turning.
+// Small pieces the benchmarks share: the process's own figures, the
+// machine's load, a free loopback port, a wait that keeps the event loop
+// turning and the reference programs' paths.
 
 #include <QByteArray>
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
+#include <QStandardPaths>
+#include <QString>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -26,6 +29,13 @@ inline qint64 statusKiB(const char *field)
     return -1;
 }
 
+// The kernel's load averages as it words them; "?" when they cannot be read.
+inline QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
+}
+
 inline quint16 freePort()
 {
     QTcpServer server;
@@ -39,6 +49,16 @@ inline void idle(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// A reference program (wrk, nginx) on the PATH or in the system folders,
+// which an ordinary user's PATH may leave out; empty when not installed.
+inline QString findProgram(const QString &name)
+{
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty()
+            ? QStandardPaths::findExecutable(name, { QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin") })
+            : found;
 }
 
 } // namespace Bench

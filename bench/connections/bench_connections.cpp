@@ -50,7 +50,6 @@
 #include <QSet>
 #include <QSettings>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -76,9 +75,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-using Bench::statusKiB;
+using Bench::findProgram;
 using Bench::freePort;
 using Bench::idle;
+using Bench::loadAverage;
+using Bench::statusKiB;
 
 namespace {
 
@@ -292,7 +293,7 @@ struct Crowd
                 if (now < nextAt[i])
                     continue;
                 const std::string line = peer.lines == 0 ? std::string("GET /v2/version HTTP/1.1\r\n")
-                                                          : "X-Slow-" + std::to_string(peer.lines) + ": 1\r\n";
+                                                         : "X-Slow-" + std::to_string(peer.lines) + ": 1\r\n";
                 if (::send(peer.fd, line.data(), line.size(), MSG_NOSIGNAL) > 0)
                     ++peer.lines;
                 nextAt[i] = now + intervalMs;
@@ -345,7 +346,8 @@ struct Rounds
         std::vector<Client> all(static_cast<size_t>(clients));
         for (int i = 0; i < clients; ++i) {
             all[size_t(i)].fd = connectFrom(sources[i % sourceCount], port, false);
-            all[size_t(i)].request = requestFor(::request.substr(4, ::request.find(' ', 4) - 4), "bench-" + std::to_string(i));
+            all[size_t(i)].request
+                    = requestFor(::request.substr(4, ::request.find(' ', 4) - 4), "bench-" + std::to_string(i));
             if (all[size_t(i)].fd < 0)
                 ++failed;
         }
@@ -424,9 +426,9 @@ struct Rounds
     {
         std::printf("  %4d keep-alive clients x %d requests from %d addresses: %zu answered in %.2f s (%.0f/s), "
                     "p50 %.1f ms, p99 %.1f ms, max %.1f ms, %ld timed out (no answer in %lld s), %ld failed\n",
-                    clients, requestsEach, sourceCount, latenciesMs.size(), wallSeconds, throughput(), at(0.5), at(0.99),
-                    latenciesMs.empty() ? 0.0 : latenciesMs.back(), timedOut, static_cast<long long>(timeoutMs / 1000),
-                    failed);
+                    clients, requestsEach, sourceCount, latenciesMs.size(), wallSeconds, throughput(), at(0.5),
+                    at(0.99), latenciesMs.empty() ? 0.0 : latenciesMs.back(), timedOut,
+                    static_cast<long long>(timeoutMs / 1000), failed);
     }
 };
 
@@ -650,20 +652,6 @@ std::pair<int, std::string> fetchWhenReady(quint16 port, const std::string &byte
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return { 0, {} };
-}
-
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
-}
-
-QString findProgram(const QString &name)
-{
-    const QString found = QStandardPaths::findExecutable(name);
-    return found.isEmpty()
-            ? QStandardPaths::findExecutable(name, { QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin") })
-            : found;
 }
 
 struct StoredComic
@@ -1036,11 +1024,11 @@ int main(int argc, char *argv[])
     std::printf("%d connections, %d s a phase; listener defaults (minThreads %d, maxThreads %d, readTimeout %d ms), "
                 "%d I/O threads, at most %d connections per address\n",
                 connections, seconds, settings.value(QStringLiteral("listener/minThreads")).toInt(),
-                settings.value(QStringLiteral("listener/maxThreads")).toInt(),
-                readTimeoutMs,
+                settings.value(QStringLiteral("listener/maxThreads")).toInt(), readTimeoutMs,
                 HttpConnectionHandlerPool::ioThreadCount(), HttpConnectionHandlerPool::maxConnectionsPerPeer);
     std::printf("%d request threads at most; route %s (%d comics in the library, %d cores)\n",
-                HttpConnectionHandlerPool::requestThreadCount(settings.value(QStringLiteral("listener/maxThreads")).toInt()),
+                HttpConnectionHandlerPool::requestThreadCount(
+                        settings.value(QStringLiteral("listener/maxThreads")).toInt()),
                 qPrintable(target), tree.topFolders * 1000, QThread::idealThreadCount());
     std::printf("before: %d threads, resident %lld KiB\n", threadCount(), static_cast<long long>(statusKiB("VmRSS:")));
     std::fflush(stdout);
@@ -1082,13 +1070,15 @@ int main(int argc, char *argv[])
         Crowd crowd;
         crowd.open(connections, port, spread);
         RealClient real;
-        runPhase(seconds, { [&](const std::atomic<bool> &stop) { crowd.burst(stop); },
-                            [&](const std::atomic<bool> &stop) { real.run(port, stop); } });
+        runPhase(seconds,
+                 { [&](const std::atomic<bool> &stop) { crowd.burst(stop); },
+                   [&](const std::atomic<bool> &stop) { real.run(port, stop); } });
         std::sort(crowd.latenciesMs.begin(), crowd.latenciesMs.end());
         const double median = crowd.latenciesMs.empty() ? 0 : crowd.latenciesMs[crowd.latenciesMs.size() / 2];
         std::printf("burst of %d keep-alive clients: %ld answers (%.0f/s), median %.2f ms, %ld connections lost; "
                     "peak %d threads\n",
-                    connections, crowd.answered, double(crowd.answered) / seconds, median, crowd.refused, threadCount());
+                    connections, crowd.answered, double(crowd.answered) / seconds, median, crowd.refused,
+                    threadCount());
         real.print("the burst");
         crowd.closeAll();
     }
@@ -1114,8 +1104,9 @@ int main(int argc, char *argv[])
         RealClient real;
         // Long enough for the head deadline to cut the first ones off.
         const int attackSeconds = qMax(seconds, readTimeoutMs / 1000 + 5);
-        runPhase(attackSeconds, { [&](const std::atomic<bool> &stop) { crowd.slowHeaders(port, 4000, stop, spread); },
-                            [&](const std::atomic<bool> &stop) { real.run(port, stop); } });
+        runPhase(attackSeconds,
+                 { [&](const std::atomic<bool> &stop) { crowd.slowHeaders(port, 4000, stop, spread); },
+                   [&](const std::atomic<bool> &stop) { real.run(port, stop); } });
         std::printf("slow-header attack of %d connections (a line every 4 s) for %d s: %ld closed by the server, "
                     "%ld of them with an answer (408/503)\n",
                     connections, attackSeconds, crowd.refused, crowd.answered);

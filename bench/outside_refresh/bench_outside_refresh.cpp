@@ -11,6 +11,7 @@
 // construction split into its parts, all of which run before the first
 // paint. Needs a display (xvfb-run -a).
 
+#include "benchsupport.h"
 #include "benchtiming.h"
 #include "benchwindow.h"
 #include "support/windowwait.h"
@@ -33,7 +34,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -83,13 +83,6 @@ private:
     qint64 m_lastNs = 0;
     qint64 m_longestNs = 0;
 };
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
 
 } // namespace
 
@@ -148,7 +141,7 @@ int main(int argc, char **argv)
                      Qt::QueuedConnection);
     QObject::connect(&server, &TessaryHttpServer::libraryContentChanged, &window,
                      &LibraryWindow::updateViewsOnLibraryContentChanged, Qt::QueuedConnection);
-    const int port = freePort();
+    const int port = Bench::freePort();
     server.start(quint16(port));
     if (!QTest::qWaitFor([&] { return server.isListening(); }, 20000)) {
         out() << "the server did not listen" << Qt::endl;

@@ -45,7 +45,6 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -61,8 +60,10 @@
 
 #include <sched.h>
 
+using Bench::findProgram;
 using Bench::freePort;
 using Bench::idle;
+using Bench::loadAverage;
 using Bench::statusKiB;
 
 namespace {
@@ -328,20 +329,6 @@ WrkFigures runWrk(const QString &wrk, const QString &scriptPath, quint16 port, i
     if (!figures.ran)
         std::fprintf(stderr, "wrk: %s\n", process.readAllStandardError().constData());
     return figures;
-}
-
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray("unknown");
-}
-
-QString findProgram(const QString &name)
-{
-    const QString found = QStandardPaths::findExecutable(name);
-    return found.isEmpty()
-            ? QStandardPaths::findExecutable(name, { QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin") })
-            : found;
 }
 
 } // namespace

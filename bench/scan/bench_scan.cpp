@@ -43,6 +43,7 @@
 #include <QThread>
 
 #include "benchcomics.h"
+#include "benchsupport.h"
 #include "benchtiming.h"
 #include "testarchives.h"
 
@@ -505,8 +506,7 @@ int main(int argc, char *argv[])
     const QString root = keep.isEmpty() ? temporary.path() : keep;
     scratchRoot = root;
     const int cores = QThread::idealThreadCount();
-    QFile loadAverage(QStringLiteral("/proc/loadavg"));
-    const QByteArray load = loadAverage.open(QIODevice::ReadOnly) ? loadAverage.readAll().trimmed() : QByteArray("?");
+    const QByteArray load = Bench::loadAverage();
     // Wall times mean little on a machine that other work keeps busy.
     std::printf("cores: %d, load average at the start: %s; every figure is ours against its reference, measured in "
                 "this run\n",

@@ -7,6 +7,7 @@
 #include "apifixture.h"
 #include "http/httptestclient.h"
 #include "support/freeport.h"
+#include "testarchives.h"
 
 #include "api/sessioncomic.h"
 #include "comic/comic.h"
@@ -26,17 +27,6 @@ using namespace ApiTest;
 namespace {
 
 using TestSupport::freePort;
-
-quint32 crc32Of(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFF;
-    for (char c : bytes) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-    }
-    return ~crc;
-}
 
 // How the local headers of a hand-made stored ZIP differ from the central
 // directory, or lay out what they describe.
@@ -71,7 +61,7 @@ bool writeStoredZip(const QString &path, const QList<QByteArray> &pages, const S
         QByteArray localName = name;
         localName.replace(0, shape.localNamePrefix.size(), shape.localNamePrefix);
         const QByteArray &data = pages.at(i);
-        const quint32 crc = crc32Of(data);
+        const quint32 crc = TestArchives::crc32(data);
         const quint32 flags = shape.sizesAfterData ? 0x0008 : 0;
         const qint64 offset = file.size();
         putLittle(file, 0x04034b50, 4);

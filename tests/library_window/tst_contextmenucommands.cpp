@@ -44,24 +44,6 @@ struct DialogSeen
     QString title;
 };
 
-void selectRows(WindowFixture &f, const QList<int> &rows)
-{
-    QItemSelectionModel *selection = f.manager->comicsView()->selectionModel();
-    selection->clear();
-    for (int row : rows)
-        selection->select(f.window->parts().comicModel->index(row, 0),
-                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-int rowOf(WindowFixture &f, const QString &fileName)
-{
-    const ComicModel *model = f.window->parts().comicModel;
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (model->index(row, 0).data(ComicModel::FileNameRole).toString() == fileName)
-            return row;
-    return -1;
-}
-
 QPoint centreOf(QTreeView *tree, const QModelIndex &index)
 {
     tree->scrollTo(index);
@@ -111,7 +93,7 @@ void prepare(WindowFixture &f, Menu menu)
         f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
         QTRY_COMPARE(f.window->parts().comicModel->rowCount(), 2);
-        selectRows(f, { rowOf(f, QStringLiteral("vol 1 02.cbz")) });
+        f.selectRows({ f.rowOf(QStringLiteral("vol 1 02.cbz")) });
     } else if (menu == Menu::FoldersTree) {
         f.foldersTree()->setCurrentIndex(f.proxyFolder("Vol 1"));
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
@@ -290,8 +272,8 @@ private slots:
         QVERIFY(!QFile::exists(file));
         QCOMPARE(f.library.scalar(QStringLiteral("SELECT COUNT(*) FROM comic WHERE fileName = 'vol 1 02.cbz'")).toInt(),
                  0);
-        QCOMPARE(rowOf(f, QStringLiteral("vol 1 02.cbz")), -1);
-        QCOMPARE(rowOf(f, QStringLiteral("vol 1 01.cbz")), 0);
+        QCOMPARE(f.rowOf(QStringLiteral("vol 1 02.cbz")), -1);
+        QCOMPARE(f.rowOf(QStringLiteral("vol 1 01.cbz")), 0);
         // The other comic is still there, on disk as in the library.
         QCOMPARE(f.library.scalar(QStringLiteral("SELECT COUNT(*) FROM comic WHERE fileName = 'vol 1 01.cbz'")).toInt(),
                  1);

@@ -27,26 +27,6 @@ namespace {
 const QString fullScreen = QStringLiteral("Fullscreen mode on/off");
 const QString track = QStringLiteral("Track missing issues...");
 
-// Selects these rows of the comics shown.
-void selectRows(WindowFixture &f, const QList<int> &rows)
-{
-    ComicsView *view = f.manager->comicsView();
-    QItemSelectionModel *selection = view->selectionModel();
-    selection->clear();
-    for (int row : rows)
-        selection->select(f.window->parts().comicModel->index(row, 0),
-                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-int rowOf(WindowFixture &f, const QString &fileName)
-{
-    const ComicModel *model = f.window->parts().comicModel;
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (model->index(row, 0).data(ComicModel::FileNameRole).toString() == fileName)
-            return row;
-    return -1;
-}
-
 MenuProbe::Shown comicsMenu(WindowFixture &f, bool onView, const QStringList &choose = {})
 {
     ComicsView *view = f.manager->comicsView();
@@ -101,7 +81,7 @@ private slots:
     {
         WindowFixture f;
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
-        selectRows(f, { 0 });
+        f.selectRows({ 0 });
         const MenuProbe::Shown menu = comicsMenu(f, false);
         QVERIFY(menu.shown);
         const QStringList expected { "Open current comic",
@@ -196,8 +176,8 @@ private slots:
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
         QList<int> rows;
         for (const QString &fileName : selected)
-            rows << rowOf(f, fileName);
-        selectRows(f, rows);
+            rows << f.rowOf(fileName);
+        f.selectRows(rows);
         const QStringList entries = comicsMenu(f, false).entries;
         QCOMPARE(entries.contains(QStringLiteral("Delete custom cover")), offered);
         if (offered)
@@ -224,8 +204,8 @@ private slots:
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
         QList<int> shownRows;
         for (int row : rows)
-            shownRows << rowOf(f, row == 0 ? QStringLiteral("vol 1 01.cbz") : QStringLiteral("vol 1 02.cbz"));
-        selectRows(f, shownRows);
+            shownRows << f.rowOf(row == 0 ? QStringLiteral("vol 1 01.cbz") : QStringLiteral("vol 1 02.cbz"));
+        f.selectRows(shownRows);
         const QStringList types = comicsMenu(f, false).submenus.value(QStringLiteral("Set type"));
         QStringList expected { "comic", "manga", "western manga (left to right)", "web comic",
                                "4koma (top to bottom)" };
@@ -250,7 +230,7 @@ private slots:
         QFETCH(int, stored);
         WindowFixture f;
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
-        selectRows(f, { rowOf(f, QStringLiteral("vol 1 01.cbz")) });
+        f.selectRows({ f.rowOf(QStringLiteral("vol 1 01.cbz")) });
         QVERIFY(comicsMenu(f, false, { QStringLiteral("Set type"), entry }).chosen);
         const QString query = QStringLiteral(
                 "SELECT type FROM comic_info WHERE id = (SELECT comicInfoId FROM comic WHERE fileName = '%1')");
@@ -264,7 +244,7 @@ private slots:
     {
         WindowFixture f;
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
-        selectRows(f, { 0 });
+        f.selectRows({ 0 });
         const MenuProbe::Shown withLabel
                 = comicsMenu(f, false, { QStringLiteral("Add to..."), QStringLiteral("Later") });
         QCOMPARE(withLabel.submenus.value(QStringLiteral("Add to...")),
@@ -621,7 +601,7 @@ private slots:
         WindowFixture f;
         QVERIFY(DisplayTest::showAndWait(f.window.get()));
         f.navigation->selectedFolder(f.proxyFolder("Vol 1"));
-        selectRows(f, { 0 });
+        f.selectRows({ 0 });
         ComicsView *view = f.manager->comicsView();
         emit view->customContextMenuViewRequested(QPoint(200, 120));
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());

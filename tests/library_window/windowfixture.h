@@ -30,6 +30,7 @@
 #include "window/librarywindow.h"
 
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
@@ -85,6 +86,24 @@ struct WindowFixture : NavigationLibrary
     TessaryFoldersView *foldersTree() const { return window->parts().sideBar->foldersView(); }
     QWidget *page() const { return manager->comicsViewsStack()->currentWidget(); }
     GridComicsView *grid() const { return manager->gridView(); }
+    // Selects these rows of the comics shown, and only them.
+    void selectRows(const QList<int> &rows)
+    {
+        QItemSelectionModel *selection = manager->comicsView()->selectionModel();
+        selection->clear();
+        for (int row : rows)
+            selection->select(window->parts().comicModel->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // The row of the comic shown with this file name; -1 when none is.
+    int rowOf(const QString &fileName) const
+    {
+        const ComicModel *model = window->parts().comicModel;
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data(ComicModel::FileNameRole).toString() == fileName)
+                return row;
+        return -1;
+    }
     bool comicActionsEnabled() const { return window->parts().actions->selectAllComicsAction->isEnabled(); }
     QString title() const { return window->parts().headerModel->folderName(); }
 
