@@ -40,15 +40,6 @@ bool sameFile(int fd, const QString &path)
             && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-// Empty, or a database SQLite began to write: what a backup leaves.
-bool looksLikeBackupCopy(int fd)
-{
-    static constexpr char header[] = "SQLite format 3";
-    char bytes[sizeof header] = {};
-    const ssize_t read = ::pread(fd, bytes, sizeof bytes, 0);
-    return read == 0 || (read == ssize_t(sizeof bytes) && std::memcmp(bytes, header, sizeof bytes) == 0);
-}
-
 } // namespace
 
 BackupTemporaryCopy::BackupTemporaryCopy(const QString &finalName)
@@ -106,7 +97,10 @@ int BackupTemporaryCopy::removeLeftovers(const QString &finalName)
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        if (flockRetrying(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, path) && looksLikeBackupCopy(fd)) {
+        // What the file holds tells nothing: a copy killed before SQLite wrote
+        // its first page starts with zeros, at any size. The lock alone proves
+        // its writer gone.
+        if (flockRetrying(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, path)) {
             QLOG_INFO().noquote() << "Removing the temporary copy of an interrupted database backup" << path;
             if (DatabaseLifecycle::removeDatabaseFiles(path))
                 ++removed;

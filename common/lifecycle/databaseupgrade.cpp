@@ -107,6 +107,37 @@ bool rebuildComicInfoTable(const QSqlDatabase &db)
     return true;
 }
 
+// The ordering indexes that programs of 8.0.0 up to 10.5.0 made beside the
+// 8.0.0 tables (index, table); createV8Tables never made them, the 10.5.0
+// step drops them.
+struct OrderingIndex
+{
+    const char *index;
+    const char *table;
+};
+constexpr OrderingIndex orderingIndexesOf8[] = {
+    { "comic_label_ordering_index", "comic_label" },
+    { "reading_list_ordering_index", "reading_list" },
+    { "comic_reading_list_ordering_index", "comic_reading_list" },
+    { "comic_default_reading_list_ordering_index", "comic_default_reading_list" },
+};
+
+// The tables of the first library databases, which the first upgrade step
+// starts from.
+const char *const firstLibraryTables[] = {
+    "CREATE TABLE comic_info (id INTEGER PRIMARY KEY, title TEXT, coverPage INTEGER DEFAULT 1, numPages INTEGER, "
+    "number TEXT, isBis BOOLEAN, count INTEGER, volume TEXT, storyArc TEXT, arcNumber TEXT, arcCount INTEGER, "
+    "genere TEXT, writer TEXT, penciller TEXT, inker TEXT, colorist TEXT, letterer TEXT, coverArtist TEXT, "
+    "date TEXT, publisher TEXT, format TEXT, color BOOLEAN, ageRating TEXT, synopsis TEXT, characters TEXT, "
+    "notes TEXT, hash TEXT UNIQUE NOT NULL, edited BOOLEAN DEFAULT 0, read BOOLEAN DEFAULT 0)",
+    "CREATE TABLE folder (id INTEGER PRIMARY KEY, parentId INTEGER NOT NULL, name TEXT NOT NULL, path TEXT NOT "
+    "NULL, FOREIGN KEY(parentId) REFERENCES folder(id) ON DELETE CASCADE)",
+    "CREATE TABLE comic (id INTEGER PRIMARY KEY, parentId INTEGER NOT NULL, comicInfoId INTEGER NOT NULL,  "
+    "fileName TEXT NOT NULL, path TEXT, FOREIGN KEY(parentId) REFERENCES folder(id) ON DELETE CASCADE, "
+    "FOREIGN KEY(comicInfoId) REFERENCES comic_info(id))",
+    "CREATE TABLE db_info (version TEXT NOT NULL)",
+};
+
 struct UpgradeStep
 {
     const char *version;
@@ -209,11 +240,8 @@ const QList<UpgradeStep> &upgradeSteps()
           [](const QSqlDatabase &db, const QString &) {
               if (!DataBaseManagement::migrateToEntryTables(db))
                   return false;
-              const char *const indexes[]
-                      = { "comic_label_ordering_index", "reading_list_ordering_index",
-                          "comic_reading_list_ordering_index", "comic_default_reading_list_ordering_index" };
-              for (const char *index : indexes) {
-                  if (!execute(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index))))
+              for (const OrderingIndex &ordering : orderingIndexesOf8) {
+                  if (!execute(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(ordering.index))))
                       return false;
               }
               return true;
@@ -223,6 +251,31 @@ const QList<UpgradeStep> &upgradeSteps()
 }
 
 } // namespace
+
+bool LifecycleDetail::walkUpgradeSchemas(const QSqlDatabase &db, const std::function<bool()> &visit)
+{
+    for (const char *statement : firstLibraryTables) {
+        if (!execute(db, QLatin1String(statement)))
+            return false;
+    }
+    if (!visit())
+        return false;
+    for (const UpgradeStep &step : upgradeSteps()) {
+        if (!step.apply(db, QString()))
+            return false;
+        if (qstrcmp(step.version, "8.0.0") == 0) {
+            for (const OrderingIndex &ordering : orderingIndexesOf8) {
+                if (!execute(db,
+                             QStringLiteral("CREATE INDEX %1 ON %2 (ordering)")
+                                     .arg(QLatin1String(ordering.index), QLatin1String(ordering.table))))
+                    return false;
+            }
+        }
+        if (!visit())
+            return false;
+    }
+    return true;
+}
 
 QString DatabaseLifecycle::checkValidDB(const QString &databaseFile)
 {

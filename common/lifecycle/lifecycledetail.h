@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QSqlDatabase;
+
 // Variants of the public lifecycle operations for their callers inside this
 // area, which already did part of the work.
 namespace LifecycleDetail {
@@ -11,6 +15,13 @@ namespace LifecycleDetail {
 // The upgrade of updateToCurrentVersion; a restore in progress passes false
 // so that its own marker and rollback copy stay in place until it finishes.
 bool upgradeLibraryDatabase(const QString &libraryPath, bool recoverInterruptedRestore);
+
+// The schemas library databases of every older version had, as the upgrades
+// know them, built one after the other on the empty database given: the
+// first tables, then what each upgrade step left (with the indexes the
+// programs of that version made beside it). visit sees each in turn; false
+// from it, or a statement that fails, ends the walk with false.
+bool walkUpgradeSchemas(const QSqlDatabase &db, const std::function<bool()> &visit);
 
 // The restore of restoreDatabase. preserveInvalidCurrent copies an invalid
 // live database to the "recovery" folder before it is replaced; the salvage,

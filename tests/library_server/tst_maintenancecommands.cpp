@@ -291,6 +291,21 @@ void TestMaintenanceCommands::restoreOfOlderBackupIsUpgraded()
     QVERIFY2(junk.out.startsWith("Restore failed: "), qPrintable(junk.out));
     QCOMPARE(LifecycleFixtures::readFile(database()), before);
 
+    // Nor is a backup that brings a trigger of its own under a reserved name.
+    const QString doctored = m_dir->filePath("doctored.tdb");
+    QVERIFY(QFile::copy(backup, doctored));
+    QCOMPARE(FixtureConnection(doctored).exec(
+                     { "PRAGMA writable_schema = ON",
+                       "INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES ('trigger', "
+                       "'sqlite_evil', 'comic_info', 0, 'CREATE TRIGGER sqlite_evil AFTER UPDATE ON comic_info BEGIN "
+                       "DELETE FROM comic; END')",
+                       "PRAGMA writable_schema = OFF" }),
+             QString());
+    const Run evil = runServer({ "restore-library", library(), doctored });
+    QCOMPARE(evil.exitCode, 1);
+    QVERIFY2(evil.out.startsWith("Restore failed: ") && evil.out.contains("\"sqlite_evil\""), qPrintable(evil.out));
+    QCOMPARE(LifecycleFixtures::readFile(database()), before);
+
     // With the follow-up update: the restored rows meet the files on disk.
     const Run updated = runServer({ "restore-library", "--update-library", library(), backup });
     QCOMPARE(updated.exitCode, 0);

@@ -459,30 +459,38 @@ void TestDatabaseBackup::backupToDestinationKilledAtAnyMoment()
 }
 
 // What the next backup removes is what it can prove a dead backup to the
-// same file left: its name, a database (or nothing yet) inside, and no
-// process holding it.
+// same file left: its name and no process holding it, whatever it holds (a
+// copy killed before SQLite wrote its first page is zeros at the start).
 void TestDatabaseBackup::onlyLeftoversOfDeadBackupsAreRemoved()
 {
     const QString folder = m_dir->filePath(QStringLiteral("chosen folder"));
     QVERIFY(QDir().mkpath(folder));
     const QString destination = folder + QStringLiteral("/chosen.tdb");
     const QByteArray database = readFile(live());
-    const QString dead = destination + QStringLiteral(".Ab12Cd.tmp");
-    const QString deadEmpty = destination + QStringLiteral(".Zz00Yy.tmp");
-    const QString running = destination + QStringLiteral(".Run123.tmp");
-    const QStringList kept { QStringLiteral("chosen.tdb.notes.tmp"), QStringLiteral("chosen.tdb.Tx7Tx7.tmp"),
-                             QStringLiteral("other.tdb.Ab12Cd.tmp"), QStringLiteral("xchosen.tdb.Ab12Cd.tmp") };
-    QVERIFY(writeFile(dead, database.left(8192)));
-    QVERIFY(writeFile(dead + QStringLiteral("-journal"), "its journal"));
-    QVERIFY(writeFile(deadEmpty, QByteArray()));
-    QVERIFY(writeFile(running, database.left(4096)));
-    QVERIFY(writeFile(folder + QStringLiteral("/chosen.tdb.notes.tmp"), database.left(4096)));
-    QVERIFY(writeFile(folder + QStringLiteral("/chosen.tdb.Tx7Tx7.tmp"), "a text of the user's"));
-    QVERIFY(writeFile(folder + QStringLiteral("/other.tdb.Ab12Cd.tmp"), database.left(4096)));
-    QVERIFY(writeFile(folder + QStringLiteral("/xchosen.tdb.Ab12Cd.tmp"), database.left(4096)));
+    const QByteArray zeros(2 * 1024 * 1024, '\0');
+    QByteArray zerosThenPages = zeros;
+    zerosThenPages.append(database.mid(4096));
+    // name: content; each with a journal of its own
+    const QList<std::pair<QString, QByteArray>> dead {
+        { QStringLiteral("chosen.tdb.Ab12Cd.tmp"), database.left(8192) },
+        { QStringLiteral("chosen.tdb.Zz00Yy.tmp"), QByteArray() },
+        { QStringLiteral("chosen.tdb.Zero00.tmp"), zeros },
+        { QStringLiteral("chosen.tdb.Late01.tmp"), zerosThenPages },
+        { QStringLiteral("chosen.tdb.Tx7Tx7.tmp"), "not a database at all" },
+    };
+    const QString running = QStringLiteral("chosen.tdb.Run123.tmp");
+    const QStringList kept { QStringLiteral("chosen.tdb.notes.tmp"), QStringLiteral("chosen.tdb.Ab12C.tmp"),
+                             QStringLiteral("chosen.tdb.Ab12Cd.tmp.old"), QStringLiteral("other.tdb.Ab12Cd.tmp"),
+                             QStringLiteral("xchosen.tdb.Ab12Cd.tmp") };
+    for (const auto &[name, content] : dead) {
+        QVERIFY(writeFile(folder + QLatin1Char('/') + name, content));
+        QVERIFY(writeFile(folder + QLatin1Char('/') + name + QStringLiteral("-journal"), zeros.left(512)));
+    }
+    for (const QString &name : kept + QStringList { running })
+        QVERIFY(writeFile(folder + QLatin1Char('/') + name, zeros));
 
     // A backup under way (this process) holds its copy.
-    const int fd = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + running).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(fd >= 0);
     QCOMPARE(::flock(fd, LOCK_EX), 0);
     QString error;
@@ -490,15 +498,12 @@ void TestDatabaseBackup::onlyLeftoversOfDeadBackupsAreRemoved()
     ::close(fd);
 
     QVERIFY(DatabaseLifecycle::validateDatabase(destination));
-    QVERIFY(!QFile::exists(dead));
-    QVERIFY(!QFile::exists(dead + QStringLiteral("-journal")));
-    QVERIFY(!QFile::exists(deadEmpty));
-    QStringList expected
-            = QStringList({ QStringLiteral("chosen.tdb"), QStringLiteral("chosen.tdb.Run123.tmp") }) + kept;
+    QStringList expected = QStringList({ QStringLiteral("chosen.tdb"), running }) + kept;
     QStringList found = QDir(folder).entryList(QDir::Files);
     expected.sort();
     found.sort();
     QCOMPARE(found, expected);
+    QCOMPARE(readFile(folder + QLatin1Char('/') + running), zeros);
 }
 
 // "--backup <library> [destination]" makes this binary the process whose

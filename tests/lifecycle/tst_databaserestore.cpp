@@ -133,6 +133,66 @@ void TestDatabaseRestore::backupWithForeignSchemaRefused_data()
                           << QStringLiteral("everything");
     QTest::newRow("table") << QStringList { QStringLiteral("CREATE TABLE notes_of_mine (text TEXT)") }
                            << QStringLiteral("notes_of_mine");
+    QTest::newRow("index") << QStringList { QStringLiteral("CREATE INDEX by_file_name ON comic (fileName)") }
+                           << QStringLiteral("by_file_name");
+    QTest::newRow("a known index made unique")
+            << QStringList { QStringLiteral("DROP INDEX comic_comic_info_id_index"),
+                             QStringLiteral("CREATE UNIQUE INDEX comic_comic_info_id_index ON comic (comicInfoId)") }
+            << QStringLiteral("comic_comic_info_id_index");
+    QTest::newRow("a known index made partial") << QStringList {
+        QStringLiteral("DROP INDEX comic_parent_id_index"),
+        QStringLiteral("CREATE INDEX comic_parent_id_index ON comic (parentId) WHERE parentId > 1")
+    } << QStringLiteral("comic_parent_id_index");
+
+    // What only writable_schema writes: reserved names, and statements
+    // changed under a known name.
+    const auto doctored = [](const QString &change) {
+        return QStringList { QStringLiteral("PRAGMA writable_schema = ON"), change,
+                             QStringLiteral("PRAGMA writable_schema = OFF") };
+    };
+    const auto addObject = [&](const QString &type, const QString &name, const QString &table, const QString &sql) {
+        return doctored(QStringLiteral("INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES "
+                                       "('%1', '%2', '%3', 0, '%4')")
+                                .arg(type, name, table, sql));
+    };
+    const auto changeStatement = [&](const QString &name, const QString &from, const QString &to) {
+        return doctored(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '%2', '%3') WHERE name = '%1' AND "
+                                       "instr(sql, '%2') > 0")
+                                .arg(name, from, to));
+    };
+    QTest::newRow("reserved-name trigger")
+            << addObject("trigger", "sqlite_evil", "comic_info",
+                         "CREATE TRIGGER sqlite_evil AFTER UPDATE ON comic_info BEGIN DELETE FROM comic; END")
+            << QStringLiteral("sqlite_evil");
+    QTest::newRow("reserved-name trigger in capitals")
+            << addObject("trigger", "SQLITE_EVIL", "comic_info",
+                         "CREATE TRIGGER SQLITE_EVIL AFTER UPDATE ON comic_info BEGIN DELETE FROM comic; END")
+            << QStringLiteral("SQLITE_EVIL");
+    QTest::newRow("reserved-name view") << addObject("view", "sqlite_v", "sqlite_v",
+                                                     "CREATE VIEW sqlite_v AS SELECT * FROM comic")
+                                        << QStringLiteral("sqlite_v");
+    QTest::newRow("automatic index name with a statement")
+            << QStringList { QStringLiteral("CREATE INDEX mine ON comic (fileName)") }
+                    + doctored(QStringLiteral("UPDATE sqlite_master SET name = 'sqlite_autoindex_comic_9', sql = "
+                                              "replace(sql, 'mine', 'sqlite_autoindex_comic_9') WHERE name = 'mine'"))
+            << QStringLiteral("sqlite_autoindex_comic_9");
+    QTest::newRow("table gained a check") << changeStatement("comic_info", "lastTimeMetadataSet INTEGER DEFAULT 0)",
+                                                             "lastTimeMetadataSet INTEGER DEFAULT 0, CHECK(read=0))")
+                                          << QStringLiteral("comic_info");
+    QTest::newRow("column gained a check")
+            << changeStatement("comic_info", "read BOOLEAN DEFAULT 0,", "read BOOLEAN DEFAULT 0 CHECK(read=0),")
+            << QStringLiteral("comic_info");
+    QTest::newRow("column of another type")
+            << changeStatement("folder", "name TEXT NOT NULL", "name INTEGER NOT NULL") << QStringLiteral("folder");
+    QTest::newRow("table made strict") << changeStatement("db_info", "(version TEXT NOT NULL)",
+                                                          "(version TEXT NOT NULL) STRICT")
+                                       << QStringLiteral("db_info");
+    QTest::newRow("SQLite's sequence table gained a check")
+            << changeStatement("sqlite_sequence", "seq)", "seq CHECK(seq < 1000000))")
+            << QStringLiteral("sqlite_sequence");
+    QTest::newRow("a known trigger run at another time")
+            << changeStatement("comic_delete_last_known_file", "AFTER DELETE ON comic ", "BEFORE DELETE ON comic ")
+            << QStringLiteral("comic_delete_last_known_file");
 }
 
 // A backup is outside input: what it would bring besides a library's own
@@ -143,7 +203,11 @@ void TestDatabaseRestore::backupWithForeignSchemaRefused()
     QFETCH(QString, named);
     const QString backup = makeBackup(QStringLiteral("backup.tdb"));
     QVERIFY(!backup.isEmpty());
+    const QByteArray untouched = readFile(backup);
     QCOMPARE(FixtureConnection(backup).exec(statements), QString());
+    QVERIFY(readFile(backup) != untouched);
+    QString invalid;
+    QVERIFY2(DatabaseLifecycle::validateDatabase(backup, &invalid), qPrintable(invalid));
 
     const QByteArray before = readFile(live());
     const QStringList filesBefore = dataFolderFiles();
@@ -159,24 +223,65 @@ void TestDatabaseRestore::backupWithForeignSchemaRefused()
 void TestDatabaseRestore::everyBackupOfOursRestores_data()
 {
     QTest::addColumn<QString>("version");
-    QTest::newRow("made by this program") << QString();
-    for (const char *version : { "7.0.0", "8.0.0", "9.5.0", "9.13.0", "9.16.0" })
-        QTest::newRow(version) << QString::fromLatin1(version);
+    QTest::addColumn<bool>("upgradedHere");
+    QTest::addColumn<QStringList>("rewrite");
+    QTest::newRow("made by this program") << QString() << false << QStringList();
+    for (const char *version : { "7.0.0", "7.0.3", "8.0.0", "9.5.0", "9.8.0", "9.13.0", "9.16.0" }) {
+        QTest::newRow(version) << QString::fromLatin1(version) << false << QStringList();
+        QTest::newRow(qPrintable(QStringLiteral("%1 upgraded by this program").arg(QLatin1String(version))))
+                << QString::fromLatin1(version) << true << QStringList();
+    }
+
+    // The same statements in other words: SQLite keeps a statement's text as
+    // it was written, and tools that rename or rewrite a table quote names.
+    const auto rewritten = [](const QString &name, const QString &from, const QString &to) {
+        return QStringList { QStringLiteral("PRAGMA writable_schema = ON"),
+                             QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '%2', '%3') WHERE name = "
+                                            "'%1' AND instr(sql, '%2') > 0")
+                                     .arg(name, from, to),
+                             QStringLiteral("PRAGMA writable_schema = OFF") };
+    };
+    QTest::newRow("table name quoted") << QString() << false
+                                       << rewritten("folder", "CREATE TABLE folder (", "CREATE TABLE \"folder\"(");
+    QTest::newRow("column names quoted, other blanks")
+            << QString() << false
+            << rewritten("comic", "parentId INTEGER NOT NULL, ", "[parentId]  INTEGER\nNOT NULL,");
+    QTest::newRow("keywords in capitals and lower case")
+            << QString() << false
+            << rewritten("comic_delete_last_known_file", "AFTER DELETE ON comic BEGIN",
+                         "after delete ON `comic` begin");
+    QTest::newRow("index written otherwise") << "9.5.0" << false
+                                             << rewritten("last_time_opened_index", "ON comic_info (lastTimeOpened)",
+                                                          "ON comic_info(\"lastTimeOpened\")");
 }
 
 void TestDatabaseRestore::everyBackupOfOursRestores()
 {
     QFETCH(QString, version);
+    QFETCH(bool, upgradedHere);
+    QFETCH(QStringList, rewrite);
     const QString backup = m_dir->filePath(QStringLiteral("ours.tdb"));
+    const QString source = m_dir->filePath(QStringLiteral("source"));
     if (version.isEmpty()) {
-        const QString source = m_dir->filePath(QStringLiteral("source"));
         QVERIFY(createLibraryDatabase(source));
         QCOMPARE(addComics(libraryDbFilePath(source), 4), QString());
+    } else {
+        QVERIFY(QDir().mkpath(libraryDataFolderPath(source)));
+        QCOMPARE(buildOldDatabase(libraryDbFilePath(source), version), QString());
+        if (upgradedHere)
+            QVERIFY(DatabaseLifecycle::updateToCurrentVersion(source));
+    }
+    if (version.isEmpty() || upgradedHere) {
         QString error;
         QVERIFY2(DatabaseLifecycle::backupDatabase(source, DatabaseLifecycle::BackupKind::Manual, &error, backup),
                  qPrintable(error));
     } else {
-        QCOMPARE(buildOldDatabase(backup, version), QString());
+        QVERIFY(QFile::copy(libraryDbFilePath(source), backup));
+    }
+    if (!rewrite.isEmpty()) {
+        const QByteArray before = readFile(backup);
+        QCOMPARE(FixtureConnection(backup).exec(rewrite), QString());
+        QVERIFY(readFile(backup) != before);
     }
     const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
     QVERIFY2(result.status == DatabaseRestoreResult::Success, qPrintable(result.message));
