@@ -34,8 +34,13 @@ int main(int argc, char **argv)
     // A stop from outside closes the window as the user does, so the reading
     // progress still reaches the library. It is caught from before the
     // window shows, which is when a caller can first tell the viewer has
-    // started: a stop then waits in the watcher until the event loop runs.
-    std::optional<StopSignalWatcher> stopSignals(std::in_place, [window] {
+    // started: a stop then waits in the watcher until an event loop runs.
+    // That may be the loop of a box shown while opening the comic: the stop
+    // then ends the box but not the application's loop, which has not
+    // started yet, so it is remembered and that loop is not entered.
+    bool stopRequested = false;
+    std::optional<StopSignalWatcher> stopSignals(std::in_place, [window, &stopRequested] {
+        stopRequested = true;
         window->close();
         QCoreApplication::exit(0);
     });
@@ -53,10 +58,14 @@ int main(int argc, char **argv)
         window->open(request.path, request.comicId, request.libraryId, request.source);
         break;
     }
-    window->show();
-    QLOG_DEBUG() << "Main window shown";
-
-    const int exitCode = QApplication::exec();
+    int exitCode = 0;
+    if (stopRequested) {
+        QLOG_DEBUG() << "Stopped while opening: the main window is not shown";
+    } else {
+        window->show();
+        QLOG_DEBUG() << "Main window shown";
+        exitCode = QApplication::exec();
+    }
     stopSignals.reset();
 
     delete window;

@@ -4,7 +4,12 @@
 #include <QMutexLocker>
 
 TessaryHttpSession::TessaryHttpSession()
-    : m_lastUse(QDateTime::currentMSecsSinceEpoch())
+    : TessaryHttpSession(QDateTime::currentMSecsSinceEpoch())
+{
+}
+
+TessaryHttpSession::TessaryHttpSession(qint64 createdAtMs)
+    : m_lastUse(createdAtMs)
 {
 }
 
@@ -95,7 +100,22 @@ void TessaryHttpSession::forgetDroppedComic(bool remote)
         slot.droppedPath.clear();
 }
 
+bool TessaryHttpSession::holdsComic() const
+{
+    QMutexLocker locker(&m_mutex);
+    for (const ComicSlot *slot : { &m_download, &m_remote }) {
+        if (slot->comic || !slot->droppedPath.isEmpty())
+            return true;
+    }
+    return false;
+}
+
 void TessaryHttpSession::touch()
 {
-    m_lastUse.store(QDateTime::currentMSecsSinceEpoch());
+    touch(QDateTime::currentMSecsSinceEpoch());
+}
+
+void TessaryHttpSession::touch(qint64 nowMs)
+{
+    m_lastUse.store(nowMs);
 }

@@ -37,6 +37,8 @@ public:
     };
 
     TessaryHttpSession();
+    // Made at createdAtMs (milliseconds since the epoch), its first use.
+    explicit TessaryHttpSession(qint64 createdAtMs);
     ~TessaryHttpSession() override;
 
     ComicSlot downloadSlot() const;
@@ -65,9 +67,14 @@ public:
     // for pages of another comic), unless it holds a comic by now.
     void forgetDroppedComic(bool remote);
 
+    // True while a slot holds a comic or waits to open its dropped comic
+    // again: the client is reading.
+    bool holdsComic() const;
+
     // Milliseconds since the epoch of the last request that used the session.
     qint64 lastUse() const { return m_lastUse.load(); }
     void touch();
+    void touch(qint64 nowMs);
 
 private:
     mutable QMutex m_mutex;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -17,10 +18,12 @@ std::shared_ptr<TessaryHttpSessionStore> currentStore;
 
 } // namespace
 
-TessaryHttpSessionStore::TessaryHttpSessionStore(qint64 idleExpiryMs, int maxSessions)
+TessaryHttpSessionStore::TessaryHttpSessionStore(qint64 idleExpiryMs, int maxSessions, Clock clock)
     : m_idleExpiryMs(idleExpiryMs)
     , m_maxSessions(maxSessions)
-    , m_lastSweep(QDateTime::currentMSecsSinceEpoch())
+    , m_sessionCeiling(qint64(maxSessions) * sessionCeilingFactor)
+    , m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentMSecsSinceEpoch))
+    , m_lastSweep(m_clock())
 {
 }
 
@@ -50,14 +53,15 @@ void TessaryHttpSessionStore::createSessionIfMissing(const HttpRequest &request)
     // their comics may wait for the comics' threads.
     std::vector<std::shared_ptr<TessaryHttpSession>> dropped;
     QMutexLocker locker(&m_mutex);
-    sweepIfDue(&dropped);
+    const qint64 now = m_clock();
+    sweepIfDue(now, &dropped);
     auto it = m_sessions.find(requestId);
     if (it != m_sessions.end()) {
-        it.value()->touch();
+        it.value()->touch(now);
         return;
     }
-    makeRoomLocked(&dropped);
-    m_sessions.insert(requestId, std::make_shared<TessaryHttpSession>());
+    makeRoomLocked(now, &dropped);
+    m_sessions.insert(requestId, std::make_shared<TessaryHttpSession>(now));
     locker.unlock();
 }
 
@@ -65,10 +69,11 @@ std::shared_ptr<TessaryHttpSession> TessaryHttpSessionStore::sessionForRequestId
 {
     std::vector<std::shared_ptr<TessaryHttpSession>> dropped;
     QMutexLocker locker(&m_mutex);
-    sweepIfDue(&dropped);
+    const qint64 now = m_clock();
+    sweepIfDue(now, &dropped);
     std::shared_ptr<TessaryHttpSession> session = m_sessions.value(requestId);
     if (session)
-        session->touch();
+        session->touch(now);
     locker.unlock();
     return session;
 }
@@ -83,13 +88,12 @@ void TessaryHttpSessionStore::removeIdleSessions()
 {
     std::vector<std::shared_ptr<TessaryHttpSession>> dropped;
     QMutexLocker locker(&m_mutex);
-    removeIdleSessionsLocked(QDateTime::currentMSecsSinceEpoch(), &dropped);
+    removeIdleSessionsLocked(m_clock(), &dropped);
     locker.unlock();
 }
 
-void TessaryHttpSessionStore::sweepIfDue(std::vector<std::shared_ptr<TessaryHttpSession>> *dropped)
+void TessaryHttpSessionStore::sweepIfDue(qint64 now, std::vector<std::shared_ptr<TessaryHttpSession>> *dropped)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_lastSweep < sweepIntervalMs)
         return;
     removeIdleSessionsLocked(now, dropped);
@@ -109,13 +113,40 @@ void TessaryHttpSessionStore::removeIdleSessionsLocked(qint64 now,
     }
 }
 
-void TessaryHttpSessionStore::makeRoomLocked(std::vector<std::shared_ptr<TessaryHttpSession>> *dropped)
+void TessaryHttpSessionStore::makeRoomLocked(qint64 now, std::vector<std::shared_ptr<TessaryHttpSession>> *dropped)
 {
-    while (m_sessions.size() >= m_maxSessions) {
+    if (m_sessions.size() < m_maxSessions)
+        return;
+
+    // The map's share is the only one unless a request uses the session.
+    const auto unused = [](const std::shared_ptr<TessaryHttpSession> &session) { return session.use_count() == 1; };
+
+    struct Candidate
+    {
+        bool holdsComic;
+        qint64 lastUse;
+        QByteArray requestId;
+    };
+    std::vector<Candidate> idle;
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
+        const std::shared_ptr<TessaryHttpSession> &session = it.value();
+        const qint64 lastUse = session->lastUse();
+        if (unused(session) && now - lastUse >= pushOutIdleMs)
+            idle.push_back({ session->holdsComic(), lastUse, it.key() });
+    }
+    std::sort(idle.begin(), idle.end(), [](const Candidate &a, const Candidate &b) {
+        if (a.holdsComic != b.holdsComic)
+            return !a.holdsComic;
+        return a.lastUse < b.lastUse;
+    });
+    const qsizetype excess = m_sessions.size() - m_maxSessions + 1;
+    for (qsizetype i = 0; i < excess && i < qsizetype(idle.size()); ++i)
+        dropped->push_back(m_sessions.take(idle[size_t(i)].requestId));
+
+    while (m_sessions.size() >= m_sessionCeiling) {
         auto oldest = m_sessions.end();
         for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
-            // The map's share is the only one unless a request uses it.
-            if (it.value().use_count() > 1)
+            if (!unused(it.value()))
                 continue;
             if (oldest == m_sessions.end() || it.value()->lastUse() < oldest.value()->lastUse())
                 oldest = it;

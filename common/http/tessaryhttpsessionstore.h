@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,9 +20,14 @@ class TessaryHttpSession;
 // A session unused for idleExpiryMs is dropped (checked at most once a
 // minute, when a request looks for its session): the comics it holds would
 // otherwise stay in memory until the program ends. Any new request id makes
-// a session, so their number is bounded too: a new session beyond
-// maxSessions pushes out the one unused for longest that no request is
-// using at the time. Thread-safe.
+// a session, so their number is bounded too, without pushing out a client
+// that is reading: a new session beyond maxSessions pushes out sessions
+// unused for at least pushOutIdleMs that no request is using, those holding
+// no comic first, then the one unused for longest. When none is that idle
+// the new session comes on top, up to maxSessions * sessionCeilingFactor;
+// there the one unused for longest that no request is using goes, however
+// recent, so ids made up by a client still cannot grow the store without
+// end. Thread-safe.
 class TessaryHttpSessionStore : public QObject
 {
     Q_OBJECT
@@ -34,7 +40,18 @@ public:
     // sessions (without comics, which have a budget of their own) are small.
     static constexpr int defaultMaxSessions = 1000;
 
-    explicit TessaryHttpSessionStore(qint64 idleExpiryMs = defaultIdleExpiryMs, int maxSessions = defaultMaxSessions);
+    // Five minutes: a reader pauses seconds between pages, rarely minutes,
+    // and a client that comes back later opens its comic again.
+    static constexpr qint64 pushOutIdleMs = 5LL * 60 * 1000;
+
+    // The most sessions, as a multiple of maxSessions, while all are recent.
+    static constexpr int sessionCeilingFactor = 10;
+
+    // Milliseconds since the epoch; the system clock when empty.
+    using Clock = std::function<qint64()>;
+
+    explicit TessaryHttpSessionStore(qint64 idleExpiryMs = defaultIdleExpiryMs, int maxSessions = defaultMaxSessions,
+                                     Clock clock = {});
     ~TessaryHttpSessionStore() override;
 
     static std::shared_ptr<TessaryHttpSessionStore> current();
@@ -51,11 +68,13 @@ public:
 
 private:
     void removeIdleSessionsLocked(qint64 now, std::vector<std::shared_ptr<TessaryHttpSession>> *dropped);
-    void sweepIfDue(std::vector<std::shared_ptr<TessaryHttpSession>> *dropped);
-    void makeRoomLocked(std::vector<std::shared_ptr<TessaryHttpSession>> *dropped);
+    void sweepIfDue(qint64 now, std::vector<std::shared_ptr<TessaryHttpSession>> *dropped);
+    void makeRoomLocked(qint64 now, std::vector<std::shared_ptr<TessaryHttpSession>> *dropped);
 
     const qint64 m_idleExpiryMs;
     const int m_maxSessions;
+    const qint64 m_sessionCeiling;
+    const Clock m_clock;
     mutable QMutex m_mutex;
     QHash<QByteArray, std::shared_ptr<TessaryHttpSession>> m_sessions;
     qint64 m_lastSweep = 0;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -36,6 +37,28 @@ std::shared_ptr<Comic> plainComic()
 {
     return std::shared_ptr<Comic>(new Comic);
 }
+
+// Looked up once the test is done with the order of use.
+bool hasSession(TessaryHttpSessionStore &store, const QByteArray &requestId)
+{
+    return store.sessionForRequestId(requestId) != nullptr;
+}
+
+// Time as the store sees it, moved by the test alone.
+class TestClock
+{
+public:
+    qint64 now() const { return m_now->load(); }
+    void set(qint64 ms) { m_now->store(ms); }
+    void advance(qint64 ms) { m_now->fetch_add(ms); }
+    TessaryHttpSessionStore::Clock function() const
+    {
+        return [now = m_now] { return now->load(); };
+    }
+
+private:
+    std::shared_ptr<std::atomic<qint64>> m_now = std::make_shared<std::atomic<qint64>>(1'700'000'000'000);
+};
 
 // A comic on a thread of its own, as the server opens them: the deleter ends
 // the thread before deleting, since a deferred delete posted to a thread
@@ -179,38 +202,199 @@ private slots:
     }
 
     // Every new request id makes a session, so there are at most so many: a
-    // new one pushes out the session unused for longest that no request
-    // holds, with its comics.
+    // new one pushes out an idle session that no request holds, with its
+    // comics.
     void sessionsAreCapped()
     {
-        TessaryHttpSessionStore store(TessaryHttpSessionStore::defaultIdleExpiryMs, 3);
+        TestClock clock;
+        TessaryHttpSessionStore store(TessaryHttpSessionStore::defaultIdleExpiryMs, 3, clock.function());
         for (const QByteArray id : { "a", "b", "c" }) {
             store.createSessionIfMissing(requestWithId(id));
-            QThread::msleep(5);
+            clock.advance(1000);
         }
         store.sessionForRequestId("a")->setDownloadComic(1, 1, plainComic());
-        QThread::msleep(5);
-        // "b" is in use by a request; "c" is the oldest idle one.
+        // "b" is in use by a request; "c" is the one unused for longest.
         const std::shared_ptr<TessaryHttpSession> inUse = store.sessionForRequestId("b");
-        QThread::msleep(5);
+        clock.advance(1000);
         store.sessionForRequestId("a");
-        QThread::msleep(5);
+        clock.advance(TessaryHttpSessionStore::pushOutIdleMs);
         store.createSessionIfMissing(requestWithId("d"));
         QCOMPARE(store.sessionCount(), 3);
         QVERIFY(!store.sessionForRequestId("c"));
         QVERIFY(store.sessionForRequestId("b"));
 
-        // "b" is still held and "d" was used after "a": "a" goes, with its
-        // comic.
-        QThread::msleep(5);
-        store.sessionForRequestId("d");
-        QThread::msleep(5);
+        // "b" is still held and "d" is recent: "a" goes, with its comic.
+        clock.advance(1000);
         store.createSessionIfMissing(requestWithId("e"));
         QCOMPARE(store.sessionCount(), 3);
         QVERIFY(!store.sessionForRequestId("a"));
         QCOMPARE(Comic::alive.load(), 0);
         QVERIFY(store.sessionForRequestId("b") && store.sessionForRequestId("d") && store.sessionForRequestId("e"));
         QCOMPARE(TessaryHttpSessionStore::defaultMaxSessions, 1000);
+    }
+
+    // Past the cap only sessions idle for minutes make room, those holding no
+    // comic first. Each row: the sessions of a store capped at three, how
+    // long each has been unused when a new client comes, what it holds, and
+    // the sessions there afterwards.
+    void newSessionPushesOutOnlyAnIdleOne_data()
+    {
+        QTest::addColumn<QList<qint64>>("idleMs");
+        // "plain", "comic" (a slot holds one), "dropped" (its comic was let
+        // go to save memory and opens again on the next page) or "held" (a
+        // request is using it).
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<QStringList>("survivors");
+
+        constexpr qint64 second = 1000;
+        constexpr qint64 minute = 60 * second;
+        constexpr qint64 threshold = TessaryHttpSessionStore::pushOutIdleMs;
+        QTest::newRow("readers between pages all stay")
+                << QList<qint64> { 2 * second, 2 * second, 1 * second } << QStringList { "comic", "comic", "comic" }
+                << QStringList { "s0", "s1", "s2", "new" };
+        QTest::newRow("recent without comics stay too")
+                << QList<qint64> { threshold - 1, 2 * minute, 0 } << QStringList { "plain", "plain", "plain" }
+                << QStringList { "s0", "s1", "s2", "new" };
+        QTest::newRow("idle as long as the threshold goes")
+                << QList<qint64> { threshold, 2 * minute, 0 } << QStringList { "plain", "plain", "plain" }
+                << QStringList { "s1", "s2", "new" };
+        QTest::newRow("of two idle the one unused for longest goes")
+                << QList<qint64> { 10 * minute, 30 * minute, 1 * minute } << QStringList { "plain", "plain", "comic" }
+                << QStringList { "s0", "s2", "new" };
+        QTest::newRow("an idle one without a comic goes before an older reader")
+                << QList<qint64> { 60 * minute, 6 * minute, 1 * minute } << QStringList { "comic", "plain", "comic" }
+                << QStringList { "s0", "s2", "new" };
+        QTest::newRow("a comic let go to save memory still counts")
+                << QList<qint64> { 60 * minute, 6 * minute, 1 * minute } << QStringList { "dropped", "plain", "plain" }
+                << QStringList { "s0", "s2", "new" };
+        QTest::newRow("an idle reader goes before a recent client without a comic")
+                << QList<qint64> { 60 * minute, 6 * minute, 1 * second } << QStringList { "comic", "dropped", "plain" }
+                << QStringList { "s1", "s2", "new" };
+        QTest::newRow("a session in use stays however idle")
+                << QList<qint64> { 90 * minute, 2 * minute, 1 * minute } << QStringList { "held", "plain", "plain" }
+                << QStringList { "s0", "s1", "s2", "new" };
+        QTest::newRow("beyond the cap idle ones go until there is room")
+                << QList<qint64> { 50 * minute, 40 * minute, 30 * minute, 1 * minute, 1 * second }
+                << QStringList { "plain", "comic", "plain", "plain", "comic" } << QStringList { "s3", "s4", "new" };
+        QTest::newRow("beyond the cap only the idle ones go")
+                << QList<qint64> { 50 * minute, 2 * minute, 30 * minute, 1 * minute, 1 * second }
+                << QStringList { "plain", "comic", "plain", "plain", "comic" }
+                << QStringList { "s1", "s3", "s4", "new" };
+    }
+
+    void newSessionPushesOutOnlyAnIdleOne()
+    {
+        QFETCH(QList<qint64>, idleMs);
+        QFETCH(QStringList, kinds);
+        QFETCH(QStringList, survivors);
+
+        TestClock clock;
+        TessaryHttpSessionStore store(TessaryHttpSessionStore::defaultIdleExpiryMs, 3, clock.function());
+        const qint64 start = clock.now();
+        const qint64 longest = *std::max_element(idleMs.cbegin(), idleMs.cend());
+        const auto idOf = [](qsizetype i) { return "s" + QByteArray::number(i); };
+        // All come in at once (however many, they are recent then), and are
+        // last used in the order of their ages.
+        for (qsizetype i = 0; i < idleMs.size(); ++i)
+            store.createSessionIfMissing(requestWithId(idOf(i)));
+        QCOMPARE(store.sessionCount(), idleMs.size());
+        QList<qsizetype> byLastUse;
+        for (qsizetype i = 0; i < idleMs.size(); ++i)
+            byLastUse.append(i);
+        std::stable_sort(byLastUse.begin(), byLastUse.end(),
+                         [&idleMs](qsizetype a, qsizetype b) { return idleMs.at(a) > idleMs.at(b); });
+        std::vector<std::shared_ptr<TessaryHttpSession>> held;
+        for (const qsizetype i : byLastUse) {
+            clock.set(start + longest - idleMs.at(i));
+            std::shared_ptr<TessaryHttpSession> session = store.sessionForRequestId(idOf(i));
+            QVERIFY(session);
+            const QString kind = kinds.at(i);
+            if (kind == QLatin1String("comic")) {
+                session->setDownloadComic(1, quint64(i) + 1, plainComic());
+            } else if (kind == QLatin1String("dropped")) {
+                std::shared_ptr<Comic> comic = plainComic();
+                const Comic *opened = comic.get();
+                session->setRemoteComic(1, quint64(i) + 1, std::move(comic));
+                QVERIFY(session->dropIdleComic(true, opened, "/comics/a.cbz"));
+                QVERIFY(!session->remoteSlot().comic);
+            } else if (kind == QLatin1String("held")) {
+                held.push_back(session);
+            }
+        }
+        clock.set(start + longest);
+
+        store.createSessionIfMissing(requestWithId("new"));
+
+        QStringList found;
+        for (qsizetype i = 0; i < idleMs.size(); ++i) {
+            if (hasSession(store, idOf(i)))
+                found << QString::fromLatin1(idOf(i));
+        }
+        if (hasSession(store, "new"))
+            found << QStringLiteral("new");
+        QCOMPARE(found, survivors);
+        QCOMPARE(store.sessionCount(), survivors.size());
+    }
+
+    // Past the cap recent sessions come on top up to the ceiling; there the
+    // one unused for longest goes however recent, so a client making up
+    // request ids cannot grow the store without end.
+    void ceilingBoundsRecentSessions()
+    {
+        TestClock clock;
+        constexpr int cap = 3;
+        const int ceiling = cap * TessaryHttpSessionStore::sessionCeilingFactor;
+        TessaryHttpSessionStore store(TessaryHttpSessionStore::defaultIdleExpiryMs, cap, clock.function());
+        for (int i = 0; i < ceiling; ++i) {
+            const QByteArray id = "r" + QByteArray::number(i);
+            store.createSessionIfMissing(requestWithId(id));
+            if (i == 1)
+                store.sessionForRequestId(id)->setDownloadComic(1, 1, plainComic());
+            clock.advance(100);
+        }
+        QCOMPARE(store.sessionCount(), ceiling);
+
+        // "r0" is held by a request: "r1", the next unused for longest, goes
+        // with its comic, though it holds one and all are recent.
+        const std::shared_ptr<TessaryHttpSession> inUse = store.sessionForRequestId("r0");
+        clock.advance(100);
+        store.createSessionIfMissing(requestWithId("more0"));
+        QCOMPARE(store.sessionCount(), ceiling);
+        QVERIFY(hasSession(store, "r0"));
+        QVERIFY(!hasSession(store, "r1"));
+        QCOMPARE(Comic::alive.load(), 0);
+
+        for (int i = 1; i <= 2 * ceiling; ++i) {
+            store.createSessionIfMissing(requestWithId("more" + QByteArray::number(i)));
+            clock.advance(100);
+        }
+        QCOMPARE(store.sessionCount(), ceiling);
+        QVERIFY(hasSession(store, "r0"));
+        QVERIFY(!hasSession(store, "r2"));
+        QVERIFY(hasSession(store, "more" + QByteArray::number(2 * ceiling)));
+    }
+
+    // A thousand and one clients each open a comic and ask its next page a
+    // moment later: no new client pushes out one that is reading.
+    void readersBeyondTheDefaultCapKeepTheirSessions()
+    {
+        TestClock clock;
+        TessaryHttpSessionStore store(TessaryHttpSessionStore::defaultIdleExpiryMs,
+                                      TessaryHttpSessionStore::defaultMaxSessions, clock.function());
+        const int readers = TessaryHttpSessionStore::defaultMaxSessions + 1;
+        for (int i = 0; i < readers; ++i) {
+            const QByteArray id = "reader" + QByteArray::number(i);
+            store.createSessionIfMissing(requestWithId(id));
+            store.sessionForRequestId(id)->setRemoteComic(1, quint64(i) + 1, plainComic());
+            clock.advance(2);
+        }
+        clock.advance(2000);
+        for (int i = 0; i < readers; ++i) {
+            const std::shared_ptr<TessaryHttpSession> session =
+                    store.sessionForRequestId("reader" + QByteArray::number(i));
+            QVERIFY2(session && session->remoteSlot().comic, qPrintable(QString::number(i)));
+        }
+        QCOMPARE(store.sessionCount(), readers);
     }
 };
 
