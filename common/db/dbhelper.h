@@ -329,8 +329,10 @@ public:
     };
     // What the viewer owns of a comic it read: page, read, opened, last time
     // opened, bookmarks and image settings; the next comic, when given, is
-    // only marked as opened. The last page marks the comic read and a page
-    // past the first marks it opened, as update() does.
+    // marked as setComicAsReading marks it. The last page marks the comic
+    // read and a page past the first marks it opened, as update() does. A
+    // library held by another connection past the busy time-out, whether
+    // met while preparing or while writing, is Locked.
     static StateWrite updateViewerReadingState(int libraryId, quint64 comicId, const ComicInfo &sent,
                                                std::optional<quint64> nextComicId);
     // Written only when the sent filters are newer than the stored ones

@@ -128,6 +128,21 @@ void logQueryError(const QString &what, const QSqlQuery &query)
     QLOG_ERROR().noquote() << what << query.lastError().text();
 }
 
+bool isLockError(const QSqlError &error)
+{
+    // SQLITE_BUSY and SQLITE_LOCKED.
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("6");
+}
+
+bool prepareLogged(QSqlQuery &query, const QString &statement, const QString &what)
+{
+    if (query.prepare(statement))
+        return true;
+    logQueryError(what, query);
+    return false;
+}
+
 void logDatabaseError(const QString &what, const QSqlDatabase &db)
 {
     QLOG_ERROR().noquote() << what << db.lastError().text();

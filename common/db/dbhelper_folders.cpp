@@ -152,7 +152,8 @@ bool DBHelper::update(const Folder &folder, const QSqlDatabase &db)
     static const QString statement = QStringLiteral("UPDATE folder SET ") + assignmentList(folderColumns())
             + QStringLiteral(" WHERE id = :id");
     QSqlQuery query(db);
-    query.prepare(statement);
+    if (!prepareLogged(query, statement, QStringLiteral("Unable to update a folder:")))
+        return false;
     bindFolderValues(folder, query);
     query.bindValue(QStringLiteral(":id"), sqlId(folder.id));
     if (query.exec())
@@ -225,22 +226,29 @@ bool DBHelper::renameFolder(quint64 folderId, const QString &newName, const QStr
     if (errorText)
         errorText->clear();
     QSqlQuery rename(db);
-    rename.prepare(
+    // The error of a statement that did not prepare is the one to tell.
+    bool ran = rename.prepare(
             QStringLiteral("UPDATE folder SET name = :name, path = :newPath WHERE id = :id AND path = :oldPath"));
-    rename.bindValue(QStringLiteral(":name"), newName);
-    rename.bindValue(QStringLiteral(":newPath"), newPath);
-    rename.bindValue(QStringLiteral(":id"), sqlId(folderId));
-    rename.bindValue(QStringLiteral(":oldPath"), oldPath);
-    const bool ran = rename.exec();
+    if (ran) {
+        rename.bindValue(QStringLiteral(":name"), newName);
+        rename.bindValue(QStringLiteral(":newPath"), newPath);
+        rename.bindValue(QStringLiteral(":id"), sqlId(folderId));
+        rename.bindValue(QStringLiteral(":oldPath"), oldPath);
+        ran = rename.exec();
+    }
     if (ran && rename.numRowsAffected() == 1) {
         for (const QString &table : { QStringLiteral("folder"), QStringLiteral("comic") }) {
             QSqlQuery below(db);
-            below.prepare(QStringLiteral("UPDATE %1 SET path = :newPath || substr(path, length(:oldPath) + 1) WHERE "
-                                         "substr(path, 1, length(:oldPath) + 1) = :oldPath || '/'")
-                                  .arg(table));
-            below.bindValue(QStringLiteral(":newPath"), newPath);
-            below.bindValue(QStringLiteral(":oldPath"), oldPath);
-            if (!below.exec()) {
+            bool moved = below.prepare(QStringLiteral("UPDATE %1 SET path = :newPath || substr(path, "
+                                                      "length(:oldPath) + 1) WHERE substr(path, 1, "
+                                                      "length(:oldPath) + 1) = :oldPath || '/'")
+                                               .arg(table));
+            if (moved) {
+                below.bindValue(QStringLiteral(":newPath"), newPath);
+                below.bindValue(QStringLiteral(":oldPath"), oldPath);
+                moved = below.exec();
+            }
+            if (!moved) {
                 if (errorText)
                     *errorText = below.lastError().text();
                 return false;
@@ -304,10 +312,12 @@ bool DBHelper::syncFolderAddedFromContents(const QList<quint64> &folderIds, cons
 {
     bool allStored = true;
     QSqlQuery query(db);
-    query.prepare(
-            QStringLiteral("UPDATE folder SET added = COALESCE((SELECT MIN(ci.added) FROM comic c INNER JOIN "
-                           "comic_info ci ON c.comicInfoId = ci.id WHERE c.parentId = folder.id), added) WHERE id "
-                           "= :id"));
+    if (!prepareLogged(query,
+                       QStringLiteral("UPDATE folder SET added = COALESCE((SELECT MIN(ci.added) FROM comic c INNER "
+                                      "JOIN comic_info ci ON c.comicInfoId = ci.id WHERE c.parentId = folder.id), "
+                                      "added) WHERE id = :id"),
+                       QStringLiteral("syncFolderAddedFromContents: update failed:")))
+        return folderIds.isEmpty();
     for (const quint64 folderId : folderIds) {
         query.bindValue(QStringLiteral(":id"), sqlId(folderId));
         if (!query.exec()) {
@@ -323,11 +333,15 @@ bool DBHelper::removeEmptyFolderPaths(const QStringList &paths, const QSqlDataba
 {
     bool allDone = true;
     QSqlQuery select(db);
-    select.prepare(QStringLiteral("SELECT * FROM folder WHERE path = :path AND id <> 1 AND NOT EXISTS (SELECT 1 FROM "
-                                  "comic WHERE comic.parentId = folder.id) AND NOT EXISTS (SELECT 1 FROM folder AS "
-                                  "child WHERE child.parentId = folder.id)"));
     QSqlQuery remove(db);
-    remove.prepare(QStringLiteral("DELETE FROM folder WHERE id = :id"));
+    if (!prepareLogged(select,
+                       QStringLiteral("SELECT * FROM folder WHERE path = :path AND id <> 1 AND NOT EXISTS (SELECT 1 "
+                                      "FROM comic WHERE comic.parentId = folder.id) AND NOT EXISTS (SELECT 1 FROM "
+                                      "folder AS child WHERE child.parentId = folder.id)"),
+                       QStringLiteral("removeEmptyFolderPaths: select failed:"))
+        || !prepareLogged(remove, QStringLiteral("DELETE FROM folder WHERE id = :id"),
+                          QStringLiteral("removeEmptyFolderPaths: delete failed:")))
+        return paths.isEmpty();
     for (const QString &path : paths) {
         select.bindValue(QStringLiteral(":path"), path);
         if (!select.exec()) {
@@ -359,10 +373,12 @@ bool DBHelper::removeEmptyFolderRows(const QList<quint64> &folderIds, const QSql
 {
     bool allDone = true;
     QSqlQuery query(db);
-    query.prepare(
-            QStringLiteral("DELETE FROM folder WHERE id = :id AND id <> 1 AND NOT EXISTS (SELECT 1 FROM comic "
-                           "WHERE comic.parentId = folder.id) AND NOT EXISTS (SELECT 1 FROM folder AS child WHERE "
-                           "child.parentId = folder.id)"));
+    if (!prepareLogged(query,
+                       QStringLiteral("DELETE FROM folder WHERE id = :id AND id <> 1 AND NOT EXISTS (SELECT 1 FROM "
+                                      "comic WHERE comic.parentId = folder.id) AND NOT EXISTS (SELECT 1 FROM folder "
+                                      "AS child WHERE child.parentId = folder.id)"),
+                       QStringLiteral("removeEmptyFolderRows: delete failed:")))
+        return folderIds.isEmpty();
     for (const quint64 folderId : folderIds) {
         query.bindValue(QStringLiteral(":id"), sqlId(folderId));
         if (!query.exec()) {
@@ -412,11 +428,15 @@ bool DBHelper::restoreFolderRows(const QList<QVariantMap> &rows, const QSqlDatab
         }
 
         QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT OR IGNORE INTO folder (%1) VALUES (%2)")
-                               .arg(columns.join(QStringLiteral(", ")), bindNames.join(QStringLiteral(", "))));
-        for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-            insert.bindValue(QLatin1Char(':') + it.key(), it.value());
-        if (!insert.exec()) {
+        bool inserted = insert.prepare(
+                QStringLiteral("INSERT OR IGNORE INTO folder (%1) VALUES (%2)")
+                        .arg(columns.join(QStringLiteral(", ")), bindNames.join(QStringLiteral(", "))));
+        if (inserted) {
+            for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+                insert.bindValue(QLatin1Char(':') + it.key(), it.value());
+            inserted = insert.exec();
+        }
+        if (!inserted) {
             QLOG_ERROR().noquote() << "restoreFolderRows: insert failed for" << path << insert.lastError().text();
             allInserted = false;
         }

@@ -22,7 +22,9 @@ quint64 lastInsertedId(const QSqlQuery &query)
 void touchFoldersAbove(quint64 parentId, qint64 now, const QSqlDatabase &db)
 {
     QSqlQuery touch(db);
-    touch.prepare(QStringLiteral("UPDATE folder SET updated = :updated WHERE id = :id "));
+    if (!prepareLogged(touch, QStringLiteral("UPDATE folder SET updated = :updated WHERE id = :id "),
+                       QStringLiteral("Unable to mark a folder as updated:")))
+        return;
     // A damaged tree whose parent links loop would otherwise never end.
     QSet<quint64> visited;
     quint64 folderId = parentId;
@@ -45,8 +47,11 @@ quint64 DBHelper::insert(Folder &folder, const QSqlDatabase &db)
 {
     folder.added = QDateTime::currentSecsSinceEpoch();
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO folder (parentId, name, path, added, type) VALUES (:parentId, :name, "
-                                 ":path, :added, :type)"));
+    if (!prepareLogged(query,
+                       QStringLiteral("INSERT INTO folder (parentId, name, path, added, type) VALUES (:parentId, "
+                                      ":name, :path, :added, :type)"),
+                       QStringLiteral("Unable to insert a folder:")))
+        return 0;
     query.bindValue(QStringLiteral(":parentId"), sqlId(folder.parentId));
     query.bindValue(QStringLiteral(":name"), folder.name);
     query.bindValue(QStringLiteral(":path"), folder.path);
@@ -65,19 +70,22 @@ quint64 DBHelper::insert(ComicDB &comic, const QSqlDatabase &db, bool withMetada
 
     if (comic.info.id == 0) {
         QSqlQuery infoInsert(db);
-        infoInsert.prepare(
-                QStringLiteral("INSERT INTO comic_info (hash,numPages,coverSizeRatio,originalCoverSize,added,"
-                               "type) VALUES (:hash,:numPages,:coverSizeRatio,:originalCoverSize,:added,"
-                               ":type)"));
-        infoInsert.bindValue(QStringLiteral(":hash"), comic.info.hash);
-        infoInsert.bindValue(QStringLiteral(":numPages"), comic.info.numPages);
-        infoInsert.bindValue(QStringLiteral(":coverSizeRatio"), comic.info.coverSizeRatio);
-        infoInsert.bindValue(QStringLiteral(":originalCoverSize"), comic.info.originalCoverSize);
-        infoInsert.bindValue(QStringLiteral(":added"), now);
-        infoInsert.bindValue(
-                QStringLiteral(":type"),
-                comic.info.type.isNull() ? 0 : static_cast<int>(Tessary::fileTypeFromVariant(comic.info.type)));
-        if (infoInsert.exec()) {
+        // The error of a statement that did not prepare is the one to tell.
+        bool inserted = infoInsert.prepare(QStringLiteral("INSERT INTO comic_info (hash,numPages,coverSizeRatio,"
+                                                          "originalCoverSize,added,type) VALUES (:hash,:numPages,"
+                                                          ":coverSizeRatio,:originalCoverSize,:added,:type)"));
+        if (inserted) {
+            infoInsert.bindValue(QStringLiteral(":hash"), comic.info.hash);
+            infoInsert.bindValue(QStringLiteral(":numPages"), comic.info.numPages);
+            infoInsert.bindValue(QStringLiteral(":coverSizeRatio"), comic.info.coverSizeRatio);
+            infoInsert.bindValue(QStringLiteral(":originalCoverSize"), comic.info.originalCoverSize);
+            infoInsert.bindValue(QStringLiteral(":added"), now);
+            infoInsert.bindValue(
+                    QStringLiteral(":type"),
+                    comic.info.type.isNull() ? 0 : static_cast<int>(Tessary::fileTypeFromVariant(comic.info.type)));
+            inserted = infoInsert.exec();
+        }
+        if (inserted) {
             comic.info.id = lastInsertedId(infoInsert);
             comic.info.added = now;
             if (withMetadata && !update(&comic.info, db)) {
@@ -92,13 +100,16 @@ quint64 DBHelper::insert(ComicDB &comic, const QSqlDatabase &db, bool withMetada
     // Without its information row the comic row would only fail on its key.
     if (comic.info.id != 0) {
         QSqlQuery comicInsert(db);
-        comicInsert.prepare(QStringLiteral("INSERT INTO comic (parentId, comicInfoId, fileName, path) VALUES "
-                                           "(:parentId,:comicInfoId,:name, :path)"));
-        comicInsert.bindValue(QStringLiteral(":parentId"), sqlId(comic.parentId));
-        comicInsert.bindValue(QStringLiteral(":comicInfoId"), sqlId(comic.info.id));
-        comicInsert.bindValue(QStringLiteral(":name"), comic.name);
-        comicInsert.bindValue(QStringLiteral(":path"), comic.path);
-        if (comicInsert.exec())
+        bool inserted = comicInsert.prepare(QStringLiteral("INSERT INTO comic (parentId, comicInfoId, fileName, path) "
+                                                           "VALUES (:parentId,:comicInfoId,:name, :path)"));
+        if (inserted) {
+            comicInsert.bindValue(QStringLiteral(":parentId"), sqlId(comic.parentId));
+            comicInsert.bindValue(QStringLiteral(":comicInfoId"), sqlId(comic.info.id));
+            comicInsert.bindValue(QStringLiteral(":name"), comic.name);
+            comicInsert.bindValue(QStringLiteral(":path"), comic.path);
+            inserted = comicInsert.exec();
+        }
+        if (inserted)
             comicId = lastInsertedId(comicInsert);
         else
             logQueryError(QStringLiteral("Unable to insert a comic:"), comicInsert);
@@ -111,7 +122,10 @@ quint64 DBHelper::insert(ComicDB &comic, const QSqlDatabase &db, bool withMetada
 quint64 DBHelper::insertLabel(const QString &name, Tessary::LabelColors color, const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO label (name, color, ordering) VALUES (:name, :color, :ordering)"));
+    if (!prepareLogged(query,
+                       QStringLiteral("INSERT INTO label (name, color, ordering) VALUES (:name, :color, :ordering)"),
+                       QStringLiteral("Unable to insert a label:")))
+        return 0;
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":color"), labelColorName(color));
     query.bindValue(QStringLiteral(":ordering"), static_cast<int>(color));
@@ -130,8 +144,11 @@ std::optional<quint64> DBHelper::insertPlaceholder(const Placeholder &placeholde
 std::optional<quint64> DBHelper::insertSmartList(const QString &name, const QString &queryText, const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO smart_list (name, query, ordering) VALUES (:name, :query, (SELECT "
-                                 "COALESCE(MAX(ordering) + 1, 0) FROM smart_list))"));
+    if (!prepareLogged(query,
+                       QStringLiteral("INSERT INTO smart_list (name, query, ordering) VALUES (:name, :query, (SELECT "
+                                      "COALESCE(MAX(ordering) + 1, 0) FROM smart_list))"),
+                       QStringLiteral("Unable to insert a smart list:")))
+        return std::nullopt;
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":query"), queryText);
     if (!query.exec()) {
@@ -145,8 +162,11 @@ quint64 DBHelper::insertReadingList(const QString &name, std::optional<quint64> 
                                     const QSqlDatabase &db, std::optional<quint64> folderId)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO reading_list (name, parentId, ordering, folder_id) VALUES (:name, "
-                                 ":parentId, :ordering, :folderId)"));
+    if (!prepareLogged(query,
+                       QStringLiteral("INSERT INTO reading_list (name, parentId, ordering, folder_id) VALUES (:name, "
+                                      ":parentId, :ordering, :folderId)"),
+                       QStringLiteral("Unable to insert a reading list:")))
+        return 0;
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":parentId"), parentId ? sqlId(*parentId) : QVariant(QMetaType::fromType<qint64>()));
     query.bindValue(QStringLiteral(":folderId"), folderId ? sqlId(*folderId) : QVariant(QMetaType::fromType<qint64>()));
@@ -176,8 +196,10 @@ bool DBHelper::insertComicsInFavorites(const QList<ComicDB> &comics, QSqlDatabas
         QSqlQuery insert(db);
         // A comic that is a favourite already is skipped by the key and keeps
         // its place; any other failure (a locked library) is a failure.
-        insert.prepare(QStringLiteral("INSERT OR IGNORE INTO comic_default_reading_list (default_reading_list_id, "
-                                      "comic_id, ordering) VALUES (1, :comic_id, :ordering)"));
+        if (!insert.prepare(QStringLiteral("INSERT OR IGNORE INTO comic_default_reading_list "
+                                           "(default_reading_list_id, comic_id, ordering) VALUES (1, :comic_id, "
+                                           ":ordering)")))
+            return rollBackAfterFailure(QStringLiteral("Unable to add comics to the favourites:"), insert, db);
         for (const ComicDB &comic : comics) {
             insert.bindValue(QStringLiteral(":comic_id"), sqlId(comic.id));
             insert.bindValue(QStringLiteral(":ordering"), ordering);

@@ -30,7 +30,8 @@ bool moveEntries(const QString &statement, const QString &oldBindName, qulonglon
 {
     for (const QString &table : { QStringLiteral("reading_list_entry"), QStringLiteral("label_entry") }) {
         QSqlQuery query(db);
-        query.prepare(statement.arg(table));
+        if (!prepareOrLog(query, statement.arg(table), step))
+            return false;
         query.bindValue(QStringLiteral(":comic_info_id"), sqlId(comicInfoId));
         query.bindValue(oldBindName, oldId);
         if (!execOrLog(query, step))
@@ -40,6 +41,11 @@ bool moveEntries(const QString &statement, const QString &oldBindName, qulonglon
 }
 
 } // namespace
+
+bool prepareOrLog(QSqlQuery &query, const QString &statement, const QString &step)
+{
+    return DBHelperPrivate::prepareLogged(query, statement, QStringLiteral("Unable to %1:").arg(step));
+}
 
 bool execOrLog(QSqlQuery &query, const QString &step)
 {
@@ -68,14 +74,18 @@ bool removeRepeatedLabelEntries(const QString &columnName, qulonglong id, qulong
         QLOG_ERROR() << "Unable to remove label entries that repeat a comic: unknown column" << columnName;
         return false;
     }
+    const QString step = QStringLiteral("remove label entries that repeat a comic");
     QSqlQuery query(db);
-    query.prepare(
-            QStringLiteral("DELETE FROM label_entry WHERE %1 = :id AND EXISTS (SELECT 1 FROM label_entry other "
-                           "WHERE other.label_id = label_entry.label_id AND other.comic_info_id = :comic_info_id)")
-                    .arg(columnName));
+    if (!prepareOrLog(query,
+                      QStringLiteral("DELETE FROM label_entry WHERE %1 = :id AND EXISTS (SELECT 1 FROM label_entry "
+                                     "other WHERE other.label_id = label_entry.label_id AND other.comic_info_id = "
+                                     ":comic_info_id)")
+                              .arg(columnName),
+                      step))
+        return false;
     query.bindValue(QStringLiteral(":id"), sqlId(id));
     query.bindValue(QStringLiteral(":comic_info_id"), sqlId(comicInfoId));
-    return execOrLog(query, QStringLiteral("remove label entries that repeat a comic"));
+    return execOrLog(query, step);
 }
 
 bool copyPlaceholderCover(const QString &coverKey, ComicInfo &comicInfo, const QString &libraryDataFolder,
@@ -139,21 +149,29 @@ bool assignComicToPlaceholder(qulonglong placeholderId, qulonglong comicInfoId, 
         return false;
 
     {
+        const QString step = QStringLiteral("remove the placements of a matched placeholder");
         QSqlQuery placements(db);
-        placements.prepare(QStringLiteral("DELETE FROM folder_placeholder WHERE placeholder_id = :placeholder_id AND "
-                                          "folder_id IN (SELECT parentId FROM comic WHERE comicInfoId = "
-                                          ":comic_info_id)"));
+        if (!prepareOrLog(placements,
+                          QStringLiteral("DELETE FROM folder_placeholder WHERE placeholder_id = :placeholder_id AND "
+                                         "folder_id IN (SELECT parentId FROM comic WHERE comicInfoId = "
+                                         ":comic_info_id)"),
+                          step))
+            return false;
         placements.bindValue(QStringLiteral(":placeholder_id"), sqlId(placeholderId));
         placements.bindValue(QStringLiteral(":comic_info_id"), sqlId(comicInfoId));
-        if (!execOrLog(placements, QStringLiteral("remove the placements of a matched placeholder")))
+        if (!execOrLog(placements, step))
             return false;
     }
 
+    const QString removal = QStringLiteral("delete a matched placeholder");
     QSqlQuery remove(db);
-    remove.prepare(QStringLiteral("DELETE FROM placeholder WHERE id = :id AND NOT EXISTS (SELECT 1 FROM "
-                                  "folder_placeholder WHERE placeholder_id = :id)"));
+    if (!prepareOrLog(remove,
+                      QStringLiteral("DELETE FROM placeholder WHERE id = :id AND NOT EXISTS (SELECT 1 FROM "
+                                     "folder_placeholder WHERE placeholder_id = :id)"),
+                      removal))
+        return false;
     remove.bindValue(QStringLiteral(":id"), sqlId(placeholderId));
-    if (!execOrLog(remove, QStringLiteral("delete a matched placeholder")))
+    if (!execOrLog(remove, removal))
         return false;
     if (remove.numRowsAffected() == 1 && placeholder->coverKey)
         files.placeholderCoverKeys.append(DBHelperPrivate::coverKeysNoLongerUsed({ *placeholder->coverKey }, db));
@@ -177,9 +195,13 @@ bool mergeDeletedComicState(qulonglong deletedComicInfoId, qulonglong comicInfoI
         const bool takeDeletedProgress = !comic->read && !comic->hasBeenOpened;
         const qint64 comicOpened = comic->lastTimeOpened.toLongLong();
         const qint64 deletedOpened = deleted->lastTimeOpened.toLongLong();
+        const QString step = QStringLiteral("merge the reading state of a deleted comic");
         QSqlQuery merge(db);
-        merge.prepare(QStringLiteral("UPDATE comic_info SET read = :read, hasBeenOpened = :hasBeenOpened, rating = "
-                                     ":rating, lastTimeOpened = :lastTimeOpened WHERE id = :id"));
+        if (!prepareOrLog(merge,
+                          QStringLiteral("UPDATE comic_info SET read = :read, hasBeenOpened = :hasBeenOpened, "
+                                         "rating = :rating, lastTimeOpened = :lastTimeOpened WHERE id = :id"),
+                          step))
+            return false;
         merge.bindValue(QStringLiteral(":read"), takeDeletedProgress ? deleted->read : comic->read);
         merge.bindValue(QStringLiteral(":hasBeenOpened"),
                         takeDeletedProgress ? deleted->hasBeenOpened : comic->hasBeenOpened);
@@ -187,7 +209,7 @@ bool mergeDeletedComicState(qulonglong deletedComicInfoId, qulonglong comicInfoI
         merge.bindValue(QStringLiteral(":lastTimeOpened"),
                         deletedOpened > comicOpened ? deleted->lastTimeOpened : comic->lastTimeOpened);
         merge.bindValue(QStringLiteral(":id"), sqlId(comicInfoId));
-        if (!execOrLog(merge, QStringLiteral("merge the reading state of a deleted comic")))
+        if (!execOrLog(merge, step))
             return false;
     }
 
@@ -201,10 +223,12 @@ bool mergeDeletedComicState(qulonglong deletedComicInfoId, qulonglong comicInfoI
                      QStringLiteral("give a comic to the entries of a deleted comic"), db))
         return false;
 
+    const QString removal = QStringLiteral("delete a matched deleted comic");
     QSqlQuery remove(db);
-    remove.prepare(QStringLiteral("DELETE FROM comic_info WHERE id = :id"));
+    if (!prepareOrLog(remove, QStringLiteral("DELETE FROM comic_info WHERE id = :id"), removal))
+        return false;
     remove.bindValue(QStringLiteral(":id"), sqlId(deletedComicInfoId));
-    if (!execOrLog(remove, QStringLiteral("delete a matched deleted comic")) || remove.numRowsAffected() != 1)
+    if (!execOrLog(remove, removal) || remove.numRowsAffected() != 1)
         return false;
     files.removedComicHashes.append(deleted->hash);
     return true;

@@ -44,11 +44,13 @@ bool runFlagUpdate(const QString &statement, quint64 id, const QString &valueNam
                    const QSqlDatabase &db, const char *failureText)
 {
     QSqlQuery query(db);
-    query.prepare(statement);
-    query.bindValue(valueName, value);
-    query.bindValue(QStringLiteral(":id"), sqlId(id));
-    if (query.exec())
-        return true;
+    // The error of a statement that did not prepare is the one to tell.
+    if (query.prepare(statement)) {
+        query.bindValue(valueName, value);
+        query.bindValue(QStringLiteral(":id"), sqlId(id));
+        if (query.exec())
+            return true;
+    }
     QLOG_ERROR().noquote() << failureText << id << ":" << query.lastError().text();
     return false;
 }
@@ -328,12 +330,15 @@ namespace {
 QSqlQuery runReadMark(const QString &condition, quint64 id, bool read, const QSqlDatabase &db, bool *ok)
 {
     QSqlQuery query(db);
-    query.prepare((read ? QStringLiteral("UPDATE comic_info SET read = 1 WHERE ")
-                        : QStringLiteral("UPDATE comic_info SET read = 0, currentPage = 1, hasBeenOpened = 0, "
-                                         "lastTimeOpened = NULL WHERE "))
-                  + condition);
-    query.bindValue(QStringLiteral(":id"), sqlId(id));
-    *ok = query.exec();
+    // A statement that did not prepare keeps its own error for the caller.
+    *ok = query.prepare((read ? QStringLiteral("UPDATE comic_info SET read = 1 WHERE ")
+                              : QStringLiteral("UPDATE comic_info SET read = 0, currentPage = 1, hasBeenOpened = 0, "
+                                               "lastTimeOpened = NULL WHERE "))
+                        + condition);
+    if (*ok) {
+        query.bindValue(QStringLiteral(":id"), sqlId(id));
+        *ok = query.exec();
+    }
     return query;
 }
 

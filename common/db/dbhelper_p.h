@@ -81,6 +81,14 @@ const QString &folderPlaceholdersStatement();
 
 // "<what> <driver error text>" at error level.
 void logQueryError(const QString &what, const QSqlQuery &query);
+// SQLite's result codes for a database another connection holds, whether the
+// statement failed to prepare (its schema could not be read) or to run.
+bool isLockError(const QSqlError &error);
+// Prepares the statement; a failure is logged as "<what> <driver error>". A
+// statement that did not prepare fails its run with "Parameter count
+// mismatch", which hides why it did not prepare (most often a library
+// another connection held past the busy time-out).
+bool prepareLogged(QSqlQuery &query, const QString &statement, const QString &what);
 // A statement of a transaction failed: logs it and rolls the transaction back
 // (logging that too when it fails). Always false, for the caller to return.
 // Runs the prepared query; a failure is logged as "<what> <driver error>".

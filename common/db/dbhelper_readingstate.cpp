@@ -37,11 +37,14 @@ std::optional<ComicDB> loadComicOf(quint64 comicId, const QSqlDatabase &db)
     return comic;
 }
 
-// SQLite's result codes for a database another connection holds.
-bool isLocked(const QSqlError &error)
+// A lock met while preparing (the schema could not be read) is a lock as
+// much as one met while running: both are worth another try.
+DBHelper::StateWrite failedStateWrite(const QSqlQuery &query, const QString &what)
 {
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("5") || code == QLatin1String("6");
+    if (isLockError(query.lastError()))
+        return DBHelper::StateWrite::Locked;
+    logQueryError(what, query);
+    return DBHelper::StateWrite::Failed;
 }
 
 // A reading app's page beyond the comic's pages would show it as read past
@@ -97,9 +100,14 @@ void settle(ShortTransactions::Outcome outcome, QList<ComicDB> &pending, QList<C
 
 bool DBHelper::updateReadStatus(const ComicInfo &comicInfo, const QSqlDatabase &db)
 {
+    const QString failure = QStringLiteral("Unable to update the reading state of a comic:");
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE comic_info SET read = :read, currentPage = :currentPage, hasBeenOpened = "
-                                 ":hasBeenOpened, lastTimeOpened = :lastTimeOpened, rating = :rating WHERE id = :id "));
+    if (!prepareLogged(
+                query,
+                QStringLiteral("UPDATE comic_info SET read = :read, currentPage = :currentPage, hasBeenOpened = "
+                               ":hasBeenOpened, lastTimeOpened = :lastTimeOpened, rating = :rating WHERE id = :id "),
+                failure))
+        return false;
     query.bindValue(QStringLiteral(":read"), comicInfo.read ? 1 : 0);
     query.bindValue(QStringLiteral(":currentPage"), comicInfo.currentPage);
     query.bindValue(QStringLiteral(":hasBeenOpened"), comicInfo.hasBeenOpened ? 1 : 0);
@@ -108,7 +116,7 @@ bool DBHelper::updateReadStatus(const ComicInfo &comicInfo, const QSqlDatabase &
     query.bindValue(QStringLiteral(":id"), sqlId(comicInfo.id));
     if (query.exec())
         return true;
-    logQueryError(QStringLiteral("Unable to update the reading state of a comic:"), query);
+    logQueryError(failure, query);
     return false;
 }
 
@@ -139,15 +147,18 @@ DBHelper::StateWrite DBHelper::updateViewerReadingState(int libraryId, quint64 c
     // fields it owns are written, so metadata edited meanwhile stays. The
     // page count is the library's; the viewer's stands in when the library
     // has none.
+    const QString failure = QStringLiteral("Unable to store the viewer's reading state of a comic:");
     QSqlQuery query(library.db());
-    query.prepare(QStringLiteral("UPDATE comic_info SET currentPage = :currentPage, "
-                                 "read = CASE WHEN :read = 1 OR (:readPage > 0 AND :readPage = "
-                                 "COALESCE(NULLIF(numPages, 0), :sentPages)) THEN 1 ELSE 0 END, "
-                                 "hasBeenOpened = CASE WHEN :hasBeenOpened = 1 OR :openedPage > 1 THEN 1 ELSE 0 END, "
-                                 "lastTimeOpened = :lastTimeOpened, "
-                                 "bookmark1 = :bookmark1, bookmark2 = :bookmark2, bookmark3 = :bookmark3, "
-                                 "brightness = :brightness, contrast = :contrast, gamma = :gamma "
-                                 "WHERE id = (SELECT comicInfoId FROM comic WHERE id = :comicId)"));
+    if (!query.prepare(
+                QStringLiteral("UPDATE comic_info SET currentPage = :currentPage, "
+                               "read = CASE WHEN :read = 1 OR (:readPage > 0 AND :readPage = "
+                               "COALESCE(NULLIF(numPages, 0), :sentPages)) THEN 1 ELSE 0 END, "
+                               "hasBeenOpened = CASE WHEN :hasBeenOpened = 1 OR :openedPage > 1 THEN 1 ELSE 0 END, "
+                               "lastTimeOpened = :lastTimeOpened, "
+                               "bookmark1 = :bookmark1, bookmark2 = :bookmark2, bookmark3 = :bookmark3, "
+                               "brightness = :brightness, contrast = :contrast, gamma = :gamma "
+                               "WHERE id = (SELECT comicInfoId FROM comic WHERE id = :comicId)")))
+        return failedStateWrite(query, failure);
     query.bindValue(QStringLiteral(":currentPage"), sent.currentPage);
     query.bindValue(QStringLiteral(":readPage"), sent.currentPage);
     query.bindValue(QStringLiteral(":openedPage"), sent.currentPage);
@@ -163,26 +174,32 @@ DBHelper::StateWrite DBHelper::updateViewerReadingState(int libraryId, quint64 c
     query.bindValue(QStringLiteral(":contrast"), sent.contrast);
     query.bindValue(QStringLiteral(":gamma"), sent.gamma);
     query.bindValue(QStringLiteral(":comicId"), sqlId(comicId));
-    if (!query.exec()) {
-        if (isLocked(query.lastError()))
-            return StateWrite::Locked;
-        logQueryError(QStringLiteral("Unable to store the viewer's reading state of a comic:"), query);
-        return StateWrite::Failed;
-    }
+    if (!query.exec())
+        return failedStateWrite(query, failure);
     if (query.numRowsAffected() != 1)
         return StateWrite::NoComic;
 
     if (nextComicId) {
+        // As setComicAsReading marks it: opened now, and read when it stands
+        // at its last page already.
         QSqlQuery next(library.db());
-        next.prepare(QStringLiteral("UPDATE comic_info SET hasBeenOpened = 1 "
-                                    "WHERE id = (SELECT comicInfoId FROM comic WHERE id = :comicId)"));
-        next.bindValue(QStringLiteral(":comicId"), sqlId(*nextComicId));
-        if (!next.exec()) {
-            // Both writes store the same values again when tried once more.
-            if (isLocked(next.lastError()))
-                return StateWrite::Locked;
-            logQueryError(QStringLiteral("Unable to mark the next comic as being read:"), next);
+        bool marked = next.prepare(
+                QStringLiteral("UPDATE comic_info SET hasBeenOpened = 1, lastTimeOpened = :lastTimeOpened, "
+                               "read = CASE WHEN read = 1 OR (numPages > 0 AND currentPage = numPages) "
+                               "THEN 1 ELSE 0 END "
+                               "WHERE id = (SELECT comicInfoId FROM comic WHERE id = :comicId)"));
+        if (marked) {
+            next.bindValue(QStringLiteral(":lastTimeOpened"), QDateTime::currentSecsSinceEpoch());
+            next.bindValue(QStringLiteral(":comicId"), sqlId(*nextComicId));
+            marked = next.exec();
         }
+        // Both writes store the same values again when tried once more; a
+        // next comic that cannot be marked otherwise costs the comic's own
+        // state nothing.
+        if (!marked
+            && failedStateWrite(next, QStringLiteral("Unable to mark the next comic as being read:"))
+                    == StateWrite::Locked)
+            return StateWrite::Locked;
     }
     return StateWrite::Stored;
 }
@@ -215,13 +232,15 @@ bool DBHelper::updateImageFilters(int libraryId, quint64 comicId, const ComicInf
         return true;
 
     QSqlQuery query(library.db());
-    query.prepare(QStringLiteral("UPDATE comic_info SET lastTimeImageFiltersSet = :lastTimeImageFiltersSet, "
-                                 "imageFiltersJson = :imageFiltersJson  WHERE id = :id "));
-    query.bindValue(QStringLiteral(":lastTimeImageFiltersSet"), sentTime);
-    query.bindValue(QStringLiteral(":imageFiltersJson"), sent.imageFiltersJson);
-    query.bindValue(QStringLiteral(":id"), sqlId(comic->info.id));
-    if (query.exec())
-        return true;
+    // The error of a statement that did not prepare is the one to tell.
+    if (query.prepare(QStringLiteral("UPDATE comic_info SET lastTimeImageFiltersSet = :lastTimeImageFiltersSet, "
+                                     "imageFiltersJson = :imageFiltersJson  WHERE id = :id "))) {
+        query.bindValue(QStringLiteral(":lastTimeImageFiltersSet"), sentTime);
+        query.bindValue(QStringLiteral(":imageFiltersJson"), sent.imageFiltersJson);
+        query.bindValue(QStringLiteral(":id"), sqlId(comic->info.id));
+        if (query.exec())
+            return true;
+    }
     QLOG_ERROR() << "Error updating image filters for comic ID:" << comicId;
     QLOG_ERROR().noquote() << query.lastError().databaseText();
     QLOG_ERROR().noquote() << query.lastError().text();
@@ -255,16 +274,25 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
         bool anyLost = false;
         {
             ShortTransactions transactions(db);
+            // Without its statements every line would read as a comic that is
+            // not there, and the app would never learn that none was stored.
+            const QString failure
+                    = QStringLiteral("updateFromRemoteClient: none of the states was stored in library %1:").arg(path);
             QSqlQuery select(db);
-            select.prepare(QStringLiteral("SELECT ci.id, ci.hash, ci.numPages, ci.read, ci.currentPage, "
-                                          "ci.hasBeenOpened, ci.lastTimeOpened, ci.rating, ci.imageFiltersJson, "
-                                          "ci.lastTimeImageFiltersSet FROM comic c INNER JOIN comic_info ci "
-                                          "ON ci.id = c.comicInfoId WHERE c.id = :id"));
             QSqlQuery query(db);
-            query.prepare(QStringLiteral(
-                    "UPDATE comic_info SET read = :read, currentPage = :currentPage, hasBeenOpened = :hasBeenOpened, "
-                    "lastTimeOpened = :lastTimeOpened, rating = :rating, imageFiltersJson = :imageFiltersJson, "
-                    "lastTimeImageFiltersSet = :lastTimeImageFiltersSet  WHERE id = :id "));
+            if (!prepareLogged(select,
+                               QStringLiteral("SELECT ci.id, ci.hash, ci.numPages, ci.read, ci.currentPage, "
+                                              "ci.hasBeenOpened, ci.lastTimeOpened, ci.rating, ci.imageFiltersJson, "
+                                              "ci.lastTimeImageFiltersSet FROM comic c INNER JOIN comic_info ci "
+                                              "ON ci.id = c.comicInfoId WHERE c.id = :id"),
+                               failure)
+                || !prepareLogged(query,
+                                  QStringLiteral("UPDATE comic_info SET read = :read, currentPage = :currentPage, "
+                                                 "hasBeenOpened = :hasBeenOpened, lastTimeOpened = :lastTimeOpened, "
+                                                 "rating = :rating, imageFiltersJson = :imageFiltersJson, "
+                                                 "lastTimeImageFiltersSet = :lastTimeImageFiltersSet  WHERE id = :id "),
+                                  failure))
+                continue;
             const QList<RemoteComicState> &states = it.value();
             for (qsizetype i = 0; i < states.size(); ++i) {
                 const RemoteComicState &state = states.at(i);

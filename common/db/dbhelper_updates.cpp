@@ -35,7 +35,8 @@ bool DBHelper::update(ComicInfo *comicInfo, const QSqlDatabase &db)
     ComicInfo &info = *comicInfo;
 
     QSqlQuery query(db);
-    query.prepare(fullUpdateStatement());
+    if (!prepareLogged(query, fullUpdateStatement(), QStringLiteral("Unable to update a comic:")))
+        return false;
     bindMetadataValues(info, query);
     query.bindValue(QStringLiteral(":coverPage"), info.coverPage);
     query.bindValue(QStringLiteral(":numPages"), info.numPages);
@@ -104,7 +105,9 @@ bool DBHelper::updatePlaceholderCover(quint64 placeholderId, const std::optional
                                       const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE placeholder SET coverKey = :coverKey WHERE id = :id"));
+    if (!prepareLogged(query, QStringLiteral("UPDATE placeholder SET coverKey = :coverKey WHERE id = :id"),
+                       QStringLiteral("Unable to update the cover of a placeholder:")))
+        return false;
     query.bindValue(QStringLiteral(":coverKey"),
                     coverKey ? QVariant(*coverKey) : QVariant(QMetaType::fromType<QString>()));
     query.bindValue(QStringLiteral(":id"), sqlId(placeholderId));
@@ -122,7 +125,9 @@ bool DBHelper::updatePlaceholderCover(quint64 placeholderId, const std::optional
 bool DBHelper::updateComicType(quint64 comicInfoId, Tessary::FileType type, const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE comic_info SET type = :type, edited = 1 WHERE id = :id"));
+    if (!prepareLogged(query, QStringLiteral("UPDATE comic_info SET type = :type, edited = 1 WHERE id = :id"),
+                       QStringLiteral("Unable to update the type of a comic:")))
+        return false;
     query.bindValue(QStringLiteral(":type"), static_cast<int>(type));
     query.bindValue(QStringLiteral(":id"), sqlId(comicInfoId));
     if (query.exec())
@@ -134,10 +139,13 @@ bool DBHelper::updateComicType(quint64 comicInfoId, Tessary::FileType type, cons
 bool DBHelper::updateComicCover(const ComicInfo &comicInfo, const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    query.prepare(
-            QStringLiteral("UPDATE comic_info SET coverPage = :coverPage, originalCoverSize = :originalCoverSize, "
-                           "coverSizeRatio = :coverSizeRatio, lastTimeCoverSet = :lastTimeCoverSet, "
-                           "usesExternalCover = :usesExternalCover, edited = 1 WHERE id = :id"));
+    if (!prepareLogged(query,
+                       QStringLiteral("UPDATE comic_info SET coverPage = :coverPage, originalCoverSize = "
+                                      ":originalCoverSize, coverSizeRatio = :coverSizeRatio, lastTimeCoverSet = "
+                                      ":lastTimeCoverSet, usesExternalCover = :usesExternalCover, edited = 1 "
+                                      "WHERE id = :id"),
+                       QStringLiteral("Unable to update the cover of a comic:")))
+        return false;
     query.bindValue(QStringLiteral(":coverPage"), comicInfo.coverPage);
     query.bindValue(QStringLiteral(":originalCoverSize"), comicInfo.originalCoverSize);
     query.bindValue(QStringLiteral(":coverSizeRatio"), comicInfo.coverSizeRatio);
@@ -153,7 +161,9 @@ bool DBHelper::updateComicCover(const ComicInfo &comicInfo, const QSqlDatabase &
 bool DBHelper::updateAdded(const ComicInfo &comicInfo, const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE comic_info SET added = :added WHERE id = :id "));
+    if (!prepareLogged(query, QStringLiteral("UPDATE comic_info SET added = :added WHERE id = :id "),
+                       QStringLiteral("Unable to update the added time of a comic:")))
+        return false;
     query.bindValue(QStringLiteral(":added"), comicInfo.added);
     query.bindValue(QStringLiteral(":id"), sqlId(comicInfo.id));
     if (query.exec())
@@ -165,16 +175,20 @@ bool DBHelper::updateAdded(const ComicInfo &comicInfo, const QSqlDatabase &db)
 bool DBHelper::moveEntriesToComicInfo(quint64 oldComicInfoId, quint64 newComicInfoId, const QSqlDatabase &db)
 {
     for (const EntryTable *table : { &readingListEntryTable, &labelEntryTable }) {
+        const QString failure
+                = QStringLiteral("Unable to move the entries of %1 to the new comic info:").arg(table->table);
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("UPDATE %1 SET comic_info_id = :new_comic_info_id WHERE comic_info_id = "
-                                     ":old_comic_info_id AND NOT EXISTS (SELECT 1 FROM comic WHERE comicInfoId = "
-                                     ":old_comic_info_id)")
-                              .arg(table->table));
+        if (!prepareLogged(query,
+                           QStringLiteral("UPDATE %1 SET comic_info_id = :new_comic_info_id WHERE comic_info_id = "
+                                          ":old_comic_info_id AND NOT EXISTS (SELECT 1 FROM comic WHERE "
+                                          "comicInfoId = :old_comic_info_id)")
+                                   .arg(table->table),
+                           failure))
+            return false;
         query.bindValue(QStringLiteral(":new_comic_info_id"), sqlId(newComicInfoId));
         query.bindValue(QStringLiteral(":old_comic_info_id"), sqlId(oldComicInfoId));
         if (!query.exec()) {
-            logQueryError(QStringLiteral("Unable to move the entries of %1 to the new comic info:").arg(table->table),
-                          query);
+            logQueryError(failure, query);
             return false;
         }
     }

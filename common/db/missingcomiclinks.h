@@ -75,6 +75,9 @@ bool copyPlaceholderCover(const QString &coverKey, ComicInfo &comicInfo, const Q
 // Deletes the missing comic's label entries in labels that already hold the
 // comic; columnName is "placeholder_id" or "comic_info_id".
 bool removeRepeatedLabelEntries(const QString &columnName, qulonglong id, qulonglong comicInfoId, QSqlDatabase &db);
+// Prepares the statement; on failure logs "Unable to <step>:" with the error
+// text (run, a statement that did not prepare would hide it).
+bool prepareOrLog(QSqlQuery &query, const QString &statement, const QString &step);
 // Executes the prepared and bound query; on failure logs "Unable to <step>:"
 // with the error text.
 bool execOrLog(QSqlQuery &query, const QString &step);

@@ -21,4 +21,5 @@ public:
 
 private:
     QSqlQuery m_query;
+    bool m_prepared = false;
 };

@@ -1,6 +1,11 @@
+#include "librarylockholder.h"
+#include "logcapture.h"
 #include "tst_dbhelper_fixture.h"
 
+#include "db/databasebusytimeout.h"
+
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTest>
 
 using DBHelperTest::Library;
@@ -47,6 +52,11 @@ private slots:
     void mergeByIdSkipsOtherFilesAndLibraries();
     void mergeByHash();
     void singleComicReports();
+    void viewerMarksTheNextComic_data();
+    void viewerMarksTheNextComic();
+    void viewerStateWhileLocked_data();
+    void viewerStateWhileLocked();
+    void mergeByIdWhileLocked();
 };
 
 void TestDBHelperReadingState::mergeById_data()
@@ -298,6 +308,143 @@ void TestDBHelperReadingState::singleComicReports()
     library.release();
     QVERIFY(DBHelper::update(1, record));
     QVERIFY(record.read);
+}
+
+// A comic read to its end names the next one, which is then opened now and
+// follows the read rule by its own stored page.
+void TestDBHelperReadingState::viewerMarksTheNextComic_data()
+{
+    QTest::addColumn<int>("numPages");
+    QTest::addColumn<int>("storedPage");
+    QTest::addColumn<bool>("storedRead");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("not begun") << 20 << 1 << false << false;
+    QTest::newRow("a page short of its end") << 20 << 19 << false << false;
+    QTest::newRow("at its last page") << 20 << 20 << false << true;
+    QTest::newRow("read before") << 20 << 3 << true << true;
+    QTest::newRow("page count unknown") << 0 << 0 << false << false;
+}
+
+void TestDBHelperReadingState::viewerMarksTheNextComic()
+{
+    QFETCH(int, numPages);
+    QFETCH(int, storedPage);
+    QFETCH(bool, storedRead);
+    QFETCH(bool, read);
+
+    Library library;
+    const quint64 comicId = library.addComic(1, QStringLiteral("a.cbz"), 1);
+    const quint64 next = library.addComic(1, QStringLiteral("b.cbz"), 2, {}, {}, numPages);
+    const quint64 nextInfoId = library.comicInfoIdOf(next);
+    store(library, nextInfoId, {storedPage, storedRead, false, 0, 3});
+    library.install(1);
+    library.release();
+
+    ComicInfo sent;
+    sent.currentPage = 20;
+    sent.numPages = 20;
+    sent.hasBeenOpened = true;
+    sent.lastTimeOpened = 1700000000;
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    QCOMPARE(DBHelper::updateViewerReadingState(1, comicId, sent, next), DBHelper::StateWrite::Stored);
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+
+    library.reopen();
+    const ComicInfo marked = storedInfo(library, nextInfoId);
+    QVERIFY(marked.hasBeenOpened);
+    QVERIFY2(marked.lastTimeOpened.toLongLong() >= before && marked.lastTimeOpened.toLongLong() <= after,
+             qPrintable(marked.lastTimeOpened.toString()));
+    QCOMPARE(marked.read, read);
+    QCOMPARE(marked.currentPage, storedPage);
+    QCOMPARE(marked.rating, 3);
+    const ComicInfo own = storedInfo(library, library.comicInfoIdOf(comicId));
+    QVERIFY(own.read);
+    QCOMPARE(own.lastTimeOpened.toLongLong(), 1700000000);
+}
+
+// Another program holding the library past the busy time-out makes the
+// viewer's state a write to try again, never a failure: a connection that has
+// read the schema meets the lock when it writes, a new one (the local
+// server's, on each of its connection threads) already when it prepares.
+void TestDBHelperReadingState::viewerStateWhileLocked_data()
+{
+    QTest::addColumn<bool>("schemaRead");
+    QTest::addColumn<bool>("withNext");
+    QTest::newRow("met while preparing") << false << false;
+    QTest::newRow("met while preparing, with the next comic") << false << true;
+    QTest::newRow("met while writing") << true << false;
+    QTest::newRow("met while writing, with the next comic") << true << true;
+}
+
+void TestDBHelperReadingState::viewerStateWhileLocked()
+{
+    QFETCH(bool, schemaRead);
+    QFETCH(bool, withNext);
+    DatabaseBusyTimeout::setForTesting(50);
+    const auto restore = qScopeGuard([] { DatabaseBusyTimeout::setForTesting(-1); });
+
+    Library library;
+    const quint64 comicId = library.addComic(1, QStringLiteral("a.cbz"), 1);
+    const quint64 next = library.addComic(1, QStringLiteral("b.cbz"), 2);
+    library.install(1);
+    library.release();
+    if (schemaRead) {
+        library.reopen();
+        QCOMPARE(library.scalar(QStringLiteral("SELECT COUNT(*) FROM comic")).toInt(), 2);
+    }
+
+    ComicInfo sent;
+    sent.currentPage = 7;
+    sent.numPages = 20;
+    sent.lastTimeOpened = 1700000000;
+    const std::optional<quint64> nextId = withNext ? std::optional<quint64>(next) : std::nullopt;
+    {
+        LogCapture log;
+        LibraryLockHolder lock(library.dbFile());
+        QVERIFY(lock.isHeld());
+        QCOMPARE(DBHelper::updateViewerReadingState(1, comicId, sent, nextId), DBHelper::StateWrite::Locked);
+        // Tried again, not given up: nothing to report yet.
+        QVERIFY2(log.linesContaining(QStringLiteral("ERROR")).isEmpty(),
+                 qPrintable(log.linesContaining(QStringLiteral("ERROR")).join(QLatin1Char('\n'))));
+    }
+    QCOMPARE(DBHelper::updateViewerReadingState(1, comicId, sent, nextId), DBHelper::StateWrite::Stored);
+
+    library.reopen();
+    QCOMPARE(storedInfo(library, library.comicInfoIdOf(comicId)).currentPage, 7);
+    QCOMPARE(storedInfo(library, library.comicInfoIdOf(next)).hasBeenOpened, withNext);
+}
+
+// A sync that meets a held library before its first line stops and says so,
+// instead of taking every line for a comic that is not there.
+void TestDBHelperReadingState::mergeByIdWhileLocked()
+{
+    DatabaseBusyTimeout::setForTesting(50);
+    const auto restore = qScopeGuard([] { DatabaseBusyTimeout::setForTesting(-1); });
+
+    Library library;
+    const quint64 comicId = library.addComic(1, QStringLiteral("a.cbz"), 1);
+    library.install(2);
+    library.release();
+
+    RemoteComicState sent;
+    sent.comicId = comicId;
+    sent.info.hash = DBHelperTest::hashFor(1);
+    sent.info.currentPage = 15;
+    {
+        LogCapture log;
+        LibraryLockHolder lock(library.dbFile());
+        QVERIFY(lock.isHeld());
+        QVERIFY(DBHelper::updateFromRemoteClient({{2, {sent, sent, sent}}}, true, false).isEmpty());
+        const QStringList told = log.linesContaining(QStringLiteral("none of the states was stored"));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("database is locked")), qPrintable(told.first()));
+        // Stopped before its lines: none of them waited for the lock.
+        QVERIFY2(log.linesContaining(QStringLiteral("unable to begin a transaction")).isEmpty(),
+                 qPrintable(log.lines().join(QLatin1Char('\n'))));
+    }
+    QVERIFY(DBHelper::updateFromRemoteClient({{2, {sent}}}, true, false).isEmpty());
+    library.reopen();
+    QCOMPARE(storedInfo(library, library.comicInfoIdOf(comicId)).currentPage, 15);
 }
 
 QTEST_GUILESS_MAIN(TestDBHelperReadingState)

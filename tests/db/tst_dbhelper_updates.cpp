@@ -1,6 +1,11 @@
+#include "librarylockholder.h"
+#include "logcapture.h"
 #include "tst_dbhelper_fixture.h"
 
+#include "db/databasebusytimeout.h"
+
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTest>
 
 using DBHelperTest::Library;
@@ -19,6 +24,8 @@ private slots:
     void purgeDeletesOnlyUnusedRows_data();
     void purgeDeletesOnlyUnusedRows();
     void insertsMarkFoldersAndOrderLists();
+    void writesTellALockMetWhilePreparing_data();
+    void writesTellALockMetWhilePreparing();
 };
 
 void TestDBHelperUpdates::partialMetadataUpdates()
@@ -242,6 +249,81 @@ void TestDBHelperUpdates::insertsMarkFoldersAndOrderLists()
     QCOMPARE(DBHelper::insertReadingList(QStringLiteral("Orphan"), 4242, 0, db), quint64(0));
     QCOMPARE(DBHelper::insertReadingList(QStringLiteral("Lost"), std::nullopt, 0, db, 4242), quint64(0));
     QCOMPARE(library.scalar(QStringLiteral("SELECT count(*) FROM reading_list WHERE name IN ('Orphan', 'Lost')")).toInt(), 0);
+}
+
+// A write that is the first statement of a new connection meets a library
+// held by another program while SQLite reads the schema: what it tells is
+// the lock, not the mismatch of a statement run without having prepared.
+void TestDBHelperUpdates::writesTellALockMetWhilePreparing_data()
+{
+    QTest::addColumn<QString>("write");
+    for (const char *write : { "full comic update", "read mark", "unread mark", "comic type", "comic cover",
+                               "new folder", "new comic", "new label", "new placeholder", "folder rename" })
+        QTest::newRow(write) << QString::fromLatin1(write);
+}
+
+void TestDBHelperUpdates::writesTellALockMetWhilePreparing()
+{
+    QFETCH(QString, write);
+    Library library;
+    const quint64 folderId = library.addFolder(1, QStringLiteral("Series"));
+    const quint64 comicId = library.addComic(folderId, QStringLiteral("a.cbz"), 1);
+    ComicInfo info = DBHelper::loadComicInfo(library.comicInfoIdOf(comicId), library.db()).value();
+    library.release();
+
+    DatabaseBusyTimeout::setForTesting(50);
+    const auto restore = qScopeGuard([] { DatabaseBusyTimeout::setForTesting(-1); });
+    LibraryLockHolder lock(library.dbFile());
+    QVERIFY(lock.isHeld());
+    QString connectionName;
+    {
+        QSqlDatabase db = DataBaseManagement::loadDatabase(library.dataFolder());
+        QVERIFY(db.isOpen());
+        connectionName = db.connectionName();
+        LogCapture log;
+        QString errorText;
+        bool written = true;
+        if (write == QLatin1String("full comic update")) {
+            written = DBHelper::update(&info, db);
+        } else if (write == QLatin1String("read mark")) {
+            written = DBHelper::setComicRead(comicId, true, db);
+        } else if (write == QLatin1String("unread mark")) {
+            written = DBHelper::setComicInfoRead(info.id, false, db);
+        } else if (write == QLatin1String("comic type")) {
+            written = DBHelper::updateComicType(info.id, Tessary::FileType::Manga, db);
+        } else if (write == QLatin1String("comic cover")) {
+            written = DBHelper::updateComicCover(info, db);
+        } else if (write == QLatin1String("new folder")) {
+            Folder folder;
+            folder.parentId = 1;
+            folder.name = QStringLiteral("New");
+            folder.path = QStringLiteral("/New");
+            written = DBHelper::insert(folder, db) != 0;
+        } else if (write == QLatin1String("new comic")) {
+            ComicDB comic;
+            comic.parentId = folderId;
+            comic.name = QStringLiteral("b.cbz");
+            comic.path = QStringLiteral("/Series/b.cbz");
+            comic.info.hash = DBHelperTest::hashFor(2);
+            written = DBHelper::insert(comic, db, false) != 0;
+        } else if (write == QLatin1String("new label")) {
+            written = DBHelper::insertLabel(QStringLiteral("Red"), Tessary::red, db) != 0;
+        } else if (write == QLatin1String("new placeholder")) {
+            Placeholder placeholder;
+            placeholder.title = QStringLiteral("Missing");
+            written = DBHelper::insertPlaceholder(placeholder, db).has_value();
+        } else if (write == QLatin1String("folder rename")) {
+            written = DBHelper::renameFolder(folderId, QStringLiteral("Renamed"), QStringLiteral("/Series"),
+                                             QStringLiteral("/Renamed"), db, &errorText);
+        } else {
+            QFAIL(qPrintable(write));
+        }
+        QVERIFY(!written);
+        const QString told = write == QLatin1String("folder rename") ? errorText : log.lines().join(QLatin1Char('\n'));
+        QVERIFY2(told.contains(QStringLiteral("database is locked")), qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("Parameter count mismatch")), qPrintable(told));
+    }
+    QSqlDatabase::removeDatabase(connectionName);
 }
 
 QTEST_GUILESS_MAIN(TestDBHelperUpdates)

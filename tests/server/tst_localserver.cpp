@@ -4,18 +4,22 @@
 // single-instance probe. The client runs on a thread of its own while the
 // server's event loop turns here.
 
+#include "db/librarylockholder.h"
 #include "db/tst_dbhelper_fixture.h"
 #include "http/httptestclient.h"
 #include "logcapture.h"
 #include "testsupport.h"
 
+#include "db/databasebusytimeout.h"
 #include "db/recordmetatypes.h"
 #include "protocol/localsocketprotocol.h"
 #include "server/tessarylocalserver.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -339,6 +343,7 @@ private slots:
 
         // With it: the next comic is marked as being read.
         comic.info.currentPage = 20;
+        const qint64 beforeNext = QDateTime::currentSecsSinceEpoch();
         QVERIFY(onClientThread([&] {
             LocalClient client;
             return client.connect() && client.send(Tessary::buildLocalFrame([&](QDataStream &out) {
@@ -349,6 +354,7 @@ private slots:
         QCOMPARE(askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_unnumbered)).comic.info.currentPage, 20);
         const ComicDB next = askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, m_second)).comic;
         QVERIFY(next.info.hasBeenOpened);
+        QVERIFY2(next.info.lastTimeOpened.toLongLong() >= beforeNext, qPrintable(next.info.lastTimeOpened.toString()));
         QCOMPARE(next.info.currentPage, 1);
         QVERIFY(!next.info.read);
 
@@ -365,6 +371,49 @@ private slots:
         }
         QTest::qWait(1000);
         QCOMPARE(updated.size(), 2);
+    }
+
+    // Another program holding the library past the busy time-out: the
+    // viewer's state waits for it and is stored once it lets go.
+    void readingStateWaitsOutALockedLibrary()
+    {
+        DatabaseBusyTimeout::setForTesting(100);
+        const auto restore = qScopeGuard([] { DatabaseBusyTimeout::setForTesting(-1); });
+        m_library->reopen();
+        const quint64 id = m_library->addComic(m_folder, QStringLiteral("held.cbz"), 90);
+        const quint64 next = m_library->addComic(m_folder, QStringLiteral("held next.cbz"), 91);
+        m_library->release();
+        ComicDB comic = askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, id)).comic;
+        QCOMPARE(comic.id, id);
+        comic.info.currentPage = 20;
+        comic.info.lastTimeOpened = 1700000000;
+
+        LogCapture log;
+        QSignalSpy updated(m_server.get(), &TessaryLocalServer::comicUpdated);
+        LibraryLockHolder lock(m_library->dbFile());
+        QVERIFY(lock.isHeld());
+        QVERIFY(onClientThread([&] {
+            LocalClient client;
+            return client.connect() && client.send(Tessary::buildLocalFrame([&](QDataStream &out) {
+                out << quint8(Tessary::LocalRequestType::ComicUpdate) << quint64(libraryId) << comic << next;
+            }));
+        }));
+        // Let go only once the server has met the lock and means to try again.
+        const QString busy = QStringLiteral("the library is busy, the reading state of comic %1").arg(id);
+        QTRY_VERIFY_WITH_TIMEOUT(!log.linesContaining(busy).isEmpty(), 30000);
+        QVERIFY2(log.linesContaining(QStringLiteral("ERROR")).isEmpty(),
+                 qPrintable(log.linesContaining(QStringLiteral("ERROR")).join(QLatin1Char('\n'))));
+        QCOMPARE(updated.size(), 0);
+        lock.release();
+
+        QTRY_COMPARE_WITH_TIMEOUT(updated.size(), 1, 30000);
+        QCOMPARE(updated.at(0).at(1).value<ComicDB>().info.currentPage, 20);
+        const ComicDB stored = askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, id)).comic;
+        QCOMPARE(stored.info.currentPage, 20);
+        QVERIFY(stored.info.read);
+        QCOMPARE(stored.info.lastTimeOpened.toLongLong(), 1700000000);
+        QVERIFY(askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, next)).comic.info.hasBeenOpened);
+        QVERIFY(log.linesContaining(QStringLiteral("unable to store the reading state")).isEmpty());
     }
 
     // The viewer sends the read and opened flags as it got them when it
