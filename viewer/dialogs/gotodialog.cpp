@@ -15,7 +15,7 @@ GoToDialog::GoToDialog(QWidget *parent)
     : QDialog(parent)
 {
     m_numPagesLabel = new QLabel(tr("Total pages: "), this);
-    m_numPagesLabel->setAccessibleName(tr("Total pages"));
+    m_numPagesLabel->setObjectName(QStringLiteral("totalPages"));
     m_textLabel = new QLabel(tr("Page: "), this);
     m_textLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -30,7 +30,7 @@ GoToDialog::GoToDialog(QWidget *parent)
     // Says which numbers name a page, and why a number past the last one
     // does not move.
     m_rangeLabel = new QLabel(this);
-    m_rangeLabel->setAccessibleName(tr("Page range"));
+    m_rangeLabel->setObjectName(QStringLiteral("pageRange"));
     m_rangeLabel->setWordWrap(true);
     m_rangeLabel->hide();
     connect(m_pageEdit, &QLineEdit::textEdited, this, &GoToDialog::showRange);
