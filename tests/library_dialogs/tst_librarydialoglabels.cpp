@@ -36,8 +36,10 @@
 #include "reading_lists/smartlistdialog.h"
 #include "search/searchsyntaxdialog.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QSettings>
 #include <QStackedWidget>
@@ -261,6 +263,36 @@ private slots:
         }
         const QStringList misread = AccessibleLabels::misreadLabels(shown.root);
         QVERIFY2(misread.isEmpty(), qPrintable(misread.join(QLatin1Char('\n'))));
+    }
+
+    // A cover box is named for its picture while it shows one, and reads
+    // its text (or nothing) otherwise.
+    void coverIsNamedForItsPicture()
+    {
+        QByteArray png;
+        {
+            QImage image(90, 140, QImage::Format_RGB32);
+            image.fill(Qt::darkBlue);
+            QBuffer buffer(&png);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(image.save(&buffer, "PNG"));
+        }
+        ScraperCoverPanel panel;
+        QAccessibleInterface *cover = QAccessible::queryAccessibleInterface(panel.coverLabel());
+        QVERIFY(cover);
+        const auto heard = [cover] { return qMakePair(cover->role(), cover->text(QAccessible::Name)); };
+
+        panel.setCover(png);
+        QCOMPARE(heard(), qMakePair(QAccessible::Graphic, QStringLiteral("Cover")));
+        panel.showLoading();
+        QCOMPARE(heard(), qMakePair(QAccessible::StaticText, QStringLiteral("loading cover")));
+        panel.setCover(png);
+        panel.setCover(QByteArrayLiteral("no image"));
+        QCOMPARE(heard(), qMakePair(QAccessible::StaticText, QString()));
+        panel.setCover(png);
+        panel.showNothingFound();
+        QCOMPARE(heard(), qMakePair(QAccessible::StaticText, QString()));
+        QVERIFY(AccessibleLabels::misreadLabels(&panel).isEmpty());
     }
 };
 
