@@ -296,7 +296,6 @@ QGroupBox *OptionsDialog::createBackgroundColorGroup()
     auto *boxLayout = new QHBoxLayout(box);
     backgroundColorSwatch = new QLabel(box);
     backgroundColorSwatch->setObjectName(QStringLiteral("backgroundColorSwatch"));
-    backgroundColorSwatch->setAccessibleName(box->title());
     backgroundColorSwatch->setAutoFillBackground(true);
     backgroundColorSwatch->setMinimumSize(60, 24);
     QPalette palette = backgroundColorSwatch->palette();

@@ -33,7 +33,7 @@ ApiKeyDialog::ApiKeyDialog()
     info->setWordWrap(true);
     info->setOpenExternalLinks(true);
     info->setTextFormat(Qt::RichText);
-    info->setAccessibleName(tr("How to get a Comic Vine API key"));
+    info->setObjectName(QStringLiteral("apiKeyInstructions"));
 
     m_edit->setPlaceholderText(tr("Paste here your Comic Vine API key"));
     m_edit->setAccessibleName(tr("Comic Vine API key"));

@@ -90,7 +90,7 @@ ComicVineDialog::ComicVineDialog(QWidget *parent)
     m_backButton->setShortcut(Qt::Key_Backspace);
     m_closeButton->setDefault(false);
     m_closeButton->setAutoDefault(false);
-    m_loadingMessage->setAccessibleName(tr("Progress"));
+    m_loadingMessage->setObjectName(QStringLiteral("loadingMessage"));
     m_loadingMessage->setTextFormat(Qt::PlainText);
 
     auto *loading = new QWidget(this);

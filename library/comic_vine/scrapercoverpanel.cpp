@@ -34,7 +34,6 @@ ScraperCoverPanel::ScraperCoverPanel(QWidget *parent)
     m_cover->setScaledContents(true);
     m_cover->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     m_cover->setMinimumSize(168, 280);
-    m_cover->setAccessibleName(tr("Cover"));
     setMaximumWidth(180);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -49,12 +48,14 @@ void ScraperCoverPanel::showLoading()
     m_cover->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_cover->setMinimumSize(168, 280);
     m_cover->setText(greyed(tr("loading cover")));
+    m_cover->setAccessibleName(QString());
     m_description->setAltText(greyed(tr("loading description")));
 }
 
 void ScraperCoverPanel::showNothingFound()
 {
     m_cover->clear();
+    m_cover->setAccessibleName(QString());
     m_description->setAltText(greyed(tr("Nothing found, clear the filter if any.")));
 }
 
@@ -65,10 +66,13 @@ void ScraperCoverPanel::setCover(const QByteArray &bytes)
     if (pixmap.isNull() || pixmap.width() <= 0 || pixmap.height() <= 0) {
         // No image to size the label by: it keeps the page's cover size.
         m_cover->clear();
+        m_cover->setAccessibleName(QString());
         m_cover->setFixedSize(180, 280);
         return;
     }
     m_cover->setPixmap(pixmap);
+    // Named for the picture only: the texts shown instead are read as they are.
+    m_cover->setAccessibleName(tr("Cover"));
     const float ratio = float(pixmap.width()) / float(pixmap.height());
     m_cover->setFixedSize(180, int(180.0f / ratio));
     m_cover->repaint();

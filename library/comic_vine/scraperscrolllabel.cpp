@@ -16,7 +16,7 @@ ScraperScrollLabel::ScraperScrollLabel(QWidget *parent)
 {
     m_textLabel->setWordWrap(true);
     m_textLabel->setMinimumSize(168, 12);
-    m_textLabel->setAccessibleName(tr("Description"));
+    m_textLabel->setObjectName(QStringLiteral("description"));
     setWidget(m_textLabel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_textLabel, &QLabel::linkActivated, this, &ScraperScrollLabel::openLink);

@@ -196,7 +196,6 @@ QWidget *ServerConfigDialog::buildRightPanel()
     m_sectionLabel->setObjectName(QStringLiteral("sectionLabel"));
     m_urlLabel = new QLabel(m_connectionCard);
     m_urlLabel->setObjectName(QStringLiteral("webInterfaceUrl"));
-    m_urlLabel->setAccessibleName(tr("Web interface"));
     m_urlLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_copyLinkButton = new QPushButton(tr("Copy link"), m_connectionCard);
     m_copyLinkButton->setObjectName(QStringLiteral("secondaryButton"));

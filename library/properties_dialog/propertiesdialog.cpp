@@ -92,7 +92,6 @@ PropertiesDialog::PropertiesDialog(QWidget *parent)
 
     m_coverLabel = new Tessary::CoverLabel;
     m_coverLabel->setObjectName(QStringLiteral("coverLabel"));
-    m_coverLabel->setAccessibleName(tr("Cover"));
     m_coverLabel->setAcceptDrops(true);
     connect(m_coverLabel, &Tessary::CoverLabel::imageDropped, this, &PropertiesDialog::loadCustomCoverImageFromPath);
 
@@ -280,7 +279,8 @@ QWidget *PropertiesDialog::createGeneralInfoTab()
                                                      ? form->itemAt(row, QFormLayout::LabelRole)->widget()
                                                      : nullptr);
         QLayoutItem *field = form->itemAt(row, QFormLayout::FieldRole);
-        if (label && field && field->widget())
+        // A value shown as a label is read as itself, after the row's label.
+        if (label && field && field->widget() && !qobject_cast<QLabel *>(field->widget()))
             field->widget()->setAccessibleName(label->text().chopped(1));
     }
     m_numberEdit->setAccessibleName(tr("Issue number"));

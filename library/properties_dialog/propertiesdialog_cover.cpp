@@ -34,6 +34,14 @@ QImage renderPage(const QString &file, const QString &target, int page, QPair<in
     return extractor.getCover();
 }
 
+// The label is named for the picture it shows; without one it is an empty
+// label, which nothing should read as "Cover".
+void showCover(QLabel *label, const QPixmap &cover)
+{
+    label->setPixmap(cover);
+    label->setAccessibleName(cover.isNull() ? QString() : PropertiesDialog::tr("Cover"));
+}
+
 } // namespace
 
 bool PropertiesDialog::currentRecordIsComic() const
@@ -44,7 +52,7 @@ bool PropertiesDialog::currentRecordIsComic() const
 
 void PropertiesDialog::setCover(const QPixmap &cover)
 {
-    m_coverLabel->setPixmap(cover.isNull() ? cover : cover.scaledToHeight(coverHeight, Qt::SmoothTransformation));
+    showCover(m_coverLabel, cover.isNull() ? cover : cover.scaledToHeight(coverHeight, Qt::SmoothTransformation));
 }
 
 void PropertiesDialog::showCoverImage(const QImage &image, bool grayscale)
@@ -58,11 +66,11 @@ void PropertiesDialog::setMultipleCover()
         return;
     const QPixmap cover = coverPixmapForRecord(&m_records.last());
     if (cover.isNull()) {
-        m_coverLabel->setPixmap(cover);
+        showCover(m_coverLabel, cover);
         return;
     }
     const QImage scaled = cover.scaledToHeight(coverHeight, Qt::SmoothTransformation).toImage();
-    m_coverLabel->setPixmap(QPixmap::fromImage(blurredImage(scaled, scaled.rect())));
+    showCover(m_coverLabel, QPixmap::fromImage(blurredImage(scaled, scaled.rect())));
 }
 
 void PropertiesDialog::updateCoverBoxForMultipleComics()
@@ -133,7 +141,7 @@ void PropertiesDialog::resetCover()
     const QImage page = renderPage(comicFilePath(comic), QString(), 1);
     if (!page.isNull()) {
         const QImage scaled = page.scaledToHeight(coverHeight, Qt::SmoothTransformation);
-        m_coverLabel->setPixmap(QPixmap::fromImage(blurredImage(scaled, scaled.rect())));
+        showCover(m_coverLabel, QPixmap::fromImage(blurredImage(scaled, scaled.rect())));
     }
     m_customCover = QImage();
     m_coverChanged = true;

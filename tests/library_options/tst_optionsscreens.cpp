@@ -118,7 +118,7 @@ void TestOptionsScreens::serverDialog()
     keep(&dialog, QStringLiteral("server_") + themeName);
     if (themeName == QLatin1String("light"))
         verifyAccessibleNames(QStringLiteral("Server connectivity"),
-                              { "IP address", "Port", "Set port", "Connection QR code", "Web interface", "Copy link",
+                              { "IP address", "Port", "Set port", "Connection QR code", "WEB INTERFACE", "Copy link",
                                 "Open web UI", "Enable the server" });
 
     // Switched off: the dash, the disabled controls.

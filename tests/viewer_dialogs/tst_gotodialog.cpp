@@ -3,6 +3,7 @@
 
 #include "dialogs/gotodialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -136,6 +137,54 @@ private slots:
         QTest::mouseClick(dialog.goToButton(), Qt::LeftButton);
         dialog.open();
         QVERIFY(dialog.pageField()->text().isEmpty());
+    }
+
+    // The hint under the field is shown whole: the dialog grows to hold it.
+    void goToHintIsNotCut_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<uint>("numPages");
+        QTest::newRow("no page 0") << QStringLiteral("0") << 20u;
+        QTest::newRow("past the last") << QStringLiteral("21") << 20u;
+        QTest::newRow("of a long comic") << QStringLiteral("0") << 123456u;
+    }
+
+    void goToHintIsNotCut()
+    {
+        QFETCH(QString, typed);
+        QFETCH(uint, numPages);
+        GoToDialog dialog;
+        dialog.setNumPages(numPages);
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClicks(dialog.pageField(), typed);
+        dialog.goToButton()->click();
+        auto *hint = dialog.findChild<QLabel *>(QStringLiteral("pageRange"));
+        QVERIFY(hint);
+        QVERIFY(hint->text().startsWith(QStringLiteral("There is no page ") + typed));
+        QVERIFY(hint->isVisible());
+        QTRY_VERIFY2(hint->height() >= hint->heightForWidth(hint->width()),
+                     qPrintable(QStringLiteral("%1 px high, the text needs %2 at %3 px wide")
+                                        .arg(hint->height())
+                                        .arg(hint->heightForWidth(hint->width()))
+                                        .arg(hint->width())));
+        QVERIFY(dialog.rect().contains(QRect(hint->mapTo(&dialog, QPoint(0, 0)), hint->size())));
+    }
+
+    // Growing for the hint keeps a size the reader gave the dialog.
+    void goToHintKeepsALargerSize()
+    {
+        GoToDialog dialog;
+        dialog.setNumPages(20);
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QSize large = dialog.size() + QSize(300, 200);
+        dialog.resize(large);
+        QTRY_COMPARE(dialog.size(), large);
+        QTest::keyClicks(dialog.pageField(), QStringLiteral("0"));
+        dialog.goToButton()->click();
+        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("pageRange"))->isVisible());
+        QCOMPARE(dialog.size(), large);
     }
 };
 

@@ -24,6 +24,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +132,17 @@ private slots:
             QTest::keyClicks(goTo->pageField(), QStringLiteral("7"));
             settle();
             shot(themeText + QStringLiteral("_06_go_to_dialog"));
+            // A page the comic lacks: the whole hint shows, not its first line.
+            goTo->pageField()->clear();
+            QTest::keyClicks(goTo->pageField(), QStringLiteral("0"));
+            goTo->goToButton()->click();
+            auto *hint = goTo->findChild<QLabel *>(QStringLiteral("pageRange"));
+            QVERIFY(hint);
+            QCOMPARE(hint->text(), QStringLiteral("There is no page 0: enter a page from 1 to 8."));
+            QTRY_VERIFY(hint->isVisible() && hint->height() >= hint->heightForWidth(hint->width())
+                        && goTo->rect().contains(QRect(hint->mapTo(goTo, QPoint(0, 0)), hint->size())));
+            settle();
+            shot(themeText + QStringLiteral("_06_go_to_dialog_no_such_page"));
             goTo->close();
 
             view->goTo(1);

@@ -15,7 +15,7 @@ GoToDialog::GoToDialog(QWidget *parent)
     : QDialog(parent)
 {
     m_numPagesLabel = new QLabel(tr("Total pages: "), this);
-    m_numPagesLabel->setAccessibleName(tr("Total pages"));
+    m_numPagesLabel->setObjectName(QStringLiteral("totalPages"));
     m_textLabel = new QLabel(tr("Page: "), this);
     m_textLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -30,7 +30,7 @@ GoToDialog::GoToDialog(QWidget *parent)
     // Says which numbers name a page, and why a number past the last one
     // does not move.
     m_rangeLabel = new QLabel(this);
-    m_rangeLabel->setAccessibleName(tr("Page range"));
+    m_rangeLabel->setObjectName(QStringLiteral("pageRange"));
     m_rangeLabel->setWordWrap(true);
     m_rangeLabel->hide();
     connect(m_pageEdit, &QLineEdit::textEdited, this, &GoToDialog::showRange);
@@ -89,6 +89,19 @@ void GoToDialog::showRange()
     }
     m_rangeLabel->setText(tr("Pages 1 to %1").arg(m_validator->top()));
     m_rangeLabel->show();
+    growToFitRange();
+}
+
+void GoToDialog::growToFitRange()
+{
+    // The line wraps, and a window's layout only asks for the height of one
+    // line of it: without this the rest of the text is cut off. An open
+    // dialog only grows, so a size the reader gave it stays; a hidden one is
+    // sized to its contents when it is shown.
+    if (!isVisible())
+        return;
+    layout()->activate();
+    resize(size().expandedTo(sizeHint()));
 }
 
 void GoToDialog::goTo()
@@ -102,6 +115,7 @@ void GoToDialog::goTo()
                                           .arg(m_pageEdit->text())
                                           .arg(m_validator->top()));
             m_rangeLabel->show();
+            growToFitRange();
         }
         m_pageEdit->setFocus(Qt::OtherFocusReason);
         return;
@@ -123,6 +137,7 @@ void GoToDialog::open()
     showRange();
     m_pageEdit->setFocus();
     QDialog::open();
+    growToFitRange();
 }
 
 void GoToDialog::hideEvent(QHideEvent *event)

@@ -38,6 +38,7 @@ protected:
 private:
     bool pageCountKnown() const;
     void showRange();
+    void growToFitRange();
 
     QLabel *m_numPagesLabel = nullptr;
     QLabel *m_rangeLabel = nullptr;

@@ -105,7 +105,7 @@ TessaryTranslator::TessaryTranslator(QWidget *parent)
 
     layout->addSpacing(12);
     m_resultText->setWordWrap(true);
-    m_resultText->setAccessibleName(tr("Translation"));
+    m_resultText->setObjectName(QStringLiteral("translation"));
     layout->addWidget(m_resultText);
 
     layout->addStretch();

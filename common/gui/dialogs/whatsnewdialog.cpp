@@ -82,7 +82,6 @@ WhatsNewDialog::WhatsNewDialog(QWidget *parent)
     m_contentLabel->setOpenExternalLinks(true);
     m_contentLabel->setTextFormat(Qt::RichText);
     m_contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_contentLabel->setAccessibleName(tr("Release notes"));
 
     m_scrollArea->setWidget(content);
     m_scrollArea->setWidgetResizable(true);

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QAccessible>
+#include <QLabel>
+#include <QSet>
+#include <QStringList>
+#include <QTextDocument>
+#include <QWidget>
+
+// Walks a window's accessibility tree as an assistive tool gets it and finds
+// the labels that a screen reader would read as something else than what
+// they show: a label is read as its text, names belong on controls.
+namespace AccessibleLabels {
+
+// What the label shows, as a person reads it: rich text as its plain text,
+// a mnemonic's "&" dropped ("&&" shows one "&").
+inline QString shownText(const QLabel *label)
+{
+    QString text = label->text();
+    if (label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+        QTextDocument document;
+        document.setHtml(text);
+        text = document.toPlainText();
+    }
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text.at(i);
+    }
+    return shown;
+}
+
+namespace Detail {
+
+inline void walk(QAccessibleInterface *node, const QString &path, QSet<QObject *> *seen, QStringList *found)
+{
+    if (!node || !node->isValid())
+        return;
+    QObject *object = node->object();
+    if (object) {
+        if (seen->contains(object))
+            return;
+        seen->insert(object);
+    }
+    QString where = path;
+    if (object)
+        where += QLatin1Char('/') + QString::fromLatin1(object->metaObject()->className())
+                 + (object->objectName().isEmpty() ? QString() : QLatin1Char('#') + object->objectName());
+    if (node->role() == QAccessible::StaticText) {
+        const QString name = node->text(QAccessible::Name);
+        if (auto *label = qobject_cast<QLabel *>(object)) {
+            const QString shown = shownText(label);
+            // Qt names a label that shows nothing after its group's title
+            // (a colour swatch in "Background color"): it hides no text.
+            const bool namedByQt = shown.isEmpty() && label->accessibleName().isEmpty();
+            if (name != shown && !namedByQt)
+                found->append(QStringLiteral("%1 reads \"%2\" but shows \"%3\"").arg(where, name, shown));
+        } else if (object && object->property("text").isValid()) {
+            const QString shown = object->property("text").toString();
+            if (name != shown)
+                found->append(QStringLiteral("%1 reads \"%2\" but shows \"%3\"").arg(where, name, shown));
+        }
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        walk(node->child(i), where, seen, found);
+}
+
+} // namespace Detail
+
+// One line for each label under `root` (hidden ones included: they are read
+// once shown) whose accessible name is not its shown text; empty when none.
+inline QStringList misreadLabels(QWidget *root)
+{
+    QStringList found;
+    QSet<QObject *> seen;
+    Detail::walk(QAccessible::queryAccessibleInterface(root), QString(), &seen, &found);
+    return found;
+}
+
+// Whether the walk from `root` reaches `widget`: a test sees that the labels
+// it means to check are on the tree an assistive tool gets.
+inline bool reaches(QWidget *root, const QWidget *widget)
+{
+    QSet<QObject *> seen;
+    QStringList ignored;
+    Detail::walk(QAccessible::queryAccessibleInterface(root), QString(), &seen, &ignored);
+    return seen.contains(const_cast<QWidget *>(widget));
+}
+
+} // namespace AccessibleLabels
