@@ -15,7 +15,7 @@ public:
     // The same with the room the bytes hold in the process's inflate budget:
     // a delegate that may wait before it keeps them holds the room meanwhile,
     // so bytes waiting are counted somewhere. By default it goes back first.
-    virtual void fileExtracted(int index, const QByteArray &data, InflatedBytesBudget::Share &room)
+    virtual void fileExtractedWithRoom(int index, const QByteArray &data, InflatedBytesBudget::Share &room)
     {
         room.release();
         fileExtracted(index, data);

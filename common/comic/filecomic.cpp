@@ -245,10 +245,10 @@ void FileComic::process()
 void FileComic::fileExtracted(int index, const QByteArray &data)
 {
     InflatedBytesBudget::Share none;
-    fileExtracted(index, data, none);
+    fileExtractedWithRoom(index, data, none);
 }
 
-void FileComic::fileExtracted(int index, const QByteArray &data, InflatedBytesBudget::Share &room)
+void FileComic::fileExtractedWithRoom(int index, const QByteArray &data, InflatedBytesBudget::Share &room)
 {
     const QList<int> pages = m_pagesOfEntry.value(index);
     if (!pages.isEmpty())
