@@ -7,6 +7,16 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// Letting it go would throw away a page that a reader is about to be served.
+bool holdsAwaitedPage(int awaitedPage, bool awaitedLoaded)
+{
+    return awaitedPage >= 0 && awaitedLoaded;
+}
+
+} // namespace
+
 OpenComicBudget &OpenComicBudget::instance()
 {
     // Never destroyed: sessions of the current store let their comics go
@@ -20,6 +30,7 @@ void OpenComicBudget::setLimitBytes(qint64 bytes)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_limit = bytes;
+        changed();
     }
     enforce();
 }
@@ -42,6 +53,18 @@ int OpenComicBudget::trackedCount() const
     return int(m_entries.size());
 }
 
+qint64 OpenComicBudget::peakHeldBytes() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_peak;
+}
+
+void OpenComicBudget::resetPeak()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_peak = m_held;
+}
+
 void OpenComicBudget::track(const std::shared_ptr<TessaryHttpSession> &session, bool remote, const Comic *comic)
 {
     if (!comic)
@@ -58,6 +81,8 @@ void OpenComicBudget::track(const std::shared_ptr<TessaryHttpSession> &session, 
         const qint64 bytes = comic->heldBytes();
         m_held += bytes - entry.bytes;
         entry.bytes = bytes;
+        m_peak = std::max(m_peak, m_held);
+        changed();
     }
     enforce();
 }
@@ -70,7 +95,35 @@ void OpenComicBudget::touch(const Comic *comic)
         it->lastUse = ++m_useClock;
 }
 
-void OpenComicBudget::pageStored(const Comic *comic)
+bool OpenComicBudget::admitPage(const Comic *comic, qint64 bytes)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        if (comic->isInvalidated())
+            return false;
+        if (fits(comic, bytes)) {
+            // A comic may store pages before it is tracked: it is counted
+            // from the first one.
+            auto it = m_entries.find(comic);
+            if (it == m_entries.end()) {
+                it = m_entries.insert(comic, Entry());
+                it->lastUse = ++m_useClock;
+            }
+            it->pending += bytes;
+            m_held += bytes;
+            m_peak = std::max(m_peak, m_held);
+            return true;
+        }
+        const quint64 seen = m_generation;
+        lock.unlock();
+        makeRoom(comic, bytes);
+        lock.lock();
+        if (!comic->isInvalidated() && !fits(comic, bytes))
+            m_changed.wait(lock, [this, seen] { return m_generation != seen; });
+    }
+}
+
+void OpenComicBudget::pageStored(const Comic *comic, int page)
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -78,12 +131,56 @@ void OpenComicBudget::pageStored(const Comic *comic)
         if (it == m_entries.end())
             return;
         const qint64 bytes = comic->heldBytes();
-        m_held += bytes - it->bytes;
+        m_held += bytes - it->bytes - it->pending;
         it->bytes = bytes;
+        it->pending = 0;
+        if (page >= 0 && page == it->awaitedPage)
+            it->awaitedLoaded = true;
+        m_peak = std::max(m_peak, m_held);
         if (m_held <= m_limit)
             return;
     }
     enforce();
+}
+
+void OpenComicBudget::awaitPage(const Comic *comic, int page)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_entries.find(comic);
+    if (it == m_entries.end())
+        return;
+    it->awaitedPage = page;
+    // Read under the lock: a page stored since is either seen here or
+    // reported to pageStored() after this.
+    it->awaitedLoaded = comic->isPageLoaded(page);
+    changed();
+}
+
+void OpenComicBudget::pageServed(const Comic *comic, int page)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_entries.find(comic);
+    if (it == m_entries.end() || it->awaitedPage != page)
+        return;
+    it->awaitedPage = -1;
+    it->awaitedLoaded = false;
+    changed();
+}
+
+void OpenComicBudget::wakeWaiters()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    changed();
+}
+
+std::shared_ptr<const void> OpenComicBudget::holdForReply(std::shared_ptr<Comic> comic)
+{
+    auto *held = new std::shared_ptr<Comic>(std::move(comic));
+    return std::shared_ptr<const void>(held, [](std::shared_ptr<Comic> *share) {
+        delete share;
+        // The comic may be idle now, and so free to go for a waiting page.
+        OpenComicBudget::instance().wakeWaiters();
+    });
 }
 
 void OpenComicBudget::forget(const Comic *comic)
@@ -92,11 +189,30 @@ void OpenComicBudget::forget(const Comic *comic)
     const auto it = m_entries.find(comic);
     if (it == m_entries.end())
         return;
-    m_held -= it->bytes;
+    m_held -= it->bytes + it->pending;
     m_entries.erase(it);
+    changed();
 }
 
-void OpenComicBudget::enforce()
+bool OpenComicBudget::fits(const Comic *needing, qint64 need) const
+{
+    if (!needing)
+        return m_held <= m_limit;
+    if (m_held + need <= m_limit)
+        return true;
+    // Alone, a comic may pass the limit: one larger than it can still be read.
+    const auto it = m_entries.constFind(needing);
+    const qint64 own = it == m_entries.cend() ? 0 : it->bytes + it->pending;
+    return m_held == own;
+}
+
+void OpenComicBudget::changed()
+{
+    ++m_generation;
+    m_changed.notify_all();
+}
+
+void OpenComicBudget::makeRoom(const Comic *needing, qint64 need)
 {
     struct Candidate
     {
@@ -107,21 +223,32 @@ void OpenComicBudget::enforce()
     std::vector<Candidate> candidates;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_held <= m_limit)
+        if (fits(needing, need))
             return;
         candidates.reserve(size_t(m_entries.size()));
-        for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
-            candidates.push_back({ it.key(), it.value() });
+        for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+            if (it.key() != needing)
+                candidates.push_back({ it.key(), it.value() });
+        }
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate &a, const Candidate &b) { return a.entry.lastUse < b.entry.lastUse; });
-    if (!candidates.empty())
-        candidates.pop_back(); // the most recently used stays
+    // Without a page waiting, the most recently used stays; a waiting page
+    // is the use that counts.
+    if (!needing && !candidates.empty())
+        candidates.pop_back();
 
     bool droppedAny = false;
     for (const Candidate &candidate : candidates) {
-        if (heldBytes() <= limitBytes())
-            break;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (fits(needing, need))
+                break;
+            const auto it = m_entries.constFind(candidate.comic);
+            if (it == m_entries.cend() || holdsAwaitedPage(it->awaitedPage, it->awaitedLoaded)
+                || (needing && it->bytes + it->pending == 0))
+                continue;
+        }
         const std::shared_ptr<TessaryHttpSession> session = candidate.entry.session.lock();
         if (!session)
             continue;

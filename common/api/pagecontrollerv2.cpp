@@ -40,8 +40,10 @@ TessaryHttpSession::ComicSlot reopenDroppedComic(const std::shared_ptr<TessaryHt
     std::shared_ptr<Comic> comic = openComicOnOwnThread(dropped.droppedPath, pageIndex);
     if (comic) {
         const std::shared_ptr<Comic> tracked = comic;
-        if (session->restoreDroppedComic(remote, dropped.comicId, std::move(comic)))
+        if (session->restoreDroppedComic(remote, dropped.comicId, std::move(comic))) {
             OpenComicBudget::instance().track(session, remote, tracked.get());
+            OpenComicBudget::instance().awaitPage(tracked.get(), pageIndex);
+        }
     }
     TessaryHttpSession::ComicSlot slot = remote ? session->remoteSlot() : session->downloadSlot();
     if (slot.comic) {
@@ -78,6 +80,12 @@ std::shared_ptr<const FileDescriptor> pageFile(const FileComic::PageFileRange &r
 
 void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
 {
+    // Once this request's share of the comic has gone, a page waiting for
+    // room may take the comic's place.
+    struct WakeWaitersOnReturn
+    {
+        ~WakeWaitersOnReturn() { OpenComicBudget::instance().wakeWaiters(); }
+    } const wakeWaiters;
     const std::shared_ptr<TessaryHttpSession> session = sessionForRequestId(request.getHeader("x-request-id"));
     if (!session) {
         replyStatus(response, 424, QByteArrayLiteral("no session for this comic"));
@@ -133,10 +141,12 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
     const bool finished = comic->hasFinishedLoading();
     const int pageCount = comic->pageCount();
     if (pageCount == 0) {
-        if (finished)
+        if (finished) {
             replyNotFound(response);
-        else
+        } else {
+            OpenComicBudget::instance().awaitPage(comic.get(), pageIndex);
             replyStatus(response, 412, QByteArrayLiteral("opening file"));
+        }
         return;
     }
     // Comic ids repeat across libraries: the same id in another library is
@@ -151,10 +161,14 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
         return;
     }
     if (!comic->isPageLoaded(pageIndex)) {
-        if (finished)
+        if (finished) {
             replyNotFound(response);
-        else
+        } else {
+            // The reader waits for it: once stored, the page stays until
+            // it has been served.
+            OpenComicBudget::instance().awaitPage(comic.get(), pageIndex);
             replyStatus(response, 412, QByteArrayLiteral("loading page"));
+        }
         return;
     }
 
@@ -169,12 +183,21 @@ void PageControllerV2::service(HttpRequest &request, HttpResponse &response)
             = fileComic ? fileComic->pageFileRange(pageIndex) : std::nullopt;
     const std::shared_ptr<const FileDescriptor> file
             = range && range->length == bytes.size() ? pageFile(*range) : nullptr;
-    for (qsizetype offset = 0; offset < bytes.size(); offset += pieceSize) {
+    // The reply's last parts leave after this returns: the comic, and so
+    // the page they share, stays counted until they are sent.
+    OpenComicBudget &budget = OpenComicBudget::instance();
+    response.keepWhileSending(OpenComicBudget::holdForReply(comic));
+    bool written = true;
+    for (qsizetype offset = 0; written && offset < bytes.size(); offset += pieceSize) {
         const qsizetype length = qMin(pieceSize, bytes.size() - offset);
-        const bool written = file ? response.writeFile(file, range->offset + offset, length, bytes, offset)
-                                  : response.writeRange(bytes, offset, length);
-        if (!written)
-            return;
+        written = file ? response.writeFile(file, range->offset + offset, length, bytes, offset)
+                       : response.writeRange(bytes, offset, length);
     }
-    response.write(QByteArray(), true);
+    if (written)
+        response.write(QByteArray(), true);
+    budget.pageServed(comic.get(), pageIndex);
+    // A page larger than the whole budget is served once and not kept: its
+    // slot opens the comic again for the next page asked.
+    if (bytes.size() > budget.limitBytes())
+        session->dropComic(remote, comic.get(), comic->path());
 }

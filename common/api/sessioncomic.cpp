@@ -64,9 +64,16 @@ void runComic(const std::shared_ptr<ComicRun> &run, const QString &filePath, int
         // Stored pages then go out from the archive's pages in the page cache.
         if (auto *fileComic = qobject_cast<FileComic *>(comic))
             fileComic->setNotesPageFileRanges(true);
+        // Pages take room in the budget before they are kept; a comic let go
+        // stops waiting for room.
+        comic->setPageAdmission(
+                [comic](int, qint64 bytes) { return OpenComicBudget::instance().admitPage(comic, bytes); });
+        QObject::connect(
+                comic, &Comic::invalidated, comic, [] { OpenComicBudget::instance().wakeWaiters(); },
+                Qt::DirectConnection);
         QObject::connect(
                 comic, qOverload<int>(&Comic::imageLoaded), comic,
-                [comic](int) { OpenComicBudget::instance().pageStored(comic); }, Qt::DirectConnection);
+                [comic](int page) { OpenComicBudget::instance().pageStored(comic, page); }, Qt::DirectConnection);
         if (!comic->load(filePath, firstPage)) {
             deleteComic(comic);
             comic = nullptr;

@@ -228,10 +228,14 @@ void Comic::resetPages(int count)
     m_pageCount.store(count, std::memory_order_release);
 }
 
-void Comic::deliverPage(int page, const QByteArray &bytes)
+void Comic::deliverPage(int page, const QByteArray &bytes, InflatedBytesBudget::Share *room)
 {
     if (page < 0 || page >= pageCount())
         return;
+    if (m_pageAdmission && !m_pageAdmission(page, bytes.size()))
+        return;
+    if (room)
+        room->release();
     const qint64 previous = m_pages[size_t(page)].size();
     m_pages[size_t(page)] = bytes;
     m_heldBytes.fetch_add(bytes.size() - previous, std::memory_order_relaxed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/sharebudget.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -9,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -110,6 +113,11 @@ public:
     // (true by default; an owner that never shows them, like the server,
     // turns it off before process() runs). Previews are decoded small.
     void setMakesBookmarkImages(bool makes) { m_makesBookmarkImages = makes; }
+    // Asked on the comic's thread before each page's bytes are stored; it may
+    // wait for room. A page it refuses is not stored (and not loaded). Set
+    // before process() runs; none by default.
+    using PageAdmission = std::function<bool(int page, qint64 bytes)>;
+    void setPageAdmission(PageAdmission admission) { m_pageAdmission = std::move(admission); }
     // The largest preview of a bookmarked or last page.
     static QSize bookmarkImageBound() { return QSize(704, 1080); }
 
@@ -158,9 +166,11 @@ protected:
     // Sizes the page list and the loaded flags (all empty, all false) and
     // publishes the page count. Only before the first page is stored.
     void resetPages(int count);
-    // Stores a page's bytes, then emits imageLoaded(page) (which sets its
-    // loaded flag) and imageLoaded(page, bytes).
-    void deliverPage(int page, const QByteArray &bytes);
+    // Stores a page's bytes, once admitted, then emits imageLoaded(page)
+    // (which sets its loaded flag) and imageLoaded(page, bytes). room, the
+    // bytes' share of the inflate budget, is held while admission waits and
+    // given back before they are stored.
+    void deliverPage(int page, const QByteArray &bytes, InflatedBytesBudget::Share *room = nullptr);
     // The first page once the count is known: -1 becomes the bookmarks' last
     // page, anything out of range 0. Sets the current index.
     int decideFirstPage(int count);
@@ -213,6 +223,7 @@ private:
     std::atomic<int> m_pageCount { 0 };
     std::atomic<qint64> m_heldBytes { 0 };
     bool m_makesBookmarkImages = true;
+    PageAdmission m_pageAdmission;
     std::atomic<int> m_currentIndex { 0 };
     std::atomic<bool> m_loaded { false };
     std::atomic<bool> m_invalidated { false };

@@ -108,13 +108,17 @@ QByteArrayList CompressedArchive::getAllData(const QList<quint32> &indexes, Extr
     m_backend->setEntryLimit(maxEntrySize);
     const bool complete = m_backend->extract(items, [&](quint32 item, ItemResult result, const QByteArray &data) {
         // From here the bytes are the receiver's, counted where it keeps
-        // them; and a receiver may wait for threads that wait for room.
-        m_backend->endEntry();
+        // them. A receiver may wait for threads that wait for room, so the
+        // room goes back now, but for a delegate, which gives it back once
+        // it keeps the bytes (and holds it while it waits to keep them).
+        InflatedBytesBudget::Share room = m_backend->takeEntryShare();
+        if (result != ItemResult::Ok || !delegate)
+            room.release();
         const int position = entryOfItem.value(item, 0);
         switch (result) {
         case ItemResult::Ok:
             if (delegate)
-                delegate->fileExtracted(position, data);
+                delegate->fileExtractedWithRoom(position, data, room);
             else
                 results.append(data);
             break;

@@ -244,13 +244,20 @@ void FileComic::process()
 
 void FileComic::fileExtracted(int index, const QByteArray &data)
 {
+    InflatedBytesBudget::Share none;
+    fileExtractedWithRoom(index, data, none);
+}
+
+void FileComic::fileExtractedWithRoom(int index, const QByteArray &data, InflatedBytesBudget::Share &room)
+{
     const QList<int> pages = m_pagesOfEntry.value(index);
     if (!pages.isEmpty())
         ++m_extractedEntries;
     if (m_stored && !pages.isEmpty())
         noteFileRange(index, pages, data);
     for (int page : pages)
-        deliverPage(page, data);
+        deliverPage(page, data, &room);
+    room.release();
 }
 
 void FileComic::noteFileRange(int index, const QList<int> &pages, const QByteArray &data)

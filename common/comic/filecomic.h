@@ -71,6 +71,7 @@ public:
 
     // ExtractDelegate, called on the comic's thread during extraction.
     void fileExtracted(int index, const QByteArray &data) override;
+    void fileExtractedWithRoom(int index, const QByteArray &data, InflatedBytesBudget::Share &room) override;
     void crcError(int index) override;
     void unknownError(int index) override;
 

@@ -16,7 +16,9 @@ class QThread;
 // here). bytes owns its storage (never raw data) and the file is shared, so
 // the part stays valid wherever it travels; the file closes with the last
 // part that holds it. A file part may also carry its bytes in memory (bytes,
-// from copyOffset on), which go instead where no more files may wait.
+// from copyOffset on), which go instead where no more files may wait. keep
+// is whatever the handler needs alive until the piece is sent or dropped
+// (the owner of the memory its bytes share, which counts them).
 struct HttpReplyPiece
 {
     QByteArray bytes;
@@ -24,6 +26,7 @@ struct HttpReplyPiece
     qsizetype length = 0;
     std::shared_ptr<const FileDescriptor> file;
     qsizetype copyOffset = 0;
+    std::shared_ptr<const void> keep = nullptr;
 };
 
 // The bytes of one connection's replies on their way from the thread of a

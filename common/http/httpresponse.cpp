@@ -373,6 +373,8 @@ bool HttpResponse::writePart(HttpReplyPiece body, bool lastPart)
         piece.length = size;
         if (!piece.file)
             piece.bytes = owned(piece.bytes);
+        if (m_queue)
+            piece.keep = m_keep;
     };
     const QByteArray head = std::exchange(m_pending, QByteArray());
     add(head, 0, head.size());

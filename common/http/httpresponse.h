@@ -74,6 +74,10 @@ public:
     // those go instead wherever the file's would be read first.
     bool writeFile(std::shared_ptr<const FileDescriptor> file, qint64 offset, qint64 length, const QByteArray &copy,
                    qsizetype copyOffset, bool lastPart = false);
+    // The body's parts written from now on keep owner alive until the
+    // connection has sent or dropped them, which may be after the handler
+    // returned; on a device, writes end before they return.
+    void keepWhileSending(std::shared_ptr<const void> owner) { m_keep = std::move(owner); }
     // 303 "See Other" to url with the body "Redirect".
     void redirect(const QByteArray &url);
 
@@ -102,6 +106,7 @@ private:
 
     QIODevice *m_device = nullptr;
     std::shared_ptr<HttpReplyQueue> m_queue;
+    std::shared_ptr<const void> m_keep;
     int m_writeTimeoutMs;
     bool m_headRequest = false;
     bool m_http10 = false;

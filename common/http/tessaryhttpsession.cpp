@@ -81,6 +81,16 @@ std::shared_ptr<Comic> TessaryHttpSession::dropIdleComic(bool remote, const Comi
     return std::move(slot.comic);
 }
 
+std::shared_ptr<Comic> TessaryHttpSession::dropComic(bool remote, const Comic *comic, const QString &filePath)
+{
+    QMutexLocker locker(&m_mutex);
+    ComicSlot &slot = remote ? m_remote : m_download;
+    if (!comic || slot.comic.get() != comic)
+        return nullptr;
+    slot.droppedPath = filePath;
+    return std::move(slot.comic);
+}
+
 bool TessaryHttpSession::restoreDroppedComic(bool remote, quint64 comicId, std::shared_ptr<Comic> comic)
 {
     QMutexLocker locker(&m_mutex);

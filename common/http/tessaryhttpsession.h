@@ -60,6 +60,9 @@ public:
     // remembers filePath to open it again. Returns the share let go (to be
     // dropped outside any lock), or null when the comic stays.
     std::shared_ptr<Comic> dropIdleComic(bool remote, const Comic *comic, const QString &filePath);
+    // The same while requests still hold it (they keep it until they are
+    // done): a comic that is not to be kept once it has served a page.
+    std::shared_ptr<Comic> dropComic(bool remote, const Comic *comic, const QString &filePath);
     // Puts a comic opened again into a slot whose comic was dropped, when the
     // slot still waits for comicId; false (and the slot unchanged) otherwise.
     bool restoreDroppedComic(bool remote, quint64 comicId, std::shared_ptr<Comic> comic);

@@ -69,6 +69,29 @@ bool allPagesLoaded(const QByteArray &client, int count)
     return false;
 }
 
+// Asks for the page until it comes, as a reading app polls while the
+// server answers 412; the last reply.
+Reply pageWhenReady(const Library &library, quint64 comicId, int page, const QByteArray &client)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Reply reply;
+    do {
+        reply = pageOf(library, comicId, page, client);
+        if (reply.status != 412)
+            break;
+        QThread::msleep(2);
+    } while (timer.elapsed() < 60000);
+    return reply;
+}
+
+// A comic whose first page is firstPageBytes long and two small pages.
+QList<QByteArray> comicWithFirstPage(int seed, int firstPageBytes)
+{
+    return { noiseBytes(seed * 1000, firstPageBytes), noiseBytes(seed * 1000 + 1, 20000),
+             noiseBytes(seed * 1000 + 2, 20001) };
+}
+
 } // namespace
 
 class TestSessionComics : public QObject
@@ -235,16 +258,18 @@ private slots:
         QVERIFY(sessionForRequestId("first")->downloadSlot().droppedPath.isEmpty());
     }
 
-    // A comic in use by a request is never dropped, and the most recently
-    // used one stays even alone beyond the budget.
+    // A comic in use by a request is never let go, not even for a page
+    // that waits for room; alone, a comic may pass the budget, so one larger
+    // than it can still be read.
     void budgetKeepsWhatIsInUse()
     {
         Library library;
         const QList<QByteArray> pages = noisePages(6, 4, 30000);
+        const QList<QByteArray> otherPages = noisePages(7, 4, 30000);
         const quint64 a = library.addComic(1, QStringLiteral("a.cbz"), pages);
-        const quint64 b = library.addComic(1, QStringLiteral("b.cbz"), noisePages(7, 4, 30000));
+        const quint64 b = library.addComic(1, QStringLiteral("b.cbz"), otherPages);
         OpenComicBudget &budget = OpenComicBudget::instance();
-        budget.setLimitBytes(1000);
+        budget.setLimitBytes(50000);
 
         QCOMPARE(openComic(library, a, "reader").status, 200);
         QVERIFY(allPagesLoaded("reader", 4));
@@ -252,11 +277,21 @@ private slots:
         QCOMPARE(pageOf(library, a, 3, "reader").body, pages.at(3));
         QVERIFY(sessionForRequestId("reader")->downloadSlot().comic);
 
-        // A request holds "reader"'s comic while another client opens one.
-        const std::shared_ptr<Comic> held = sessionForRequestId("reader")->downloadSlot().comic;
+        // A request holds "reader"'s comic while another client opens one:
+        // that one's pages wait.
+        std::shared_ptr<Comic> held = sessionForRequestId("reader")->downloadSlot().comic;
+        const qint64 heldBytes = held->heldBytes();
         QCOMPARE(openComic(library, b, "other").status, 200);
-        QVERIFY(allPagesLoaded("other", 4));
+        QCOMPARE(pageOf(library, b, 0, "other").status, 412);
         QVERIFY(sessionForRequestId("reader")->downloadSlot().comic);
+        QCOMPARE(budget.heldBytes(), heldBytes);
+
+        // The request ends: the waiting pages take the idle comic's place.
+        held.reset();
+        budget.wakeWaiters();
+        QCOMPARE(pageWhenReady(library, b, 0, "other").body, otherPages.at(0));
+        QVERIFY(allPagesLoaded("other", 4));
+        QVERIFY(!sessionForRequestId("reader")->downloadSlot().comic);
     }
 
     // Comics pass the budget on several threads at once (each storing a
@@ -312,6 +347,150 @@ private slots:
             sessions.clear(); // the comics they hold end with them
             QVERIFY(waitForSessionComics(20000));
         }
+    }
+
+    // Several readers at once, each asking the first page of a comic of its
+    // own: the pages kept never pass the budget, however many readers wait,
+    // and every reader gets its page. Where the pages all fit, nothing is
+    // let go.
+    void readersAtOnceStayWithinBudget_data()
+    {
+        QTest::addColumn<int>("firstPageBytes");
+        QTest::addColumn<bool>("allFit");
+        // Two of these pages do not fit beside each other.
+        QTest::newRow("large pages") << 600 * 1000 << false;
+        QTest::newRow("ordinary pages") << 30 * 1000 << true;
+    }
+
+    void readersAtOnceStayWithinBudget()
+    {
+        QFETCH(int, firstPageBytes);
+        QFETCH(bool, allFit);
+        constexpr int readers = 5;
+        Library library;
+        std::vector<QList<QByteArray>> pages;
+        std::vector<quint64> ids;
+        for (int r = 0; r < readers; ++r) {
+            pages.push_back(comicWithFirstPage(20 + r, firstPageBytes));
+            ids.push_back(library.addComic(1, QStringLiteral("reader%1.cbz").arg(r), pages.back()));
+            QVERIFY(ids.back());
+        }
+        const qint64 limit = 1000 * 1000;
+        OpenComicBudget &budget = OpenComicBudget::instance();
+        budget.setLimitBytes(limit);
+        budget.resetPeak();
+
+        std::vector<Reply> replies(readers);
+        std::vector<std::thread> threads;
+        std::latch start(readers);
+        for (int r = 0; r < readers; ++r) {
+            threads.emplace_back([&, r] {
+                const QByteArray client = "reader" + QByteArray::number(r);
+                start.arrive_and_wait();
+                if (openComic(library, ids[size_t(r)], client).status == 200)
+                    replies[size_t(r)] = pageWhenReady(library, ids[size_t(r)], 0, client);
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+
+        for (int r = 0; r < readers; ++r) {
+            QCOMPARE(replies[size_t(r)].status, 200);
+            QVERIFY2(replies[size_t(r)].body == pages[size_t(r)].at(0), qPrintable(QString::number(r)));
+        }
+        QVERIFY2(budget.peakHeldBytes() <= limit, qPrintable(QString::number(budget.peakHeldBytes())));
+        if (allFit) {
+            for (int r = 0; r < readers; ++r)
+                QVERIFY(allPagesLoaded("reader" + QByteArray::number(r), 3));
+        }
+    }
+
+    // A page larger than the whole budget is served, once, to each reader
+    // that asks for it, and not kept: its comic goes from the slot, which
+    // opens it again for the next page asked.
+    void pageLargerThanBudgetServedOnce_data()
+    {
+        QTest::addColumn<int>("readers");
+        QTest::newRow("one reader") << 1;
+        QTest::newRow("three readers") << 3;
+    }
+
+    void pageLargerThanBudgetServedOnce()
+    {
+        QFETCH(int, readers);
+        Library library;
+        std::vector<QList<QByteArray>> pages;
+        std::vector<quint64> ids;
+        for (int r = 0; r < readers; ++r) {
+            pages.push_back(comicWithFirstPage(40 + r, 300 * 1000));
+            ids.push_back(library.addComic(1, QStringLiteral("huge%1.cbz").arg(r), pages.back()));
+            QVERIFY(ids.back());
+        }
+        const qint64 limit = 100 * 1000;
+        OpenComicBudget &budget = OpenComicBudget::instance();
+        budget.setLimitBytes(limit);
+        budget.resetPeak();
+
+        std::vector<Reply> replies(readers);
+        std::vector<std::thread> threads;
+        for (int r = 0; r < readers; ++r) {
+            threads.emplace_back([&, r] {
+                const QByteArray client = "huge" + QByteArray::number(r);
+                if (openComic(library, ids[size_t(r)], client).status == 200)
+                    replies[size_t(r)] = pageWhenReady(library, ids[size_t(r)], 0, client);
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        for (int r = 0; r < readers; ++r) {
+            QCOMPARE(replies[size_t(r)].status, 200);
+            QVERIFY(replies[size_t(r)].body == pages[size_t(r)].at(0));
+        }
+        // Alone: one such page (and its comic's small pages) at a time.
+        const qint64 oneComic = 300 * 1000 + 20000 + 20001;
+        QVERIFY2(budget.peakHeldBytes() <= oneComic, qPrintable(QString::number(budget.peakHeldBytes())));
+        for (int r = 0; r < readers; ++r) {
+            const TessaryHttpSession::ComicSlot slot = sessionForRequestId("huge" + QByteArray::number(r))->downloadSlot();
+            QVERIFY(!slot.comic);
+            QVERIFY(!slot.droppedPath.isEmpty());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(budget.heldBytes(), 0, 20000);
+
+        // The next page opens the comic again.
+        const Reply next = pageWhenReady(library, ids[0], 1, "huge0");
+        QCOMPARE(next.status, 200);
+        QCOMPARE(next.body, pages[0].at(1));
+    }
+
+    // A reply still sending a comic's page keeps the comic counted, and in
+    // place, after its slot let it go, until the reply lets go of it.
+    void replyInFlightStaysCounted()
+    {
+        Library library;
+        const QList<QByteArray> pages = noisePages(12, 3, 30000);
+        const quint64 a = library.addComic(1, QStringLiteral("a.cbz"), pages);
+        const quint64 b = library.addComic(1, QStringLiteral("b.cbz"), noisePages(13, 3, 30000));
+        OpenComicBudget &budget = OpenComicBudget::instance();
+        QCOMPARE(openComic(library, a, "sender").status, 200);
+        QVERIFY(allPagesLoaded("sender", 3));
+        const qint64 held = budget.heldBytes();
+        QVERIFY(held > 0);
+        std::shared_ptr<const void> reply
+                = OpenComicBudget::holdForReply(sessionForRequestId("sender")->downloadSlot().comic);
+
+        // Room for one of these comics: the other waits, and the comic the
+        // reply holds is not let go for it.
+        budget.setLimitBytes(held + 1000);
+        QCOMPARE(openComic(library, b, "sender").status, 200);
+        QCOMPARE(budget.trackedCount(), 2);
+        QVERIFY(budget.heldBytes() >= held);
+        QVERIFY(budget.heldBytes() <= held + 1000);
+        QVERIFY(sessionForRequestId("sender")->downloadSlot().comic);
+
+        reply.reset();
+        QVERIFY(allPagesLoaded("sender", 3));
+        QTRY_COMPARE(budget.trackedCount(), 1);
+        QVERIFY(budget.heldBytes() <= held + 1000);
     }
 
     // The server's comics keep no bookmark previews, not even of the page

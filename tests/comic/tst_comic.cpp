@@ -569,6 +569,34 @@ private slots:
         QCOMPARE(comic->heldBytes(), comic->page(0).size() + comic->page(1).size());
     }
 
+    // An owner may hold a page back until it has room for it: the page's
+    // bytes keep their room in the inflate budget while it waits, so bytes
+    // waiting are counted; a page it refuses is neither kept nor loaded.
+    void pagesWaitForAdmission()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("book.cbz");
+        const QList<Entry> entries = pngEntries({ "p1.png", "p2.png" });
+        QVERIFY(Fixtures::writeArchive(path, entries));
+        std::unique_ptr<Comic> comic(createComic(path));
+        QList<qint64> roomWhileAsked;
+        const Run run = openAt(comic.get(), path, 0, [&roomWhileAsked](Comic *c) {
+            c->setMakesBookmarkImages(false);
+            c->setPageAdmission([&roomWhileAsked](int page, qint64 bytes) {
+                roomWhileAsked.append(InflatedBytesBudget::process().inUse() - bytes);
+                return page == 0;
+            });
+        });
+        QCOMPARE(run.delivered, QList<int>({ 0 }));
+        QCOMPARE(roomWhileAsked.size(), 2);
+        QVERIFY2(roomWhileAsked.at(0) >= 0 && roomWhileAsked.at(1) >= 0,
+                 qPrintable(QStringLiteral("%1 %2").arg(roomWhileAsked.at(0)).arg(roomWhileAsked.at(1))));
+        QCOMPARE(InflatedBytesBudget::process().inUse(), 0);
+        QCOMPARE(comic->page(0), bytesOf(entries, "p1.png"));
+        QVERIFY(!comic->isPageLoaded(1));
+        QCOMPARE(comic->heldBytes(), comic->page(0).size());
+    }
+
     // Headers that claim more pixels than a page can have are refused before
     // decoding; a large real page still decodes. The limit the programs
     // lift is lifted here too, so nothing else stops the forged ones.

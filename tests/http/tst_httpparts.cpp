@@ -358,6 +358,53 @@ private slots:
         HttpResponse late(queue, &request);
         QVERIFY(!late.write("gone", true));
     }
+
+    // What a reply keeps alive for its parts (the owner of the memory they
+    // share) lives until the connection has sent the last of them, or let
+    // them go, however long after the handler returned.
+    void replyKeepsItsOwnerWhileSending_data()
+    {
+        QTest::addColumn<bool>("closeQueue");
+        QTest::newRow("sent") << false;
+        QTest::newRow("connection closed") << true;
+    }
+
+    void replyKeepsItsOwnerWhileSending()
+    {
+        QFETCH(bool, closeQueue);
+        const QByteArray page = QByteArray(250000, 'k');
+        HttpRequest request("GET", "/page", "HTTP/1.1", {}, {});
+        auto queue = std::make_shared<HttpReplyQueue>([] {}, 1000);
+        auto owner = std::make_shared<int>(1);
+        const std::weak_ptr<int> watched = owner;
+        {
+            HttpResponse response(queue, &request);
+            response.setHeader("Transfer-Encoding", "chunked");
+            response.keepWhileSending(std::move(owner));
+            for (qsizetype offset = 0; offset < page.size(); offset += 100000)
+                QVERIFY(response.writeRange(page, offset, qMin<qsizetype>(100000, page.size() - offset)));
+            QVERIFY(response.write(QByteArray(), true));
+        }
+        QVERIFY(!watched.expired());
+        if (closeQueue) {
+            queue->close();
+            QVERIFY(watched.expired());
+            return;
+        }
+        HttpReplyPiece pieces[16];
+        // Everything but the page's last byte and what follows it.
+        const int count = queue->front(pieces, 16);
+        qint64 total = 0;
+        for (int i = 0; i < count; ++i)
+            total += pieces[i].length;
+        const QByteArray tail = "\r\n0\r\n\r\n";
+        std::fill(std::begin(pieces), std::end(pieces), HttpReplyPiece());
+        queue->consume(total - tail.size() - 1);
+        QVERIFY(!watched.expired());
+        queue->consume(tail.size() + 1);
+        QVERIFY(queue->isEmpty());
+        QVERIFY(watched.expired());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHttpParts)
