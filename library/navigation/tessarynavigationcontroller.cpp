@@ -85,7 +85,6 @@ void TessaryNavigationController::selectedFolder(const QModelIndex &proxyIndex)
         setFolderTreeCurrent(shown);
     }
     loadFolderContent(sourceIndex);
-    m_context->setToolbarTitle(sourceIndex);
 }
 
 void TessaryNavigationController::navigateToFolder(const QModelIndex &sourceIndex)
@@ -124,7 +123,6 @@ void TessaryNavigationController::selectedList(const QModelIndex &proxyIndex)
         tree->setCurrentIndex(proxyIndex);
     }
     loadListContent(sourceIndex);
-    m_context->setToolbarTitle(sourceIndex);
 }
 
 void TessaryNavigationController::reselectCurrentList()
@@ -176,8 +174,6 @@ void TessaryNavigationController::refreshCurrentSource()
             loadListContent(list);
         } else {
             loadFolderContent(m_currentFolderIndex);
-            // The folder may have been renamed, or be gone (the root then).
-            m_context->setToolbarTitle(m_currentFolderIndex);
         }
     }
     restoreViewStateIfComicsView(state);
@@ -278,7 +274,7 @@ void TessaryNavigationController::loadFolderContent(const QModelIndex &folderInd
         }
         m_context->setComicActionsDisabled(true);
     }
-    m_readingListsView->clearSelection();
+    markShownFolder(folderIndex);
 }
 
 void TessaryNavigationController::loadListContent(const QModelIndex &listIndex)
@@ -306,7 +302,36 @@ void TessaryNavigationController::loadListContent(const QModelIndex &listIndex)
         break;
     }
     m_contentViewsManager->gridView()->setListLocationInfo(listIndex);
+    markShownList(listIndex);
+}
+
+// Every road that shows a source ends in one of these two, so the header's
+// title and the side bar's marks follow what is shown however it was reached
+// (a click, history, a card, a coordinator's refresh after a dialog). The
+// folder may have been renamed or be gone (the root then), and a right press
+// on a list selects it in the tree without showing it.
+void TessaryNavigationController::markShownFolder(const QModelIndex &folderIndex)
+{
+    m_shownList = QPersistentModelIndex();
+    m_readingListsView->clearSelection();
+    const QModelIndex proxyIndex = m_context->folderProxy()->mapFromSource(folderIndex);
+    if (!proxyIndex.isValid())
+        m_foldersView->clearSelection();
+    else if (m_foldersView->currentIndex() != proxyIndex || !m_foldersView->selectionModel()->isSelected(proxyIndex))
+        setFolderTreeCurrent(proxyIndex);
+    m_context->setToolbarTitle(folderIndex);
+}
+
+void TessaryNavigationController::markShownList(const QModelIndex &listIndex)
+{
+    m_shownList = listIndex;
     m_foldersView->clearSelection();
+    const QModelIndex proxyIndex = m_context->readingListProxy()->mapFromSource(listIndex);
+    QItemSelectionModel *selection = m_readingListsView->selectionModel();
+    if (proxyIndex.isValid() && selection
+        && (m_readingListsView->currentIndex() != proxyIndex || !selection->isSelected(proxyIndex)))
+        selection->setCurrentIndex(proxyIndex, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_context->setToolbarTitle(listIndex);
 }
 
 template<typename ShowEmpty> void TessaryNavigationController::showComicsOr(ShowEmpty showEmpty)
@@ -415,6 +440,14 @@ void TessaryNavigationController::loadListFolderContent(const QModelIndex &listI
     grid->gridModel()->setListCards(cards);
     grid->updateCurrentComicBanner();
     m_contentViewsManager->showFoldersOnlyGrid();
+}
+
+void TessaryNavigationController::markShownSource()
+{
+    if (m_shownList.isValid())
+        markShownList(m_shownList);
+    else
+        m_readingListsView->clearSelection();
 }
 
 void TessaryNavigationController::openListCard(int listType, qulonglong id)

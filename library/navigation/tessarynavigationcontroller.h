@@ -55,6 +55,10 @@ public slots:
     void loadSmartListContent(const QModelIndex &listIndex);
     void loadListFolderContent(const QModelIndex &listIndex);
     void openListCard(int listType, qulonglong id);
+    // Puts the side bar's marks back on the source shown, after something
+    // other than showing a source moved them (a right press selects the list
+    // under it for its menu).
+    void markShownSource();
     void loadPreviousStatus();
     void reloadRootContinueReading();
 
@@ -67,6 +71,10 @@ private:
     template<typename ShowEmpty> void showComicsOr(ShowEmpty showEmpty);
     // Sets the folders tree's current index without loading it a second time.
     void setFolderTreeCurrent(const QModelIndex &proxyIndex);
+    // Titles the content header after the source shown and marks it, and
+    // only it, in the side bar.
+    void markShownFolder(const QModelIndex &folderIndex);
+    void markShownList(const QModelIndex &listIndex);
     void restoreViewStateIfComicsView(const ContentViewState &state);
     // True only while the trees show the context's models through its
     // proxies (not while a library is detached).
@@ -81,4 +89,6 @@ private:
     ContentViewState m_pendingRefreshState;
     bool m_hasPendingRefreshState = false;
     QPersistentModelIndex m_currentFolderIndex;
+    // The list shown; invalid while a folder is.
+    QPersistentModelIndex m_shownList;
 };

@@ -15,10 +15,12 @@
 #include "menus/librarywindowmenus.h"
 #include "models/readinglistmodel.h"
 #include "models/readinglistmodelproxy.h"
+#include "navigation/tessarynavigationcontroller.h"
 #include "reading_lists/readinglistmanagementcoordinator.h"
 
 #include <QMenu>
 #include <QPersistentModelIndex>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -45,6 +47,10 @@ void LibraryWindow::createMenus()
 
 void LibraryWindow::showListsContextMenu(QPoint point)
 {
+    // The right press selected the item under it only for its menu: what the
+    // window shows stays marked, and a refresh after the entry's dialog
+    // reloads that, not the item.
+    const auto keepMarks = qScopeGuard([this] { m_navigationController->markShownSource(); });
     TessaryReadingListsView *view = m_sideBar->readingListsView();
     const QModelIndex index = m_readingListProxy->mapToSource(view->indexAt(point));
     if (!index.isValid())

@@ -1,0 +1,306 @@
+// What the window shows, named by the content header and marked in the side
+// bar, whichever way it was reached: the lists tree's context menu entries
+// with their dialogs answered, and the side bar's buttons for a new label or
+// smart list, each used with the mouse as a person does while a folder is
+// shown. Screenshots of each final state are kept for a person.
+
+#include "windowfixture.h"
+
+#include "menuprobe.h"
+
+#include "cbl/cblimportdialog.h"
+#include "comic_management/comicmanagementcoordinator.h"
+#include "cbl/cblimportmodel.h"
+#include "gui/widgets/tessarytitledtoolbar.h"
+#include "properties_dialog/propertiesdialog.h"
+#include "reading_lists/addlabeldialog.h"
+#include "reading_lists/readinglistmanagementcoordinator.h"
+#include "reading_lists/smartlistdialog.h"
+#include "support/displaytest.h"
+#include "support/modalanswer.h"
+#include "support/windowwait.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+enum class Action { MatchApply, TrackMissing, NewFolderInListFolder, NewLabel, NewSmartList };
+
+QStringList selectedNames(const QAbstractItemView *tree)
+{
+    QStringList names;
+    if (const QItemSelectionModel *selection = tree->selectionModel())
+        for (const QModelIndex &row : selection->selectedRows())
+            names << row.data().toString();
+    return names;
+}
+
+QPushButton *buttonWithText(const QWidget *root, const QString &text)
+{
+    for (QPushButton *button : root->findChildren<QPushButton *>())
+        if (button->isVisible() && ModalAnswer::plainText(button->text()) == text)
+            return button;
+    return nullptr;
+}
+
+template<typename Widget> Widget *accessiblyNamed(const QWidget *root, const QString &name)
+{
+    for (Widget *widget : root->findChildren<Widget *>())
+        if (widget->accessibleName() == name)
+            return widget;
+    return nullptr;
+}
+
+// A press and release of the button at a point of the widget, sent to its
+// window as the window system sends them, so that a right press both
+// selects the item under it and asks for the context menu.
+void clickThroughWindow(QWidget *widget, Qt::MouseButton button, const QPoint &at)
+{
+    QWindow *window = widget->window()->windowHandle();
+    const QPoint inWindow = widget->mapTo(widget->window(), at);
+    QTest::mouseClick(window, button, {}, inWindow);
+}
+
+// The entry is clicked with the mouse inside the menu's own loop; false
+// when no menu came up or it had no such enabled entry.
+bool clickMenuEntry(const std::function<void()> &openMenu, const QString &text)
+{
+    auto clicked = std::make_shared<bool>(false);
+    auto looked = std::make_shared<bool>(false);
+    QTimer::singleShot(0, qApp, [clicked, looked, text] {
+        *looked = true;
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QAction *entry = menu ? MenuProbe::entry(menu, text) : nullptr;
+        if (!entry || !entry->isEnabled() || !QTest::qWaitForWindowExposed(menu, TestSupport::windowWaitMs)) {
+            if (menu)
+                menu->close();
+            return;
+        }
+        *clicked = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    });
+    openMenu();
+    if (!QTest::qWaitFor([looked] { return *looked; }, TestSupport::windowWaitMs))
+        qWarning("the menu was never looked at");
+    return *clicked;
+}
+
+// Whether the lists model holds an item of that name, at any depth.
+bool listNamed(const QAbstractItemModel *model, const QString &name, const QModelIndex &parent = {})
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data().toString() == name || listNamed(model, name, index))
+            return true;
+    }
+    return false;
+}
+
+QToolButton *listsTitleButton(WindowFixture &f, QAction *action)
+{
+    for (QToolButton *button : f.window->parts().sideBar->readingListsTitle()->findChildren<QToolButton *>())
+        if (button->defaultAction() == action)
+            return button;
+    return nullptr;
+}
+
+bool rightClickListEntry(WindowFixture &f, const QModelIndex &proxyIndex, const QString &text)
+{
+    QTreeView *lists = f.window->parts().sideBar->readingListsView();
+    lists->scrollTo(proxyIndex);
+    const QPoint at = lists->visualRect(proxyIndex).center();
+    return clickMenuEntry([&] { clickThroughWindow(lists->viewport(), Qt::RightButton, at); }, text);
+}
+
+QString actionName(Action action)
+{
+    switch (action) {
+    case Action::MatchApply:
+        return QStringLiteral("match-apply");
+    case Action::TrackMissing:
+        return QStringLiteral("track-missing");
+    case Action::NewFolderInListFolder:
+        return QStringLiteral("new-folder-in-list-folder");
+    case Action::NewLabel:
+        return QStringLiteral("new-label");
+    case Action::NewSmartList:
+        return QStringLiteral("new-smart-list");
+    }
+    return {};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class TestShownSource : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Carries out the action as a person does, its dialog answered; true
+    // once the window has done what the answer asked.
+    static bool perform(WindowFixture &f, Action action, ModalAnswer::Scope &answers)
+    {
+        const QModelIndex alpha = f.proxyList(ReadingListModel::ReadingListType, "Alpha");
+        switch (action) {
+        case Action::MatchApply: {
+            // The entry loses its comic: a change to apply.
+            answers.when<CblImportDialog>(std::function<void(CblImportDialog *)>([](CblImportDialog *dialog) {
+                QPushButton *apply = buttonWithText(dialog, QStringLiteral("Apply"));
+                if (!QTest::qWaitFor([apply] { return apply && apply->isEnabled(); }, 60000))
+                    return;
+                dialog->findChild<CblImportModel *>()->importAsMissing({ 0 });
+                QTest::mouseClick(apply, Qt::LeftButton);
+            }));
+            QSignalSpy changed(f.window->parts().readingListCoordinator,
+                               &ReadingListManagementCoordinator::listEntriesChanged);
+            if (!rightClickListEntry(f, alpha, QStringLiteral("Match to library comics...")))
+                return false;
+            return changed.size() == 1 || changed.wait(60000);
+        }
+        case Action::TrackMissing: {
+            answers.when<PropertiesDialog>(std::function<void(PropertiesDialog *)>([](PropertiesDialog *dialog) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("issueListEdit"))->setText(QStringLiteral("7"));
+                dialog->findChild<QLineEdit *>(QStringLiteral("volumeEdit"))->setText(QStringLiteral("2"));
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+            }));
+            QSignalSpy refreshed(f.window->parts().comicCoordinator,
+                                 &ComicManagementCoordinator::currentSourceRefreshAccepted);
+            if (!rightClickListEntry(f, alpha, QStringLiteral("Track missing issues...")))
+                return false;
+            return refreshed.size() == 1 || refreshed.wait(60000);
+        }
+        case Action::NewFolderInListFolder: {
+            const auto box = answers.fillInput(QStringLiteral("Inner"));
+            if (!rightClickListEntry(f, f.proxyList(ReadingListModel::ReadingListFolderType, "Arcs"),
+                                     QStringLiteral("New folder...")))
+                return false;
+            return QTest::qWaitFor([box] { return box->seen; }, TestSupport::windowWaitMs);
+        }
+        case Action::NewLabel: {
+            answers.when<AddLabelDialog>(std::function<void(AddLabelDialog *)>([](AddLabelDialog *dialog) {
+                QTest::keyClicks(accessiblyNamed<QLineEdit>(dialog, QStringLiteral("Label name")),
+                                 QStringLiteral("Fresh"));
+                QTest::mouseClick(buttonWithText(dialog, QStringLiteral("accept")), Qt::LeftButton);
+            }));
+            QToolButton *button = listsTitleButton(f, f.window->parts().actions->addLabelAction);
+            if (!button)
+                return false;
+            clickThroughWindow(button, Qt::LeftButton, button->rect().center());
+            return QTest::qWaitFor(
+                    [&f] { return listNamed(f.window->parts().readingListModel, QStringLiteral("Fresh")); },
+                    TestSupport::windowWaitMs);
+        }
+        case Action::NewSmartList: {
+            answers.when<SmartListDialog>(std::function<void(SmartListDialog *)>([](SmartListDialog *dialog) {
+                QTest::keyClicks(accessiblyNamed<QLineEdit>(dialog, QStringLiteral("Name")), QStringLiteral("Fresh"));
+                QTest::keyClicks(accessiblyNamed<QLineEdit>(dialog, QStringLiteral("Search")),
+                                 QStringLiteral("filename:vol"));
+                QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Save")), Qt::LeftButton);
+            }));
+            QToolButton *button = listsTitleButton(f, f.window->parts().actions->newListMenuAction);
+            if (!button)
+                return false;
+            if (!clickMenuEntry([&] { clickThroughWindow(button, Qt::LeftButton, button->rect().center()); },
+                                QStringLiteral("New smart list...")))
+                return false;
+            return QTest::qWaitFor(
+                    [&f] { return listNamed(f.window->parts().readingListModel, QStringLiteral("Fresh")); },
+                    TestSupport::windowWaitMs);
+        }
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase() { startWindowTestCase(); }
+
+    void init()
+    {
+        const QString reason = DisplayTest::unavailableReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+    }
+
+    void cleanup() { ModalAnswer::clear(); }
+
+    void titleAndHighlightNameWhatIsShown_data()
+    {
+        QTest::addColumn<bool>("listShown");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("listsHighlight");
+        QTest::addColumn<QStringList>("foldersHighlight");
+        const QStringList folder { QStringLiteral("Vol 1") };
+        // A right press selects the list under it for its menu, and a
+        // refresh after the entry's dialog reloaded that list untitled. None
+        // of these entries is a choice of what to show: the folder stays,
+        // named and marked, and no list is marked.
+        const auto add = [&folder](const char *name, Action action) {
+            QTest::newRow(name) << false << action << QStringLiteral("Vol 1") << QStringList() << folder;
+        };
+        add("Match to library comics... -> Apply", Action::MatchApply);
+        add("Track missing issues... -> Track", Action::TrackMissing);
+        add("New folder... inside a list folder", Action::NewFolderInListFolder);
+        add("new label while a folder is shown", Action::NewLabel);
+        add("new smart list while a folder is shown", Action::NewSmartList);
+        // The list shown keeps its name and mark through the refresh.
+        QTest::newRow("Track missing issues... -> Track on the list shown")
+                << true << Action::TrackMissing << QStringLiteral("Alpha") << QStringList { QStringLiteral("Alpha") }
+                << QStringList();
+    }
+
+    void titleAndHighlightNameWhatIsShown()
+    {
+        QFETCH(bool, listShown);
+        QFETCH(Action, action);
+        QFETCH(QString, title);
+        QFETCH(QStringList, listsHighlight);
+        QFETCH(QStringList, foldersHighlight);
+        WindowFixture f;
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        QTreeView *lists = f.window->parts().sideBar->readingListsView();
+        lists->expandAll();
+        // The folder is shown as a click on it shows it.
+        const QModelIndex shownFolder = f.proxyFolder("Vol 1");
+        f.foldersTree()->scrollTo(shownFolder);
+        clickThroughWindow(f.foldersTree()->viewport(), Qt::LeftButton,
+                           f.foldersTree()->visualRect(shownFolder).center());
+        QTRY_COMPARE(f.title(), QStringLiteral("Vol 1"));
+        QCOMPARE(f.window->parts().comicModel->mode(), ComicModel::Folder);
+        const QModelIndex alpha = f.proxyList(ReadingListModel::ReadingListType, "Alpha");
+        if (listShown) {
+            clickThroughWindow(lists->viewport(), Qt::LeftButton, lists->visualRect(alpha).center());
+            QTRY_COMPARE(f.title(), QStringLiteral("Alpha"));
+        }
+
+        ModalAnswer::Scope answers;
+        QVERIFY2(perform(f, action, answers), "the action was not carried out");
+        QVERIFY(answers.allGiven());
+        QCoreApplication::processEvents();
+
+        QCOMPARE(f.title(), title);
+        QCOMPARE(selectedNames(lists), listsHighlight);
+        QCOMPARE(selectedNames(f.foldersTree()), foldersHighlight);
+        // What is named is what is shown.
+        ComicModel *comics = f.window->parts().comicModel;
+        QCOMPARE(f.shown(), QStringLiteral("comics"));
+        QCOMPARE(comics->mode(), listShown ? ComicModel::ReadingList : ComicModel::Folder);
+        QCOMPARE(comics->sourceId(), f.ids.value(listShown ? QStringLiteral("Alpha") : QStringLiteral("Vol 1")));
+        QCoreApplication::processEvents();
+        QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("shown-source-") + actionName(action)
+                                                         + (listShown ? QStringLiteral("-list-shown") : QString())).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestShownSource)
+#include "tst_shownsource.moc"
