@@ -601,10 +601,14 @@ void TestComicVineClient::redirectsNotFollowedSayWhy_data()
     QTest::addColumn<QString>("target"); // where /issue/4000-7/ sends the client
     QTest::addColumn<QString>("message"); // what the reply parser reports, empty for a good reply
 
-    QTest::newRow("to a file") << "file" << "Only http and https addresses are fetched";
-    QTest::newRow("to itself") << "loop" << "Too many redirects";
-    QTest::newRow("to the service") << "service" << "";
-    QTest::newRow("through two redirects to the service") << "chain" << "";
+    QTest::newRow("to a file") << "file"
+                               << "Only http and https addresses are fetched";
+    QTest::newRow("to itself") << "loop"
+                               << "Too many redirects";
+    QTest::newRow("to the service") << "service"
+                                    << "";
+    QTest::newRow("through two redirects to the service") << "chain"
+                                                          << "";
 }
 
 void TestComicVineClient::redirectsNotFollowedSayWhy()
@@ -631,9 +635,10 @@ void TestComicVineClient::redirectsNotFollowedSayWhy()
     m_fake->setReply(QStringLiteral("/issue/4000-7/"),
                      FakeComicVine::Reply { FakeComicVine::Kind::Body, {}, "application/json", 0, -1, 302, location });
     m_fake->setBody(QStringLiteral("/moved/issue/"), detail);
-    m_fake->setReply(QStringLiteral("/other/"), FakeComicVine::Reply { FakeComicVine::Kind::Body, {}, "application/json",
-                                                                       0, -1, 301,
-                                                                       m_fake->url(QStringLiteral("/moved/issue/")) });
+    FakeComicVine::Reply onward;
+    onward.status = 301;
+    onward.location = m_fake->url(QStringLiteral("/moved/issue/"));
+    m_fake->setReply(QStringLiteral("/other/"), onward);
 
     ComicVineClient client;
     QSignalSpy reply(&client, &ComicVineClient::comicDetail);

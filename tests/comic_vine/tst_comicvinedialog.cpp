@@ -455,8 +455,10 @@ void TestComicVineDialog::searchRedirectNotFollowedIsShown_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("to a file") << "file" << "Only http and https addresses are fetched";
-    QTest::newRow("to itself") << "loop" << "Too many redirects";
+    QTest::newRow("to a file") << "file"
+                               << "Only http and https addresses are fetched";
+    QTest::newRow("to itself") << "loop"
+                               << "Too many redirects";
 }
 
 void TestComicVineDialog::searchRedirectNotFollowedIsShown()

@@ -151,9 +151,9 @@ void TestComicVineReplies::mappingSetsOnlyWhatTheReplyNames_data()
     // stored as NULL).
     const QString noOne = QString(QLatin1String(""));
     const auto credits = [&noOne](const QString &writer, const QString &cover) {
-        return QVariantMap { { QStringLiteral("writer"), writer },   { QStringLiteral("penciller"), noOne },
-                             { QStringLiteral("inker"), noOne },     { QStringLiteral("colorist"), noOne },
-                             { QStringLiteral("letterer"), noOne },  { QStringLiteral("coverArtist"), cover } };
+        return QVariantMap { { QStringLiteral("writer"), writer },  { QStringLiteral("penciller"), noOne },
+                             { QStringLiteral("inker"), noOne },    { QStringLiteral("colorist"), noOne },
+                             { QStringLiteral("letterer"), noOne }, { QStringLiteral("coverArtist"), cover } };
     };
 
     QTest::newRow("nothing but the names") << plain << 54 << QString() << base;

@@ -150,8 +150,8 @@ void TestComicVineTagging::creditsNobodyHoldsAreStoredEmpty_data()
     QTest::newRow("roles nobody holds, no team")
             << true << QStringList { "'Brian K. Vaughan'", "''", "''", "''", "''", "''" };
     QTest::newRow("no person credits at all")
-            << false << QStringList { "'Old writer'", "'Old penciller'", "'Old inker'", "'Old colorist'",
-                                      "'Old letterer'", "''" };
+            << false << QStringList { "'Old writer'",   "'Old penciller'", "'Old inker'",
+                                      "'Old colorist'", "'Old letterer'",  "''" };
 }
 
 void TestComicVineTagging::creditsNobodyHoldsAreStoredEmpty()
@@ -179,11 +179,11 @@ void TestComicVineTagging::creditsNobodyHoldsAreStoredEmpty()
     QVERIFY(runElsewhere([&] { ComicVineTagging::getComicInfo(ctx, comics[1], QStringLiteral("1002"), saga); }));
     QVERIFY(!m_state->writeFailed);
 
+    const QString valueOf
+            = QStringLiteral("SELECT quote(ci.%1) FROM comic_info ci JOIN comic c ON c.comicInfoId = ci.id "
+                             "WHERE c.fileName = 'b.cbz'");
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        const QString value = m_library->sql(QStringLiteral("SELECT quote(ci.%1) FROM comic_info ci JOIN comic c ON "
-                                                            "c.comicInfoId = ci.id WHERE c.fileName = 'b.cbz'")
-                                                     .arg(columns[i]))
-                                      .value(0);
+        const QString value = m_library->sql(valueOf.arg(columns[i])).value(0);
         QVERIFY2(value == stored[i], qPrintable(columns[i] + QStringLiteral(": ") + value));
     }
 }
