@@ -23,6 +23,24 @@ QString HttpWorker::refusedScheme()
     return tr("Only http and https addresses are fetched");
 }
 
+QString HttpWorker::unfollowedRedirect(const QNetworkReply &reply)
+{
+    // Qt fails a redirect it will not follow: one to another scheme (the
+    // address asked for is http or https, so an unknown protocol can only be
+    // a redirect's), one from https to http, and one past Qt's limit, as a
+    // loop goes. Nothing of the service was read, so an empty body would be
+    // taken for its answer; the reason is handed on instead.
+    switch (reply.error()) {
+    case QNetworkReply::ProtocolUnknownError:
+        return refusedScheme();
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::TooManyRedirectsError:
+        return reply.errorString();
+    default:
+        return {};
+    }
+}
+
 HttpWorker::HttpWorker(const QString &url, const QString &userAgent, qint64 maxBytes)
     : m_url(url, QUrl::TolerantMode)
     , m_userAgent(userAgent)
@@ -77,9 +95,10 @@ void HttpWorker::run()
 
     QNetworkRequest request(m_url);
     request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
-    // Each redirect is looked at, so that a reply cannot send the worker to
-    // another scheme either.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Redirects follow Qt's own rule, which goes to http and https
+    // addresses only and not from https to http. Qt 6.4 breaks the policy
+    // that asks before each redirect from the second one on: the reply ends
+    // without a body and without an error.
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     // The body is taken as it comes, so that no more than the limit (and one
     // read buffer) is ever held; a declared length over it ends the request
@@ -93,15 +112,6 @@ void HttpWorker::run()
         reply->abort();
         loop.quit();
     };
-    connect(reply.get(), &QNetworkReply::redirected, &loop, [this, &reply, &loop](const QUrl &target) {
-        if (isFetched(target)) {
-            emit reply->redirectAllowed();
-            return;
-        }
-        m_refusal = refusedScheme();
-        reply->abort();
-        loop.quit();
-    });
     connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [this, &reply, overLimit] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > m_maxBytes)
@@ -118,6 +128,8 @@ void HttpWorker::run()
     });
     timer.start(timeLimitMs);
     loop.exec();
+    if (m_refusal.isEmpty() && timer.isActive())
+        m_refusal = unfollowedRedirect(*reply);
 
     if (!m_refusal.isEmpty()) {
         timer.stop();

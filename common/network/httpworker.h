@@ -7,15 +7,17 @@
 
 #include <atomic>
 
+class QNetworkReply;
+
 // One HTTP GET on a thread of its own, with a limit of 5000 ms for the
 // connection, redirects and the whole body, and a limit on the body's size.
 // The body comes back by dataReady() (also after a network or HTTP error:
 // wasValid() tells), or timeout() when the time ran out first. Only http and
 // https addresses are fetched: addresses come from replies of other
 // services, and another scheme would read local files or resources. A
-// refused address or a body over the size limit fails the request:
-// dataReady() brings an empty body, wasValid() is false and refusal() says
-// why. Signals come from the worker's thread; the flags and the result are
+// refused address (a redirect's too), a redirect loop or a body over the
+// size limit fails the request: dataReady() brings an empty body,
+// wasValid() is false and refusal() says why. Signals come from the worker's thread; the flags and the result are
 // written before they are emitted. Delete the worker on its finished()
 // signal. Touches the network.
 class HttpWorker : public QThread
@@ -32,8 +34,8 @@ public:
 
     HttpWorker(const QString &url, const QString &userAgent, qint64 maxBytes = textReplyLimit);
 
-    // Why the worker itself failed the request (address refused, reply too
-    // large); empty otherwise. Read after dataReady().
+    // Why the worker failed the request (address refused, redirects not
+    // followed, reply too large); empty otherwise. Read after dataReady().
     QString refusal() const;
 
 signals:
@@ -52,6 +54,9 @@ protected:
 
 private:
     static QString refusedScheme();
+    // Why a finished reply ended on a redirect it could not follow; empty
+    // when it did not.
+    static QString unfollowedRedirect(const QNetworkReply &reply);
 
     QUrl m_url;
     QString m_userAgent;

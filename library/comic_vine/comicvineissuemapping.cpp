@@ -30,6 +30,15 @@ bool presentAndNotNull(const QJsonObject &object, const QString &key)
     return !value.isUndefined() && !value.isNull();
 }
 
+// The names one per line. No names give an empty text, never a null one:
+// a null would be stored as NULL, and an empty text says the reply named no
+// one.
+QString joinedNames(const QStringList &names)
+{
+    const QString joined = names.join(QLatin1Char('\n'));
+    return joined.isNull() ? QString(QLatin1String("")) : joined;
+}
+
 bool parse(const QByteArray &json, QJsonObject &reply)
 {
     QJsonParseError error;
@@ -122,7 +131,7 @@ DescriptiveComicMetadataUpdate metadataFromComicVineIssue(const QString &json, c
             { MetadataField::CoverArtist, QStringLiteral("cover") },
         };
         for (const auto &[field, role] : roles)
-            update.setField(field, authors.values(role).join(QLatin1Char('\n')));
+            update.setField(field, joinedNames(authors.values(role)));
     }
 
     if (presentAndNotNull(issue, QStringLiteral("cover_date"))) {
@@ -164,7 +173,7 @@ DescriptiveComicMetadataUpdate metadataFromComicVineIssue(const QString &json, c
     };
     for (const auto &[field, key] : groups) {
         if (presentAndNotNull(issue, key))
-            update.setField(field, creditNames(issue.value(key).toArray()).join(QLatin1Char('\n')));
+            update.setField(field, joinedNames(creditNames(issue.value(key).toArray())));
     }
 
     update.setField(MetadataField::Count, volume.numIssues);

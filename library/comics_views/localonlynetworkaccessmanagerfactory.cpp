@@ -6,6 +6,11 @@
 
 namespace {
 
+// One fully transparent pixel, as PNG.
+constexpr char clearPixel[]
+        = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR42mNgAAIAAAUAA"
+          "en63NgAAAAASUVORK5CYII=";
+
 class LocalOnlyNetworkAccessManager : public QNetworkAccessManager
 {
 public:
@@ -19,10 +24,11 @@ protected:
         // grid hands list icons over that way).
         if (scheme == QLatin1String("file") || scheme == QLatin1String("qrc") || scheme == QLatin1String("data"))
             return QNetworkAccessManager::createRequest(op, request, outgoingData);
-        // A scheme no manager knows: the reply fails at once with
-        // ProtocolUnknownError, and nothing leaves the machine.
+        // Anything else is answered here, so nothing leaves the machine: with
+        // one transparent pixel, because a rich text warns about every image
+        // that fails to load or to decode, an empty one included.
         QNetworkRequest refused(request);
-        refused.setUrl(QUrl(QStringLiteral("refused:")));
+        refused.setUrl(QUrl(QLatin1String(clearPixel)));
         return QNetworkAccessManager::createRequest(op, refused, outgoingData);
     }
 };

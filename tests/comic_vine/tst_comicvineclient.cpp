@@ -84,6 +84,8 @@ private slots:
     void oversizedRepliesFail();
     void onlyWebAddressesAreFetched_data();
     void onlyWebAddressesAreFetched();
+    void redirectsNotFollowedSayWhy_data();
+    void redirectsNotFollowedSayWhy();
 
     void blockingCallFlags_data();
     void blockingCallFlags();
@@ -592,6 +594,80 @@ void TestComicVineClient::onlyWebAddressesAreFetched()
     QVERIFY(outError);
     QVERIFY(!outTimeout);
     QVERIFY(result.isEmpty());
+}
+
+void TestComicVineClient::redirectsNotFollowedSayWhy_data()
+{
+    QTest::addColumn<QString>("target"); // where /issue/4000-7/ sends the client
+    QTest::addColumn<QString>("message"); // what the reply parser reports, empty for a good reply
+
+    QTest::newRow("to a file") << "file"
+                               << "Only http and https addresses are fetched";
+    QTest::newRow("to itself") << "loop"
+                               << "Too many redirects";
+    QTest::newRow("to the service") << "service"
+                                    << "";
+    QTest::newRow("through two redirects to the service") << "chain"
+                                                          << "";
+}
+
+void TestComicVineClient::redirectsNotFollowedSayWhy()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString local = dir.filePath(QStringLiteral("issue.json"));
+    const QByteArray detail = FakeComicVine::dataFile(QStringLiteral("issue_detail.json"));
+    QFile file(local);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(detail) == detail.size());
+    file.close();
+    QString location;
+    if (target == QStringLiteral("file"))
+        location = QUrl::fromLocalFile(local).toString();
+    else if (target == QStringLiteral("loop"))
+        location = m_fake->url(QStringLiteral("/issue/4000-7/"));
+    else if (target == QStringLiteral("chain"))
+        location = m_fake->url(QStringLiteral("/other/"));
+    else
+        location = m_fake->url(QStringLiteral("/moved/issue/"));
+    m_fake->setReply(QStringLiteral("/issue/4000-7/"),
+                     FakeComicVine::Reply { FakeComicVine::Kind::Body, {}, "application/json", 0, -1, 302, location });
+    m_fake->setBody(QStringLiteral("/moved/issue/"), detail);
+    FakeComicVine::Reply onward;
+    onward.status = 301;
+    onward.location = m_fake->url(QStringLiteral("/moved/issue/"));
+    m_fake->setReply(QStringLiteral("/other/"), onward);
+
+    ComicVineClient client;
+    QSignalSpy reply(&client, &ComicVineClient::comicDetail);
+    QSignalSpy finished(&client, &ComicVineClient::finished);
+    client.getComicDetailAsync(QStringLiteral("7"));
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(reply.size(), 1);
+    ResponseParser parser;
+    parser.loadJSONResponse(reply.at(0).at(0).toString());
+    if (message.isEmpty()) {
+        QVERIFY(!parser.hasError());
+        QCOMPARE(reply.at(0).at(0).toString().toUtf8(), detail);
+    } else {
+        QVERIFY(parser.hasError());
+        QCOMPARE(parser.errorDescription(), message);
+    }
+
+    // The tagging jobs' blocking call: a redirect not followed is a failure
+    // with nothing read.
+    bool outError = message.isEmpty();
+    bool outTimeout = true;
+    QByteArray result = "unset";
+    QVERIFY(runElsewhere([&] {
+        ComicVineClient blocking;
+        result = blocking.getComicDetail(QStringLiteral("7"), outError, outTimeout);
+    }));
+    QCOMPARE(outError, !message.isEmpty());
+    QVERIFY(!outTimeout);
+    QCOMPARE(result, message.isEmpty() ? detail : QByteArray());
 }
 
 void TestComicVineClient::blockingCallFlags_data()

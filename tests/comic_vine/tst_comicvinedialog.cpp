@@ -35,6 +35,7 @@
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -108,6 +109,8 @@ private slots:
 
     void searchReplies_data();
     void searchReplies();
+    void searchRedirectNotFollowedIsShown_data();
+    void searchRedirectNotFollowedIsShown();
     void searchTimeOutReturnsToTheSearch();
     void issueListTimeOutReturnsToTheVolumes();
     void issueListErrorIsShown();
@@ -445,6 +448,43 @@ void TestComicVineDialog::searchReplies()
         QTest::qWait(200);
         QVERIFY(!box->seen);
     }
+}
+
+void TestComicVineDialog::searchRedirectNotFollowedIsShown_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("to a file") << "file"
+                               << "Only http and https addresses are fetched";
+    QTest::newRow("to itself") << "loop"
+                               << "Too many redirects";
+}
+
+void TestComicVineDialog::searchRedirectNotFollowedIsShown()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString local = dir.filePath(QStringLiteral("volumes.json"));
+    QFile file(local);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(FakeComicVine::listReply({}, 0, 100, 0));
+    file.close();
+    const QString location = target == QStringLiteral("file") ? QUrl::fromLocalFile(local).toString()
+                                                              : m_fake->url(QStringLiteral("/volumes/"));
+    m_fake->setReply(QStringLiteral("/volumes/"),
+                     FakeComicVine::Reply { FakeComicVine::Kind::Body, {}, "application/json", 0, -1, 302, location });
+    showFor({ comicAt(QStringLiteral("/Saga/1.cbz")) });
+    const auto box = ModalAnswer::answerMessage();
+    searchFromTheSearchPage(QStringLiteral("Saga"));
+    QTRY_VERIFY_WITH_TIMEOUT(box->seen, 20000);
+    QCOMPARE(box->title, QStringLiteral("Error connecting to Comic Vine"));
+    QCOMPARE(box->text, message);
+    QCOMPARE(box->icon, QMessageBox::Critical);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialog->content()->currentWidget(), m_dialog->searchSingleComicPage(), 20000);
 }
 
 void TestComicVineDialog::searchTimeOutReturnsToTheSearch()

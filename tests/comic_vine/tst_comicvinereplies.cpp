@@ -147,10 +147,13 @@ void TestComicVineReplies::mappingSetsOnlyWhatTheReplyNames_data()
             issue.insert(it.key(), it.value());
         return issue;
     };
-    const auto credits = [](const QString &writer, const QString &cover) {
-        return QVariantMap { { QStringLiteral("writer"), writer },      { QStringLiteral("penciller"), QString() },
-                             { QStringLiteral("inker"), QString() },    { QStringLiteral("colorist"), QString() },
-                             { QStringLiteral("letterer"), QString() }, { QStringLiteral("coverArtist"), cover } };
+    // A role nobody holds is an empty text, not a null one (which would be
+    // stored as NULL).
+    const QString noOne = QString(QLatin1String(""));
+    const auto credits = [&noOne](const QString &writer, const QString &cover) {
+        return QVariantMap { { QStringLiteral("writer"), writer },  { QStringLiteral("penciller"), noOne },
+                             { QStringLiteral("inker"), noOne },    { QStringLiteral("colorist"), noOne },
+                             { QStringLiteral("letterer"), noOne }, { QStringLiteral("coverArtist"), cover } };
     };
 
     QTest::newRow("nothing but the names") << plain << 54 << QString() << base;
@@ -159,17 +162,17 @@ void TestComicVineReplies::mappingSetsOnlyWhatTheReplyNames_data()
             << always(QVariant(), QVariant(), QVariant(), 54, QStringLiteral("Image"));
     QTest::newRow("two writers, newest first")
             << plus(R"({"person_credits":[{"name":"A","role":"writer"},{"name":"B","role":"writer"}]})") << 54
-            << QString() << with(base, credits(QStringLiteral("B\nA"), QString()));
+            << QString() << with(base, credits(QStringLiteral("B\nA"), noOne));
     QTest::newRow("writer, cover sets both")
             << plus(R"({"person_credits":[{"name":"A","role":"writer, cover"}]})") << 54 << QString()
             << with(base, credits(QStringLiteral("A"), QStringLiteral("A")));
     QTest::newRow("artist and Penciler are ignored") << plus(
             R"({"person_credits":[{"name":"A","role":"artist"},{"name":"B","role":"Penciler"},{"name":"C","role":"penciler"}]})")
                                                      << 54 << QString()
-                                                     << with(with(base, credits(QString(), QString())),
+                                                     << with(with(base, credits(noOne, noOne)),
                                                              { { QStringLiteral("penciller"), QStringLiteral("C") } });
     QTest::newRow("empty credits set six empty texts")
-            << plus(R"({"person_credits":[]})") << 54 << QString() << with(base, credits(QString(), QString()));
+            << plus(R"({"person_credits":[]})") << 54 << QString() << with(base, credits(noOne, noOne));
     QTest::newRow("full date") << plus(R"({"cover_date":"2019-05-14"})") << 54 << QString()
                                << with(base, { { QStringLiteral("date"), QStringLiteral("14/05/2019") } });
     QTest::newRow("year and month leave the date unset")
@@ -193,7 +196,7 @@ void TestComicVineReplies::mappingSetsOnlyWhatTheReplyNames_data()
                                        << 54 << QString()
                                        << with(base,
                                                { { QStringLiteral("characters"), QStringLiteral("Alana\n\nMarko") },
-                                                 { QStringLiteral("teams"), QString() },
+                                                 { QStringLiteral("teams"), noOne },
                                                  { QStringLiteral("locations"), QStringLiteral("Cleave") } });
     QTest::newRow("only the first of two arcs, third of eight")
             << object(R"({"id":322312,"name":"One","issue_number":"1","volume":{"name":"Saga"},
@@ -234,6 +237,9 @@ void TestComicVineReplies::mappingSetsOnlyWhatTheReplyNames()
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         QCOMPARE(fields.value(it.key()).isNull(), it.value().isNull());
         QCOMPARE(fields.value(it.key()).toString(), it.value().toString());
+        // A variant holding a null text is not a null variant: the text
+        // itself tells an empty text from a null one.
+        QVERIFY2(fields.value(it.key()).toString().isNull() == it.value().toString().isNull(), qPrintable(it.key()));
     }
     const bool arc = issue.contains(QStringLiteral("story_arc_credits"));
     QCOMPARE(fake.requests().size(), arc ? 1 : 0);

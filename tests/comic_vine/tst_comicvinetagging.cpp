@@ -41,6 +41,8 @@ private slots:
     void cleanup();
 
     void oneComicChangesOnlyTheMappedColumns();
+    void creditsNobodyHoldsAreStoredEmpty_data();
+    void creditsNobodyHoldsAreStoredEmpty();
     void sharedMetadataRowIsWrittenOnceWithTheFirst();
     void rateLimitStopsTheAsking();
     void missingIssuesBecomePlaceholders();
@@ -137,6 +139,53 @@ void TestComicVineTagging::oneComicChangesOnlyTheMappedColumns()
              QStringLiteral("1"));
     QCOMPARE(m_state->notAnsweredCount.load(), 0);
     QVERIFY(!m_state->writeFailed);
+}
+
+void TestComicVineTagging::creditsNobodyHoldsAreStoredEmpty_data()
+{
+    QTest::addColumn<bool>("personCredits");
+    QTest::addColumn<QStringList>("stored"); // SQL quote() of each column after the run
+
+    // The comic's own metadata named all of them before it was tagged.
+    QTest::newRow("roles nobody holds, no team")
+            << true << QStringList { "'Brian K. Vaughan'", "''", "''", "''", "''", "''" };
+    QTest::newRow("no person credits at all")
+            << false << QStringList { "'Old writer'",   "'Old penciller'", "'Old inker'",
+                                      "'Old colorist'", "'Old letterer'",  "''" };
+}
+
+void TestComicVineTagging::creditsNobodyHoldsAreStoredEmpty()
+{
+    QFETCH(bool, personCredits);
+    QFETCH(QStringList, stored);
+
+    const QStringList columns { "writer", "penciller", "inker", "colorist", "letterer", "teams" };
+    QCOMPARE(m_library->sql(QStringLiteral("UPDATE comic_info SET writer = 'Old writer', penciller = 'Old penciller', "
+                                           "inker = 'Old inker', colorist = 'Old colorist', letterer = 'Old letterer', "
+                                           "teams = 'Old team'")),
+             QStringList());
+    QJsonObject issue = QJsonDocument::fromJson(issueDetail(listIssue(1002, QStringLiteral("2"),
+                                                                      QStringLiteral("Chapter 2"), coverUrl(2002))))
+                                .object();
+    QJsonObject results = issue.value(QStringLiteral("results")).toObject();
+    results.insert(QStringLiteral("team_credits"), QJsonArray());
+    if (!personCredits)
+        results.remove(QStringLiteral("person_credits"));
+    issue.insert(QStringLiteral("results"), results);
+    m_fake->setBody(QStringLiteral("/issue/4000-1002/"), QJsonDocument(issue).toJson(QJsonDocument::Compact));
+
+    const QList<ComicRecord> comics = m_library->sagaComics();
+    const auto ctx = context(m_library->sagaFolderId);
+    QVERIFY(runElsewhere([&] { ComicVineTagging::getComicInfo(ctx, comics[1], QStringLiteral("1002"), saga); }));
+    QVERIFY(!m_state->writeFailed);
+
+    const QString valueOf
+            = QStringLiteral("SELECT quote(ci.%1) FROM comic_info ci JOIN comic c ON c.comicInfoId = ci.id "
+                             "WHERE c.fileName = 'b.cbz'");
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString value = m_library->sql(valueOf.arg(columns[i])).value(0);
+        QVERIFY2(value == stored[i], qPrintable(columns[i] + QStringLiteral(": ") + value));
+    }
 }
 
 void TestComicVineTagging::sharedMetadataRowIsWrittenOnceWithTheFirst()

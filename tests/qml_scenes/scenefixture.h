@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QQuickItem>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -122,6 +123,14 @@ inline void decorate(DBHelperTest::Library &library, const ComicChangesTest::Fix
     library.release();
 }
 
+// Whether a one-line text shows the picture that answered imageTag(): a
+// rich text lays an image of no height out 16 pixels high until its picture
+// is in, and keeps that when none comes; a square one is as high as wide.
+inline bool showsImageTagPicture(const QQuickItem *text)
+{
+    return text && text->property("contentHeight").toReal() >= 40;
+}
+
 // A loopback port that counts the connections made to it.
 class ConnectionCounter
 {
@@ -137,9 +146,10 @@ public:
         });
     }
     quint16 port() const { return server.serverPort(); }
+    // A remote image 40 pixels wide, of no given height.
     QString imageTag() const
     {
-        return QStringLiteral("<img src=\"http://127.0.0.1:%1/x.png\">").arg(port());
+        return QStringLiteral("<img src=\"http://127.0.0.1:%1/x.png\" width=\"40\">").arg(port());
     }
     int connections = 0;
 

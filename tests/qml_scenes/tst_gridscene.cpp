@@ -185,12 +185,9 @@ void TestGridScene::init()
         QSKIP(qPrintable(reason));
     gridSettings().remove(QString());
     useTheme(QStringLiteral("light"));
-    // Every message of the scene is a fault; only the refused remote image
-    // may be reported where a synopsis names one.
-    if (QTest::currentTestFunction() == QLatin1String("synopsisImagesStayLocal"))
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!.*Protocol \"refused\" is unknown).*$")));
-    else
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    // Every message of the scene is a fault, a warning for the remote image
+    // of a synopsis too.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
 }
 
 void TestGridScene::calculateCellWidths()
@@ -689,8 +686,12 @@ void TestGridScene::synopsisImagesStayLocal()
     QTest::mouseClick(shown.window(), Qt::LeftButton, {}, shown.centreOf(shown.cardPart(firstComicRow, "comicCover")));
     QTRY_COMPARE(shown.panel() ? shown.panel()->objectName() : QString(), QStringLiteral("comicInfoView"));
     QTRY_VERIFY(shown.panelText("infoSynopsis").contains(QStringLiteral("127.0.0.1")));
-    // Long enough for a request to have been made if the engine made one.
-    QTest::qWait(1000);
+    // The engine answers the image itself, with a picture that decodes:
+    // no connection, and no warning (failOnWarning) for it.
+    QTRY_VERIFY_WITH_TIMEOUT(SceneFixture::showsImageTagPicture(bannerText), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            SceneFixture::showsImageTagPicture(findItems(shown.panel(), QStringLiteral("infoSynopsis")).value(0)),
+            20000);
     QCOMPARE(listener.connections, 0);
 }
 

@@ -195,12 +195,9 @@ void TestInfoScene::init()
         QSKIP(qPrintable(reason));
     useBuiltinTheme(QStringLiteral("light"));
     // Every message of the scenes is a fault: a binding on a missing value,
-    // a missing image, a component that did not load. Only the refused
-    // remote image may be reported where a synopsis names one.
-    if (QTest::currentTestFunction() == QLatin1String("synopsisImagesStayLocal"))
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!.*Protocol \"refused\" is unknown).*$")));
-    else
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    // a missing image, a component that did not load, a remote image of a
+    // synopsis answered with a warning.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     catcher.urls.clear();
 }
 
@@ -561,8 +558,13 @@ void TestInfoScene::enginesRefuseTheNetwork()
     QNetworkReply *remote
             = manager->get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/x.png").arg(listener.port()))));
     QSignalSpy remoteDone(remote, &QNetworkReply::finished);
-    QVERIFY(remoteDone.wait(10000));
-    QCOMPARE(remote->error(), QNetworkReply::ProtocolUnknownError);
+    QVERIFY(remote->isFinished() || remoteDone.wait(10000));
+    // Answered here with a picture that decodes, a clear pixel, so that a
+    // rich text has nothing to warn about.
+    QCOMPARE(remote->error(), QNetworkReply::NoError);
+    const QImage answer = QImage::fromData(remote->readAll());
+    QCOMPARE(answer.size(), QSize(1, 1));
+    QCOMPARE(qAlpha(answer.pixel(0, 0)), 0);
 
     QTemporaryDir dir;
     QFile local(dir.filePath(QStringLiteral("a.txt")));
@@ -597,8 +599,9 @@ void TestInfoScene::synopsisImagesStayLocal()
     ShownInfoView &shown = fixture.shown;
     QTRY_VERIFY(shown.panelShows("infoSynopsis"));
     QVERIFY(shown.panelText("infoSynopsis").contains(QStringLiteral("127.0.0.1")));
-    // Long enough for a request to have been made if the engine made one.
-    QTest::qWait(1000);
+    // The engine answers the image itself, with a picture that decodes:
+    // no connection, and no warning (failOnWarning) for it.
+    QTRY_VERIFY_WITH_TIMEOUT(SceneFixture::showsImageTagPicture(shown.item("infoSynopsis")), 20000);
     QCOMPARE(listener.connections, 0);
 }
 
