@@ -17,9 +17,9 @@ class QNetworkReply;
 // services, and another scheme would read local files or resources. A
 // refused address (a redirect's too), a redirect loop or a body over the
 // size limit fails the request: dataReady() brings an empty body,
-// wasValid() is false and refusal() says why. Signals come from the worker's thread; the flags and the result are
-// written before they are emitted. Delete the worker on its finished()
-// signal. Touches the network.
+// wasValid() is false and refusal() says why. Signals come from the
+// worker's thread; the flags and the result are written before they are
+// emitted. Delete the worker on its finished() signal. Touches the network.
 class HttpWorker : public QThread
 {
     Q_OBJECT
