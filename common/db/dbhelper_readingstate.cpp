@@ -277,10 +277,10 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
                     continue;
                 }
                 ComicInfo &info = *stored;
-                const ComicInfo &sent = state.info;
+                const RemoteReadingState &sent = state.info;
 
                 const quint64 storedOpened = timeValue(info.lastTimeOpened);
-                const quint64 sentOpened = timeValue(sent.lastTimeOpened);
+                const quint64 sentOpened = sent.lastTimeOpened;
                 const quint64 storedFilters = timeValue(info.lastTimeImageFiltersSet);
                 const quint64 sentFilters = timeValue(sent.lastTimeImageFiltersSet);
 
@@ -334,7 +334,7 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
     return aheadOfClient;
 }
 
-QList<QUuid> DBHelper::updateFromRemoteClientWithHash(const QList<ComicInfo> &comics)
+QList<QUuid> DBHelper::updateFromRemoteClientWithHash(const QList<RemoteReadingState> &comics)
 {
     QList<QUuid> changedLibraries;
     const QList<LibraryLocation> libraries = loadLibraryList();
@@ -356,7 +356,7 @@ QList<QUuid> DBHelper::updateFromRemoteClientWithHash(const QList<ComicInfo> &co
         {
             ShortTransactions transactions(db);
             for (qsizetype i = 0; i < comics.size(); ++i) {
-                const ComicInfo &sent = comics.at(i);
+                const RemoteReadingState &sent = comics.at(i);
                 const bool moreFollow = i + 1 < comics.size();
                 if (sent.hash.isEmpty())
                     continue;
