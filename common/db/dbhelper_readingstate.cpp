@@ -1,3 +1,4 @@
+#include "db/comicbyidloader.h"
 #include "db/dbhelper_p.h"
 #include "db/remotestatecheck.h"
 #include "db/shorttransactions.h"
@@ -30,11 +31,7 @@ bool isLastPage(int page, const QVariant &numPages)
 
 std::optional<ComicDB> loadComicOf(quint64 comicId, const QSqlDatabase &db)
 {
-    bool found = false;
-    ComicDB comic = DBHelper::loadComic(comicId, db, found);
-    if (!found)
-        return std::nullopt;
-    return comic;
+    return ComicByIdLoader(db).load(comicId);
 }
 
 // SQLite's result codes for a database another connection holds.
@@ -260,6 +257,7 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
                                           "ci.hasBeenOpened, ci.lastTimeOpened, ci.rating, ci.imageFiltersJson, "
                                           "ci.lastTimeImageFiltersSet FROM comic c INNER JOIN comic_info ci "
                                           "ON ci.id = c.comicInfoId WHERE c.id = :id"));
+            ComicByIdLoader merged(db);
             QSqlQuery query(db);
             query.prepare(QStringLiteral(
                     "UPDATE comic_info SET read = :read, currentPage = :currentPage, hasBeenOpened = :hasBeenOpened, "
@@ -317,8 +315,8 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
 
                 // The whole record, as stored now, only for the few sent back.
                 if (serverAhead) {
-                    if (std::optional<ComicDB> merged = loadComicOf(state.comicId, db))
-                        pending.append(*merged);
+                    if (std::optional<ComicDB> comic = merged.load(state.comicId))
+                        pending.append(*std::move(comic));
                 }
                 settle(transactions.endRow(i + 1 < states.size()), pending, ahead, anyLost);
             }

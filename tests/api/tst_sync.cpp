@@ -86,6 +86,41 @@ private slots:
         QVERIFY(library.comic(id)->info.read);
     }
 
+    // Each comic sent back is its own whole record as stored after the merge,
+    // in line order, also when the lines of the server's comics alternate with
+    // others.
+    void severalSentBack()
+    {
+        Library library;
+        QList<quint64> ids;
+        for (int i = 0; i < 4; ++i) {
+            ids.append(library.addComicRow(1, QStringLiteral("c%1.cbz").arg(i), [i](ComicInfo &info) {
+                info.numPages = 20;
+                info.currentPage = 10 + i;
+                info.hasBeenOpened = true;
+                info.title = QStringLiteral("Title %1").arg(i);
+            }));
+        }
+        // Behind on the third, the first and the last; ahead on the second.
+        QByteArray body;
+        for (const auto &[index, page] : QList<QPair<int, int>> { { 2, 1 }, { 0, 3 }, { 1, 18 }, { 3, 2 } })
+            body += idLine(library, *library.comic(ids.at(index)), page, "\t4\t0") + '\n';
+        const SyncReply result = sync(body);
+        const QJsonArray array = result.reply.array();
+        QCOMPARE(array.size(), 3);
+        const QList<int> sentBack { 2, 0, 3 };
+        for (qsizetype k = 0; k < array.size(); ++k) {
+            const int i = sentBack.at(k);
+            const QJsonObject object = array.at(k).toObject();
+            QCOMPARE(object.value(QStringLiteral("id")).toString(), QString::number(ids.at(i)));
+            QCOMPARE(object.value(QStringLiteral("file_name")).toString(), QStringLiteral("c%1.cbz").arg(i));
+            QCOMPARE(object.value(QStringLiteral("title")).toString(), QStringLiteral("Title %1").arg(i));
+            QCOMPARE(object.value(QStringLiteral("current_page")).toInt(), 10 + i);
+            QCOMPARE(object.value(QStringLiteral("rating")).toInt(), 4);
+        }
+        QCOMPARE(library.comic(ids.at(1))->info.currentPage, 18);
+    }
+
     void readFieldOfTheIdForm()
     {
         Library library;
