@@ -117,10 +117,10 @@ void parseLine(QStringView line, const TessaryLibraries &libraries, ParsedSync &
 }
 
 // The body's lines, decoded one at a time, as decoding the whole body and
-// splitting it at "\n" would give them: a whole body in UTF-16 and its list
-// of lines would be three times the body again. A byte sequence cut short at
-// the end of a line decodes as it does before a "\n" in the whole text, and
-// only the body's first line loses a byte-order mark.
+// splitting it at "\n" would give them: the whole body as UTF-16 text and
+// its list of lines would take four times the body again. A byte sequence
+// cut short at the end of a line decodes as it does before a "\n" in the
+// whole text, and only the body's first line loses a byte-order mark.
 template<typename Visit> void forEachLine(const QByteArray &body, Visit visit)
 {
     QStringDecoder laterLines(QStringDecoder::Utf8,
