@@ -8,6 +8,7 @@
 #include "log/logger.h"
 
 #include <QMap>
+#include <QStringDecoder>
 
 #include <limits>
 
@@ -16,13 +17,13 @@ namespace {
 struct ParsedSync
 {
     QMap<quint64, QList<RemoteComicState>> byLibraryId;
-    QList<ComicInfo> byHash;
+    QList<RemoteReadingState> byHash;
     bool usesUuidForm = false;
     bool carriesImageFilters = false;
 };
 
 // A last-opened time that does not fit in 32 unsigned bits reads as 0.
-quint32 lastOpenedTime(const QString &field)
+quint32 lastOpenedTime(QStringView field)
 {
     bool ok = false;
     const quint32 value = field.toUInt(&ok);
@@ -31,16 +32,17 @@ quint32 lastOpenedTime(const QString &field)
 
 // False for filters that do not parse: the line is skipped, as the progress
 // route skips them, and the other lines are merged.
-bool takeImageFilters(ComicInfo &info, const QStringList &fields, int timeField, ParsedSync &parsed)
+bool takeImageFilters(RemoteReadingState &state, const QList<QStringView> &fields, int timeField, ParsedSync &parsed)
 {
     if (fields.size() < timeField + 2)
         return true;
-    if (!RemoteStateCheck::filtersParse(fields.at(timeField + 1))) {
-        QLOG_WARN() << "Sync: skipped a line whose image filters are no JSON, comic hash" << info.hash;
+    QString json = fields.at(timeField + 1).toString();
+    if (!RemoteStateCheck::filtersParse(json)) {
+        QLOG_WARN() << "Sync: skipped a line whose image filters are no JSON, comic hash" << state.hash;
         return false;
     }
-    info.lastTimeImageFiltersSet = fields.at(timeField);
-    info.imageFiltersJson = fields.at(timeField + 1);
+    state.lastTimeImageFiltersSet = fields.at(timeField).toString();
+    state.imageFiltersJson = std::move(json);
     parsed.carriesImageFilters = true;
     return true;
 }
@@ -67,10 +69,11 @@ std::optional<LibraryEntry> libraryById(const TessaryLibraries &libraries, quint
     return std::nullopt;
 }
 
-void parseLine(const QStringList &fields, const TessaryLibraries &libraries, ParsedSync &parsed)
+void parseLine(QStringView line, const TessaryLibraries &libraries, ParsedSync &parsed)
 {
-    const QString &form = fields.first();
-    ComicInfo info;
+    const QList<QStringView> fields = line.split(QLatin1Char('\t'), Qt::KeepEmptyParts);
+    const QStringView form = fields.first();
+    RemoteReadingState state;
     if (form == QLatin1String("u")) {
         parsed.usesUuidForm = true;
         if (fields.size() < 9)
@@ -78,37 +81,65 @@ void parseLine(const QStringList &fields, const TessaryLibraries &libraries, Par
         const std::optional<LibraryEntry> library = libraryByUuid(libraries, QUuid(fields.at(1)));
         if (!library || library->id == -1)
             return;
-        info.hash = fields.at(3);
-        info.currentPage = fields.at(4).toInt();
-        info.rating = fields.at(5).toInt();
-        info.lastTimeOpened = lastOpenedTime(fields.at(6));
-        info.hasBeenOpened = fields.at(7).toInt() != 0;
-        info.read = fields.at(8).toInt() != 0;
-        if (fields.size() >= 11 && !takeImageFilters(info, fields, 9, parsed))
+        state.hash = fields.at(3).toString();
+        state.currentPage = fields.at(4).toInt();
+        state.rating = fields.at(5).toInt();
+        state.lastTimeOpened = lastOpenedTime(fields.at(6));
+        state.hasBeenOpened = fields.at(7).toInt() != 0;
+        state.read = fields.at(8).toInt() != 0;
+        if (fields.size() >= 11 && !takeImageFilters(state, fields, 9, parsed))
             return;
-        parsed.byLibraryId[quint64(library->id)].append(RemoteComicState { fields.at(2).toULongLong(), info });
+        parsed.byLibraryId[quint64(library->id)].append(
+                RemoteComicState { fields.at(2).toULongLong(), std::move(state) });
     } else if (form == QLatin1String("unknown")) {
         if (fields.size() < 6)
             return;
-        info.hash = fields.at(2);
-        info.currentPage = fields.at(3).toInt();
-        info.rating = fields.at(4).toInt();
-        info.lastTimeOpened = lastOpenedTime(fields.at(5));
-        if (fields.size() >= 9 && !takeImageFilters(info, fields, 7, parsed))
+        state.hash = fields.at(2).toString();
+        state.currentPage = fields.at(3).toInt();
+        state.rating = fields.at(4).toInt();
+        state.lastTimeOpened = lastOpenedTime(fields.at(5));
+        if (fields.size() >= 9 && !takeImageFilters(state, fields, 7, parsed))
             return;
-        parsed.byHash.append(info);
+        parsed.byHash.append(std::move(state));
     } else {
         if (fields.size() < 6)
             return;
-        info.hash = fields.at(2);
-        info.currentPage = fields.at(3).toInt();
-        info.rating = fields.at(4).toInt();
-        info.lastTimeOpened = lastOpenedTime(fields.at(5));
-        info.read = fields.size() >= 7 && fields.at(6).toInt() != 0;
-        if (fields.size() >= 9 && !takeImageFilters(info, fields, 7, parsed))
+        state.hash = fields.at(2).toString();
+        state.currentPage = fields.at(3).toInt();
+        state.rating = fields.at(4).toInt();
+        state.lastTimeOpened = lastOpenedTime(fields.at(5));
+        state.read = fields.size() >= 7 && fields.at(6).toInt() != 0;
+        if (fields.size() >= 9 && !takeImageFilters(state, fields, 7, parsed))
             return;
-        parsed.byLibraryId[fields.at(0).toULongLong()].append(RemoteComicState { fields.at(1).toULongLong(), info });
+        parsed.byLibraryId[fields.at(0).toULongLong()].append(
+                RemoteComicState { fields.at(1).toULongLong(), std::move(state) });
     }
+}
+
+// The body's lines, decoded one at a time, as decoding the whole body and
+// splitting it at "\n" would give them: the whole body as UTF-16 text and
+// its list of lines would take four times the body again. A byte sequence
+// cut short at the end of a line decodes as it does before a "\n" in the
+// whole text, and only the body's first line loses a byte-order mark.
+template<typename Visit> void forEachLine(const QByteArray &body, Visit visit)
+{
+    QStringDecoder laterLines(QStringDecoder::Utf8,
+                              QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    qsizetype start = 0;
+    while (start < body.size()) {
+        const qsizetype newline = body.indexOf('\n', start);
+        const qsizetype end = newline < 0 ? body.size() : newline;
+        const QByteArrayView bytes(body.constData() + start, end - start);
+        const QString line = start == 0 ? QString::fromUtf8(bytes) : QString(laterLines.decode(bytes));
+        visit(QStringView(line));
+        start = end + 1;
+    }
+}
+
+// Only a byte-order mark decodes to nothing.
+bool isEmptyText(const QByteArray &body)
+{
+    return body.size() <= 3 && QString::fromUtf8(body).isEmpty();
 }
 
 } // namespace
@@ -122,9 +153,9 @@ void SyncControllerV2::addChangedLibrary(const QUuid &libraryUuid)
 void SyncControllerV2::service(HttpRequest &request, HttpResponse &response)
 {
     response.setHeader("Content-Type", "text/plain; charset=utf-8");
-    const QString body = QString::fromUtf8(request.getBody());
-    QLOG_TRACE() << "POST DATA: " << body;
-    if (body.isEmpty()) {
+    const QByteArray body = request.getBody();
+    QLOG_TRACE() << "POST DATA: " << QString::fromUtf8(body);
+    if (isEmptyText(body)) {
         response.setStatus(412, "No comic info received");
         response.write("[]", true);
         return;
@@ -133,10 +164,10 @@ void SyncControllerV2::service(HttpRequest &request, HttpResponse &response)
     TessaryLibraries libraries;
     libraries.load();
     ParsedSync parsed;
-    for (const QString &line : body.split(QLatin1Char('\n'))) {
+    forEachLine(body, [&](QStringView line) {
         if (!line.isEmpty())
-            parseLine(line.split(QLatin1Char('\t'), Qt::KeepEmptyParts), libraries, parsed);
-    }
+            parseLine(line, libraries, parsed);
+    });
 
     QJsonArray array;
     if (!parsed.byLibraryId.isEmpty()) {

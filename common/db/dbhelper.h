@@ -349,7 +349,7 @@ public:
                                                                 bool clientSendsImageFilters);
     // Merges by hash into every library holding it, as above; returns the
     // libraries changed.
-    static QList<QUuid> updateFromRemoteClientWithHash(const QList<ComicInfo> &comics);
+    static QList<QUuid> updateFromRemoteClientWithHash(const QList<RemoteReadingState> &comics);
 
     // --- Search queries (dbhelper_search.cpp, on the search language) -------
 

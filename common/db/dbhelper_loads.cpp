@@ -2,6 +2,7 @@
 #include "db/sqlid.h"
 
 #include "db/columnlists.h"
+#include "db/comicbyidloader.h"
 #include "db/databasefailurelog.h"
 #include "log/logger.h"
 #include "util/naturalsort.h"
@@ -195,30 +196,13 @@ std::optional<Folder> DBHelper::loadFolderByName(const QString &name, quint64 pa
 
 ComicDB DBHelper::loadComic(quint64 comicId, const QSqlDatabase &db, bool &found)
 {
-    static const QString statement = QStringLiteral("SELECT ") + comicSelectList()
-            + QStringLiteral(" FROM comic c INNER JOIN comic_info ci ON (c.comicInfoId = ci.id) WHERE c.id = :id");
-    ComicDB comic;
-    comic.id = comicId;
-    found = false;
-
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(statement);
-    query.bindValue(QStringLiteral(":id"), sqlId(comicId));
-    if (!query.exec() || !query.next())
-        return comic;
-    const QSqlRecord record = query.record();
-    const ComicFileFields fields = readComicFieldsFromRecord(
-            record, resolveColumnPositions(record, QStringLiteral("c"), comicFileColumns()));
-    comic.id = fields.id;
-    comic.parentId = fields.parentId;
-    comic.comicInfoId = fields.comicInfoId;
-    comic.name = fields.fileName;
-    comic.path = fields.path;
-    comic.info
-            = readComicInfoFromRecord(record, resolveColumnPositions(record, QStringLiteral("ci"), comicInfoColumns()));
-    found = true;
-    return comic;
+    std::optional<ComicDB> comic = ComicByIdLoader(db).load(comicId);
+    found = comic.has_value();
+    if (comic)
+        return *std::move(comic);
+    ComicDB missing;
+    missing.id = comicId;
+    return missing;
 }
 
 QList<ComicDB> DBHelper::getComicsByIds(const QList<quint64> &comicIds, const QSqlDatabase &db)

@@ -1,3 +1,4 @@
+#include "db/comicbyidloader.h"
 #include "db/dbhelper_p.h"
 #include "db/remotestatecheck.h"
 #include "db/shorttransactions.h"
@@ -30,11 +31,7 @@ bool isLastPage(int page, const QVariant &numPages)
 
 std::optional<ComicDB> loadComicOf(quint64 comicId, const QSqlDatabase &db)
 {
-    bool found = false;
-    ComicDB comic = DBHelper::loadComic(comicId, db, found);
-    if (!found)
-        return std::nullopt;
-    return comic;
+    return ComicByIdLoader(db).load(comicId);
 }
 
 // A lock met while preparing (the schema could not be read) is a lock as
@@ -293,6 +290,7 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
                                                  "lastTimeImageFiltersSet = :lastTimeImageFiltersSet  WHERE id = :id "),
                                   failure))
                 continue;
+            ComicByIdLoader merged(db);
             const QList<RemoteComicState> &states = it.value();
             for (qsizetype i = 0; i < states.size(); ++i) {
                 const RemoteComicState &state = states.at(i);
@@ -305,10 +303,10 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
                     continue;
                 }
                 ComicInfo &info = *stored;
-                const ComicInfo &sent = state.info;
+                const RemoteReadingState &sent = state.info;
 
                 const quint64 storedOpened = timeValue(info.lastTimeOpened);
-                const quint64 sentOpened = timeValue(sent.lastTimeOpened);
+                const quint64 sentOpened = sent.lastTimeOpened;
                 const quint64 storedFilters = timeValue(info.lastTimeImageFiltersSet);
                 const quint64 sentFilters = timeValue(sent.lastTimeImageFiltersSet);
 
@@ -345,8 +343,8 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
 
                 // The whole record, as stored now, only for the few sent back.
                 if (serverAhead) {
-                    if (std::optional<ComicDB> merged = loadComicOf(state.comicId, db))
-                        pending.append(*merged);
+                    if (std::optional<ComicDB> comic = merged.load(state.comicId))
+                        pending.append(*std::move(comic));
                 }
                 settle(transactions.endRow(i + 1 < states.size()), pending, ahead, anyLost);
             }
@@ -362,7 +360,7 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
     return aheadOfClient;
 }
 
-QList<QUuid> DBHelper::updateFromRemoteClientWithHash(const QList<ComicInfo> &comics)
+QList<QUuid> DBHelper::updateFromRemoteClientWithHash(const QList<RemoteReadingState> &comics)
 {
     QList<QUuid> changedLibraries;
     const QList<LibraryLocation> libraries = loadLibraryList();
@@ -384,7 +382,7 @@ QList<QUuid> DBHelper::updateFromRemoteClientWithHash(const QList<ComicInfo> &co
         {
             ShortTransactions transactions(db);
             for (qsizetype i = 0; i < comics.size(); ++i) {
-                const ComicInfo &sent = comics.at(i);
+                const RemoteReadingState &sent = comics.at(i);
                 const bool moreFollow = i + 1 < comics.size();
                 if (sent.hash.isEmpty())
                     continue;

@@ -38,9 +38,17 @@ class TestSync : public QObject
     Q_OBJECT
 
 private slots:
+    // A byte-order mark alone is no text either.
+    void emptyBody_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("no bytes") << QByteArray();
+        QTest::newRow("a byte-order mark") << QByteArray("\xEF\xBB\xBF");
+    }
     void emptyBody()
     {
-        const SyncReply result = sync(QByteArray());
+        QFETCH(QByteArray, body);
+        const SyncReply result = sync(body);
         QCOMPARE(result.reply.status, 412);
         QCOMPARE(result.reply.reason, QByteArray("No comic info received"));
         QCOMPARE(result.reply.body, QByteArray("[]"));
@@ -76,6 +84,41 @@ private slots:
         QCOMPARE(result.reply.body, QByteArray("[]"));
         QCOMPARE(library.comic(id)->info.currentPage, 12);
         QVERIFY(library.comic(id)->info.read);
+    }
+
+    // Each comic sent back is its own whole record as stored after the merge,
+    // in line order, also when the lines of the server's comics alternate with
+    // others.
+    void severalSentBack()
+    {
+        Library library;
+        QList<quint64> ids;
+        for (int i = 0; i < 4; ++i) {
+            ids.append(library.addComicRow(1, QStringLiteral("c%1.cbz").arg(i), [i](ComicInfo &info) {
+                info.numPages = 20;
+                info.currentPage = 10 + i;
+                info.hasBeenOpened = true;
+                info.title = QStringLiteral("Title %1").arg(i);
+            }));
+        }
+        // Behind on the third, the first and the last; ahead on the second.
+        QByteArray body;
+        for (const auto &[index, page] : QList<QPair<int, int>> { { 2, 1 }, { 0, 3 }, { 1, 18 }, { 3, 2 } })
+            body += idLine(library, *library.comic(ids.at(index)), page, "\t4\t0") + '\n';
+        const SyncReply result = sync(body);
+        const QJsonArray array = result.reply.array();
+        QCOMPARE(array.size(), 3);
+        const QList<int> sentBack { 2, 0, 3 };
+        for (qsizetype k = 0; k < array.size(); ++k) {
+            const int i = sentBack.at(k);
+            const QJsonObject object = array.at(k).toObject();
+            QCOMPARE(object.value(QStringLiteral("id")).toString(), QString::number(ids.at(i)));
+            QCOMPARE(object.value(QStringLiteral("file_name")).toString(), QStringLiteral("c%1.cbz").arg(i));
+            QCOMPARE(object.value(QStringLiteral("title")).toString(), QStringLiteral("Title %1").arg(i));
+            QCOMPARE(object.value(QStringLiteral("current_page")).toInt(), 10 + i);
+            QCOMPARE(object.value(QStringLiteral("rating")).toInt(), 4);
+        }
+        QCOMPARE(library.comic(ids.at(1))->info.currentPage, 18);
     }
 
     void readFieldOfTheIdForm()
@@ -192,6 +235,124 @@ private slots:
         const ComicDB storedGood = *library.comic(good);
         QCOMPARE(storedGood.info.currentPage, 9);
         QCOMPARE(storedGood.info.rating, 5);
+    }
+
+    // A large sync holds one record per line until the merge: a comic id, the
+    // hash and the few fields the merge reads, not a whole comic record of
+    // some sixty values (which made a sync cost forty times its body).
+    void perLineRecordIsSmall()
+    {
+        QVERIFY2(sizeof(RemoteComicState) <= 16 * sizeof(void *),
+                 qPrintable(QStringLiteral("%1 bytes a line").arg(sizeof(RemoteComicState))));
+    }
+
+    // Odd lines read as they always have: a carriage return stays in the last
+    // field (numbers ignore it as white space), empty lines and short lines
+    // are skipped, empty or non-numeric numbers read as 0, a byte-order mark counts only at the very start, bytes
+    // that are no UTF-8 read as replacement characters, and a line that is then
+    // ignored still sets the request's u form and image filter flags. The comic
+    // is stored at page 1 of 12 with filters of time 10.
+    void oddLinesReadAsBefore_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("stored"); // page|read|opened|rating|last opened|filters|filter time
+        QTest::addColumn<bool>("returned");
+        const QByteArray line = "{lib}\t{id}\t{hash}";
+        const QByteArray uLine = "u\t{uuid}\t{id}\t{hash}";
+        const QString untouchedFilters = QStringLiteral("'{\"a\":1}'|10");
+        QTest::newRow("CR ends the last of six fields")
+                << line + "\t5\t3\t1700000000\r\n"
+                << QStringLiteral("5|0|1|3|1700000000|") + untouchedFilters << false;
+        QTest::newRow("CR ends the read field") << line + "\t5\t3\t1700000000\t1\r\n"
+                                                << QStringLiteral("5|1|1|3|1700000000|") + untouchedFilters << false;
+        QTest::newRow("CRLF lines in turn") << line + "\t5\t0\t0\r\n" + line + "\t7\t2\t0\r\n"
+                                            << QStringLiteral("7|0|1|2|NULL|") + untouchedFilters << false;
+        QTest::newRow("empty lines and a lone CR") << "\n\n" + line + "\t4\t0\t0\n\r\n\n"
+                                                   << QStringLiteral("4|0|1|0|NULL|") + untouchedFilters << false;
+        QTest::newRow("five fields") << line + "\t4\t2" << QStringLiteral("1|0|0|0|NULL|") + untouchedFilters << false;
+        QTest::newRow("empty fields") << line + "\t7\t\t\t1" << QStringLiteral("7|1|1|0|NULL|") + untouchedFilters
+                                      << false;
+        QTest::newRow("not a number") << line + "\t7x\t2\t17e8" << QStringLiteral("1|0|0|2|NULL|") + untouchedFilters
+                                      << false;
+        QTest::newRow("last opened at 32 bits")
+                << line + "\t2\t0\t4294967295" << QStringLiteral("2|0|1|0|4294967295|") + untouchedFilters << false;
+        QTest::newRow("last opened past 32 bits")
+                << line + "\t2\t0\t4294967296" << QStringLiteral("2|0|1|0|NULL|") + untouchedFilters << false;
+        QTest::newRow("eight fields take no filters")
+                << line + "\t2\t0\t0\t0\t20" << QStringLiteral("2|0|1|0|NULL|") + untouchedFilters << false;
+        QTest::newRow("newer filters") << line + "\t2\t0\t0\t0\t20\t{\"b\":2}"
+                                       << QStringLiteral("2|0|1|0|NULL|'{\"b\":2}'|20") << false;
+        QTest::newRow("newer empty filters")
+                << line + "\t2\t0\t0\t0\t20\t" << QStringLiteral("2|0|1|0|NULL|''|20") << false;
+        QTest::newRow("CR stays in the filters") << line + "\t2\t0\t0\t0\t20\t{\"b\":2}\r\n"
+                                                 << QStringLiteral("2|0|1|0|NULL|'{\"b\":2}\r'|20") << false;
+        QTest::newRow("short hash line") << "unknown\t-\t{hash}\t6\t4\n" + line + "\t2\t0\t0"
+                                         << QStringLiteral("2|0|1|0|NULL|") + untouchedFilters << false;
+        QTest::newRow("filters of no number") << line + "\t2\t0\t0\t0\tlater\t{\"b\":2}"
+                                              << QStringLiteral("2|0|1|0|NULL|") + untouchedFilters << true;
+        QTest::newRow("u form, ten fields")
+                << uLine + "\t3\t0\t0\t1\t0\t20" << QStringLiteral("3|0|1|0|NULL|") + untouchedFilters << false;
+        QTest::newRow("u form, CR ends the read field")
+                << uLine + "\t3\t0\t5\t1\t1\r" << QStringLiteral("3|1|1|0|5|") + untouchedFilters << false;
+        QTest::newRow("u form, opened flag")
+                << uLine + "\t3\t0\t5\t0\t0" << QStringLiteral("3|0|0|0|5|") + untouchedFilters << false;
+        // A short u line is ignored, yet the opened flags count as sent.
+        QTest::newRow("short u line sets the u form")
+                << "u\n" + line + "\t3\t0\t0" << QStringLiteral("3|0|0|0|NULL|") + untouchedFilters << false;
+        // Filters on a line for no library still make the request carry them:
+        // the stored filters, newer than none, send the comic back.
+        QTest::newRow("filters on an ignored line") << "4242\t1\tx\t1\t0\t0\t0\t5\t{}\n" + line + "\t3\t0\t0"
+                                                    << QStringLiteral("3|0|1|0|NULL|") + untouchedFilters << true;
+        QTest::newRow("mark at the start")
+                << "\xEF\xBB\xBF" + line + "\t6\t0\t0" << QStringLiteral("6|0|1|0|NULL|") + untouchedFilters << false;
+        QTest::newRow("mark on a later line") << line + "\t6\t0\t0\n\xEF\xBB\xBF" + line + "\t8\t0\t0"
+                                              << QStringLiteral("6|0|1|0|NULL|") + untouchedFilters << false;
+        QTest::newRow("no UTF-8 in the hash") << QByteArray("{lib}\t{id}\t{odd}\t9\t0\t0\n")
+                                              << QStringLiteral("9|0|1|0|NULL|") + untouchedFilters << false;
+        QTest::newRow("cut sequence ends a line") << line + "\t6\t0\t1700000000\xE2\x82\n" + line + "\t8\t0\t0\xF0"
+                                                  << QStringLiteral("8|0|1|0|NULL|") + untouchedFilters << false;
+    }
+    void oddLinesReadAsBefore()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, stored);
+        QFETCH(bool, returned);
+        // The library of id 0 would take the lines whose library id is not a number.
+        Library other(QStringLiteral("Other"));
+        Library library;
+        QVERIFY(library.id() != 0);
+        const quint64 id = library.addComicRow(1, QStringLiteral("c.cbz"), [](ComicInfo &info) {
+            info.numPages = 12;
+            info.imageFiltersJson = QStringLiteral("{\"a\":1}");
+            info.lastTimeImageFiltersSet = 10;
+        });
+        const quint64 odd = library.addComicRow(1, QStringLiteral("odd.cbz"), [](ComicInfo &info) {
+            info.hash = QStringLiteral("ab\uFFFD\uFFFDcd1234");
+            info.numPages = 12;
+            info.imageFiltersJson = QStringLiteral("{\"a\":1}");
+            info.lastTimeImageFiltersSet = 10;
+        });
+        const bool oddRow = body.contains("{odd}");
+        body.replace("{lib}", QByteArray::number(library.id()))
+                .replace("{uuid}", library.uuid().toString().toLatin1())
+                .replace("{id}", QByteArray::number(oddRow ? odd : id))
+                .replace("{hash}", library.comic(id)->info.hash.toUtf8())
+                .replace("{odd}",
+                         "ab\xE2\x82"
+                         "cd1234");
+
+        const SyncReply result = sync(body);
+        QCOMPARE(result.reply.status, 200);
+        QCOMPARE(result.reply.array().size(), returned ? 1 : 0);
+        const QString state
+                = library.scalar(QStringLiteral("SELECT ci.currentPage || '|' || ci.read || '|' || "
+                                                "ci.hasBeenOpened || '|' || CAST(ci.rating AS INTEGER) || '|' || "
+                                                "quote(ci.lastTimeOpened) || '|' || quote(ci.imageFiltersJson) "
+                                                "|| '|' || quote(ci.lastTimeImageFiltersSet) FROM comic c "
+                                                "INNER JOIN comic_info ci ON ci.id = c.comicInfoId WHERE c.id = %1")
+                                         .arg(oddRow ? odd : id))
+                          .toString();
+        QCOMPARE(state, stored);
     }
 
     void everyNamedLibraryIsAnnounced()

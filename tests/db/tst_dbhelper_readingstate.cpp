@@ -144,7 +144,7 @@ void TestDBHelperReadingState::mergeById()
     sent.info.read = sentRead;
     sent.info.hasBeenOpened = sentOpened;
     if (sentLastOpened)
-        sent.info.lastTimeOpened = sentLastOpened;
+        sent.info.lastTimeOpened = quint32(sentLastOpened);
     sent.info.rating = sentRating;
 
     const QMap<quint64, QList<ComicDB>> ahead = DBHelper::updateFromRemoteClient({{2, {sent}}}, sendsOpened, false);
@@ -197,7 +197,7 @@ void TestDBHelperReadingState::mergeByIdImageFilters()
     sent.comicId = comicId;
     sent.info.hash = DBHelperTest::hashFor(1);
     sent.info.imageFiltersJson = QStringLiteral("{\"b\":2}");
-    sent.info.lastTimeImageFiltersSet = sentTime;
+    sent.info.lastTimeImageFiltersSet = QString::number(sentTime);
     const auto ahead = DBHelper::updateFromRemoteClient({{2, {sent}}}, true, sendsFilters);
     QCOMPARE(ahead.contains(2), returned);
     library.reopen();
@@ -239,14 +239,14 @@ void TestDBHelperReadingState::mergeByHash()
     first.release();
     second.release();
 
-    ComicInfo both;
+    RemoteReadingState both;
     both.hash = DBHelperTest::hashFor(1);
     both.currentPage = 20;
-    ComicInfo ratingOnly;
+    RemoteReadingState ratingOnly;
     ratingOnly.hash = DBHelperTest::hashFor(2);
     ratingOnly.currentPage = 0;
     ratingOnly.rating = 5;
-    ComicInfo nowhere;
+    RemoteReadingState nowhere;
     nowhere.hash = DBHelperTest::hashFor(3);
     nowhere.currentPage = 8;
 
