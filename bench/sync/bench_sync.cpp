@@ -10,7 +10,7 @@
 //
 // Usage: bench_sync [--comics N]
 
-#include "benchsupport.h"
+#include "benchmemory.h"
 
 #include "api/apifixture.h"
 
@@ -26,45 +26,14 @@
 
 using namespace ApiTest;
 
-using Bench::statusKiB;
+using Bench::peakMiB;
+using Bench::residentMiB;
+using Bench::resetPeak;
+using Bench::Sink;
 
 namespace {
 
 constexpr double MiB = 1024.0 * 1024.0;
-
-double residentMiB()
-{
-    return double(statusKiB("VmRSS:")) / 1024.0;
-}
-
-// Starts the peak resident size afresh (Linux: "5" to clear_refs).
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-double peakMiB()
-{
-    return double(statusKiB("VmHWM:")) / 1024.0;
-}
-
-// Takes the bytes of a reply and keeps none, as a socket does.
-class Sink : public QIODevice
-{
-public:
-    Sink() { open(QIODevice::WriteOnly); }
-    qint64 written = 0;
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64 length) override
-    {
-        written += length;
-        return length;
-    }
-};
 
 struct Corpus
 {

@@ -52,28 +52,8 @@
 
 namespace {
 
-// The widget under test and whatever keeps it alive.
-struct Shown
-{
-    std::shared_ptr<void> owner;
-    QWidget *root = nullptr;
-    // How the texts a row means to check start; the walk has to reach their labels.
-    QStringList checkedTexts;
-};
-
-QLabel *labelShowing(QWidget *root, const QString &start)
-{
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->text().startsWith(start))
-            return label;
-    }
-    return nullptr;
-}
-
-template<typename T> Shown own(std::shared_ptr<T> widget, const QStringList &checkedTexts = {})
-{
-    return { widget, widget.get(), checkedTexts };
-}
+using AccessibleLabels::own;
+using AccessibleLabels::Shown;
 
 QString fixtureFolder()
 {
@@ -256,13 +236,8 @@ private slots:
         QFETCH(int, row);
         const Shown shown = dialogs().at(row).second();
         QVERIFY(shown.root);
-        for (const QString &text : shown.checkedTexts) {
-            QLabel *checked = labelShowing(shown.root, text);
-            QVERIFY2(checked, qPrintable(text));
-            QVERIFY2(AccessibleLabels::reaches(shown.root, checked), qPrintable(text));
-        }
-        const QStringList misread = AccessibleLabels::misreadLabels(shown.root);
-        QVERIFY2(misread.isEmpty(), qPrintable(misread.join(QLatin1Char('\n'))));
+        const QStringList problems = AccessibleLabels::problemsOf(shown);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     // A cover box is named for its picture while it shows one, and reads

@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <memory>
+
 // Walks a window's accessibility tree as an assistive tool gets it and finds
 // the labels that a screen reader would read as something else than what
 // they show: a label is read as its text, names belong on controls.
@@ -88,6 +90,46 @@ inline bool reaches(QWidget *root, const QWidget *widget)
     QStringList ignored;
     Detail::walk(QAccessible::queryAccessibleInterface(root), QString(), &seen, &ignored);
     return seen.contains(const_cast<QWidget *>(widget));
+}
+
+// A dialog in the state a test walks, and whatever keeps it alive.
+struct Shown
+{
+    std::shared_ptr<void> owner;
+    QWidget *root = nullptr;
+    // How the texts the state means to check start; the walk has to reach
+    // their labels.
+    QStringList checkedTexts;
+};
+
+template<typename T> Shown own(std::shared_ptr<T> widget, const QStringList &checkedTexts = {})
+{
+    return { widget, widget.get(), checkedTexts };
+}
+
+// The label under `root` whose text starts so.
+inline QLabel *labelShowing(QWidget *root, const QString &start)
+{
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->text().startsWith(start))
+            return label;
+    }
+    return nullptr;
+}
+
+// What is wrong with the shown state for a screen reader: a checked text no
+// label shows or the walk does not reach, and every misread label.
+inline QStringList problemsOf(const Shown &shown)
+{
+    QStringList problems;
+    for (const QString &text : shown.checkedTexts) {
+        QLabel *checked = labelShowing(shown.root, text);
+        if (!checked)
+            problems.append(QStringLiteral("no label shows \"%1\"").arg(text));
+        else if (!reaches(shown.root, checked))
+            problems.append(QStringLiteral("the walk does not reach \"%1\"").arg(text));
+    }
+    return problems + misreadLabels(shown.root);
 }
 
 } // namespace AccessibleLabels

@@ -27,36 +27,15 @@
 
 namespace {
 
-// The widget under test and whatever keeps it alive.
-struct Shown
-{
-    std::shared_ptr<void> owner;
-    QWidget *root = nullptr;
-    // How the text a row means to check starts; the walk has to reach its label.
-    QString checkedText;
-};
-
-// The label under `root` whose text starts so.
-QLabel *labelShowing(QWidget *root, const QString &start)
-{
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->text().startsWith(start))
-            return label;
-    }
-    return nullptr;
-}
-
-template<typename T> Shown own(std::shared_ptr<T> widget, const QString &checkedText = QString())
-{
-    return { widget, widget.get(), checkedText };
-}
+using AccessibleLabels::own;
+using AccessibleLabels::Shown;
 
 Shown goToDialog()
 {
     auto dialog = std::make_shared<GoToDialog>();
     dialog->setNumPages(20);
     dialog->open();
-    return own(dialog, QStringLiteral("Total pages: 20"));
+    return own(dialog, { QStringLiteral("Total pages: 20") });
 }
 
 Shown goToDialogWithHint()
@@ -66,7 +45,7 @@ Shown goToDialogWithHint()
     dialog->open();
     QTest::keyClicks(dialog->pageField(), QStringLiteral("0"));
     dialog->goToButton()->click();
-    return own(dialog, QStringLiteral("There is no page 0: enter a page from 1 to 20."));
+    return own(dialog, { QStringLiteral("There is no page 0: enter a page from 1 to 20.") });
 }
 
 Shown translatorWithAnswer()
@@ -129,14 +108,8 @@ private slots:
         QFETCH(int, row);
         const Shown shown = dialogs().at(row).second();
         QVERIFY(shown.root);
-        // The labels a row is about are on the tree walked.
-        if (!shown.checkedText.isEmpty()) {
-            QLabel *checked = labelShowing(shown.root, shown.checkedText);
-            QVERIFY2(checked, qPrintable(shown.checkedText));
-            QVERIFY(AccessibleLabels::reaches(shown.root, checked));
-        }
-        const QStringList misread = AccessibleLabels::misreadLabels(shown.root);
-        QVERIFY2(misread.isEmpty(), qPrintable(misread.join(QLatin1Char('\n'))));
+        const QStringList problems = AccessibleLabels::problemsOf(shown);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 };
 
