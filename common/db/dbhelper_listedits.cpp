@@ -27,13 +27,15 @@ bool DBHelper::removeComicsFromFavorites(const QList<quint64> &comicIds, QSqlDat
     if (!beginTransaction(db))
         return false;
     {
+        const QString failure = QStringLiteral("Unable to remove comics from the favourites:");
         QSqlQuery query(db);
-        query.prepare(QStringLiteral(
-                "DELETE FROM comic_default_reading_list WHERE comic_id = :comic_id AND default_reading_list_id = 1"));
+        if (!query.prepare(QStringLiteral("DELETE FROM comic_default_reading_list WHERE comic_id = :comic_id AND "
+                                          "default_reading_list_id = 1")))
+            return rollBackAfterFailure(failure, query, db);
         for (const quint64 comicId : comicIds) {
             query.bindValue(QStringLiteral(":comic_id"), sqlId(comicId));
             if (!query.exec())
-                return rollBackAfterFailure(QStringLiteral("Unable to remove comics from the favourites:"), query, db);
+                return rollBackAfterFailure(failure, query, db);
         }
     }
     return commitTransaction(db);
@@ -55,23 +57,25 @@ std::optional<QList<DefaultReadingList>> DBHelper::getDefaultReadingLists(const 
 bool DBHelper::renameReadingList(quint64 readingListId, const QString &name, const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE reading_list SET name = :name WHERE id = :id"));
+    const QString failure = QStringLiteral("Unable to rename a reading list:");
+    if (!prepareLogged(query, QStringLiteral("UPDATE reading_list SET name = :name WHERE id = :id"), failure))
+        return false;
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":id"), sqlId(readingListId));
-    if (!query.exec()) {
-        logQueryError(QStringLiteral("Unable to rename a reading list:"), query);
+    if (!execLogged(query, failure))
         return false;
-    }
     return query.numRowsAffected() == 1;
 }
 
 bool DBHelper::removeSmartList(quint64 smartListId, const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("DELETE FROM smart_list WHERE id = :id"));
-    query.bindValue(QStringLiteral(":id"), sqlId(smartListId));
-    if (query.exec() && query.numRowsAffected() == 1)
-        return true;
+    // The error of a statement that did not prepare is the one to tell.
+    if (query.prepare(QStringLiteral("DELETE FROM smart_list WHERE id = :id"))) {
+        query.bindValue(QStringLiteral(":id"), sqlId(smartListId));
+        if (query.exec() && query.numRowsAffected() == 1)
+            return true;
+    }
     QLOG_WARN().noquote() << "Unable to remove a smart list:" << query.lastError().text();
     return false;
 }
@@ -83,10 +87,12 @@ bool DBHelper::setLibraryType(Tessary::FileType type, QSqlDatabase &db)
     for (const QString &statement :
          { QStringLiteral("UPDATE folder SET type = :type"), QStringLiteral("UPDATE comic_info SET type = :type") }) {
         QSqlQuery query(db);
-        query.prepare(statement);
+        const QString failure = QStringLiteral("Unable to set the library's type:");
+        if (!query.prepare(statement))
+            return rollBackAfterFailure(failure, query, db);
         query.bindValue(QStringLiteral(":type"), static_cast<int>(type));
         if (!query.exec())
-            return rollBackAfterFailure(QStringLiteral("Unable to set the library's type:"), query, db);
+            return rollBackAfterFailure(failure, query, db);
     }
     return commitTransaction(db);
 }

@@ -39,6 +39,14 @@ QString idList(const QList<ListItemId> &items)
     return ids.join(QLatin1Char(','));
 }
 
+// What a removal tells when the placeholders its entries name cannot be read:
+// the removals prepare that statement before their transaction opens.
+const QString &placeholdersOfRemovedFailure()
+{
+    static const QString text = QStringLiteral("Unable to read the placeholders of the removed entries:");
+    return text;
+}
+
 } // namespace
 
 QString DBHelper::entryComicsQueryText(const EntryTable &table)
@@ -171,15 +179,21 @@ bool DBHelper::reorderEntries(const EntryTable &table, qulonglong parentId, cons
     bool ok = true;
     {
         QSqlQuery count(db);
-        count.prepare(fillTable(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :parent_id"), table));
-        count.bindValue(QStringLiteral(":parent_id"), sqlId(parentId));
-        ok = count.exec() && count.next() && count.value(0).toLongLong() == items.size();
+        ok = prepareLogged(count, fillTable(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :parent_id"), table),
+                           QStringLiteral("Unable to count the entries of %1:").arg(tableName(table)));
+        if (ok) {
+            count.bindValue(QStringLiteral(":parent_id"), sqlId(parentId));
+            ok = count.exec() && count.next() && count.value(0).toLongLong() == items.size();
+        }
     }
     if (ok) {
         QSqlQuery update(db);
-        update.prepare(fillTable(
-                QStringLiteral("UPDATE %1 SET ordering = :ordering WHERE id = :id AND %2 = :parent_id"), table));
-        for (qsizetype i = 0; i < items.size(); ++i) {
+        ok = prepareLogged(
+                update,
+                fillTable(QStringLiteral("UPDATE %1 SET ordering = :ordering WHERE id = :id AND %2 = :parent_id"),
+                          table),
+                QStringLiteral("Unable to reorder entries of %1:").arg(tableName(table)));
+        for (qsizetype i = 0; ok && i < items.size(); ++i) {
             update.bindValue(QStringLiteral(":ordering"), static_cast<int>(i));
             update.bindValue(QStringLiteral(":id"), sqlId(items.at(i).id));
             update.bindValue(QStringLiteral(":parent_id"), sqlId(parentId));
@@ -209,22 +223,27 @@ RemovalResult removeEntries(const EntryTable &table, quint64 parentId, const QLi
     }
 
     QSqlQuery candidates(db);
-    candidates.prepare(fillTable(QStringLiteral("SELECT DISTINCT placeholder_id FROM %1 WHERE placeholder_id IS NOT "
+    if (!prepareLogged(candidates,
+                       fillTable(QStringLiteral("SELECT DISTINCT placeholder_id FROM %1 WHERE placeholder_id IS NOT "
                                                 "NULL AND %2 = :parent_id AND id IN (%3)"),
                                  table)
-                               .replace(QLatin1String("%3"), idList(items)));
+                               .replace(QLatin1String("%3"), idList(items)),
+                       placeholdersOfRemovedFailure()))
+        return std::nullopt;
     candidates.bindValue(QStringLiteral(":parent_id"), sqlId(parentId));
 
     const auto action = [&]() {
+        const QString failure = QStringLiteral("Unable to remove entries from %1:").arg(tableName(table));
         QSqlQuery remove(db);
-        remove.prepare(fillTable(QStringLiteral("DELETE FROM %1 WHERE id = :id AND %2 = :parent_id"), table));
+        if (!prepareLogged(remove,
+                           fillTable(QStringLiteral("DELETE FROM %1 WHERE id = :id AND %2 = :parent_id"), table),
+                           failure))
+            return false;
         for (const ListItemId &item : items) {
             remove.bindValue(QStringLiteral(":id"), sqlId(item.id));
             remove.bindValue(QStringLiteral(":parent_id"), sqlId(parentId));
-            if (!remove.exec()) {
-                logQueryError(QStringLiteral("Unable to remove entries from %1:").arg(tableName(table)), remove);
+            if (!execLogged(remove, failure))
                 return false;
-            }
         }
         return true;
     };
@@ -234,20 +253,22 @@ RemovalResult removeEntries(const EntryTable &table, quint64 parentId, const QLi
 RemovalResult DBHelper::removeListFromDB(qulonglong readingListId, QSqlDatabase &db)
 {
     QSqlQuery candidates(db);
-    candidates.prepare(QStringLiteral(
-            "WITH RECURSIVE lists(id) AS (SELECT :id UNION ALL SELECT r.id FROM reading_list r INNER JOIN lists l ON "
-            "r.parentId = l.id) SELECT DISTINCT placeholder_id FROM reading_list_entry WHERE placeholder_id IS NOT "
-            "NULL AND reading_list_id IN (SELECT id FROM lists)"));
+    if (!prepareLogged(candidates,
+                       QStringLiteral("WITH RECURSIVE lists(id) AS (SELECT :id UNION ALL SELECT r.id FROM reading_list "
+                                      "r INNER JOIN lists l ON r.parentId = l.id) SELECT DISTINCT placeholder_id FROM "
+                                      "reading_list_entry WHERE placeholder_id IS NOT NULL AND reading_list_id IN "
+                                      "(SELECT id FROM lists)"),
+                       placeholdersOfRemovedFailure()))
+        return std::nullopt;
     candidates.bindValue(QStringLiteral(":id"), sqlId(readingListId));
 
     const auto action = [&]() {
+        const QString failure = QStringLiteral("Unable to remove a reading list:");
         QSqlQuery remove(db);
-        remove.prepare(QStringLiteral("DELETE FROM reading_list WHERE id = :id"));
+        if (!prepareLogged(remove, QStringLiteral("DELETE FROM reading_list WHERE id = :id"), failure))
+            return false;
         remove.bindValue(QStringLiteral(":id"), sqlId(readingListId));
-        if (remove.exec())
-            return true;
-        logQueryError(QStringLiteral("Unable to remove a reading list:"), remove);
-        return false;
+        return execLogged(remove, failure);
     };
     return removeUnusedPlaceholdersOf(candidates, action, db);
 }
@@ -255,18 +276,20 @@ RemovalResult DBHelper::removeListFromDB(qulonglong readingListId, QSqlDatabase 
 RemovalResult DBHelper::removeLabelFromDB(qulonglong labelId, QSqlDatabase &db)
 {
     QSqlQuery candidates(db);
-    candidates.prepare(QStringLiteral("SELECT DISTINCT placeholder_id FROM label_entry WHERE placeholder_id IS NOT "
-                                      "NULL AND label_id = :id"));
+    if (!prepareLogged(candidates,
+                       QStringLiteral("SELECT DISTINCT placeholder_id FROM label_entry WHERE placeholder_id IS NOT "
+                                      "NULL AND label_id = :id"),
+                       placeholdersOfRemovedFailure()))
+        return std::nullopt;
     candidates.bindValue(QStringLiteral(":id"), sqlId(labelId));
 
     const auto action = [&]() {
+        const QString failure = QStringLiteral("Unable to remove a label:");
         QSqlQuery remove(db);
-        remove.prepare(QStringLiteral("DELETE FROM label WHERE id = :id"));
+        if (!prepareLogged(remove, QStringLiteral("DELETE FROM label WHERE id = :id"), failure))
+            return false;
         remove.bindValue(QStringLiteral(":id"), sqlId(labelId));
-        if (remove.exec())
-            return true;
-        logQueryError(QStringLiteral("Unable to remove a label:"), remove);
-        return false;
+        return execLogged(remove, failure);
     };
     return removeUnusedPlaceholdersOf(candidates, action, db);
 }
@@ -279,7 +302,7 @@ RemovalResult DBHelper::removeUnusedPlaceholdersOf(QSqlQuery &candidates, const 
 
     // Read before the action: afterwards the rows naming them are gone.
     if (!candidates.exec()) {
-        logQueryError(QStringLiteral("Unable to read the placeholders of the removed entries:"), candidates);
+        logQueryError(placeholdersOfRemovedFailure(), candidates);
         db.rollback();
         return std::nullopt;
     }
@@ -317,16 +340,21 @@ std::optional<QList<QString>> DBHelper::removePlaceholderIfUnused(const QSet<qul
     if (placeholderIds.isEmpty())
         return coverKeys;
 
+    const QString findFailure = QStringLiteral("Unable to find unused placeholders:");
+    const QString deleteFailure = QStringLiteral("Unable to delete an unused placeholder:");
     QSqlQuery select(db);
-    select.prepare(QStringLiteral("SELECT p.coverKey FROM placeholder p WHERE p.id = :id AND ")
-                   + unusedPlaceholderCondition());
     QSqlQuery remove(db);
-    remove.prepare(QStringLiteral("DELETE FROM placeholder WHERE id = :id"));
+    if (!prepareLogged(select,
+                       QStringLiteral("SELECT p.coverKey FROM placeholder p WHERE p.id = :id AND ")
+                               + unusedPlaceholderCondition(),
+                       findFailure)
+        || !prepareLogged(remove, QStringLiteral("DELETE FROM placeholder WHERE id = :id"), deleteFailure))
+        return std::nullopt;
 
     for (qulonglong id : placeholderIds) {
         select.bindValue(QStringLiteral(":id"), sqlId(id));
         if (!select.exec()) {
-            logQueryError(QStringLiteral("Unable to find unused placeholders:"), select);
+            logQueryError(findFailure, select);
             return std::nullopt;
         }
         if (!select.next())
@@ -334,10 +362,8 @@ std::optional<QList<QString>> DBHelper::removePlaceholderIfUnused(const QSet<qul
         const QVariant coverKey = select.value(0);
         select.finish();
         remove.bindValue(QStringLiteral(":id"), sqlId(id));
-        if (!remove.exec()) {
-            logQueryError(QStringLiteral("Unable to delete an unused placeholder:"), remove);
+        if (!execLogged(remove, deleteFailure))
             return std::nullopt;
-        }
         if (!coverKey.isNull())
             coverKeys.append(coverKey.toString());
     }

@@ -48,29 +48,36 @@ std::optional<ListFolderId> DBHelper::insertListFolder(ListFolderKind kind, std:
     const QString table = listFolderTableName(kind);
     if (parentId && !rowExists(table, *parentId, db))
         return std::nullopt;
+    const QString failure = QStringLiteral("Unable to insert a list folder:");
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO %1 (parent_id, name, ordering) VALUES (:parent_id, :name, (SELECT "
-                                 "COALESCE(MAX(ordering) + 1, 0) FROM %1 WHERE parent_id IS :parent_id))")
-                          .arg(table));
+    if (!prepareLogged(query,
+                       QStringLiteral("INSERT INTO %1 (parent_id, name, ordering) VALUES (:parent_id, :name, (SELECT "
+                                      "COALESCE(MAX(ordering) + 1, 0) FROM %1 WHERE parent_id IS :parent_id))")
+                               .arg(table),
+                       failure))
+        return std::nullopt;
     query.bindValue(QStringLiteral(":parent_id"), optionalId(parentId));
     query.bindValue(QStringLiteral(":name"), name);
-    if (!query.exec()) {
-        logQueryError(QStringLiteral("Unable to insert a list folder:"), query);
+    if (!execLogged(query, failure))
         return std::nullopt;
-    }
     return ListFolderId { kind == ListFolderKind::SmartList ? ListFolderKind::SmartList : ListFolderKind::ReadingList,
                           query.lastInsertId().toULongLong() };
 }
 
 bool DBHelper::renameListFolder(const ListFolderId &folder, const QString &name, const QSqlDatabase &db)
 {
+    const QString failure = QStringLiteral("Unable to rename a list folder:");
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE %1 SET name = :name WHERE id = :id").arg(listFolderTableName(folder.kind)));
+    if (!prepareLogged(
+                query,
+                QStringLiteral("UPDATE %1 SET name = :name WHERE id = :id").arg(listFolderTableName(folder.kind)),
+                failure))
+        return false;
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":id"), sqlId(folder.id));
     if (query.exec() && query.numRowsAffected() == 1)
         return true;
-    logQueryError(QStringLiteral("Unable to rename a list folder:"), query);
+    logQueryError(failure, query);
     return false;
 }
 
@@ -102,12 +109,17 @@ bool DBHelper::moveListFolder(const ListFolderId &folder, std::optional<quint64>
         }
     }
     QSqlQuery move(db);
-    move.prepare(QStringLiteral("UPDATE %1 SET parent_id = :parent_id, ordering = (SELECT COALESCE(MAX(ordering) + 1, "
-                                "0) FROM %1 WHERE parent_id IS :parent_id AND id <> :id) WHERE id = :id")
-                         .arg(table));
-    move.bindValue(QStringLiteral(":parent_id"), optionalId(newParentId));
-    move.bindValue(QStringLiteral(":id"), sqlId(folder.id));
-    if (!move.exec() || move.numRowsAffected() != 1) {
+    // The error of a statement that did not prepare is the one to tell.
+    bool moved = move.prepare(QStringLiteral("UPDATE %1 SET parent_id = :parent_id, ordering = (SELECT "
+                                             "COALESCE(MAX(ordering) + 1, 0) FROM %1 WHERE parent_id IS :parent_id "
+                                             "AND id <> :id) WHERE id = :id")
+                                      .arg(table));
+    if (moved) {
+        move.bindValue(QStringLiteral(":parent_id"), optionalId(newParentId));
+        move.bindValue(QStringLiteral(":id"), sqlId(folder.id));
+        moved = move.exec() && move.numRowsAffected() == 1;
+    }
+    if (!moved) {
         logQueryError(QStringLiteral("Unable to move a list folder:"), move);
         rollBack(db);
         return false;
@@ -121,11 +133,12 @@ RemovalResult DBHelper::removeListFolder(const ListFolderId &folder, QSqlDatabas
     const QString table = listFolderTableName(folder.kind);
     QSqlQuery candidates(db);
     candidates.setForwardOnly(true);
+    bool prepared = false;
     if (folder.kind == ListFolderKind::SmartList) {
-        candidates.prepare(QStringLiteral("SELECT NULL WHERE 0"));
+        prepared = candidates.prepare(QStringLiteral("SELECT NULL WHERE 0"));
     } else {
         // UNION so that parent links that loop in a damaged database end the walk.
-        candidates.prepare(QStringLiteral(
+        prepared = candidates.prepare(QStringLiteral(
                 "WITH RECURSIVE folders(id) AS (SELECT CAST(:id AS INTEGER) UNION SELECT f.id FROM reading_list_folder "
                 "f "
                 "INNER JOIN folders s ON f.parent_id = s.id), lists(id) AS (SELECT r.id FROM reading_list r WHERE "
@@ -134,13 +147,19 @@ RemovalResult DBHelper::removeListFolder(const ListFolderId &folder, QSqlDatabas
                 "NULL AND reading_list_id IN (SELECT id FROM lists)"));
         candidates.bindValue(QStringLiteral(":id"), sqlId(folder.id));
     }
+    if (!prepared) {
+        logQueryError(QStringLiteral("Unable to read the placeholders of the removed entries:"), candidates);
+        return std::nullopt;
+    }
     const auto action = [&]() {
+        const QString failure = QStringLiteral("Unable to remove a list folder:");
         QSqlQuery remove(db);
-        remove.prepare(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(table));
+        if (!prepareLogged(remove, QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(table), failure))
+            return false;
         remove.bindValue(QStringLiteral(":id"), sqlId(folder.id));
         if (remove.exec() && remove.numRowsAffected() == 1)
             return true;
-        logQueryError(QStringLiteral("Unable to remove a list folder:"), remove);
+        logQueryError(failure, remove);
         return false;
     };
     return removeUnusedPlaceholdersOf(candidates, action, db);
@@ -148,27 +167,30 @@ RemovalResult DBHelper::removeListFolder(const ListFolderId &folder, QSqlDatabas
 
 bool DBHelper::updateSmartList(quint64 smartListId, const QString &name, const QString &query, const QSqlDatabase &db)
 {
+    const QString failure = QStringLiteral("Unable to update a smart list:");
     QSqlQuery update(db);
-    update.prepare(QStringLiteral("UPDATE smart_list SET name = :name, query = :query WHERE id = :id"));
+    if (!prepareLogged(update, QStringLiteral("UPDATE smart_list SET name = :name, query = :query WHERE id = :id"),
+                       failure))
+        return false;
     update.bindValue(QStringLiteral(":name"), name);
     update.bindValue(QStringLiteral(":query"), query);
     update.bindValue(QStringLiteral(":id"), sqlId(smartListId));
     if (update.exec() && update.numRowsAffected() == 1)
         return true;
-    logQueryError(QStringLiteral("Unable to update a smart list:"), update);
+    logQueryError(failure, update);
     return false;
 }
 
 bool DBHelper::renameLabel(quint64 labelId, const QString &name, const QSqlDatabase &db)
 {
+    const QString failure = QStringLiteral("Unable to rename a label:");
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE label SET name = :name WHERE id = :id"));
+    if (!prepareLogged(query, QStringLiteral("UPDATE label SET name = :name WHERE id = :id"), failure))
+        return false;
     query.bindValue(QStringLiteral(":name"), name);
     query.bindValue(QStringLiteral(":id"), sqlId(labelId));
-    if (!query.exec()) {
-        logQueryError(QStringLiteral("Unable to rename a label:"), query);
+    if (!execLogged(query, failure))
         return false;
-    }
     return query.numRowsAffected() == 1;
 }
 

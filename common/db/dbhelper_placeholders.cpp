@@ -45,39 +45,45 @@ QString decimalList(const QList<PlaceholderId> &ids)
 
 bool DBHelper::placePlaceholderInFolder(qulonglong placeholderId, qulonglong folderId, const QSqlDatabase &db)
 {
+    const QString failure = QStringLiteral("Unable to place a placeholder in a folder:");
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT OR IGNORE INTO folder_placeholder (folder_id, placeholder_id) "
-                                 "VALUES (:folder_id, :placeholder_id)"));
+    if (!prepareLogged(query,
+                       QStringLiteral("INSERT OR IGNORE INTO folder_placeholder (folder_id, placeholder_id) "
+                                      "VALUES (:folder_id, :placeholder_id)"),
+                       failure))
+        return false;
     query.bindValue(QStringLiteral(":folder_id"), sqlId(folderId));
     query.bindValue(QStringLiteral(":placeholder_id"), sqlId(placeholderId));
-    if (query.exec())
-        return true;
-    logQueryError(QStringLiteral("Unable to place a placeholder in a folder:"), query);
-    return false;
+    return execLogged(query, failure);
 }
 
 bool DBHelper::insertPlaceholderInFolder(const QList<Placeholder> &placeholders, qulonglong folderId,
                                          const QSqlDatabase &db)
 {
+    const QString failure = QStringLiteral("Unable to place a placeholder in a folder:");
     QSqlQuery place(db);
-    place.prepare(QStringLiteral(
-            "INSERT INTO folder_placeholder (folder_id, placeholder_id) VALUES (:folder_id, :placeholder_id)"));
+    if (!prepareLogged(place,
+                       QStringLiteral("INSERT INTO folder_placeholder (folder_id, placeholder_id) VALUES (:folder_id, "
+                                      ":placeholder_id)"),
+                       failure))
+        return placeholders.isEmpty();
     place.bindValue(QStringLiteral(":folder_id"), sqlId(folderId));
-    return insertPlaceholdersWith(placeholders, place, QStringLiteral("Unable to place a placeholder in a folder:"),
-                                  db);
+    return insertPlaceholdersWith(placeholders, place, failure, db);
 }
 
 bool DBHelper::insertPlaceholderInReadingList(const QList<Placeholder> &placeholders, qulonglong readingListId,
                                               const QSqlDatabase &db)
 {
+    const QString failure = QStringLiteral("Unable to append a placeholder to a reading list:");
     QSqlQuery append(db);
-    append.prepare(QStringLiteral(
-            "INSERT INTO reading_list_entry (reading_list_id, ordering, placeholder_id) SELECT :reading_list_id, "
-            "COALESCE(MAX(ordering), -1) + 1, :placeholder_id FROM reading_list_entry WHERE reading_list_id = "
-            ":reading_list_id"));
+    if (!prepareLogged(append,
+                       QStringLiteral("INSERT INTO reading_list_entry (reading_list_id, ordering, placeholder_id) "
+                                      "SELECT :reading_list_id, COALESCE(MAX(ordering), -1) + 1, :placeholder_id FROM "
+                                      "reading_list_entry WHERE reading_list_id = :reading_list_id"),
+                       failure))
+        return placeholders.isEmpty();
     append.bindValue(QStringLiteral(":reading_list_id"), sqlId(readingListId));
-    return insertPlaceholdersWith(placeholders, append,
-                                  QStringLiteral("Unable to append a placeholder to a reading list:"), db);
+    return insertPlaceholdersWith(placeholders, append, failure, db);
 }
 
 RemovalResult DBHelper::removePlaceholdersFromFolder(const QList<PlaceholderId> &placeholderIds, FolderId folderId,
@@ -87,21 +93,26 @@ RemovalResult DBHelper::removePlaceholdersFromFolder(const QList<PlaceholderId> 
         return std::nullopt;
     QSqlQuery candidates(db);
     candidates.setForwardOnly(true);
-    candidates.prepare(QStringLiteral("SELECT placeholder_id FROM folder_placeholder WHERE folder_id = :folder_id "
+    if (!prepareLogged(candidates,
+                       QStringLiteral("SELECT placeholder_id FROM folder_placeholder WHERE folder_id = :folder_id "
                                       "AND placeholder_id IN (%1)")
-                               .arg(decimalList(placeholderIds)));
+                               .arg(decimalList(placeholderIds)),
+                       QStringLiteral("Unable to read the placeholders of the removed entries:")))
+        return std::nullopt;
     candidates.bindValue(QStringLiteral(":folder_id"), sqlId(folderId.value));
     const auto action = [&]() {
+        const QString failure = QStringLiteral("Unable to remove placeholders from a folder:");
         QSqlQuery remove(db);
-        remove.prepare(QStringLiteral(
-                "DELETE FROM folder_placeholder WHERE folder_id = :folder_id AND placeholder_id = :placeholder_id"));
+        if (!prepareLogged(remove,
+                           QStringLiteral("DELETE FROM folder_placeholder WHERE folder_id = :folder_id AND "
+                                          "placeholder_id = :placeholder_id"),
+                           failure))
+            return false;
         for (const PlaceholderId id : placeholderIds) {
             remove.bindValue(QStringLiteral(":folder_id"), sqlId(folderId.value));
             remove.bindValue(QStringLiteral(":placeholder_id"), sqlId(id.value));
-            if (!remove.exec()) {
-                logQueryError(QStringLiteral("Unable to remove placeholders from a folder:"), remove);
+            if (!execLogged(remove, failure))
                 return false;
-            }
         }
         return true;
     };
@@ -246,21 +257,28 @@ bool DBHelper::moveListToFolder(int kind, qulonglong listId, std::optional<qulon
     bool movable = false;
     {
         QSqlQuery exists(db);
-        exists.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE id = :id%2").arg(listTable, extraCondition));
-        exists.bindValue(QStringLiteral(":id"), sqlId(listId));
-        movable = exists.exec() && exists.next() && (!folderId || rowExists(folderTable, *folderId, db));
-        exists.finish();
+        if (prepareLogged(exists, QStringLiteral("SELECT 1 FROM %1 WHERE id = :id%2").arg(listTable, extraCondition),
+                          QStringLiteral("Unable to move a list to a folder:"))) {
+            exists.bindValue(QStringLiteral(":id"), sqlId(listId));
+            movable = exists.exec() && exists.next() && (!folderId || rowExists(folderTable, *folderId, db));
+            exists.finish();
+        }
     }
     if (movable) {
         QSqlQuery move(db);
-        move.prepare(QStringLiteral("UPDATE %1 SET folder_id = :folder_id, ordering = (SELECT COALESCE(MAX(ordering) "
-                                    "+ 1, 0) FROM %1 WHERE folder_id IS :folder_id AND id <> :id%2) WHERE id = :id")
-                             .arg(listTable, extraCondition));
-        move.bindValue(QStringLiteral(":folder_id"),
-                       folderId ? QVariant::fromValue<qint64>(sqlId(*folderId))
-                                : QVariant(QMetaType::fromType<qint64>()));
-        move.bindValue(QStringLiteral(":id"), sqlId(listId));
-        if (move.exec() && move.numRowsAffected() == 1) {
+        // The error of a statement that did not prepare is the one to tell.
+        bool moved = move.prepare(QStringLiteral("UPDATE %1 SET folder_id = :folder_id, ordering = (SELECT "
+                                                 "COALESCE(MAX(ordering) + 1, 0) FROM %1 WHERE folder_id IS :folder_id "
+                                                 "AND id <> :id%2) WHERE id = :id")
+                                          .arg(listTable, extraCondition));
+        if (moved) {
+            move.bindValue(QStringLiteral(":folder_id"),
+                           folderId ? QVariant::fromValue<qint64>(sqlId(*folderId))
+                                    : QVariant(QMetaType::fromType<qint64>()));
+            move.bindValue(QStringLiteral(":id"), sqlId(listId));
+            moved = move.exec() && move.numRowsAffected() == 1;
+        }
+        if (moved) {
             move.finish();
             return commitTransaction(db);
         }
@@ -273,22 +291,20 @@ bool DBHelper::moveListToFolder(int kind, qulonglong listId, std::optional<qulon
 
 bool DBHelper::removeFolder(qulonglong folderId, const QSqlDatabase &db)
 {
+    const QString failure = QStringLiteral("Unable to remove a folder:");
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("DELETE FROM folder WHERE id = :id"));
+    if (!prepareLogged(query, QStringLiteral("DELETE FROM folder WHERE id = :id"), failure))
+        return false;
     query.bindValue(QStringLiteral(":id"), sqlId(folderId));
-    if (query.exec())
-        return true;
-    logQueryError(QStringLiteral("Unable to remove a folder:"), query);
-    return false;
+    return execLogged(query, failure);
 }
 
 bool DBHelper::removeComic(qulonglong comicId, const QSqlDatabase &db)
 {
+    const QString failure = QStringLiteral("Unable to remove a comic:");
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("DELETE FROM comic WHERE id = :id"));
+    if (!prepareLogged(query, QStringLiteral("DELETE FROM comic WHERE id = :id"), failure))
+        return false;
     query.bindValue(QStringLiteral(":id"), sqlId(comicId));
-    if (query.exec())
-        return true;
-    logQueryError(QStringLiteral("Unable to remove a comic:"), query);
-    return false;
+    return execLogged(query, failure);
 }

@@ -257,8 +257,13 @@ void TestDBHelperUpdates::insertsMarkFoldersAndOrderLists()
 void TestDBHelperUpdates::writesTellALockMetWhilePreparing_data()
 {
     QTest::addColumn<QString>("write");
-    for (const char *write : { "full comic update", "read mark", "unread mark", "comic type", "comic cover",
-                               "new folder", "new comic", "new label", "new placeholder", "folder rename" })
+    for (const char *write :
+         { "full comic update", "read mark", "unread mark", "comic type", "comic cover", "new folder", "new comic",
+           "new label", "new placeholder", "folder rename", "folder removal", "comic removal", "library type",
+           "favourites removal", "reading list rename", "reading list removal", "entries reorder", "entries removal",
+           "list into a folder", "new list folder", "list folder rename", "list folder removal", "label rename",
+           "label removal", "smart list update", "smart list removal", "placeholder placement",
+           "placeholders out of a folder" })
         QTest::newRow(write) << QString::fromLatin1(write);
 }
 
@@ -269,6 +274,19 @@ void TestDBHelperUpdates::writesTellALockMetWhilePreparing()
     const quint64 folderId = library.addFolder(1, QStringLiteral("Series"));
     const quint64 comicId = library.addComic(folderId, QStringLiteral("a.cbz"), 1);
     ComicInfo info = DBHelper::loadComicInfo(library.comicInfoIdOf(comicId), library.db()).value();
+    const quint64 placeholderId = library.addPlaceholder(QStringLiteral("Gap"));
+    library.placeInFolder(placeholderId, folderId);
+    const quint64 listId = library.addReadingList(QStringLiteral("Queue"));
+    QVERIFY(DBHelper::addEntries(readingListEntryTable, listId, { ComicId(comicId), PlaceholderId(placeholderId) },
+                                 library.db()));
+    const QList<ListItemId> entries = library.entriesOf(readingListEntryTable, listId);
+    QCOMPARE(entries.size(), 2);
+    const quint64 labelId = DBHelper::insertLabel(QStringLiteral("Kept"), Tessary::blue, library.db());
+    const quint64 smartListId
+            = DBHelper::insertSmartList(QStringLiteral("Unread"), QStringLiteral("read:false"), library.db()).value();
+    const ListFolderId listFolder = DBHelper::insertListFolder(ListFolderKind::ReadingList, std::nullopt,
+                                                               QStringLiteral("Shelf"), library.db())
+                                            .value();
     library.release();
 
     DatabaseBusyTimeout::setForTesting(50);
@@ -315,6 +333,44 @@ void TestDBHelperUpdates::writesTellALockMetWhilePreparing()
         } else if (write == QLatin1String("folder rename")) {
             written = DBHelper::renameFolder(folderId, QStringLiteral("Renamed"), QStringLiteral("/Series"),
                                              QStringLiteral("/Renamed"), db, &errorText);
+        } else if (write == QLatin1String("folder removal")) {
+            written = DBHelper::removeFolder(folderId, db);
+        } else if (write == QLatin1String("comic removal")) {
+            written = DBHelper::removeComic(comicId, db);
+        } else if (write == QLatin1String("library type")) {
+            written = DBHelper::setLibraryType(Tessary::FileType::Manga, db);
+        } else if (write == QLatin1String("favourites removal")) {
+            written = DBHelper::removeComicsFromFavorites({ comicId }, db);
+        } else if (write == QLatin1String("reading list rename")) {
+            written = DBHelper::renameReadingList(listId, QStringLiteral("Later"), db);
+        } else if (write == QLatin1String("reading list removal")) {
+            written = DBHelper::removeListFromDB(listId, db).has_value();
+        } else if (write == QLatin1String("entries reorder")) {
+            written = DBHelper::reorderEntries(readingListEntryTable, listId, { entries.at(1), entries.at(0) }, db);
+        } else if (write == QLatin1String("entries removal")) {
+            written = removeEntries(readingListEntryTable, listId, entries, db).has_value();
+        } else if (write == QLatin1String("list into a folder")) {
+            written = DBHelper::moveListToFolder(0, listId, listFolder.id, db);
+        } else if (write == QLatin1String("new list folder")) {
+            written = DBHelper::insertListFolder(ListFolderKind::ReadingList, std::nullopt, QStringLiteral("Box"), db)
+                              .has_value();
+        } else if (write == QLatin1String("list folder rename")) {
+            written = DBHelper::renameListFolder(listFolder, QStringLiteral("Case"), db);
+        } else if (write == QLatin1String("list folder removal")) {
+            written = DBHelper::removeListFolder(listFolder, db).has_value();
+        } else if (write == QLatin1String("label rename")) {
+            written = DBHelper::renameLabel(labelId, QStringLiteral("Kept too"), db);
+        } else if (write == QLatin1String("label removal")) {
+            written = DBHelper::removeLabelFromDB(labelId, db).has_value();
+        } else if (write == QLatin1String("smart list update")) {
+            written = DBHelper::updateSmartList(smartListId, QStringLiteral("Read"), QStringLiteral("read:true"), db);
+        } else if (write == QLatin1String("smart list removal")) {
+            written = DBHelper::removeSmartList(smartListId, db);
+        } else if (write == QLatin1String("placeholder placement")) {
+            written = DBHelper::placePlaceholderInFolder(placeholderId, 1, db);
+        } else if (write == QLatin1String("placeholders out of a folder")) {
+            written = DBHelper::removePlaceholdersFromFolder({ PlaceholderId(placeholderId) }, FolderId(folderId), db)
+                              .has_value();
         } else {
             QFAIL(qPrintable(write));
         }
@@ -322,6 +378,9 @@ void TestDBHelperUpdates::writesTellALockMetWhilePreparing()
         const QString told = write == QLatin1String("folder rename") ? errorText : log.lines().join(QLatin1Char('\n'));
         QVERIFY2(told.contains(QStringLiteral("database is locked")), qPrintable(told));
         QVERIFY2(!told.contains(QStringLiteral("Parameter count mismatch")), qPrintable(told));
+        // A write that opened a transaction ended it: a new one can begin.
+        QVERIFY(db.transaction());
+        QVERIFY(db.rollback());
     }
     QSqlDatabase::removeDatabase(connectionName);
 }
