@@ -53,14 +53,14 @@ Shown translatorWithAnswer()
     auto host = std::make_shared<QWidget>();
     auto *panel = new TessaryTranslator(host.get());
     panel->setTranslation(QStringLiteral("hola"));
-    return { host, panel, QStringLiteral("hola") };
+    return { host, panel, { QStringLiteral("hola") } };
 }
 
 Shown optionsDialog()
 {
     auto fixture = std::make_shared<OptionsDialogTest::Fixture>();
     fixture->open();
-    return { fixture, fixture->dialog.get(), QString() };
+    return { fixture, fixture->dialog.get(), {} };
 }
 
 QJsonObject someTheme()
