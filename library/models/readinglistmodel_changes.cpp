@@ -220,9 +220,9 @@ int ReadingListModel::addNewLabel(LabelItem *label)
 {
     const int position = labelInsertPosition(label);
     if (position < labels.size())
-        QLOG_DEBUG() << "insertando label en  " << position << "-" << label->name();
+        QLOG_DEBUG() << "Inserting label at" << position << "-" << label->name();
     else
-        QLOG_DEBUG() << "insertando label al final " << label->name();
+        QLOG_DEBUG() << "Inserting label at the end" << label->name();
     labels.insert(position, label);
     return position;
 }
