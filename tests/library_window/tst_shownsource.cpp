@@ -22,6 +22,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -69,6 +70,24 @@ void clickThroughWindow(QWidget *widget, Qt::MouseButton button, const QPoint &a
     QTest::mouseClick(window, button, {}, inWindow);
 }
 
+// The X server's own pointer is moved (and clicked) over a point of the
+// widget, as a person's hand moves it: the window learns of it from the
+// window system, and it rests there afterwards. False when xdotool failed.
+bool movePointer(const QWidget *widget, const QPoint &at, bool click = false)
+{
+    const QPoint global = widget->mapToGlobal(at);
+    QStringList arguments { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                            QString::number(global.y()) };
+    if (click)
+        arguments << QStringLiteral("click") << QStringLiteral("1");
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+bool clickWithPointer(const QWidget *widget, const QPoint &at)
+{
+    return movePointer(widget, at, true);
+}
+
 // The entry is clicked with the mouse inside the menu's own loop; false
 // when no menu came up or it had no such enabled entry.
 bool clickMenuEntry(const std::function<void()> &openMenu, const QString &text)
@@ -91,6 +110,36 @@ bool clickMenuEntry(const std::function<void()> &openMenu, const QString &text)
     if (!QTest::qWaitFor([looked] { return *looked; }, TestSupport::windowWaitMs))
         qWarning("the menu was never looked at");
     return *clicked;
+}
+
+// The button's menu is opened and its entry clicked with the X server's
+// pointer, from inside the menu's own loop once the menu is up; false when
+// no menu came up or it had no such enabled entry.
+bool clickMenuEntryWithPointer(const QWidget *button, const QString &text)
+{
+    bool looked = false;
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        looked = true;
+        QAction *entry = MenuProbe::entry(menu, text);
+        if (entry && entry->isEnabled() && QTest::qWaitForWindowExposed(menu, TestSupport::windowWaitMs))
+            clicked = clickWithPointer(menu, menu->actionGeometry(entry).center());
+        if (!clicked)
+            menu->close();
+    });
+    poll.start();
+    if (!clickWithPointer(button, button->rect().center()))
+        return false;
+    if (!QTest::qWaitFor([&looked] { return looked; }, TestSupport::windowWaitMs))
+        qWarning("no menu came up");
+    poll.stop();
+    return clicked;
 }
 
 // Whether the lists model holds an item of that name, at any depth.
@@ -135,6 +184,27 @@ QString actionName(Action action)
         return QStringLiteral("new-smart-list");
     }
     return {};
+}
+
+// The rows of the tree, top to bottom, that the screen shows filled with a
+// colour (selected or hovered: such a row is filled to the tree's right
+// edge), compared with the tree's empty part below its last row. A check
+// fails when the tree has no empty part.
+QStringList filledRows(const QTreeView *tree)
+{
+    const QWidget *viewport = tree->viewport();
+    const int x = viewport->width() - 3;
+    const QPoint empty(x, viewport->height() - 3);
+    if (tree->indexAt(empty).isValid())
+        return { QStringLiteral("(no empty part to compare with)") };
+    const QImage screen = DisplayTest::grabScreen();
+    const auto colourAt = [&](const QPoint &at) { return screen.pixelColor(viewport->mapToGlobal(at)); };
+    const QColor background = colourAt(empty);
+    QStringList filled;
+    for (QModelIndex row = tree->indexAt({ 1, 1 }); row.isValid(); row = tree->indexBelow(row))
+        if (colourAt({ x, tree->visualRect(row).center().y() }) != background)
+            filled << row.data().toString();
+    return filled;
 }
 
 } // namespace
@@ -299,6 +369,93 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("shown-source-") + actionName(action)
                                                          + (listShown ? QStringLiteral("-list-shown") : QString())).isEmpty());
+    }
+
+    void noListLooksHighlightedWhereThePointerRests_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("overLists");
+        QTest::addColumn<QString>("shot");
+        // The New menu drops down over the lists tree: its entries leave
+        // the pointer over a row when they are clicked.
+        QTest::newRow("New menu -> New reading list") << QStringLiteral("New reading list") << true
+                                                << QStringLiteral("new-reading-list");
+        QTest::newRow("New menu -> New smart list...") << QStringLiteral("New smart list...") << true
+                                                  << QStringLiteral("new-smart-list");
+        // The label button sits in the lists' title, above the tree.
+        QTest::newRow("new label button") << QString() << false << QStringLiteral("new-label");
+    }
+
+    // While a folder is shown, a new list or label is made with the pointer
+    // and its dialog answered; where the pointer then rests no row looks
+    // highlighted, since none was pointed at since the dialog, and the folder
+    // stays named and marked. Moving the pointer over a row still highlights
+    // that row.
+    void noListLooksHighlightedWhereThePointerRests()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, overLists);
+        QFETCH(QString, shot);
+        WindowFixture f;
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        QTreeView *lists = f.window->parts().sideBar->readingListsView();
+        lists->expandAll();
+        const QModelIndex shownFolder = f.proxyFolder("Vol 1");
+        f.foldersTree()->scrollTo(shownFolder);
+        QVERIFY(clickWithPointer(f.foldersTree()->viewport(), f.foldersTree()->visualRect(shownFolder).center()));
+        QTRY_COMPARE(f.title(), QStringLiteral("Vol 1"));
+
+        ModalAnswer::Scope answers;
+        if (entry.isEmpty()) {
+            answers.when<AddLabelDialog>(std::function<void(AddLabelDialog *)>([](AddLabelDialog *dialog) {
+                QTest::keyClicks(accessiblyNamed<QLineEdit>(dialog, QStringLiteral("Label name")),
+                                 QStringLiteral("Fresh"));
+                QTest::mouseClick(buttonWithText(dialog, QStringLiteral("accept")), Qt::LeftButton);
+            }));
+        } else if (entry == QStringLiteral("New smart list...")) {
+            answers.when<SmartListDialog>(std::function<void(SmartListDialog *)>([](SmartListDialog *dialog) {
+                QTest::keyClicks(accessiblyNamed<QLineEdit>(dialog, QStringLiteral("Name")), QStringLiteral("Fresh"));
+                QTest::keyClicks(accessiblyNamed<QLineEdit>(dialog, QStringLiteral("Search")),
+                                 QStringLiteral("filename:vol"));
+                QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Save")), Qt::LeftButton);
+            }));
+        } else {
+            answers.fillInput(QStringLiteral("Fresh"));
+        }
+        LibraryWindowActions *actions = f.window->parts().actions;
+        QToolButton *button = listsTitleButton(f, entry.isEmpty() ? actions->addLabelAction : actions->newListMenuAction);
+        QVERIFY(button);
+        if (entry.isEmpty())
+            QVERIFY(clickWithPointer(button, button->rect().center()));
+        else
+            QVERIFY(clickMenuEntryWithPointer(button, entry));
+        QTRY_VERIFY_WITH_TIMEOUT(listNamed(f.window->parts().readingListModel, QStringLiteral("Fresh")),
+                                 TestSupport::windowWaitMs);
+        QVERIFY(answers.allGiven());
+        QVERIFY(!QApplication::activeModalWidget());
+        // The window system gives the tree back the pointer resting over it.
+        if (overLists)
+            QTRY_VERIFY_WITH_TIMEOUT(lists->viewport()->underMouse(), TestSupport::windowWaitMs);
+        QCoreApplication::processEvents();
+        lists->viewport()->repaint();
+        f.foldersTree()->viewport()->repaint();
+
+        QCOMPARE(filledRows(lists).join(QStringLiteral(", ")), QString());
+        QCOMPARE(filledRows(f.foldersTree()), QStringList { QStringLiteral("Vol 1") });
+        QCOMPARE(f.title(), QStringLiteral("Vol 1"));
+        QCOMPARE(selectedNames(lists), QStringList());
+        QCOMPARE(selectedNames(f.foldersTree()), QStringList { QStringLiteral("Vol 1") });
+        QCOMPARE(f.window->parts().comicModel->mode(), ComicModel::Folder);
+        QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("resting-pointer-") + shot).isEmpty());
+
+        // A pointer that moves over a row highlights it.
+        QModelIndex later = lists->indexAt({ 1, 1 });
+        while (later.isValid() && later.data().toString() != QStringLiteral("Later"))
+            later = lists->indexBelow(later);
+        QVERIFY(later.isValid());
+        QVERIFY(movePointer(lists->viewport(), lists->visualRect(later).center()));
+        QTRY_COMPARE_WITH_TIMEOUT(filledRows(lists).join(QStringLiteral(", ")), QStringLiteral("Later"),
+                                  TestSupport::windowWaitMs);
     }
 };
 

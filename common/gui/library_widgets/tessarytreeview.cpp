@@ -63,10 +63,33 @@ void TessaryTreeView::mouseReleaseEvent(QMouseEvent *event)
 // tree, take the button's release: without this the tree would stay pressed
 // and stop reporting key moves until the next click on it. The press's own
 // change of the current item has been made (and not reported) by then.
+//
+// The row under the pointer is painted as the selected one (the theme's hover
+// look), so it must follow a pointer that moves. When a menu or dialog that
+// covered the tree closes, Qt hands the tree a HoverEnter at wherever the
+// pointer was left (often over a row, as the lists' New menu drops down over
+// them), and that row would look chosen although nothing there is shown and
+// the pointer never moved over it. So a HoverEnter never sets the hover row:
+// a pointer that really comes in also sends a HoverMove at once, and a
+// HoverMove that arrives where the last one was (nothing moved) is dropped.
 bool TessaryTreeView::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ContextMenu)
+    switch (event->type()) {
+    case QEvent::ContextMenu:
         m_pressed = false;
+        break;
+    case QEvent::HoverEnter:
+        return true;
+    case QEvent::HoverMove: {
+        const QPoint global = static_cast<QHoverEvent *>(event)->globalPosition().toPoint();
+        if (global == m_lastHoverGlobal)
+            return true;
+        m_lastHoverGlobal = global;
+        break;
+    }
+    default:
+        break;
+    }
     return QTreeView::viewportEvent(event);
 }
 

@@ -42,5 +42,6 @@ private:
     QTimer m_expandTimer { this };
     QTimer m_repaintThrottle { this }; // only whether it runs is looked at
     QPoint m_hoverPoint;
+    QPoint m_lastHoverGlobal { -1, -1 }; // where the pointer was at the last hover move passed on
     bool m_pressed = false; // a button went down on the view and is not released yet
 };
