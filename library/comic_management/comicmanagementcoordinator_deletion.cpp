@@ -185,6 +185,12 @@ void ComicManagementCoordinator::deleteComicsFromDisk(const QList<ComicRowId> &c
 
 void ComicManagementCoordinator::comicsRemoverFinished()
 {
+    // The remover has ended the thread's loop, but the thread may still be
+    // on its way out; it is a child of this coordinator, which may be
+    // destroyed right after the signal below, and a running thread must not
+    // be. Its loop has been told to quit already, so this is brief.
+    if (m_deletion && m_deletion->thread)
+        m_deletion->thread->wait();
     m_deletion.reset();
     emit comicDeletionFinished();
     if (m_deletionFailed)

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -362,8 +363,12 @@ void TestComicFiles::deleteBySideBar()
     QCOMPARE(question.title, title);
     QCOMPARE(question.text, text);
     QCOMPARE(question.icon, QMessageBox::Question);
-    if (fileGoes)
+    if (fileGoes) {
         QVERIFY(finished.wait(30000));
+        // Whoever heard the deletion end may destroy the coordinator at once.
+        for (const QThread *thread : h.coordinator()->findChildren<QThread *>())
+            QVERIFY(thread->isFinished());
+    }
     QCOMPARE(h.comics().rowCount(), rowsBefore - 1);
     QCOMPARE(QFile::exists(root() + QStringLiteral("/A/a1.cbz")), !fileGoes);
     QCOMPARE(storedComics().contains(QStringLiteral("a1.cbz")), !fileGoes);
