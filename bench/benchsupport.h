@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace Bench {
 
 // A "field:" of /proc/self/status as a number (kB for the memory figures);
@@ -34,6 +36,14 @@ inline QByteArray loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
+}
+
+// A message handler that drops debug and info lines: the programs' own log
+// would bury the figures.
+inline void dropDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 inline quint16 freePort()

@@ -11,6 +11,7 @@
 //
 //   bench_folderroutes [runs]
 
+#include "benchsupport.h"
 #include "benchtiming.h"
 
 #include "api/foldercontentcontrollerv2.h"
@@ -150,12 +151,6 @@ void report(const char *label, const std::function<double(qint64 *)> &ours, cons
 
 } // namespace
 
-void quietDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 int main(int argc, char **argv)
 {
     // The library list this registers goes to a folder of its own, never
@@ -164,7 +159,7 @@ int main(int argc, char **argv)
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qInstallMessageHandler(quietDebug);
+    qInstallMessageHandler(Bench::dropDebugMessages);
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TessaryLibrary"));
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;

@@ -175,18 +175,11 @@ void recentOfAHundredThousand()
                 "recent, built whole (reference)", wholeSeconds, before, peakMiB(), afterWhole);
 }
 
-// The comics' own log lines would bury the figures.
-void dropDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    qInstallMessageHandler(dropDebugMessages);
+    qInstallMessageHandler(Bench::dropDebugMessages);
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QImageReader::setAllocationLimit(0);

@@ -153,18 +153,11 @@ void twoAtOnce(const QByteArray &body)
     std::printf("  in %.1f s\n", double(timer.elapsed()) / 1000.0);
 }
 
-// The comics' own log lines would bury the figures.
-void dropDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    qInstallMessageHandler(dropDebugMessages);
+    qInstallMessageHandler(Bench::dropDebugMessages);
     // Figures show as they come, also when the output goes to a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
