@@ -451,9 +451,10 @@ void TestDatabaseRestore::failedUpgradePutsPreviousBack()
     QCOMPARE(buildOldDatabase(backup, QStringLiteral("9.16.0")), QString());
     const QByteArray before = readFile(live());
     std::optional<TestSupport::WithoutPermissionOverride> asOtherUser;
-    int backupsTaken = 0;
+    // Backups ask the clock for their names: once the before-restore backup
+    // is in place, the next one is the upgrade's.
     LifecycleClock::setCurrentDateTimeForTesting([&]() {
-        if (++backupsTaken == 2) {
+        if (!asOtherUser && !backups().isEmpty()) {
             asOtherUser.emplace();
             QFile::setPermissions(backupsFolder(), QFile::ReadOwner | QFile::ExeOwner);
         }
