@@ -7,6 +7,7 @@
 #include "library/existinglibrarydatabase.h"
 #include "library/initialcomicinfoextractor.h"
 #include "library/librarycreator_p.h"
+#include "lifecycle/backupschemacheck.h"
 #include "lifecycle/databaselifecycle.h"
 #include "lifecycle/librarymaintenancelock.h"
 #include "log/logger.h"
@@ -162,6 +163,8 @@ void LibraryCreator::run()
                                          .arg(dbFile));
             return;
         }
+        if (refuseIncompleteDatabase(dbFile))
+            return;
         if (m_job.kind == Job::Kind::UpdateFolder && !prepareFolderStack())
             return;
     }
@@ -183,7 +186,17 @@ void LibraryCreator::run()
 LibraryCreator::CreationStart LibraryCreator::chooseCreationStart(const QString &dbFile)
 {
     using State = ExistingLibraryDatabase::State;
-    const ExistingLibraryDatabase existing = ExistingLibraryDatabase::inspect(dbFile);
+    ExistingLibraryDatabase existing = ExistingLibraryDatabase::inspect(dbFile);
+    if (existing.state == State::Readable) {
+        // Without the tables of its version (a restored backup that lacked
+        // them) it would be updated into a library of nothing.
+        bool checked = false;
+        const BackupSchemaCheck::LackingObjects lacking = BackupSchemaCheck::lackingObjects(dbFile, &checked);
+        if (checked && !lacking.description.isEmpty()) {
+            existing.state = State::Damaged;
+            existing.detail = QStringLiteral("it lacks %1 of %2").arg(lacking.description, lacking.libraryOfVersion());
+        }
+    }
     switch (existing.state) {
     case State::None:
         return CreationStart::NewDatabase;
@@ -221,6 +234,25 @@ LibraryCreator::CreationStart LibraryCreator::chooseCreationStart(const QString 
     QLOG_WARN().noquote() << "The library database could not be read (" + existing.detail + "); it was moved to"
                           << m_damagedDatabaseCopy;
     return CreationStart::NewDatabase;
+}
+
+bool LibraryCreator::refuseIncompleteDatabase(const QString &dbFile)
+{
+    bool checked = false;
+    const BackupSchemaCheck::LackingObjects lacking = BackupSchemaCheck::lackingObjects(dbFile, &checked);
+    // A schema that cannot be read is for the backup and the opening to report.
+    if (!checked || lacking.description.isEmpty())
+        return false;
+    const QString message = lacking.noTables
+            ? tr("The library database has no tables: %1. Its creation did not finish; recreate the library (or "
+                 "restore a backup) before updating.")
+                      .arg(dbFile)
+            : tr("The library database lacks %1 of %2: %3. Restore a backup or recreate the library before "
+                 "updating.")
+                      .arg(lacking.description, lacking.libraryOfVersion(), dbFile);
+    QLOG_ERROR().noquote() << message;
+    failByCreating(message);
+    return true;
 }
 
 void LibraryCreator::pushRoot(const QSqlDatabase &db)

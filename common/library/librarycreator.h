@@ -141,6 +141,12 @@ private:
     const FolderEntry &currentFolder() const { return m_folders.at(m_folderStack.constLast()); }
     CreationStart chooseCreationStart(const QString &dbFile);
     void failByCreating(const QString &message);
+    // After the failure signal when the database lacks tables or triggers of
+    // its version: an update would store nothing and report success.
+    bool refuseIncompleteDatabase(const QString &dbFile);
+    // Writes the new database's schema and moves it into place at dbFile;
+    // false after the failure signal.
+    bool installNewDatabase(const QString &dbFile);
     void creationWalk(const QString &absolutePath);
     void updateWalk(const QString &absolutePath);
     bool pushNewFolder(const QFileInfo &folder);

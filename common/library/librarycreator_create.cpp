@@ -4,6 +4,7 @@
 #include "db/dbhelper.h"
 #include "library/librarycreator_p.h"
 #include "lifecycle/databaselifecycle.h"
+#include "lifecycle/durablefiles.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
 
@@ -29,12 +30,13 @@ void LibraryCreator::create()
     m_folders.clear();
     m_folderStack.clear();
     QDir().mkpath(coversFolderPath(m_job.target));
-    m_connection.emplace(OwnedConnection::adopt(
-            DataBaseManagement::createDatabase(dataFolderDbFilePath(QDir::cleanPath(m_job.target)))));
+    if (!installNewDatabase(dataFolderDbFilePath(QDir::cleanPath(m_job.target))))
+        return;
+    m_connection.emplace(m_job.target);
     QSqlDatabase &db = m_connection->db();
     if (!db.isOpen()) {
         const QString text = errorText(db.lastError());
-        QLOG_ERROR() << "Unable to create data base" << text;
+        QLOG_ERROR() << "Unable to open the new data base" << text;
         emit failedCreatingDB(text);
         return;
     }
@@ -66,6 +68,38 @@ void LibraryCreator::create()
     db.close();
     emit created();
     QLOG_INFO().noquote() << QStringLiteral("Create library END ( %1 ): %2").arg(m_job.source, countsText());
+}
+
+bool LibraryCreator::installNewDatabase(const QString &dbFile)
+{
+    // The file exists from the moment SQLite opens it, before its tables: a
+    // creation killed then would leave a library.tdb of no tables, which every
+    // update takes for a library and fails on. So the schema is built under
+    // another name and moved into place whole.
+    const QString building = dbFile + QStringLiteral(".creating");
+    DatabaseLifecycle::removeDatabaseFiles(building);
+    {
+        OwnedConnection made = OwnedConnection::adopt(DataBaseManagement::createDatabase(building));
+        if (!made.isOpen()) {
+            const QString text = errorText(made.db().lastError());
+            QLOG_ERROR() << "Unable to create data base" << text;
+            emit failedCreatingDB(text);
+            return false;
+        }
+        made.db().close();
+    }
+    // Synced before the rename, so that the name never stands for a file
+    // whose pages are not on disk yet.
+    DurableFiles::syncFileToDisk(building);
+    QString renameError;
+    if (!DurableFiles::renameReplacing(building, dbFile, &renameError)) {
+        DatabaseLifecycle::removeDatabaseFiles(building);
+        const QString text = tr("Unable to put the new library database in place: %1 (%2)").arg(dbFile, renameError);
+        QLOG_ERROR().noquote() << text;
+        emit failedCreatingDB(text);
+        return false;
+    }
+    return true;
 }
 
 bool LibraryCreator::pushNewFolder(const QFileInfo &folder)

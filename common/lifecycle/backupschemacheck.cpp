@@ -2,6 +2,7 @@
 
 #include "db/databasemanagement.h"
 #include "db/ownedconnection.h"
+#include "lifecycle/databaselifecycle.h"
 #include "lifecycle/lifecycledetail.h"
 #include "log/logger.h"
 
@@ -209,11 +210,23 @@ struct KnownTable
 // The schema a library database may hold: today's, and that of every older
 // version, built in memory by the same code that makes and upgrades
 // libraries.
+// The tables and triggers every library database of a version has: the
+// upgrade steps after it take them for granted, and the programs read and
+// write them by name. Indexes are not among them: the parent indexes are made
+// again when a library is opened, the others only make lookups faster.
+struct VersionObjects
+{
+    QString version; // of the step that left them; empty for the first tables
+    QStringList tables;
+    QStringList triggers;
+};
+
 struct KnownSchema
 {
     QSet<QString> names; // of objects and columns: quotes around them change nothing
     QHash<QString, KnownTable> tables;
     QHash<QString, QSet<QString>> others; // "type name": table and folded statement
+    QList<VersionObjects> versions; // oldest first
     bool complete = false;
 
     QString render(const Tokens &tokens) const
@@ -312,6 +325,22 @@ bool learn(KnownSchema &known, const QList<SchemaObject> &objects)
     return true;
 }
 
+// SQLite's own tables (sqlite_sequence) come and go with the tables that
+// need them.
+VersionObjects requiredObjects(const QString &version, const QList<SchemaObject> &objects)
+{
+    VersionObjects required { version, {}, {} };
+    for (const SchemaObject &object : objects) {
+        if (object.name.startsWith(QLatin1String("sqlite_")))
+            continue;
+        if (object.type == QLatin1String("table"))
+            required.tables.append(object.name);
+        else if (object.type == QLatin1String("trigger"))
+            required.triggers.append(object.name);
+    }
+    return required;
+}
+
 KnownSchema buildKnownSchema()
 {
     KnownSchema known;
@@ -330,9 +359,11 @@ KnownSchema buildKnownSchema()
         db.close();
         // Every older version, as the upgrades take it to the next.
         ok = ok && db.open();
-        ok = ok && LifecycleDetail::walkUpgradeSchemas(db, [&]() {
+        ok = ok && LifecycleDetail::walkUpgradeSchemas(db, [&](const QString &version) {
                  bool read = false;
-                 objects += readSchema(db, &read);
+                 const QList<SchemaObject> schema = readSchema(db, &read);
+                 objects += schema;
+                 known.versions.append(requiredObjects(version, schema));
                  return read;
              });
         db.close();
@@ -389,24 +420,108 @@ QString checkObject(const KnownSchema &known, const SchemaObject &object)
     return QString();
 }
 
+// The objects of the version that a database claiming this one has: those
+// the last upgrade step it is past left, as the upgrade decides what to run.
+const VersionObjects &objectsOfVersion(const KnownSchema &known, const QString &version)
+{
+    qsizetype found = 0;
+    for (qsizetype i = 1; i < known.versions.size(); ++i) {
+        if (DatabaseLifecycle::compareVersions(version, known.versions.at(i).version) >= 0)
+            found = i;
+    }
+    return known.versions.at(found);
+}
+
+// "the table "a"", "the tables "a", "b" and "c"".
+QString describeNames(const char *one, const char *many, const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    const QString list = quoted.size() < 2
+            ? quoted.join(QString())
+            : quoted.mid(0, quoted.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + quoted.last();
+    return QStringLiteral("the %1 %2").arg(QLatin1String(quoted.size() < 2 ? one : many), list);
+}
+
+BackupSchemaCheck::LackingObjects findLacking(const KnownSchema &known, const QList<SchemaObject> &objects,
+                                              const QString &version)
+{
+    QSet<QString> present;
+    bool hasTables = false;
+    for (const SchemaObject &object : objects) {
+        present.insert(object.type + QLatin1Char(' ') + object.name);
+        hasTables = hasTables || object.type == QLatin1String("table");
+    }
+    const VersionObjects &required = objectsOfVersion(known, version);
+    QStringList tables;
+    for (const QString &table : required.tables) {
+        if (!present.contains(QStringLiteral("table ") + table))
+            tables.append(table);
+    }
+    QStringList triggers;
+    for (const QString &trigger : required.triggers) {
+        if (!present.contains(QStringLiteral("trigger ") + trigger))
+            triggers.append(trigger);
+    }
+    BackupSchemaCheck::LackingObjects lacking;
+    lacking.version = version;
+    lacking.noTables = !hasTables;
+    QStringList parts;
+    if (!tables.isEmpty())
+        parts.append(describeNames("table", "tables", tables));
+    if (!triggers.isEmpty())
+        parts.append(describeNames("trigger", "triggers", triggers));
+    lacking.description = parts.join(QStringLiteral(" and "));
+    return lacking;
+}
+
+// The schema and the db_info version of a database file; false when the
+// schema cannot be read. A file without a version row claims none.
+bool readDatabase(const QString &databaseFile, QList<SchemaObject> *objects, QString *version)
+{
+    OwnedConnection connection = OwnedConnection::forFile(databaseFile);
+    const QSqlDatabase &db = connection.db();
+    bool ok = db.isOpen();
+    if (ok)
+        *objects = readSchema(db, &ok);
+    if (ok) {
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("SELECT version FROM db_info")) && query.next())
+            *version = query.value(0).toString();
+    }
+    return ok;
+}
+
 } // namespace
 
-QString BackupSchemaCheck::foreignObjects(const QString &databaseFile)
+QString BackupSchemaCheck::refusal(const QString &databaseFile)
 {
     const KnownSchema &known = knownSchema();
     if (!known.complete)
         return QStringLiteral("The library schema to check the backup against could not be built: it is not restored");
 
-    OwnedConnection connection = OwnedConnection::forFile(databaseFile);
-    const QSqlDatabase &db = connection.db();
-    bool ok = db.isOpen();
-    const QList<SchemaObject> objects = ok ? readSchema(db, &ok) : QList<SchemaObject>();
-    if (!ok)
+    QList<SchemaObject> objects;
+    QString version;
+    if (!readDatabase(databaseFile, &objects, &version))
         return QStringLiteral("The backup's schema cannot be read: %1").arg(databaseFile);
     for (const SchemaObject &object : objects) {
         const QString message = checkObject(known, object);
         if (!message.isEmpty())
             return message;
     }
+    const LackingObjects lacking = findLacking(known, objects, version);
+    if (!lacking.description.isEmpty())
+        return QStringLiteral("The backup lacks %1 of %2: it is not restored")
+                .arg(lacking.description, lacking.libraryOfVersion());
     return QString();
+}
+
+BackupSchemaCheck::LackingObjects BackupSchemaCheck::lackingObjects(const QString &databaseFile, bool *ok)
+{
+    const KnownSchema &known = knownSchema();
+    QList<SchemaObject> objects;
+    QString version;
+    *ok = known.complete && readDatabase(databaseFile, &objects, &version);
+    return *ok ? findLacking(known, objects, version) : LackingObjects();
 }

@@ -54,7 +54,7 @@ DatabaseRestoreResult LifecycleDetail::restoreDatabase(const QString &libraryPat
         result.status = DatabaseRestoreResult::InvalidBackup;
         return result;
     }
-    result.message = BackupSchemaCheck::foreignObjects(backupFile);
+    result.message = BackupSchemaCheck::refusal(backupFile);
     if (!result.message.isEmpty()) {
         QLOG_ERROR().noquote() << "Restore refused:" << backupFile << result.message;
         result.status = DatabaseRestoreResult::InvalidBackup;
@@ -98,21 +98,11 @@ DatabaseRestoreResult LifecycleDetail::restoreDatabase(const QString &libraryPat
 
     const bool previousExists = QFileInfo::exists(live);
     const bool previousValid = previousExists && DBM::validateDatabase(live);
-    if (previousValid) {
-        if (!DBM::backupDatabase(libraryPath, DBM::BackupKind::BeforeRestore, &result.message, QString(), backupFile))
-            return result;
-    } else if (previousExists) {
-        if (!allowInvalidCurrent) {
-            result.status = DatabaseRestoreResult::ConfirmationRequired;
-            result.message = QStringLiteral(
-                    "The current library database is invalid; confirmation is required before replacing it");
-            return result;
-        }
-        // An invalid database cannot be backed up by copy, but what it still
-        // holds may matter to its owner: keep it aside as it is.
-        if (preserveInvalidCurrent
-            && !DBM::copyDatabaseFiles(live, DBM::damagedDatabaseCopyPath(libraryPath), &result.message))
-            return result;
+    if (previousExists && !previousValid && !allowInvalidCurrent) {
+        result.status = DatabaseRestoreResult::ConfirmationRequired;
+        result.message = QStringLiteral(
+                "The current library database is invalid; confirmation is required before replacing it");
+        return result;
     }
 
     DBM::removeDatabaseFiles(staged);
@@ -131,7 +121,7 @@ DatabaseRestoreResult LifecycleDetail::restoreDatabase(const QString &libraryPat
         return result;
     }
     // What is installed is the copy: the file named may have changed since.
-    result.message = BackupSchemaCheck::foreignObjects(staged);
+    result.message = BackupSchemaCheck::refusal(staged);
     if (!result.message.isEmpty()) {
         DBM::removeDatabaseFiles(staged);
         result.status = DatabaseRestoreResult::InvalidBackup;
@@ -143,6 +133,32 @@ DatabaseRestoreResult LifecycleDetail::restoreDatabase(const QString &libraryPat
         result.message = QStringLiteral("The staged database version %1 is newer than supported version %2")
                                  .arg(stagedVersion, currentVersion);
         return result;
+    }
+    // A backup refused after the library's backups were written would still
+    // have written them: a before-restore copy that prunes older ones, a
+    // before-upgrade copy of the refused file. So the upgrade is tried on the
+    // staged copy first, and nothing is written for a backup that fails it.
+    if (DBM::compareVersions(stagedVersion, currentVersion) != 0 && !upgradeSucceedsOn(staged, libraryPath)) {
+        DBM::removeDatabaseFiles(staged);
+        result.status = DatabaseRestoreResult::InvalidBackup;
+        result.message = QStringLiteral("The backup of version %1 cannot be upgraded to version %2: it is not restored")
+                                 .arg(stagedVersion, currentVersion);
+        QLOG_ERROR().noquote() << "Restore refused:" << backupFile << result.message;
+        return result;
+    }
+
+    if (previousValid) {
+        if (!DBM::backupDatabase(libraryPath, DBM::BackupKind::BeforeRestore, &result.message, QString(), backupFile)) {
+            DBM::removeDatabaseFiles(staged);
+            return result;
+        }
+    } else if (previousExists && preserveInvalidCurrent) {
+        // An invalid database cannot be backed up by copy, but what it still
+        // holds may matter to its owner: keep it aside as it is.
+        if (!DBM::copyDatabaseFiles(live, DBM::damagedDatabaseCopyPath(libraryPath), &result.message)) {
+            DBM::removeDatabaseFiles(staged);
+            return result;
+        }
     }
 
     if (!DBM::writeRestoreMarker(marker, previousExists, QStringLiteral("prepared"), &result.message)) {

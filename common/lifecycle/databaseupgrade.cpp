@@ -250,15 +250,49 @@ const QList<UpgradeStep> &upgradeSteps()
     return steps;
 }
 
+// Every step the version is older than, the parent indexes and the new
+// version row, inside the caller's transaction; the caller commits or rolls
+// back.
+bool applyUpgrade(const QSqlDatabase &db, const QString &version, const QString &libraryPath)
+{
+    bool result = true;
+    const QList<UpgradeStep> &steps = upgradeSteps();
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const UpgradeStep &step = steps.at(i);
+        if (DatabaseLifecycle::compareVersions(version, QLatin1String(step.version)) >= 0)
+            continue;
+        // The entry migration converts complete old tables only.
+        if (i == steps.size() - 1 && !result)
+            continue;
+        result = step.apply(db, libraryPath) && result;
+    }
+
+    // Whatever the version: a database of this version made before the
+    // parent indexes existed gets them here.
+    if (result)
+        result = DataBaseManagement::createParentIndexes(db);
+
+    if (result && DatabaseLifecycle::compareVersions(version, QStringLiteral("9.5.0")) < 0)
+        DBHelper::updateChildrenInfo(db);
+
+    if (result) {
+        QSqlQuery update(db);
+        update.prepare(QStringLiteral("UPDATE db_info SET version = :version"));
+        update.bindValue(QStringLiteral(":version"), QLatin1String(DataBaseManagement::currentDatabaseVersion));
+        result = update.exec() && update.numRowsAffected() > 0;
+    }
+    return result;
+}
+
 } // namespace
 
-bool LifecycleDetail::walkUpgradeSchemas(const QSqlDatabase &db, const std::function<bool()> &visit)
+bool LifecycleDetail::walkUpgradeSchemas(const QSqlDatabase &db, const std::function<bool(const QString &)> &visit)
 {
     for (const char *statement : firstLibraryTables) {
         if (!execute(db, QLatin1String(statement)))
             return false;
     }
-    if (!visit())
+    if (!visit(QString()))
         return false;
     for (const UpgradeStep &step : upgradeSteps()) {
         if (!step.apply(db, QString()))
@@ -271,7 +305,7 @@ bool LifecycleDetail::walkUpgradeSchemas(const QSqlDatabase &db, const std::func
                     return false;
             }
         }
-        if (!visit())
+        if (!visit(QLatin1String(step.version)))
             return false;
     }
     return true;
@@ -336,56 +370,46 @@ bool LifecycleDetail::upgradeLibraryDatabase(const QString &libraryPath, bool re
         return false;
     }
 
-    bool result = true;
     OwnedConnection connection = OwnedConnection::forFile(databaseFile);
     QSqlDatabase &db = connection.db();
     if (!connection.isOpen()) {
         QLOG_ERROR().noquote() << "Database upgrade failed: unable to open" << databaseFile;
-        result = false;
-    } else {
-        // Outside the transaction: SQLite ignores this pragma inside one.
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-        if (!db.transaction()) {
-            QLOG_ERROR().noquote() << "Failed to start transaction for database update";
-            db.rollback();
-            result = false;
-        } else {
-            const QList<UpgradeStep> &steps = upgradeSteps();
-            for (qsizetype i = 0; i < steps.size(); ++i) {
-                const UpgradeStep &step = steps.at(i);
-                if (DatabaseLifecycle::compareVersions(version, QLatin1String(step.version)) >= 0)
-                    continue;
-                // The entry migration converts complete old tables only.
-                if (i == steps.size() - 1 && !result)
-                    continue;
-                result = step.apply(db, libraryPath) && result;
-            }
-
-            // Whatever the version: a database of this version made before
-            // the parent indexes existed gets them here.
-            if (result)
-                result = DataBaseManagement::createParentIndexes(db);
-
-            if (result && DatabaseLifecycle::compareVersions(version, QStringLiteral("9.5.0")) < 0)
-                DBHelper::updateChildrenInfo(db);
-
-            if (result) {
-                QSqlQuery update(db);
-                update.prepare(QStringLiteral("UPDATE db_info SET version = :version"));
-                update.bindValue(QStringLiteral(":version"), QLatin1String(DataBaseManagement::currentDatabaseVersion));
-                if (update.exec() && update.numRowsAffected() > 0) {
-                    if (!db.commit()) {
-                        QLOG_ERROR().noquote() << "Failed to commit transaction for database update";
-                        result = false;
-                    }
-                } else {
-                    result = false;
-                }
-            }
-            if (!result)
-                db.rollback();
-        }
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        return false;
     }
+    // Outside the transaction: SQLite ignores this pragma inside one.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    bool result = false;
+    if (!db.transaction()) {
+        QLOG_ERROR().noquote() << "Failed to start transaction for database update";
+        db.rollback();
+    } else {
+        result = applyUpgrade(db, version, libraryPath);
+        if (result && !db.commit()) {
+            QLOG_ERROR().noquote() << "Failed to commit transaction for database update";
+            result = false;
+        }
+        if (!result)
+            db.rollback();
+    }
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    return result;
+}
+
+bool LifecycleDetail::upgradeSucceedsOn(const QString &databaseFile, const QString &libraryPath)
+{
+    const QString version = DatabaseLifecycle::checkValidDB(databaseFile);
+    if (DatabaseLifecycle::compareVersions(version, QLatin1String(DataBaseManagement::currentDatabaseVersion)) > 0)
+        return false;
+    OwnedConnection connection = OwnedConnection::forFile(databaseFile);
+    QSqlDatabase &db = connection.db();
+    if (!connection.isOpen())
+        return false;
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    bool result = db.transaction();
+    if (result)
+        result = applyUpgrade(db, version, libraryPath);
+    // A trial only: nothing of it stays.
+    db.rollback();
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     return result;
 }

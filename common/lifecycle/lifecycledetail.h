@@ -16,12 +16,19 @@ namespace LifecycleDetail {
 // so that its own marker and rollback copy stay in place until it finishes.
 bool upgradeLibraryDatabase(const QString &libraryPath, bool recoverInterruptedRestore);
 
+// Runs the upgrade of upgradeLibraryDatabase on the database file inside a
+// transaction it then rolls back, with no backup: whether the upgrade would
+// succeed, the file left as it was. libraryPath gives the covers the steps
+// read.
+bool upgradeSucceedsOn(const QString &databaseFile, const QString &libraryPath);
+
 // The schemas library databases of every older version had, as the upgrades
 // know them, built one after the other on the empty database given: the
 // first tables, then what each upgrade step left (with the indexes the
-// programs of that version made beside it). visit sees each in turn; false
+// programs of that version made beside it). visit sees each in turn, with
+// the version of the step that left it (empty for the first tables); false
 // from it, or a statement that fails, ends the walk with false.
-bool walkUpgradeSchemas(const QSqlDatabase &db, const std::function<bool()> &visit);
+bool walkUpgradeSchemas(const QSqlDatabase &db, const std::function<bool(const QString &version)> &visit);
 
 // The restore of restoreDatabase. preserveInvalidCurrent copies an invalid
 // live database to the "recovery" folder before it is replaced; the salvage,

@@ -73,6 +73,7 @@ private slots:
     void changedFileKeepsItsMetadata();
     void newerDateOnly();
     void createOverAnExistingLibraryUpdates();
+    void createOverADatabaseWithoutItsTablesStartsAnew();
     void unreadableDatabaseIsLeftAlone();
     void folderUpdateWithUnknownComponents();
     void updateStoresNewFilesAsACreateWould();
@@ -278,6 +279,36 @@ void TestLibraryCreator::createOverAnExistingLibraryUpdates()
     QCOMPARE(run(creator).created, 1);
     QVERIFY(creator.damagedDatabaseCopy().isEmpty());
     QCOMPARE(QDir(libraryDataFolderPath(library) + QStringLiteral("/recovery")).entryList(QDir::Files).size(), 1);
+}
+
+// A database that reads but lacks a table of its version (a restored backup
+// without it) is no library an update could fill: the creation keeps it
+// aside, as a damaged one, and makes a new one, where an update refuses it.
+void TestLibraryCreator::createOverADatabaseWithoutItsTablesStartsAnew()
+{
+    const QString library = newLibrary(QStringLiteral("tableless"));
+    QVERIFY(writeCbz(library + QStringLiteral("/a.cbz"), 1, 31));
+    QVERIFY(writeCbz(library + QStringLiteral("/b.cbz"), 1, 32));
+    LibraryCreator creator(m_settings.get());
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    QCOMPARE(run(creator).created, 1);
+    QVERIFY(exec(library, QStringLiteral("DROP TABLE comic")));
+
+    creator.updateLibrary(library, libraryDataFolderPath(library));
+    Outcome outcome = run(creator);
+    QCOMPARE(outcome.updated, 0);
+    QCOMPARE(outcome.failures.size(), 1);
+    QVERIFY2(outcome.failures.first().startsWith(QStringLiteral("The library database lacks the table \"comic\"")),
+             qPrintable(outcome.failures.first()));
+    QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*) FROM comic")), QStringList { QStringLiteral("<failed>") });
+
+    creator.createLibrary(library, libraryDataFolderPath(library));
+    outcome = run(creator);
+    QCOMPARE(outcome.failures, QStringList());
+    QCOMPARE(outcome.created, 1);
+    QCOMPARE(rows(library, QStringLiteral("SELECT COUNT(*) FROM comic")), QStringList { QStringLiteral("2") });
+    QVERIFY(!creator.damagedDatabaseCopy().isEmpty());
+    QVERIFY(QFileInfo::exists(creator.damagedDatabaseCopy()));
 }
 
 void TestLibraryCreator::unreadableDatabaseIsLeftAlone()

@@ -1,17 +1,19 @@
 #include "libraryfixtures.h"
-#include "serverrun.h"
 #include "lifecycle/databaselifecycle.h"
 #include "lifecyclefixtures.h"
 #include "oldlibrarydatabase.h"
+#include "serverrun.h"
 
 #include "lifecycle/librarymaintenancelock.h"
 #include "protocol/localsocketprotocol.h"
 #include "util/librarypaths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +51,10 @@ private slots:
 
     void restoreRefusedWhileAnotherProgramRuns();
     void restoreOfOlderBackupIsUpgraded();
+    void refusedRestoreLeavesBackupsAsTheyWere_data();
+    void refusedRestoreLeavesBackupsAsTheyWere();
+    void updateOfDatabaseWithoutItsTablesFails_data();
+    void updateOfDatabaseWithoutItsTablesFails();
 
     void repairLibraryDb_data();
     void repairLibraryDb();
@@ -102,15 +108,15 @@ void TestMaintenanceCommands::repairMendsRowsAndReportsFailuresAndMissingFiles()
 
     const Run run = runServer({ "repair-library", library() });
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.lines(), QStringList({ "Repairing comics...", "Repaired: 1", "Failed: 1", "Missing files: 1",
-                                        "  /c1.cbz" }));
+    QCOMPARE(run.lines(),
+             QStringList({ "Repairing comics...", "Repaired: 1", "Failed: 1", "Missing files: 1", "  /c1.cbz" }));
     QCOMPARE(value("SELECT numPages FROM comic_info ci JOIN comic c ON c.comicInfoId = ci.id WHERE c.fileName = "
                    "'c0.cbz'")
                      .toInt(),
              2);
-    const QString hash =
-            value("SELECT hash FROM comic_info ci JOIN comic c ON c.comicInfoId = ci.id WHERE c.fileName = 'c0.cbz'")
-                    .toString();
+    const QString hash
+            = value("SELECT hash FROM comic_info ci JOIN comic c ON c.comicInfoId = ci.id WHERE c.fileName = 'c0.cbz'")
+                      .toString();
     QVERIFY(QFileInfo::exists(coverPathForComicHash(libraryDataFolderPath(library()), hash)));
     // Nothing of the cover swap is left, and the database was backed up first.
     QCOMPARE(QDir(covers).entryList(QDir::Files), QStringList { hash + ".jpg" });
@@ -125,8 +131,10 @@ void TestMaintenanceCommands::repairAndRescanWaitForAnotherOwnersLock_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("errorLineStart");
-    QTest::newRow("repair") << "repair-library" << "";
-    QTest::newRow("rescan") << "rescan-xml-info" << "XML rescan failed: ";
+    QTest::newRow("repair") << "repair-library"
+                            << "";
+    QTest::newRow("rescan") << "rescan-xml-info"
+                            << "XML rescan failed: ";
 }
 
 void TestMaintenanceCommands::repairAndRescanWaitForAnotherOwnersLock()
@@ -144,8 +152,7 @@ void TestMaintenanceCommands::repairAndRescanWaitForAnotherOwnersLock()
     const QStringList lines = run.lines();
     QVERIFY2(lines.size() >= 3, qPrintable(run.out));
     QCOMPARE(lines.last(), lockAdvice);
-    QVERIFY2(lines.at(1).startsWith(errorLineStart) && lines.at(1).size() > errorLineStart.size(),
-             qPrintable(run.out));
+    QVERIFY2(lines.at(1).startsWith(errorLineStart) && lines.at(1).size() > errorLineStart.size(), qPrintable(run.out));
     QVERIFY(!run.out.contains("Repaired: "));
     QCOMPARE(LifecycleFixtures::readFile(database()), before);
 }
@@ -313,6 +320,86 @@ void TestMaintenanceCommands::restoreOfOlderBackupIsUpgraded()
     QCOMPARE(value("SELECT COUNT(*) FROM comic").toInt(), 3);
 }
 
+void TestMaintenanceCommands::refusedRestoreLeavesBackupsAsTheyWere_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("without comic") << "DROP TABLE comic"
+                                   << "\"comic\"";
+    QTest::newRow("claiming 7.0.0") << "UPDATE db_info SET version = '7.0.0'"
+                                    << "7.0.0";
+}
+
+void TestMaintenanceCommands::refusedRestoreLeavesBackupsAsTheyWere()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, named);
+    createLibrary();
+    const QString backup = m_dir->filePath("b.tdb");
+    QVERIFY(runServer({ "backup-library", library(), backup }).exitCode == 0);
+    QCOMPARE(FixtureConnection(backup).exec({ change }), QString());
+    // Three earlier restores left their before-restore backups.
+    const QDir backups(libraryDataFolderPath(library()) + QStringLiteral("/backups"));
+    QVERIFY(QDir().mkpath(backups.path()));
+    for (int day = 1; day <= 3; ++day)
+        QVERIFY(QFile::copy(
+                database(),
+                backups.filePath(QStringLiteral("library-2026010%1-120000-db-10.5.0-before-restore.tdb").arg(day))));
+    const auto content = [&backups] {
+        QMap<QString, QByteArray> files;
+        for (const QString &name : backups.entryList(QDir::Files | QDir::Hidden))
+            files.insert(name,
+                         QCryptographicHash::hash(LifecycleFixtures::readFile(backups.filePath(name)),
+                                                  QCryptographicHash::Sha256)
+                                 .toHex());
+        return files;
+    };
+    const QMap<QString, QByteArray> backupsBefore = content();
+    const QByteArray before = LifecycleFixtures::readFile(database());
+
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const Run run = runServer({ "restore-library", library(), backup });
+        QCOMPARE(content(), backupsBefore);
+        QCOMPARE(LifecycleFixtures::readFile(database()), before);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.startsWith("Restore failed: ") && run.out.contains(named), qPrintable(run.out));
+    }
+}
+
+void TestMaintenanceCommands::updateOfDatabaseWithoutItsTablesFails_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no tables") << QString()
+                               << QStringLiteral("The library database has no tables: %1. Its creation did not "
+                                                 "finish; recreate the library (or restore a backup) before updating.");
+    QTest::newRow("without comic") << "DROP TABLE comic"
+                                   << QStringLiteral("The library database lacks the table \"comic\" and the trigger "
+                                                     "\"comic_delete_last_known_file\" of a library database of "
+                                                     "version 10.5.0: %1. Restore a backup or recreate the library "
+                                                     "before updating.");
+}
+
+// An update over a database without the tables it writes to would store
+// nothing and report success.
+void TestMaintenanceCommands::updateOfDatabaseWithoutItsTablesFails()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    createLibrary();
+    if (change.isEmpty())
+        QVERIFY(LibraryFixtures::writeFile(database(), QByteArray()));
+    else
+        QCOMPARE(FixtureConnection(database()).exec({ change }), QString());
+    const QByteArray before = LifecycleFixtures::readFile(database());
+
+    const Run run = runServer({ "update-library", library() });
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains("Error updating library! " + message.arg(database())), qPrintable(run.out));
+    QVERIFY2(run.lines().constLast() == "Failed.", qPrintable(run.out));
+    QCOMPARE(LifecycleFixtures::readFile(database()), before);
+}
+
 void TestMaintenanceCommands::repairLibraryDb_data()
 {
     QTest::addColumn<QString>("damage");
@@ -362,7 +449,8 @@ void TestMaintenanceCommands::repairLibraryDb()
     QVERIFY2(!lines.isEmpty() && lines.first().startsWith(firstLine), qPrintable(run.out));
     // A table page that cannot be read costs its rows, and says so.
     if (damage == "page") {
-        QCOMPARE(lines.value(1), QStringLiteral("Rows that could not be read were left out: comic_info 40 rows, comic 40 rows"));
+        QCOMPARE(lines.value(1),
+                 QStringLiteral("Rows that could not be read were left out: comic_info 40 rows, comic 40 rows"));
         lines.removeAt(1);
     }
     QCOMPARE(lines.size() > 1 && lines.at(1).startsWith("The damaged original was preserved at: "), preserved);
@@ -371,7 +459,8 @@ void TestMaintenanceCommands::repairLibraryDb()
     if (exitCode == 0)
         QVERIFY(DatabaseLifecycle::isLibraryDatabaseValid(library()));
     else
-        QCOMPARE(lines.last(), QStringLiteral("You can restore a backup with restore-library or recreate the library."));
+        QCOMPARE(lines.last(),
+                 QStringLiteral("You can restore a backup with restore-library or recreate the library."));
 }
 
 void TestMaintenanceCommands::staleLockOfAnotherComputer_data()

@@ -3,15 +3,20 @@
 #include "oldlibrarydatabase.h"
 
 #include "lifecycle/librarymaintenancelock.h"
+#include "lifecycle/lifecycleclock.h"
+#include "permissionoverride.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <optional>
 #include <string>
 
 using namespace LifecycleFixtures;
@@ -28,6 +33,8 @@ private slots:
     void newerBackupRefused();
     void backupWithForeignSchemaRefused_data();
     void backupWithForeignSchemaRefused();
+    void refusedBackupWritesNothing_data();
+    void refusedBackupWritesNothing();
     void everyBackupOfOursRestores_data();
     void everyBackupOfOursRestores();
     void restoreIntoLibraryWithoutDatabase();
@@ -50,6 +57,18 @@ private:
     QStringList dataFolderFiles() const
     {
         return QDir(libraryDataFolderPath(library())).entryList(QDir::Files, QDir::Name);
+    }
+    QString backupsFolder() const { return libraryDataFolderPath(library()) + QStringLiteral("/backups"); }
+    // Every file of the backups folder with a digest of its bytes.
+    QMap<QString, QByteArray> backupsFolderContent() const
+    {
+        QMap<QString, QByteArray> content;
+        const QDir folder(backupsFolder());
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            content.insert(
+                    name,
+                    QCryptographicHash::hash(readFile(folder.filePath(name)), QCryptographicHash::Sha256).toHex());
+        return content;
     }
     int comicCount(const QString &file) const
     {
@@ -220,6 +239,79 @@ void TestDatabaseRestore::backupWithForeignSchemaRefused()
     QCOMPARE(comicCount(live()), 3);
 }
 
+void TestDatabaseRestore::refusedBackupWritesNothing_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QStringList>("named");
+    // What a backup lacks of the tables and triggers of its version.
+    QTest::newRow("without comic") << QString() << QStringList { QStringLiteral("DROP TABLE comic") }
+                                   << QStringList { QStringLiteral("\"comic\"") };
+    QTest::newRow("without label and label_entry")
+            << QString() << QStringList { QStringLiteral("DROP TABLE label_entry"), QStringLiteral("DROP TABLE label") }
+            << QStringList { QStringLiteral("\"label\""), QStringLiteral("\"label_entry\"") };
+    QTest::newRow("without smart_list") << QString() << QStringList { QStringLiteral("DROP TABLE smart_list") }
+                                        << QStringList { QStringLiteral("\"smart_list\"") };
+    QTest::newRow("without folder_placeholder")
+            << QString() << QStringList { QStringLiteral("DROP TABLE folder_placeholder") }
+            << QStringList { QStringLiteral("\"folder_placeholder\"") };
+    QTest::newRow("without the last known file trigger")
+            << QString() << QStringList { QStringLiteral("DROP TRIGGER comic_delete_last_known_file") }
+            << QStringList { QStringLiteral("\"comic_delete_last_known_file\"") };
+    QTest::newRow("9.16.0 without comic_label")
+            << QStringLiteral("9.16.0") << QStringList { QStringLiteral("DROP TABLE comic_label") }
+            << QStringList { QStringLiteral("\"comic_label\"") };
+    QTest::newRow("tables of 10.5.0 claiming 9.16.0")
+            << QString() << QStringList { QStringLiteral("UPDATE db_info SET version = '9.16.0'") }
+            << QStringList { QStringLiteral("\"comic_label\""), QStringLiteral("\"comic_reading_list\"") };
+    // Every table of 7.0.0 is there, but its upgrade adds columns the tables
+    // have already.
+    QTest::newRow("tables of 10.5.0 claiming 7.0.0")
+            << QString() << QStringList { QStringLiteral("UPDATE db_info SET version = '7.0.0'") }
+            << QStringList { QStringLiteral("7.0.0") };
+}
+
+// A backup that is refused leaves the library as it was: its database, and
+// its backups folder with every earlier backup, none written, none pruned,
+// however often it is tried.
+void TestDatabaseRestore::refusedBackupWritesNothing()
+{
+    QFETCH(QString, version);
+    QFETCH(QStringList, statements);
+    QFETCH(QStringList, named);
+    QString backup = m_dir->filePath(QStringLiteral("backup.tdb"));
+    if (version.isEmpty())
+        backup = makeBackup(QStringLiteral("backup.tdb"));
+    else
+        QCOMPARE(buildOldDatabase(backup, version), QString());
+    QVERIFY(!backup.isEmpty());
+    QCOMPARE(FixtureConnection(backup).exec(statements), QString());
+    QVERIFY(DatabaseLifecycle::validateDatabase(backup));
+
+    // The before-restore backups of three earlier restores, and a manual one.
+    QVERIFY(QDir().mkpath(backupsFolder()));
+    for (int day = 1; day <= 3; ++day)
+        QVERIFY(QFile::copy(
+                live(),
+                backupsFolder() + QStringLiteral("/library-2026010%1-120000-db-10.5.0-before-restore.tdb").arg(day)));
+    QVERIFY(QFile::copy(live(), backupsFolder() + QStringLiteral("/library-20260104-120000-db-10.5.0-manual.tdb")));
+    const QMap<QString, QByteArray> backupsBefore = backupsFolderContent();
+    const QByteArray before = readFile(live());
+    const QStringList filesBefore = dataFolderFiles();
+
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
+        QCOMPARE(backupsFolderContent(), backupsBefore);
+        QCOMPARE(readFile(live()), before);
+        QCOMPARE(dataFolderFiles(), filesBefore);
+        QCOMPARE(result.status, int(DatabaseRestoreResult::InvalidBackup));
+        for (const QString &name : named)
+            QVERIFY2(result.message.contains(name), qPrintable(result.message));
+        QVERIFY(!result.upgraded);
+    }
+    QCOMPARE(comicCount(live()), 3);
+}
+
 void TestDatabaseRestore::everyBackupOfOursRestores_data()
 {
     QTest::addColumn<QString>("version");
@@ -353,18 +445,39 @@ void TestDatabaseRestore::olderBackupIsUpgraded()
 
 void TestDatabaseRestore::failedUpgradePutsPreviousBack()
 {
-    // Claims 9.16.0 but already has the entry tables: the last step fails.
-    const QString backup = makeBackup(QStringLiteral("backup.tdb"));
-    QCOMPARE(FixtureConnection(backup).exec({ QStringLiteral("UPDATE db_info SET version = '9.16.0'") }), QString());
+    // The restored database is upgraded after its backup, and that backup
+    // fails: the backups folder is read-only from then on.
+    const QString backup = m_dir->filePath(QStringLiteral("old backup.tdb"));
+    QCOMPARE(buildOldDatabase(backup, QStringLiteral("9.16.0")), QString());
     const QByteArray before = readFile(live());
+    std::optional<TestSupport::WithoutPermissionOverride> asOtherUser;
+    // Backups ask the clock for their names: once the before-restore backup
+    // is in place, the next one is the upgrade's.
+    LifecycleClock::setCurrentDateTimeForTesting([&]() {
+        if (!asOtherUser && !backups().isEmpty()) {
+            asOtherUser.emplace();
+            QFile::setPermissions(backupsFolder(), QFile::ReadOwner | QFile::ExeOwner);
+        }
+        return QDateTime::currentDateTime();
+    });
 
     const DatabaseRestoreResult result = DatabaseLifecycle::restoreDatabase(library(), backup);
+    LifecycleClock::setCurrentDateTimeForTesting({});
+    const bool permissionsBound = asOtherUser && asOtherUser->active();
+    asOtherUser.reset();
+    QVERIFY(QFile::setPermissions(backupsFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    if (!permissionsBound)
+        QSKIP("folder rights cannot be taken away here");
+
     QCOMPARE(result.status, int(DatabaseRestoreResult::Failed));
     QCOMPARE(result.message, QStringLiteral("Unable to upgrade the restored database"));
     QVERIFY(!result.upgraded);
     QCOMPARE(readFile(live()), before);
     QCOMPARE(comicCount(live()), 3);
     QCOMPARE(dataFolderFiles(), QStringList { QStringLiteral("library.tdb") });
+    // The before-restore backup of the previous database stays.
+    QCOMPARE(backups().size(), 1);
+    QVERIFY(backups().constFirst().endsWith(QStringLiteral("-db-10.5.0-before-restore.tdb")));
 }
 
 void TestDatabaseRestore::busyLibrary()
