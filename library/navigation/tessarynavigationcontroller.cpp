@@ -61,7 +61,7 @@ void TessaryNavigationController::setupConnections()
     connect(grid, &GridComicsView::listCardOpened, this, &TessaryNavigationController::openListCard);
     ReadingListModel *lists = m_context->readingListModel();
     connect(lists, &QAbstractItemModel::rowsMoved, this, &TessaryNavigationController::refreshIfListFolderShown);
-    connect(lists, &QAbstractItemModel::dataChanged, this, &TessaryNavigationController::refreshIfListFolderShown);
+    connect(lists, &QAbstractItemModel::dataChanged, this, &TessaryNavigationController::listDataChanged);
     connect(m_context->historyController(), &TessaryHistoryController::modelIndexSelected, this,
             &TessaryNavigationController::selectedIndexFromHistory);
     connect(grid, &GridComicsView::folderSelected, this, &TessaryNavigationController::navigateToFolder);
@@ -496,4 +496,12 @@ void TessaryNavigationController::refreshIfListFolderShown()
         return;
     if (dynamic_cast<const ListFolderItem *>(ReadingListModel::itemOf(current)))
         refreshCurrentSource();
+}
+
+void TessaryNavigationController::listDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (viewsShowLibraryModels() && m_shownList.isValid() && m_shownList.parent() == topLeft.parent()
+        && m_shownList.row() >= topLeft.row() && m_shownList.row() <= bottomRight.row())
+        m_context->setToolbarTitle(m_shownList);
+    refreshIfListFolderShown();
 }

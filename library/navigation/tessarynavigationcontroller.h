@@ -64,6 +64,9 @@ public slots:
 
 private slots:
     void refreshIfListFolderShown();
+    // A rename of the list shown (a reading list or label: those are not
+    // reloaded for it) retitles the content header.
+    void listDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
 
 private:
     void setupConnections();

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
+#include <QFocusEvent>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -38,6 +39,14 @@ struct TreeFixture
 
     TreeFixture()
     {
+        fill();
+        tree.setModel(&model);
+        tree.resize(200, 300);
+        tree.show();
+    }
+
+    void fill()
+    {
         auto *a = new QStandardItem(QStringLiteral("A"));
         a->appendRow(new QStandardItem(QStringLiteral("a1")));
         a->appendRow(new QStandardItem(QStringLiteral("a2")));
@@ -46,9 +55,6 @@ struct TreeFixture
         model.appendRow(a);
         model.appendRow(b);
         model.appendRow(new QStandardItem(QStringLiteral("C")));
-        tree.setModel(&model);
-        tree.resize(200, 300);
-        tree.show();
     }
 
     QModelIndex folder(int row) const { return model.index(row, 0); }
@@ -121,6 +127,27 @@ private slots:
         f.tree.setCurrentIndex(f.folder(0));
         QCOMPARE(changed.count(), 3);
         QCOMPARE(changed.at(2).at(0).value<QModelIndex>(), f.folder(0));
+    }
+
+    // A reset leaves the tree without a current row, and the next focus-in
+    // that is not a click makes the first row current: no one chose it. The
+    // keys after it are reported as before.
+    void theRowAFocusInMakesCurrentIsNotReported()
+    {
+        TreeFixture f;
+        f.tree.setCurrentIndex(f.folder(2));
+        f.model.clear();
+        f.fill();
+        QVERIFY(!f.tree.currentIndex().isValid());
+        QSignalSpy changed(&f.tree, &TessaryTreeView::currentIndexChanged);
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(&f.tree, &focusIn);
+        QCOMPARE(f.tree.currentIndex(), f.folder(0));
+        QCOMPARE(changed.count(), 0);
+        f.tree.setFocus();
+        QTest::keyClick(&f.tree, Qt::Key_Down);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).value<QModelIndex>(), f.folder(1));
     }
 
     // The owner's menu opens on the right press and takes the release: the

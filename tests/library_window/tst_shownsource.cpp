@@ -2,20 +2,23 @@
 // bar, whichever way it was reached: the lists tree's context menu entries
 // with their dialogs answered, and the side bar's buttons for a new label or
 // smart list, each used with the mouse as a person does while a folder is
-// shown. Screenshots of each final state are kept for a person.
+// shown; a smart list's preview while the folders tree has the focus; the
+// lists' rename button on the list shown. Screenshots of each final state
+// are kept for a person.
 
 #include "windowfixture.h"
 
 #include "menuprobe.h"
 
 #include "cbl/cblimportdialog.h"
-#include "comic_management/comicmanagementcoordinator.h"
 #include "cbl/cblimportmodel.h"
+#include "comic_management/comicmanagementcoordinator.h"
 #include "gui/widgets/tessarytitledtoolbar.h"
 #include "properties_dialog/propertiesdialog.h"
 #include "reading_lists/addlabeldialog.h"
 #include "reading_lists/readinglistmanagementcoordinator.h"
 #include "reading_lists/smartlistdialog.h"
+#include "search_coordinator/librarysearchcoordinator.h"
 #include "support/displaytest.h"
 #include "support/modalanswer.h"
 #include "support/windowwait.h"
@@ -368,7 +371,138 @@ private slots:
         QCOMPARE(comics->sourceId(), f.ids.value(listShown ? QStringLiteral("Alpha") : QStringLiteral("Vol 1")));
         QCoreApplication::processEvents();
         QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("shown-source-") + actionName(action)
-                                                         + (listShown ? QStringLiteral("-list-shown") : QString())).isEmpty());
+                                             + (listShown ? QStringLiteral("-list-shown") : QString()))
+                         .isEmpty());
+    }
+
+    void smartListPreviewLeavesTheShownFolder_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Save") << QStringLiteral("Save");
+        QTest::newRow("Cancel") << QStringLiteral("Cancel");
+    }
+
+    // The preview narrows the folders tree, which leaves it without a
+    // current row; when the dialog closes the tree takes the focus back and
+    // Qt makes the narrowed tree's first row current. That row is no one's
+    // choice: the folder shown before comes back, named, marked and
+    // recorded, and the keys still move through the tree.
+    void smartListPreviewLeavesTheShownFolder()
+    {
+        QFETCH(QString, button);
+        WindowFixture f;
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        QTreeView *lists = f.window->parts().sideBar->readingListsView();
+        lists->expandAll();
+        const QModelIndex alpha = f.proxyList(ReadingListModel::ReadingListType, "Alpha");
+        clickThroughWindow(lists->viewport(), Qt::LeftButton, lists->visualRect(alpha).center());
+        QTRY_COMPARE(f.title(), QStringLiteral("Alpha"));
+        const QModelIndex shownFolder = f.proxyFolder("Vol 1");
+        f.foldersTree()->scrollTo(shownFolder);
+        clickThroughWindow(f.foldersTree()->viewport(), Qt::LeftButton,
+                           f.foldersTree()->visualRect(shownFolder).center());
+        QTRY_COMPARE(f.title(), QStringLiteral("Vol 1"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.foldersTree()->hasFocus(), TestSupport::windowWaitMs);
+
+        LibrarySearchCoordinator *search = f.window->parts().searchCoordinator;
+        FolderModelProxy *folderProxy = f.window->parts().folderProxy;
+        QString narrowedFirst;
+        bool previewed = false;
+        ModalAnswer::Scope answers;
+        answers.when<SmartListDialog>(std::function<void(SmartListDialog *)>([&](SmartListDialog *dialog) {
+            QTest::keyClicks(accessiblyNamed<QLineEdit>(dialog, QStringLiteral("Name")), QStringLiteral("Fresh"));
+            QTest::keyClicks(accessiblyNamed<QLineEdit>(dialog, QStringLiteral("Search")), QStringLiteral("child"));
+            previewed = QTest::qWaitFor([&] { return search->searchResultsShown() && folderProxy->isFilterEnabled(); },
+                                        60000);
+            narrowedFirst = folderProxy->index(0, 0).data().toString();
+            QTest::mouseClick(buttonWithText(dialog, button), Qt::LeftButton);
+        }));
+        QToolButton *newMenu = listsTitleButton(f, f.window->parts().actions->newListMenuAction);
+        QVERIFY(newMenu);
+        QVERIFY(clickMenuEntry([&] { clickThroughWindow(newMenu, Qt::LeftButton, newMenu->rect().center()); },
+                               QStringLiteral("New smart list...")));
+        QTRY_VERIFY_WITH_TIMEOUT(answers.allGiven(), TestSupport::windowWaitMs);
+        QVERIFY(previewed);
+        // The narrowed tree began with another folder than the one shown.
+        QCOMPARE(narrowedFirst, QStringLiteral("Parents"));
+        // The preview ends once the field's own (empty) text is searched.
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget() && f.foldersTree()->hasFocus()
+                                         && !search->searchResultsShown() && !folderProxy->isFilterEnabled(),
+                                 TestSupport::windowWaitMs);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(listNamed(f.window->parts().readingListModel, QStringLiteral("Fresh")),
+                 button == QStringLiteral("Save"));
+        QCOMPARE(f.title(), QStringLiteral("Vol 1"));
+        QCOMPARE(selectedNames(f.foldersTree()), QStringList { QStringLiteral("Vol 1") });
+        QCOMPARE(selectedNames(lists), QStringList());
+        QCOMPARE(f.foldersTree()->currentIndex(), f.proxyFolder("Vol 1"));
+        ComicModel *comics = f.window->parts().comicModel;
+        QCOMPARE(f.shown(), QStringLiteral("comics"));
+        QCOMPARE(comics->mode(), ComicModel::Folder);
+        QCOMPARE(comics->sourceId(), f.ids.value(QStringLiteral("Vol 1")));
+        TessaryHistoryController *history = f.window->parts().historyController;
+        QCOMPARE(QModelIndex(history->currentSourceContainer().sourceModelIndex), f.folder("Vol 1"));
+        QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("smart-list-preview-") + button.toLower()).isEmpty());
+
+        // A key still chooses: the folder above is shown and recorded.
+        QTest::keyClick(f.foldersTree(), Qt::Key_Up);
+        QCOMPARE(f.foldersTree()->currentIndex(), f.proxyFolder("Series"));
+        QCOMPARE(f.title(), QStringLiteral("Series"));
+        QCOMPARE(f.shown(), QStringLiteral("folders grid"));
+        QCOMPARE(QModelIndex(history->currentSourceContainer().sourceModelIndex), f.folder("Series"));
+    }
+
+    void renamedShownListIsTitled_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("renamed");
+        QTest::addColumn<int>("mode");
+        // The reading list's new name moves it past its sibling "Beta".
+        QTest::newRow("reading list") << int(ReadingListModel::ReadingListType) << QStringLiteral("Alpha")
+                                      << QStringLiteral("Zeta") << int(ComicModel::ReadingList);
+        QTest::newRow("label") << int(ReadingListModel::LabelType) << QStringLiteral("label") << QStringLiteral("Soon")
+                               << int(ComicModel::Label);
+    }
+
+    // The list shown, renamed with the rename button of the lists' title:
+    // the header names it by its new name, and it stays shown and marked.
+    void renamedShownListIsTitled()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, name);
+        QFETCH(QString, renamed);
+        QFETCH(int, mode);
+        WindowFixture f;
+        QVERIFY(DisplayTest::showAndWait(f.window.get()));
+        QTreeView *lists = f.window->parts().sideBar->readingListsView();
+        lists->expandAll();
+        const QModelIndex list = f.proxyList(type, name.toLatin1().constData());
+        QVERIFY(list.isValid());
+        const QString shownName = list.data().toString();
+        lists->scrollTo(list);
+        clickThroughWindow(lists->viewport(), Qt::LeftButton, lists->visualRect(list).center());
+        QTRY_COMPARE(f.title(), shownName);
+
+        ModalAnswer::Scope answers;
+        const auto box = answers.fillInput(renamed);
+        QToolButton *rename = listsTitleButton(f, f.window->parts().actions->renameListAction);
+        QVERIFY(rename);
+        QVERIFY(rename->isEnabled());
+        clickThroughWindow(rename, Qt::LeftButton, rename->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(box->seen, TestSupport::windowWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listNamed(f.window->parts().readingListModel, renamed), TestSupport::windowWaitMs);
+        QCOMPARE(box->inputText, shownName);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(f.title(), renamed);
+        QCOMPARE(selectedNames(lists), QStringList { renamed });
+        QCOMPARE(selectedNames(f.foldersTree()), QStringList());
+        ComicModel *comics = f.window->parts().comicModel;
+        QCOMPARE(int(comics->mode()), mode);
+        QCOMPARE(comics->sourceId(), f.ids.value(name));
+        QVERIFY(!DisplayTest::saveScreenshot(QStringLiteral("renamed-shown-") + name.toLower()).isEmpty());
     }
 
     void noListLooksHighlightedWhereThePointerRests_data()
@@ -378,10 +512,10 @@ private slots:
         QTest::addColumn<QString>("shot");
         // The New menu drops down over the lists tree: its entries leave
         // the pointer over a row when they are clicked.
-        QTest::newRow("New menu -> New reading list") << QStringLiteral("New reading list") << true
-                                                << QStringLiteral("new-reading-list");
-        QTest::newRow("New menu -> New smart list...") << QStringLiteral("New smart list...") << true
-                                                  << QStringLiteral("new-smart-list");
+        QTest::newRow("New menu -> New reading list")
+                << QStringLiteral("New reading list") << true << QStringLiteral("new-reading-list");
+        QTest::newRow("New menu -> New smart list...")
+                << QStringLiteral("New smart list...") << true << QStringLiteral("new-smart-list");
         // The label button sits in the lists' title, above the tree.
         QTest::newRow("new label button") << QString() << false << QStringLiteral("new-label");
     }
@@ -423,7 +557,8 @@ private slots:
             answers.fillInput(QStringLiteral("Fresh"));
         }
         LibraryWindowActions *actions = f.window->parts().actions;
-        QToolButton *button = listsTitleButton(f, entry.isEmpty() ? actions->addLabelAction : actions->newListMenuAction);
+        QToolButton *button
+                = listsTitleButton(f, entry.isEmpty() ? actions->addLabelAction : actions->newListMenuAction);
         QVERIFY(button);
         if (entry.isEmpty())
             QVERIFY(clickWithPointer(button, button->rect().center()));

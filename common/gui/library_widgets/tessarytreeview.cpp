@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 namespace {
 constexpr int expandDelayMs = 500;
@@ -41,8 +42,19 @@ void TessaryTreeView::expandCurrent()
 void TessaryTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTreeView::currentChanged(current, previous);
-    if (!m_pressed)
+    if (!m_pressed && !m_focusingIn)
         emit currentIndexChanged(current);
+}
+
+// A reset of the model leaves the tree without a current item, and the item
+// view's focus-in then makes the first row current. That happens when the
+// tree gets the focus back from a dialog that narrowed it (a smart list's
+// preview of its query): reported, the row would be shown as if chosen, and
+// recorded as the source to return to once the preview ends.
+void TessaryTreeView::focusInEvent(QFocusEvent *event)
+{
+    const QScopedValueRollback focusing(m_focusingIn, true);
+    QTreeView::focusInEvent(event);
 }
 
 void TessaryTreeView::mousePressEvent(QMouseEvent *event)

@@ -10,7 +10,9 @@
 // The base of the side bar's folder and list trees: opens the folder that
 // something is dragged and held over, clears the selection on a click into
 // empty space, and reports the changes of the current item that did not come
-// from a click (keys, code), since clicks are reported by `clicked`.
+// from a click (keys, code), since clicks are reported by `clicked`. The
+// first row Qt makes current on a focus-in, in a tree without a current item,
+// is no one's choice and is not reported.
 class TessaryTreeView
     : public QTreeView
     , protected Themable
@@ -29,6 +31,7 @@ protected slots:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
@@ -44,4 +47,5 @@ private:
     QPoint m_hoverPoint;
     QPoint m_lastHoverGlobal { -1, -1 }; // where the pointer was at the last hover move passed on
     bool m_pressed = false; // a button went down on the view and is not released yet
+    bool m_focusingIn = false; // inside the item view's own focus-in handling
 };
