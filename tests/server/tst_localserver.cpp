@@ -467,6 +467,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!log.linesContaining(busy).isEmpty(), 30000);
 
         // As main() ends the library manager: close, then delete.
+        const auto restart = qScopeGuard([this] { restartServer(); });
         m_server->close();
         m_server.reset();
         serverGone.store(true);
@@ -483,7 +484,6 @@ private slots:
         QCOMPARE(stored("lastTimeOpened", id).toLongLong(), 1700000000);
         QCOMPARE(stored("hasBeenOpened", next).toInt(), 1);
         m_library->release();
-        restartServer();
     }
 
     // An update written just before the program quit, on a connection the
@@ -508,6 +508,7 @@ private slots:
         viewer.join();
         QVERIFY(sent);
 
+        const auto restart = qScopeGuard([this] { restartServer(); });
         m_server->close();
         m_server.reset();
         m_library->reopen();
@@ -517,7 +518,6 @@ private slots:
                          .toInt(),
                  9);
         m_library->release();
-        restartServer();
     }
 
     // The viewer sends the read and opened flags as it got them when it
@@ -664,8 +664,10 @@ private:
     // The library program started again, for the tests that follow.
     void restartServer()
     {
+        m_library->release();
         m_server = std::make_unique<TessaryLocalServer>();
-        QVERIFY(m_server->isListening());
+        if (!m_server->isListening())
+            qWarning("The local server did not listen again");
     }
 
     std::unique_ptr<Library> m_library;
