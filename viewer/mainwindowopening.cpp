@@ -1,10 +1,12 @@
 // How comics get into the window and how the reader moves on to the
 // previous or next one: plain mode from disk, library mode over the
-// library's local socket.
+// library's local socket (and the library's database for a reading state
+// no library program takes).
 
 #include "mainwindowviewer.h"
 
 #include "configuration.h"
+#include "libraryclient/libraryreadingstate.h"
 #include "libraryclient/tessarylocalclient.h"
 #include "opening/folderneighbours.h"
 #include "optionsdialog.h"
@@ -16,6 +18,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+
+#include <optional>
 
 namespace Tessary {
 
@@ -384,13 +388,28 @@ void MainWindowViewer::sendReadingProgress()
 
     const bool lastPageReached = QVariant(currentComicDB.info.currentPage) == currentComicDB.info.numPages
             && currentIndex >= 0 && currentIndex + 1 < siblingComics.size();
+    std::optional<quint64> nextComicId;
+    bool sent = false;
     if (lastPageReached) {
         ComicDB &nextSibling = siblingComics[currentIndex + 1];
         nextSibling.info.hasBeenOpened = true;
-        client->sendComicInfo(libraryId, currentComicDB, nextSibling.id);
+        nextComicId = nextSibling.id;
+        sent = client->sendComicInfo(libraryId, currentComicDB, nextSibling.id);
     } else {
-        client->sendComicInfo(libraryId, currentComicDB);
+        sent = client->sendComicInfo(libraryId, currentComicDB);
     }
+    if (sent)
+        return;
+    // No library program took it: the library manager was closed before
+    // this window. The library's database takes it in its place.
+    if (storeReadingStateInLibrary(libraryId, currentComicDB, nextComicId))
+        return;
+    const QString comicName = currentComicDB.info.getTitleOrFileName(QFileInfo(m_currentComicPath).fileName());
+    QMessageBox::warning(this, tr("Reading progress not saved"),
+                         tr("The page you reached in %1 could not be stored: no library program answered and the "
+                            "library could not be written. Open the comic from TessaryLibrary to go on from there.")
+                                 .arg(comicName),
+                         QMessageBox::Ok);
 }
 
 } // namespace Tessary

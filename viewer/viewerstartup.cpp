@@ -1,5 +1,6 @@
 #include "viewerstartup.h"
 
+#include "libraryclient/libraryprogramslist.h"
 #include "util/programstartup.h"
 
 #include "gui/dialogs/archivelibrarymissing.h"
@@ -51,6 +52,7 @@ QString viewerLogFilePath()
 void prepareViewerApplication()
 {
     prepareProgramNames(QStringLiteral("Tessary"));
+    installLibraryProgramsList();
 
     startProgramThemes(viewerSettingsFilePath(), viewerDataFolderPath());
 }

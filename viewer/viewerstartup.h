@@ -22,6 +22,7 @@ namespace Tessary {
 void prepareViewerProcess();
 
 // Once the application exists: its names, the image plug-in folders, the
+// library programs' list of libraries for the database access, the
 // appearance configuration and the theme repository handed to the theme
 // manager (which builds the first theme), the window icon.
 void prepareViewerApplication();

@@ -1,6 +1,7 @@
 #include "server/tessaryclientconnectionworker.h"
 
 #include "db/dbhelper.h"
+#include "db/viewerstatewrite.h"
 #include "log/logger.h"
 #include "protocol/localsocketprotocol.h"
 #include "server/viewercomicrequest.h"
@@ -10,6 +11,7 @@
 #include <QThread>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -20,9 +22,9 @@ constexpr int bodyStallLimit = 200;
 constexpr int writeWaitMs = 10;
 constexpr int writeFailureLimit = 200;
 constexpr int clientCloseWaitMs = 30000;
-// Between attempts to store an update the library refused (locked).
-constexpr int firstRetryWaitMs = 50;
-constexpr int lastRetryWaitMs = 1000;
+// How long a closing server still tries to store an update that waits on a
+// library another program holds.
+constexpr int closingStoreWaitMs = 10000;
 
 // Library ids are 32-bit in the list of libraries; a larger one names none.
 bool toLibraryId(quint64 wireId, int *libraryId)
@@ -163,40 +165,39 @@ void TessaryClientConnectionWorker::storeComicUpdate(QDataStream &in)
     // The reader is never told that its progress was lost, so a library
     // that is busy (a long sync, an update) is waited for: the update is
     // tried again until it is stored, and given up only when the library or
-    // the comic is gone, the database fails otherwise, or the server closes.
-    int retryWaitMs = firstRetryWaitMs;
-    while (true) {
-        DBHelper::StateWrite outcome = DBHelper::StateWrite::Failed;
-        {
-            QMutexLocker locker(&databaseMutex());
-            outcome = DBHelper::updateViewerReadingState(libraryId, comic.id, comic.info, nextComicId);
-            if (outcome == DBHelper::StateWrite::Stored) {
-                // The views show what was stored: the library's rule may have
-                // marked the comic read or opened where the viewer did not.
-                emit comicUpdated(wireLibraryId, DBHelper::getComicInfo(libraryId, comic.id).value_or(comic));
-                return;
-            }
-        }
-        if (outcome == DBHelper::StateWrite::NoLibrary || outcome == DBHelper::StateWrite::NoComic) {
-            QLOG_ERROR() << "Local connection: the reading state of comic" << comic.id << "is lost: the"
-                         << (outcome == DBHelper::StateWrite::NoLibrary ? "library" : "comic") << "is gone";
-            return;
-        }
-        // Anything but a lock (a damaged database) fails the same way again.
-        if (outcome != DBHelper::StateWrite::Locked) {
-            QLOG_ERROR() << "Local connection: unable to store the reading state of comic" << comic.id;
-            return;
-        }
+    // the comic is gone or the database fails otherwise. A server that
+    // closes meanwhile (the library manager quitting) still waits for the
+    // library a while before it lets the update go.
+    std::optional<QDeadlineTimer> closing;
+    const auto keepTrying = [&] {
         if (isInterruptionRequested()) {
-            QLOG_ERROR() << "Local connection: the reading state of comic" << comic.id
-                         << "is lost: the server closed before the library could store it";
-            return;
+            if (!closing) {
+                closing = QDeadlineTimer(closingStoreWaitMs);
+                QLOG_WARN() << "Local connection: the server is closing; the reading state of comic" << comic.id
+                            << "waits for the busy library up to" << closingStoreWaitMs / 1000 << "s";
+            }
+            if (closing->hasExpired()) {
+                QLOG_ERROR() << "Local connection: the reading state of comic" << comic.id
+                             << "is lost: the library stayed busy until the server closed";
+                return false;
+            }
+            return true;
         }
         QLOG_WARN() << "Local connection: the library is busy, the reading state of comic" << comic.id
                     << "is stored later";
-        // Other connections get the database mutex meanwhile.
-        QThread::msleep(retryWaitMs);
-        retryWaitMs = qMin(retryWaitMs * 2, lastRetryWaitMs);
+        return true;
+    };
+    const DBHelper::StateWrite outcome
+            = ViewerStateWrite::store(libraryId, comic, nextComicId, keepTrying, &databaseMutex(), [&] {
+                  // The views show what was stored: the library's rule may have
+                  // marked the comic read or opened where the viewer did not.
+                  emit comicUpdated(wireLibraryId, DBHelper::getComicInfo(libraryId, comic.id).value_or(comic));
+              });
+    if (outcome == DBHelper::StateWrite::NoLibrary || outcome == DBHelper::StateWrite::NoComic) {
+        QLOG_ERROR() << "Local connection: the reading state of comic" << comic.id << "is lost: the"
+                     << (outcome == DBHelper::StateWrite::NoLibrary ? "library" : "comic") << "is gone";
+    } else if (outcome == DBHelper::StateWrite::Failed) {
+        QLOG_ERROR() << "Local connection: unable to store the reading state of comic" << comic.id;
     }
 }
 

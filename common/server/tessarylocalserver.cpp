@@ -4,9 +4,16 @@
 #include "protocol/localsocketprotocol.h"
 #include "server/tessaryclientconnectionworker.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+
+namespace {
+
+constexpr int closingAcceptMs = 1000;
+
+} // namespace
 
 TessaryLocalServer::TessaryLocalServer(QObject *parent)
     : QObject(parent)
@@ -35,10 +42,15 @@ TessaryLocalServer::TessaryLocalServer(QObject *parent)
 TessaryLocalServer::~TessaryLocalServer()
 {
     close();
+    // All are told first, so that the updates still waiting on a busy library
+    // wait out their time together rather than one after another. Each worker
+    // bounds its own wait.
+    m_workers.removeAll(nullptr);
+    for (const QPointer<TessaryClientConnectionWorker> &worker : std::as_const(m_workers))
+        worker->requestInterruption();
     for (const QPointer<TessaryClientConnectionWorker> &worker : std::as_const(m_workers)) {
         if (!worker)
             continue;
-        worker->requestInterruption();
         worker->wait();
         delete worker.data();
     }
@@ -74,5 +86,20 @@ bool TessaryLocalServer::isRunning()
 
 void TessaryLocalServer::close()
 {
+    // A viewer's connection is made, and its update written, before the event
+    // loop hands it to a worker; one made just before the program quit waits
+    // here, in the listener or still in the system's queue, and closing the
+    // listener would drop it with the update the viewer thinks delivered.
+    // Each is served before the listener goes; for a second at most, so
+    // that a program that keeps connecting cannot hold the quit.
+    const QDeadlineTimer deadline(closingAcceptMs);
+    bool noneWaiting = false;
+    while (m_server->isListening() && !noneWaiting && !deadline.hasExpired()) {
+        sendResponse();
+        // Accepts one that waits in the system's queue (newConnection comes
+        // at once); reports none waiting otherwise.
+        m_server->waitForNewConnection(0, &noneWaiting);
+    }
+    sendResponse();
     m_server->close();
 }

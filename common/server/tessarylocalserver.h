@@ -24,7 +24,9 @@ class TessaryLocalServer : public QObject
 
 public:
     explicit TessaryLocalServer(QObject *parent = nullptr);
-    // Stops listening and waits for the connections still being served.
+    // Stops listening (close()) and waits for the connections still being
+    // served; an update waiting on a busy library is still tried for a
+    // while (TessaryClientConnectionWorker).
     ~TessaryLocalServer() override;
 
 public slots:
@@ -33,6 +35,7 @@ public slots:
     // Whether a library program's server answers within 500 ms. Connects to
     // the socket.
     static bool isRunning();
+    // Serves the connections already made, then stops listening.
     void close();
 
 signals:

@@ -24,6 +24,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+#include <thread>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -416,6 +419,107 @@ private slots:
         QVERIFY(log.linesContaining(QStringLiteral("unable to store the reading state")).isEmpty());
     }
 
+    // The library manager quitting while a viewer's update waits on a
+    // library another program holds: the closing server goes on trying and
+    // stores it once the other lets go, before it ends.
+    void closingServerStoresAnUpdateWaitingOnALock()
+    {
+        DatabaseBusyTimeout::setForTesting(100);
+        const auto restore = qScopeGuard([] { DatabaseBusyTimeout::setForTesting(-1); });
+        const std::pair<quint64, quint64> comics = addComicPair(QStringLiteral("closing"), 92);
+        const quint64 id = comics.first;
+        const quint64 next = comics.second;
+        ComicDB comic = askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, id)).comic;
+        QCOMPARE(comic.id, id);
+        comic.info.currentPage = 20;
+        comic.info.lastTimeOpened = 1700000000;
+
+        LogCapture log;
+        const QString busy = QStringLiteral("the library is busy, the reading state of comic %1").arg(id);
+        const QString closing = QStringLiteral("the server is closing; the reading state of comic %1").arg(id);
+        const QString lost = QStringLiteral("the reading state of comic %1 is lost").arg(id);
+        // The other program's connection lives on a thread of its own, which
+        // lets go only once the closing server has met the lock (or has
+        // given the update up), while this thread waits for the server.
+        enum : int { waiting, held, notHeld };
+        std::atomic<int> lockState { waiting };
+        std::atomic<bool> serverGone { false };
+        std::thread otherProgram([&] {
+            LibraryLockHolder lock(m_library->dbFile());
+            lockState.store(lock.isHeld() ? held : notHeld);
+            while (!serverGone.load() && log.linesContaining(closing).isEmpty() && log.linesContaining(lost).isEmpty())
+                QThread::msleep(5);
+            lock.release();
+        });
+        const auto joinOtherProgram = qScopeGuard([&] {
+            serverGone.store(true);
+            otherProgram.join();
+        });
+        QTRY_VERIFY(lockState.load() != waiting);
+        QCOMPARE(lockState.load(), int(held));
+
+        QVERIFY(onClientThread([&] {
+            LocalClient client;
+            return client.connect() && client.send(Tessary::buildLocalFrame([&](QDataStream &out) {
+                out << quint8(Tessary::LocalRequestType::ComicUpdate) << quint64(libraryId) << comic << next;
+            }));
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(!log.linesContaining(busy).isEmpty(), 30000);
+
+        // As main() ends the library manager: close, then delete.
+        const auto restart = qScopeGuard([this] { restartServer(); });
+        m_server->close();
+        m_server.reset();
+        serverGone.store(true);
+        QVERIFY2(log.linesContaining(lost).isEmpty(), qPrintable(log.linesContaining(lost).join(QLatin1Char('\n'))));
+        QVERIFY(!log.linesContaining(closing).isEmpty());
+        m_library->reopen();
+        const auto stored = [&](const char *column, quint64 comicId) {
+            return m_library->scalar(QStringLiteral("SELECT %1 FROM comic_info WHERE id = %2")
+                                             .arg(QLatin1String(column))
+                                             .arg(m_library->comicInfoIdOf(comicId)));
+        };
+        QCOMPARE(stored("currentPage", id).toInt(), 20);
+        QCOMPARE(stored("read", id).toInt(), 1);
+        QCOMPARE(stored("lastTimeOpened", id).toLongLong(), 1700000000);
+        QCOMPARE(stored("hasBeenOpened", next).toInt(), 1);
+        m_library->release();
+    }
+
+    // An update written just before the program quit, on a connection the
+    // event loop never handed to a worker (it no longer turns): closing the
+    // server serves it rather than dropping it.
+    void closingServerServesConnectionsNotYetTaken()
+    {
+        const quint64 id = addComicPair(QStringLiteral("queued"), 94).first;
+        ComicDB comic = askComicInfo(comicInfoRequest(libraryId, 0, 0, 0, id)).comic;
+        QCOMPARE(comic.id, id);
+        comic.info.currentPage = 9;
+
+        // This thread turns no events meanwhile: the connection waits in the
+        // system's queue, with the whole update written.
+        bool sent = false;
+        std::thread viewer([&] {
+            LocalClient client;
+            sent = client.connect() && client.send(Tessary::buildLocalFrame([&](QDataStream &out) {
+                out << quint8(Tessary::LocalRequestType::ComicUpdate) << quint64(libraryId) << comic;
+            }));
+        });
+        viewer.join();
+        QVERIFY(sent);
+
+        const auto restart = qScopeGuard([this] { restartServer(); });
+        m_server->close();
+        m_server.reset();
+        m_library->reopen();
+        QCOMPARE(m_library
+                         ->scalar(QStringLiteral("SELECT currentPage FROM comic_info WHERE id = %1")
+                                          .arg(m_library->comicInfoIdOf(id)))
+                         .toInt(),
+                 9);
+        m_library->release();
+    }
+
     // The viewer sends the read and opened flags as it got them when it
     // opened the comic: the library applies its own rule to the page.
     void viewerStateFollowsTheReadingRule_data()
@@ -547,6 +651,25 @@ private slots:
     }
 
 private:
+    // A comic and the one after it, new in the series folder.
+    std::pair<quint64, quint64> addComicPair(const QString &name, int hash)
+    {
+        m_library->reopen();
+        const quint64 comic = m_library->addComic(m_folder, name + QStringLiteral(".cbz"), hash);
+        const quint64 next = m_library->addComic(m_folder, name + QStringLiteral(" next.cbz"), hash + 1);
+        m_library->release();
+        return { comic, next };
+    }
+
+    // The library program started again, for the tests that follow.
+    void restartServer()
+    {
+        m_library->release();
+        m_server = std::make_unique<TessaryLocalServer>();
+        if (!m_server->isListening())
+            qWarning("The local server did not listen again");
+    }
+
     std::unique_ptr<Library> m_library;
     std::unique_ptr<TessaryLocalServer> m_server;
     quint64 m_folder = 0;

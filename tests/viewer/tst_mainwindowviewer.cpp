@@ -3,19 +3,23 @@
 // the open dialogs and recent files, the folder neighbours, and library mode
 // against a library socket of the test's own.
 
-#include "testsupport.h"
+#include "db/tst_dbhelper_fixture.h"
 #include "logcapture.h"
+#include "testsupport.h"
 #include "viewer/fakelibraryserver.h"
 #include "viewer/viewerfixtures.h"
 
 #include "configuration.h"
 #include "continuouspagewidget.h"
+#include "library/tessarylibraries.h"
+#include "libraryclient/libraryprogramslist.h"
 #include "mainwindowviewer.h"
 #include "pageview/viewer.h"
 #include "render.h"
 #include "viewerstartup.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QMimeData>
 #include <QScreen>
 #include <QSettings>
@@ -25,6 +29,7 @@
 #include <QToolBar>
 
 #include <memory>
+#include <optional>
 
 using Tessary::MainWindowViewer;
 using ViewerFixtures::MessageBoxWatcher;
@@ -55,6 +60,24 @@ ComicDB sentComic(const QByteArray &frame, bool *withNext = nullptr, quint64 *ne
     if (nextId && !in.atEnd())
         in >> *nextId;
     return type == 1 ? comic : ComicDB();
+}
+
+// The library programs' list as they write it: under their own name, in
+// their own folder. Returns the ids given, in order.
+QList<int> writeLibraryProgramsList(const QStringList &folders)
+{
+    const QString viewerName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("TessaryLibrary"));
+    TessaryLibraries libraries;
+    QList<int> ids;
+    for (const QString &folder : folders) {
+        const QString name = QStringLiteral("Library %1").arg(ids.size() + 1);
+        libraries.addLibrary(name, folder);
+        ids << libraries.getId(name);
+    }
+    const bool saved = libraries.save();
+    QCoreApplication::setApplicationName(viewerName);
+    return saved ? ids : QList<int>();
 }
 
 void dropUrls(QWidget *window, const QList<QUrl> &urls)
@@ -101,9 +124,11 @@ private:
 
     static bool waitForPage(MainWindowViewer *window, int page)
     {
-        return QTest::qWaitFor([&] {
-            return window->pageView()->pageBuffer()->getIndex() == page && window->pageView()->isShowingPage();
-        }, 10000);
+        return QTest::qWaitFor(
+                [&] {
+                    return window->pageView()->pageBuffer()->getIndex() == page && window->pageView()->isShowingPage();
+                },
+                10000);
     }
 
     QAction *action(const char *id) const { return m_window->actionById(QLatin1String(id)); }
@@ -275,8 +300,8 @@ private slots:
         settingsFile().setValue(QStringLiteral("MOUSE_MODE"), mode);
         MainWindowViewer *window = newWindow();
         QCOMPARE(int(window->pageView()->contextMenuPolicy()), policy);
-        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(50, 50), QPointF(50, 50), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(50, 50), QPointF(50, 50), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(window, &click);
         QCOMPARE(window->isFullScreenMode(), doubleClickToggles);
         QMouseEvent right(QEvent::MouseButtonDblClick, QPointF(50, 50), QPointF(50, 50), Qt::RightButton,
@@ -292,11 +317,10 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<bool>("inRecent");
         QTest::newRow("jpeg image") << QStringList { "plain/images/p3.jpg" } << "Tessary - images" << 2 << false;
-        QTest::newRow("upper-case png") << QStringList { "plain/images/P07.PNG" } << "Tessary - images" << 3
-                                        << false;
+        QTest::newRow("upper-case png") << QStringList { "plain/images/P07.PNG" } << "Tessary - images" << 3 << false;
         QTest::newRow("comic") << QStringList { "plain/issue 10.cbz" } << "Tessary - issue 10.cbz" << 0 << true;
-        QTest::newRow("two files open the first") << QStringList { "plain/issue 2.cbz", "plain/issue 10.cbz" }
-                                                  << "Tessary - issue 2.cbz" << 0 << true;
+        QTest::newRow("two files open the first")
+                << QStringList { "plain/issue 2.cbz", "plain/issue 10.cbz" } << "Tessary - issue 2.cbz" << 0 << true;
         QTest::newRow("folder") << QStringList { "plain/images" } << "Tessary - images" << 0 << true;
         QTest::newRow("missing path") << QStringList { "plain/gone.cbz" } << "Tessary" << -1 << false;
     }
@@ -554,6 +578,8 @@ private slots:
         QCOMPARE(window->libraryComicIndex(), 1);
         QVERIFY(!window->pageView()->getIsMangaMode());
         QCOMPARE(action("OPEN_PREVIOUS_COMIC_ACTION_T")->toolTip(), QStringLiteral("Open previous comic"));
+        // While the library still answers.
+        closeWindow();
     }
 
     // A web comic record opens as a continuous strip without storing the mode.
@@ -575,6 +601,129 @@ private slots:
         QCOMPARE(window->libraryComicIndex(), 1);
         QVERIFY(!window->pageView()->isContinuous());
         QVERIFY(!settingsFile().contains(QStringLiteral("CONTINUOUS_SCROLL")));
+        closeWindow();
+    }
+
+    // The library manager closed before the viewer: no library program
+    // answers, and the reading state goes into the library's database by
+    // the library's rule, the next comic marked on the last page.
+    void libraryClosedFirst()
+    {
+        DBHelperTest::Library library;
+        const quint64 folder = library.addFolder(1, QStringLiteral("Series"));
+        QList<quint64> ids;
+        for (int n = 1; n <= 3; ++n)
+            ids << library.addComic(folder, QStringLiteral("%1.cbz").arg(QChar(u'a' + n - 1)), n, n, {}, 3);
+        library.release();
+        const QList<int> libraries = writeLibraryProgramsList({ library.path() });
+        QCOMPARE(libraries.size(), 1);
+        // As the program starts; the fixture put its own list in place.
+        Tessary::installLibraryProgramsList();
+
+        const ComicDB a = libraryComic(ids.at(0), QStringLiteral("/Series/a.cbz"));
+        const ComicDB b = libraryComic(ids.at(1), QStringLiteral("/Series/b.cbz"));
+        const ComicDB c = libraryComic(ids.at(2), QStringLiteral("/Series/c.cbz"));
+        auto server = std::make_unique<FakeLibraryServer>(QList<QByteArray> { comicInfoReplyFrame(b, { a, b, c }, 1) });
+        MessageBoxWatcher boxes;
+        MainWindowViewer *window = newWindow();
+        window->open(path(QStringLiteral("library")), b.id, LibraryId(libraries.at(0)),
+                     Tessary::OpenComicSource { 0, 33, 0 });
+        QVERIFY(window->isLibraryClient());
+        QVERIFY(waitForPage(window, 0));
+        server.reset();
+
+        LogCapture log(Tessary::LogLevel::Error);
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        window->pageView()->next();
+        QVERIFY(waitForPage(window, 1));
+        window->pageView()->next();
+        QVERIFY(waitForPage(window, 2));
+        window->openNextComic();
+        QCOMPARE(window->libraryComicIndex(), 2);
+        QCOMPARE(log.linesContaining(QStringLiteral("Sending Comic Info : unable to connect to the server")).size(), 2);
+
+        library.reopen();
+        const auto stored = [&](const char *column, quint64 comicId) {
+            return library.scalar(QStringLiteral("SELECT %1 FROM comic_info WHERE id = %2")
+                                          .arg(QLatin1String(column))
+                                          .arg(library.comicInfoIdOf(comicId)));
+        };
+        QCOMPARE(stored("currentPage", b.id).toInt(), 3);
+        QCOMPARE(stored("read", b.id).toInt(), 1);
+        QCOMPARE(stored("hasBeenOpened", b.id).toInt(), 1);
+        QVERIFY(stored("lastTimeOpened", b.id).toLongLong() >= before);
+        // The next comic as the local server marks it: opened now, not read.
+        QCOMPARE(stored("hasBeenOpened", c.id).toInt(), 1);
+        QCOMPARE(stored("read", c.id).toInt(), 0);
+        QVERIFY(stored("lastTimeOpened", c.id).toLongLong() >= before);
+        library.release();
+
+        // Closing in the middle of the next one: its page, without a next comic.
+        window->pageView()->next();
+        QVERIFY(waitForPage(window, 1));
+        closeWindow();
+        library.reopen();
+        QCOMPARE(stored("currentPage", c.id).toInt(), 2);
+        QCOMPARE(stored("read", c.id).toInt(), 0);
+        QCOMPARE(stored("hasBeenOpened", a.id).toInt(), 0);
+        library.release();
+        QVERIFY(boxes.boxes().isEmpty());
+        QVERIFY2(log.linesContaining(QStringLiteral("Storing Comic Info")).isEmpty(),
+                 qPrintable(log.lines().join(QLatin1Char('\n'))));
+    }
+
+    // Neither a library program nor the library's database takes the
+    // reading state: the reader is told that the page was not stored.
+    void libraryClosedFirstAndDatabaseUnwritable_data()
+    {
+        QTest::addColumn<QString>("library"); // what the list names for the id
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("not listed") << "none"
+                                    << "is not listed or has no database";
+        QTest::newRow("no database") << "empty folder"
+                                     << "is not listed or has no database";
+        QTest::newRow("not a database") << "damaged"
+                                        << "unable to write the library's database";
+        QTest::newRow("comic gone") << "other comics"
+                                    << "the library has no comic";
+    }
+    void libraryClosedFirstAndDatabaseUnwritable()
+    {
+        QFETCH(QString, library);
+        QFETCH(QString, logged);
+        std::optional<DBHelperTest::Library> database;
+        QTemporaryDir folder;
+        QString listed = folder.path();
+        if (library == QLatin1String("damaged")) {
+            QVERIFY(QDir().mkpath(libraryDataFolderPath(folder.path())));
+            QVERIFY(ViewerFixtures::writeFile(libraryDbFilePath(folder.path()), QByteArray(4096, 'x')));
+        } else if (library == QLatin1String("other comics")) {
+            database.emplace();
+            database->addComic(1, QStringLiteral("other.cbz"), 1);
+            database->release();
+            listed = database->path();
+        }
+        const QList<int> libraries = writeLibraryProgramsList({ listed });
+        QCOMPARE(libraries.size(), 1);
+        const LibraryId libraryId
+                = library == QLatin1String("none") ? LibraryId(libraries.at(0) + 1) : LibraryId(libraries.at(0));
+        Tessary::installLibraryProgramsList();
+
+        const ComicDB a = libraryComic(4242, QStringLiteral("/Series/a.cbz"));
+        auto server = std::make_unique<FakeLibraryServer>(QList<QByteArray> { comicInfoReplyFrame(a, { a }, 0) });
+        MessageBoxWatcher boxes;
+        LogCapture log(Tessary::LogLevel::Error);
+        MainWindowViewer *window = newWindow();
+        window->open(path(QStringLiteral("library")), a.id, libraryId, Tessary::OpenComicSource { 0, 33, 0 });
+        QVERIFY(window->isLibraryClient());
+        server.reset();
+        closeWindow();
+
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).title, QStringLiteral("Reading progress not saved"));
+        QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Warning);
+        QVERIFY2(boxes.boxes().at(0).text.contains(QLatin1String("a.cbz")), qPrintable(boxes.boxes().at(0).text));
+        QVERIFY2(!log.linesContaining(logged).isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
     }
 
     // A drop ends library mode: closing sends nothing afterwards.
