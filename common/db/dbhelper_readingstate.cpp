@@ -1,5 +1,6 @@
 #include "db/comicbyidloader.h"
 #include "db/dbhelper_p.h"
+#include "db/librarywritegate.h"
 #include "db/remotestatecheck.h"
 #include "db/shorttransactions.h"
 #include "db/sqlid.h"
@@ -149,6 +150,7 @@ bool DBHelper::updateReadingStateFromClient(int libraryId, quint64 comicId, cons
     LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
     if (!library.isOpen())
         return false;
+    const LibraryWriteGate::WriteTurn turn(library.db());
     std::optional<ComicDB> comic = loadComicOf(comicId, library.db());
     if (!comic)
         return false;
@@ -167,6 +169,8 @@ DBHelper::StateWrite DBHelper::updateViewerReadingState(int libraryId, quint64 c
     LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
     if (!library.isOpen())
         return StateWrite::NoLibrary;
+    // Before the next slice of a sync: the viewer waits for no merge.
+    const LibraryWriteGate::WriteTurn turn(library.db());
     // The viewer holds the whole record since it opened the comic; only the
     // fields it owns are written, so metadata edited meanwhile stays. The
     // page count is the library's; the viewer's stands in when the library
@@ -233,6 +237,7 @@ bool DBHelper::setComicAsReading(int libraryId, quint64 comicId)
     LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
     if (!library.isOpen())
         return false;
+    const LibraryWriteGate::WriteTurn turn(library.db());
     std::optional<ComicDB> comic = loadComicOf(comicId, library.db());
     if (!comic)
         return false;
@@ -248,6 +253,7 @@ bool DBHelper::updateImageFilters(int libraryId, quint64 comicId, const ComicInf
     LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
     if (!library.isOpen())
         return false;
+    const LibraryWriteGate::WriteTurn turn(library.db());
     const std::optional<ComicDB> comic = loadComicOf(comicId, library.db());
     if (!comic)
         return false;
