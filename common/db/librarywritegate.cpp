@@ -12,15 +12,18 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 struct LibraryWriteGate::Gate
 {
     bool merging = false;
-    int writes = 0; // single writes under way
-    quint64 writesDone = 0;
-    int users = 0; // turns held or waited for: the gate goes with the last
     QWaitCondition mergeEnded;
+    // The single writes that wait or write, by the order they came in.
+    std::set<quint64> writes;
+    quint64 lastTicket = 0;
+    bool writing = false;
     QWaitCondition writeEnded;
+    int users = 0; // turns held or waited for: the gate goes with the last
 };
 
 namespace {
@@ -79,12 +82,9 @@ LibraryWriteGate::MergeTurn::~MergeTurn()
 void LibraryWriteGate::MergeTurn::yieldToWrites()
 {
     QMutexLocker locker(&gatesMutex);
-    // Writes that come meanwhile wait for the next slice: a steady stream of
-    // them does not hold the merge back for good.
-    const int waiting = m_gate->writes;
-    const quint64 doneBefore = m_gate->writesDone;
+    const quint64 waitingNow = m_gate->lastTicket;
     const QDeadlineTimer deadline(DatabaseBusyTimeout::currentMs());
-    while (m_gate->writes > 0 && m_gate->writesDone - doneBefore < quint64(waiting) && !deadline.hasExpired())
+    while (!m_gate->writes.empty() && *m_gate->writes.cbegin() <= waitingNow && !deadline.hasExpired())
         m_gate->writeEnded.wait(&gatesMutex, deadline);
 }
 
@@ -93,14 +93,22 @@ LibraryWriteGate::WriteTurn::WriteTurn(const QSqlDatabase &db)
 {
     QMutexLocker locker(&gatesMutex);
     m_gate = enter(m_key);
-    ++m_gate->writes;
+    m_ticket = ++m_gate->lastTicket;
+    m_gate->writes.insert(m_ticket);
+    const QDeadlineTimer deadline(DatabaseBusyTimeout::currentMs());
+    while ((m_gate->writing || *m_gate->writes.cbegin() != m_ticket) && !deadline.hasExpired())
+        m_gate->writeEnded.wait(&gatesMutex, deadline);
+    m_writing = !m_gate->writing;
+    if (m_writing)
+        m_gate->writing = true;
 }
 
 LibraryWriteGate::WriteTurn::~WriteTurn()
 {
     QMutexLocker locker(&gatesMutex);
-    --m_gate->writes;
-    ++m_gate->writesDone;
+    if (m_writing)
+        m_gate->writing = false;
+    m_gate->writes.erase(m_ticket);
     m_gate->writeEnded.wakeAll();
     leave(m_key);
 }

@@ -22,6 +22,9 @@
 #include <QSqlError>
 #include <QThread>
 
+#include <array>
+#include <atomic>
+
 using namespace ApiTest;
 
 namespace {
@@ -30,8 +33,10 @@ namespace {
 // time-out many times over, even on a fast machine.
 constexpr int syncLines = 12000;
 constexpr int busyTimeoutMs = 300;
-// The comics PATCHed beside the syncs, each marked read and unread in turn.
-constexpr int patchedComics = 16;
+// Clients PATCHing beside the syncs, one after another each, on comics of
+// their own, each marked read and unread in turn.
+constexpr int writers = 2;
+constexpr int patchedComics = 8;
 // The sync runs for seconds in the sanitizer build on a loaded machine.
 constexpr int syncDoneMs = 300000;
 
@@ -167,16 +172,16 @@ private slots:
         QCOMPARE(library.comic(viewed)->info.currentPage, 4);
     }
 
-    // PATCHes one after another beside two large syncs of the library at
-    // once: every one is answered OK with what it stored, and every line of
-    // both syncs is stored too. A sync that had just begun waiting took the
+    // PATCHes of two clients beside two large syncs of the library at once:
+    // every one is answered OK with what it stored, and every line of both
+    // syncs is stored too. A sync that had just begun waiting took the
     // lock after each slice of the other, before any writer that had waited
     // longer, and the writers ran out of time.
     void writersBesideTwoSyncsAreStored()
     {
         Library library;
         QList<quint64> patched;
-        for (int i = 0; i < patchedComics; ++i)
+        for (int i = 0; i < writers * patchedComics; ++i)
             patched.append(library.addComicRow(1, QStringLiteral("patched %1.cbz").arg(i)));
         const QByteArray firstBody = addSyncedComics(library, 1, 5);
         const QByteArray secondBody = addSyncedComics(library, 2, 6);
@@ -195,11 +200,15 @@ private slots:
         };
         std::unique_ptr<QThread> first;
         std::unique_ptr<QThread> second;
-        std::unique_ptr<QThread> writer;
+        std::array<std::unique_ptr<QThread>, writers> writerThreads;
         const auto join = qScopeGuard([&] {
-            for (const std::unique_ptr<QThread> *thread : { &writer, &first, &second }) {
-                if (*thread)
-                    (*thread)->wait();
+            for (const std::unique_ptr<QThread> &writer : writerThreads) {
+                if (writer)
+                    writer->wait();
+            }
+            for (const std::unique_ptr<QThread> *sync : { &first, &second }) {
+                if (*sync)
+                    (*sync)->wait();
             }
         });
         {
@@ -215,49 +224,61 @@ private slots:
 
         struct Patch
         {
+            quint64 comicId = 0;
             int status = 0;
             bool sent = false;
             bool answered = false;
         };
-        QList<Patch> patches;
-        int besideBoth = 0;
+        // Each writer's PATCHes, on comics of its own.
+        std::array<QList<Patch>, writers> patches;
+        std::atomic<int> besideBoth = 0;
+        // What a writer that failed met.
+        LogCapture log(Tessary::LogLevel::Warn);
         const auto bothRun = [&] { return !first->isFinished() && !second->isFinished(); };
-        writer.reset(QThread::create([&] {
-            for (int i = 0; !first->isFinished() || !second->isFinished(); ++i) {
-                const bool before = bothRun();
-                Patch patch;
-                patch.sent = (i / patchedComics) % 2 == 0;
-                ItemUpdateControllerV2 handler;
-                const Reply reply
-                        = call(handler, "PATCH",
-                               library.prefix() + "/comic/" + QByteArray::number(patched.at(i % patchedComics)),
-                               { { "Content-Type", "application/json" } },
-                               patch.sent ? "{\"read\":true}" : "{\"read\":false}");
-                patch.status = reply.status;
-                patch.answered = reply.object().value(QStringLiteral("read")).toBool();
-                patches.append(patch);
-                if (before && bothRun())
-                    ++besideBoth;
-            }
-        }));
-        writer->start();
-        QTRY_VERIFY_WITH_TIMEOUT(writer->isFinished(), syncDoneMs);
+        for (int w = 0; w < writers; ++w) {
+            writerThreads.at(w).reset(QThread::create([&, w] {
+                const QList<quint64> own = patched.mid(w * patchedComics, patchedComics);
+                for (int i = 0; !first->isFinished() || !second->isFinished(); ++i) {
+                    const bool before = bothRun();
+                    Patch patch;
+                    patch.comicId = own.at(i % patchedComics);
+                    patch.sent = (i / patchedComics) % 2 == 0;
+                    ItemUpdateControllerV2 handler;
+                    const Reply reply = call(handler, "PATCH", library.prefix() + "/comic/" + QByteArray::number(patch.comicId),
+                                             { { "Content-Type", "application/json" } },
+                                             patch.sent ? "{\"read\":true}" : "{\"read\":false}");
+                    patch.status = reply.status;
+                    patch.answered = reply.object().value(QStringLiteral("read")).toBool();
+                    patches.at(w).append(patch);
+                    if (before && bothRun())
+                        ++besideBoth;
+                }
+            }));
+            writerThreads.at(w)->start();
+        }
+        for (const std::unique_ptr<QThread> &writer : writerThreads)
+            QTRY_VERIFY_WITH_TIMEOUT(writer->isFinished(), syncDoneMs);
         QVERIFY2(besideBoth > 0, "no PATCH ran while both syncs did");
-        qInfo() << patches.size() << "PATCHes," << besideBoth << "of them while both syncs ran";
 
         QStringList failed;
-        for (qsizetype i = 0; i < patches.size(); ++i) {
-            if (patches.at(i).status != 200 || patches.at(i).answered != patches.at(i).sent)
-                failed.append(QStringLiteral("%1: %2").arg(i).arg(patches.at(i).status));
+        qsizetype count = 0;
+        for (const QList<Patch> &own : patches) {
+            count += own.size();
+            for (const Patch &patch : own) {
+                if (patch.status != 200 || patch.answered != patch.sent)
+                    failed.append(QStringLiteral("comic %1: %2").arg(patch.comicId).arg(patch.status));
+            }
+            // The last of each comic's marks is the one stored.
+            for (qsizetype i = qMax<qsizetype>(0, own.size() - patchedComics); i < own.size(); ++i)
+                QCOMPARE(library.comic(own.at(i).comicId)->info.read, own.at(i).sent);
         }
+        qInfo() << count << "PATCHes," << besideBoth << "of them while both syncs ran";
         QVERIFY2(failed.isEmpty(),
-                 qPrintable(QStringLiteral("%1 of %2 PATCHes not stored (%3 beside both syncs): %4")
+                 qPrintable(QStringLiteral("%1 of %2 PATCHes not stored: %3\n%4")
                                     .arg(failed.size())
-                                    .arg(patches.size())
-                                    .arg(besideBoth)
-                                    .arg(failed.join(QStringLiteral(", ")))));
-        for (qsizetype i = qMax<qsizetype>(0, patches.size() - patchedComics); i < patches.size(); ++i)
-            QCOMPARE(library.comic(patched.at(i % patchedComics))->info.read, patches.at(i).sent);
+                                    .arg(count)
+                                    .arg(failed.join(QStringLiteral(", ")),
+                                         log.lines().join(QLatin1Char('\n')))));
 
         QCOMPARE(firstReply.status, 200);
         QCOMPARE(secondReply.status, 200);
