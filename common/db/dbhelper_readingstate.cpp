@@ -169,7 +169,7 @@ DBHelper::StateWrite DBHelper::updateViewerReadingState(int libraryId, quint64 c
     LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
     if (!library.isOpen())
         return StateWrite::NoLibrary;
-    // Before the next slice of a sync: the viewer waits for no merge.
+    // Goes before the next slice of a sync.
     const LibraryWriteGate::WriteTurn turn(library.db());
     // The viewer holds the whole record since it opened the comic; only the
     // fields it owns are written, so metadata edited meanwhile stays. The
