@@ -245,6 +245,8 @@ Writes patchBeside(const Library &library, const QList<quint64> &comics, const Q
 void writersBesideSyncs(const Library &library, const Corpus &corpus, const QByteArray &body)
 {
     const QList<quint64> comics = corpus.ids.mid(corpus.ids.size() - std::min<qsizetype>(16, corpus.ids.size()));
+    // The first PATCH opens the thread's connection: not timed.
+    patchBeside(library, comics, body, 0, 1);
     const Writes alone = patchBeside(library, comics, body, 0, 100);
     std::printf("reference, PATCHes alone: %d of %d OK, median %.1f ms, slowest %.1f ms\n", alone.ok, alone.answered,
                 alone.medianMs, alone.slowestMs);
