@@ -4,9 +4,14 @@
 // server; and the same with none behind), two such bodies at once, and one
 // at the 64 MiB bound (every line twice). Prints the resident size the
 // handler raised at its peak, and that with the body itself against the
-// body's size, beside the reference: the body held once. Then the time of a
-// sync with the tenth sent back and of one with nothing sent back, and the
-// time per returned comic from the two.
+// body's size, beside the reference: the body held once. Then a body of the
+// same size whose lines name twelve comics behind the server over and over:
+// the memory a line costs and the reply, beside the reference of unique
+// lines none of which is sent back. Then the time of a sync with the tenth
+// sent back and of one with nothing sent back, and the time per returned
+// comic from the two. Last, PATCHes one after another beside one and two
+// syncs at once: how many were answered OK, the median and slowest answer,
+// beside the reference of PATCHes with no sync.
 //
 // Usage: bench_sync [--comics N]
 
@@ -14,6 +19,7 @@
 
 #include "api/apifixture.h"
 
+#include "api/itemupdatecontrollerv2.h"
 #include "api/synccontrollerv2.h"
 #include "util/memoryrelease.h"
 
@@ -22,13 +28,14 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace ApiTest;
 
 using Bench::peakMiB;
-using Bench::residentMiB;
 using Bench::resetPeak;
+using Bench::residentMiB;
 using Bench::Sink;
 
 namespace {
@@ -123,14 +130,45 @@ void printMemory(const char *label, double bodyBytes, double before, double peak
                 (raised + bodyBytes) / bodyBytes);
 }
 
-void oneSync(const char *label, const QByteArray &body)
+// The bytes the sync raised the resident size by at its peak.
+double oneSync(const char *label, const QByteArray &body)
 {
     releaseFreedMemory();
     const double before = residentMiB();
     resetPeak();
     const Outcome outcome = serveSync(body);
-    printMemory(label, double(body.size()), before, peakMiB());
+    const double peak = peakMiB();
+    printMemory(label, double(body.size()), before, peak);
     std::printf("  in %.1f s, reply %.1f MB\n", outcome.seconds, double(outcome.replyBytes) / 1e6);
+    return (peak - before) * MiB;
+}
+
+// Lines of the UUID form that name the first twelve comics, all behind the
+// server, over and over, until the body is as long as the reference's.
+QByteArray repeatingBody(const Library &library, const Corpus &corpus, qsizetype bytes)
+{
+    const QByteArray prefix = "u\t" + library.uuid().toString().toLatin1() + '\t';
+    const qsizetype distinct = std::min<qsizetype>(12, corpus.ids.size());
+    QByteArray body;
+    body.reserve(bytes + 256);
+    for (qsizetype i = 0; body.size() < bytes; i = (i + 1) % distinct)
+        body += prefix + QByteArray::number(corpus.ids.at(i)) + '\t' + corpus.hashes.at(i).toLatin1()
+                + "\t3\t0\t1700000000\t1\t0\n";
+    return body;
+}
+
+void repeatedComics(const Library &library, const Corpus &corpus, const QByteArray &reference, double referenceRaised)
+{
+    const QByteArray body = repeatingBody(library, corpus, reference.size());
+    const qsizetype lines = body.count('\n');
+    const int returned = returnedBy(body);
+    const double raised = oneSync("one sync, twelve comics again", body);
+    const Outcome outcome = serveSync(body);
+    std::printf("%lld lines naming %d comics behind: %.0f bytes a line, reply %.3f MB with %d comics "
+                "(reference: %lld unique lines, none sent back, %.0f bytes a line, reply 2 bytes)\n",
+                qint64(lines), int(std::min<qsizetype>(12, corpus.ids.size())), raised / double(lines),
+                double(outcome.replyBytes) / 1e6, returned, qint64(reference.count('\n')),
+                referenceRaised / double(reference.count('\n')));
 }
 
 void twoAtOnce(const QByteArray &body)
@@ -151,6 +189,72 @@ void twoAtOnce(const QByteArray &body)
     b->wait();
     printMemory("two syncs at once", 2.0 * double(body.size()), before, peakMiB());
     std::printf("  in %.1f s\n", double(timer.elapsed()) / 1000.0);
+}
+
+struct Writes
+{
+    int answered = 0;
+    int ok = 0;
+    double medianMs = 0;
+    double slowestMs = 0;
+};
+
+// PATCHes one after another, each marking one of the comics read or unread,
+// while the syncs run (or the given number of them with none).
+Writes patchBeside(const Library &library, const QList<quint64> &comics, const QByteArray &body, int syncs,
+                   int patchesAlone)
+{
+    QList<QByteArray> bodies;
+    for (int i = 0; i < syncs; ++i)
+        bodies.append(QByteArray(body.constData(), body.size()));
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (const QByteArray &own : std::as_const(bodies)) {
+        threads.emplace_back(QThread::create([&own] { serveSync(own); }));
+        threads.back()->start();
+    }
+    const auto anyRunning = [&] {
+        return std::any_of(threads.cbegin(), threads.cend(), [](const auto &t) { return !t->isFinished(); });
+    };
+    // The syncs read their bodies first.
+    if (syncs > 0)
+        QThread::msleep(500);
+    QList<double> times;
+    Writes writes;
+    for (int i = 0; syncs > 0 ? anyRunning() : i < patchesAlone; ++i) {
+        const QByteArray target = library.prefix() + "/comic/" + QByteArray::number(comics.at(i % comics.size()));
+        QElapsedTimer timer;
+        timer.start();
+        ItemUpdateControllerV2 handler;
+        const Reply reply = call(handler, "PATCH", target, { { "Content-Type", "application/json" } },
+                                 (i / comics.size()) % 2 == 0 ? "{\"read\":true}" : "{\"read\":false}");
+        times.append(double(timer.nsecsElapsed()) / 1e6);
+        ++writes.answered;
+        if (reply.status == 200)
+            ++writes.ok;
+    }
+    for (const auto &thread : threads)
+        thread->wait();
+    std::sort(times.begin(), times.end());
+    if (!times.isEmpty()) {
+        writes.medianMs = times.at(times.size() / 2);
+        writes.slowestMs = times.last();
+    }
+    return writes;
+}
+
+void writersBesideSyncs(const Library &library, const Corpus &corpus, const QByteArray &body)
+{
+    const QList<quint64> comics = corpus.ids.mid(corpus.ids.size() - std::min<qsizetype>(16, corpus.ids.size()));
+    // The first PATCH opens the thread's connection: not timed.
+    patchBeside(library, comics, body, 0, 1);
+    const Writes alone = patchBeside(library, comics, body, 0, 100);
+    std::printf("reference, PATCHes alone: %d of %d OK, median %.1f ms, slowest %.1f ms\n", alone.ok, alone.answered,
+                alone.medianMs, alone.slowestMs);
+    for (int syncs = 1; syncs <= 2; ++syncs) {
+        const Writes beside = patchBeside(library, comics, body, syncs, 0);
+        std::printf("PATCHes beside %d sync%s at once: %d of %d OK, median %.1f ms, slowest %.1f ms\n", syncs,
+                    syncs == 1 ? "" : "s", beside.ok, beside.answered, beside.medianMs, beside.slowestMs);
+    }
 }
 
 } // namespace
@@ -181,8 +285,9 @@ int main(int argc, char *argv[])
     std::printf("resident with the bodies built: %.0f MiB\n", residentMiB());
 
     oneSync("one sync, a tenth sent back", tenthBehind);
-    oneSync("one sync, none sent back", upToDate);
+    const double upToDateRaised = oneSync("one sync, none sent back", upToDate);
     twoAtOnce(tenthBehind);
+    repeatedComics(library, corpus, upToDate, upToDateRaised);
     {
         const QByteArray twice = syncBody(library, corpus, true, 2);
         const QByteArray bound = twice.left(twice.lastIndexOf('\n', 64 * 1024 * 1024 - 1) + 1);
@@ -201,5 +306,8 @@ int main(int argc, char *argv[])
                 comics, behindSeconds, returned, upToDateSeconds,
                 returned > 0 ? (behindSeconds - upToDateSeconds) * 1000.0 / returned : 0.0,
                 upToDateSeconds * 1e6 / comics);
+
+    // Last: the PATCHes change comics the syncs above would send back.
+    writersBesideSyncs(library, corpus, tenthBehind);
     return 0;
 }

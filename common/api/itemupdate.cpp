@@ -2,6 +2,7 @@
 
 #include "api/itemjson.h"
 #include "db/dbhelper.h"
+#include "db/librarywritegate.h"
 
 #include <cmath>
 #include <functional>
@@ -29,9 +30,10 @@ Tessary::FileType fileTypeOf(const QJsonValue &value)
 }
 
 // The step runs inside one transaction; a failed begin, step or commit
-// leaves the database as it was.
+// leaves the database as it was. It goes before the next slice of a sync.
 bool runInTransaction(QSqlDatabase &db, const std::function<bool()> &step)
 {
+    const LibraryWriteGate::WriteTurn turn(db);
     if (!DBHelper::beginTransaction(db))
         return false;
     if (!step()) {

@@ -2,9 +2,12 @@
 
 #include "api/apirequestsupport.h"
 #include "api/itemjson.h"
+#include "db/comicbyidloader.h"
+#include "db/libraryconnection.h"
 #include "db/remotestatecheck.h"
 #include "http/httprequest.h"
 #include "http/httpresponse.h"
+#include "http/jsonarraystream.h"
 #include "log/logger.h"
 
 #include <QMap>
@@ -136,6 +139,19 @@ template<typename Visit> void forEachLine(const QByteArray &body, Visit visit)
     }
 }
 
+// The comics as stored after the merge, one record at a time.
+void writeComics(JsonArrayStream &reply, int libraryId, const QUuid &uuid, const QList<quint64> &comicIds)
+{
+    LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
+    if (!library.isOpen())
+        return;
+    ComicByIdLoader loader(library.db());
+    for (const quint64 comicId : comicIds) {
+        if (const std::optional<ComicDB> comic = loader.load(comicId))
+            reply.append(fullComicToJson(libraryId, uuid, *comic));
+    }
+}
+
 // Only a byte-order mark decodes to nothing.
 bool isEmptyText(const QByteArray &body)
 {
@@ -169,25 +185,27 @@ void SyncControllerV2::service(HttpRequest &request, HttpResponse &response)
             parseLine(line, libraries, parsed);
     });
 
-    QJsonArray array;
+    // Written as it is read: a library's every comic may be ahead of the app.
+    response.setStatus(200, "OK");
+    JsonArrayStream reply(response, "text/plain; charset=utf-8");
     if (!parsed.byLibraryId.isEmpty()) {
-        const QMap<quint64, QList<ComicDB>> ahead
+        const QMap<quint64, QList<quint64>> ahead
                 = DBHelper::updateFromRemoteClient(parsed.byLibraryId, parsed.usesUuidForm, parsed.carriesImageFilters);
         for (auto it = parsed.byLibraryId.cbegin(); it != parsed.byLibraryId.cend(); ++it) {
             if (const std::optional<LibraryEntry> library = libraryById(libraries, it.key()))
                 addChangedLibrary(library->uuid);
         }
+        // Merged: the lines' memory goes before the comics are read.
+        parsed.byLibraryId.clear();
         TessaryLibraries current;
         current.load();
         for (auto it = ahead.cbegin(); it != ahead.cend(); ++it) {
             const std::optional<LibraryEntry> library = libraryById(current, it.key());
             const QUuid uuid = library ? library->uuid : QUuid();
-            for (const ComicDB &comic : it.value())
-                array.append(fullComicToJson(int(it.key()), uuid, comic));
+            writeComics(reply, int(it.key()), uuid, it.value());
         }
     }
-    response.setStatus(200, "OK");
-    writeJson(response, array, true);
+    reply.finish();
 
     // Hash-only states change libraries but send nothing back: they are
     // merged once the reply is out.

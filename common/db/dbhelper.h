@@ -342,9 +342,10 @@ public:
     static bool updateReadStatus(const ComicInfo &comicInfo, const QSqlDatabase &db);
     // Merges by comic id, each state on its own in short transactions (other
     // writers get in between); a state with a page the comic does not have
-    // is skipped and logged. Returns, per library, the comics whose stored
-    // state is ahead of what the app sent, as stored after the merge.
-    static QMap<quint64, QList<ComicDB>> updateFromRemoteClient(const QMap<quint64, QList<RemoteComicState>> &comics,
+    // is skipped and logged. Returns, per library, the ids of the comics
+    // whose stored state was ahead of what the app sent, each once, however
+    // many states name it; their records are read after the merge.
+    static QMap<quint64, QList<quint64>> updateFromRemoteClient(const QMap<quint64, QList<RemoteComicState>> &comics,
                                                                 bool clientSendsHasBeenOpened,
                                                                 bool clientSendsImageFilters);
     // Merges by hash into every library holding it, as above; returns the

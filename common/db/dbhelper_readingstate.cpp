@@ -1,5 +1,6 @@
 #include "db/comicbyidloader.h"
 #include "db/dbhelper_p.h"
+#include "db/librarywritegate.h"
 #include "db/remotestatecheck.h"
 #include "db/shorttransactions.h"
 #include "db/sqlid.h"
@@ -7,6 +8,7 @@
 #include "log/logger.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -81,17 +83,43 @@ std::optional<ComicInfo> loadMergedFields(QSqlQuery &query, quint64 comicId)
     return info;
 }
 
-// Lines of the transaction still open go to the reply only once committed.
-void settle(ShortTransactions::Outcome outcome, QList<ComicDB> &pending, QList<ComicDB> &ahead, bool &anyLost)
+// The comics a merge sends back: each once, however many lines name it, in
+// the order in which they were first found ahead, so the reply is bounded by
+// the library and not by the body. Lines of the transaction still open count
+// only once it has committed.
+class AheadComics
 {
-    if (outcome == ShortTransactions::Outcome::Open)
-        return;
-    if (outcome == ShortTransactions::Outcome::Committed)
-        ahead.append(pending);
-    else
-        anyLost = true;
-    pending.clear();
-}
+public:
+    void add(quint64 comicId)
+    {
+        if (m_listed.contains(comicId))
+            return;
+        m_listed.insert(comicId);
+        m_pending.append(comicId);
+    }
+    void settle(ShortTransactions::Outcome outcome)
+    {
+        if (outcome == ShortTransactions::Outcome::Open)
+            return;
+        if (outcome == ShortTransactions::Outcome::Committed) {
+            m_ids.append(m_pending);
+        } else {
+            // Not stored: a later line may still find the server ahead.
+            for (const quint64 comicId : std::as_const(m_pending))
+                m_listed.remove(comicId);
+            m_anyLost = true;
+        }
+        m_pending.clear();
+    }
+    const QList<quint64> &ids() const { return m_ids; }
+    bool anyLost() const { return m_anyLost; }
+
+private:
+    QList<quint64> m_ids;
+    QList<quint64> m_pending; // of the open transaction
+    QSet<quint64> m_listed; // in either list
+    bool m_anyLost = false;
+};
 
 } // namespace
 
@@ -122,6 +150,7 @@ bool DBHelper::updateReadingStateFromClient(int libraryId, quint64 comicId, cons
     LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
     if (!library.isOpen())
         return false;
+    const LibraryWriteGate::WriteTurn turn(library.db());
     std::optional<ComicDB> comic = loadComicOf(comicId, library.db());
     if (!comic)
         return false;
@@ -140,6 +169,8 @@ DBHelper::StateWrite DBHelper::updateViewerReadingState(int libraryId, quint64 c
     LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
     if (!library.isOpen())
         return StateWrite::NoLibrary;
+    // Goes before the next slice of a sync.
+    const LibraryWriteGate::WriteTurn turn(library.db());
     // The viewer holds the whole record since it opened the comic; only the
     // fields it owns are written, so metadata edited meanwhile stays. The
     // page count is the library's; the viewer's stands in when the library
@@ -206,6 +237,7 @@ bool DBHelper::setComicAsReading(int libraryId, quint64 comicId)
     LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
     if (!library.isOpen())
         return false;
+    const LibraryWriteGate::WriteTurn turn(library.db());
     std::optional<ComicDB> comic = loadComicOf(comicId, library.db());
     if (!comic)
         return false;
@@ -221,6 +253,7 @@ bool DBHelper::updateImageFilters(int libraryId, quint64 comicId, const ComicInf
     LibraryConnection library = LibraryConnection::forLibraryId(libraryId);
     if (!library.isOpen())
         return false;
+    const LibraryWriteGate::WriteTurn turn(library.db());
     const std::optional<ComicDB> comic = loadComicOf(comicId, library.db());
     if (!comic)
         return false;
@@ -244,11 +277,11 @@ bool DBHelper::updateImageFilters(int libraryId, quint64 comicId, const ComicInf
     return false;
 }
 
-QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint64, QList<RemoteComicState>> &comics,
+QMap<quint64, QList<quint64>> DBHelper::updateFromRemoteClient(const QMap<quint64, QList<RemoteComicState>> &comics,
                                                                bool clientSendsHasBeenOpened,
                                                                bool clientSendsImageFilters)
 {
-    QMap<quint64, QList<ComicDB>> aheadOfClient;
+    QMap<quint64, QList<quint64>> aheadOfClient;
     const QList<LibraryLocation> libraries = loadLibraryList();
 
     for (auto it = comics.cbegin(); it != comics.cend(); ++it) {
@@ -266,9 +299,7 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
             continue;
         }
         QSqlDatabase &db = library.db();
-        QList<ComicDB> ahead;
-        QList<ComicDB> pending;
-        bool anyLost = false;
+        AheadComics ahead;
         {
             ShortTransactions transactions(db);
             // Without its statements every line would read as a comic that is
@@ -290,7 +321,6 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
                                                  "lastTimeImageFiltersSet = :lastTimeImageFiltersSet  WHERE id = :id "),
                                   failure))
                 continue;
-            ComicByIdLoader merged(db);
             const QList<RemoteComicState> &states = it.value();
             for (qsizetype i = 0; i < states.size(); ++i) {
                 const RemoteComicState &state = states.at(i);
@@ -299,7 +329,7 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
                 // Another file under the same id: the app's state is not about it.
                 if (!stored || stored->hash != state.info.hash
                     || !pageFitsStored(state.info.currentPage, *stored, QStringLiteral("updateFromRemoteClient"))) {
-                    settle(transactions.endRow(i + 1 < states.size()), pending, ahead, anyLost);
+                    ahead.settle(transactions.endRow(i + 1 < states.size()));
                     continue;
                 }
                 ComicInfo &info = *stored;
@@ -341,21 +371,18 @@ QMap<quint64, QList<ComicDB>> DBHelper::updateFromRemoteClient(const QMap<quint6
                             QStringLiteral("updateFromRemoteClient: unable to update comic %1:").arg(state.comicId),
                             query);
 
-                // The whole record, as stored now, only for the few sent back.
-                if (serverAhead) {
-                    if (std::optional<ComicDB> comic = merged.load(state.comicId))
-                        pending.append(*std::move(comic));
-                }
-                settle(transactions.endRow(i + 1 < states.size()), pending, ahead, anyLost);
+                if (serverAhead)
+                    ahead.add(state.comicId);
+                ahead.settle(transactions.endRow(i + 1 < states.size()));
             }
-            settle(transactions.finish(), pending, ahead, anyLost);
+            ahead.settle(transactions.finish());
         }
         // What a failed commit held was not stored: the app keeps its own
         // state for those comics and sends it again with its next sync.
-        if (anyLost)
+        if (ahead.anyLost())
             QLOG_ERROR() << "updateFromRemoteClient: part of the states was not stored in library" << path;
-        if (!ahead.isEmpty())
-            aheadOfClient.insert(it.key(), ahead);
+        if (!ahead.ids().isEmpty())
+            aheadOfClient.insert(it.key(), ahead.ids());
     }
     return aheadOfClient;
 }

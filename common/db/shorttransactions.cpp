@@ -9,6 +9,7 @@
 
 ShortTransactions::ShortTransactions(QSqlDatabase &db, int sliceMs)
     : m_db(db)
+    , m_turn(db)
     , m_sliceMs(sliceMs)
 {
 }
@@ -22,6 +23,7 @@ void ShortTransactions::beginRow()
 {
     if (m_open)
         return;
+    m_turn.yieldToWrites();
     // A deferred transaction that has read cannot wait for the write lock
     // (SQLite answers busy at once to avoid a deadlock): take it first.
     QSqlQuery begin(m_db);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/librarywritegate.h"
+
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 
@@ -11,7 +13,10 @@
 // the library is left free for as long as the transaction held it: the
 // others wait in SQLite's busy handler, which polls at most every 50 ms in
 // its first quarter second, and a lock released for a moment only would not
-// be seen by them. So a writer waits about one transaction.
+// be seen by them. So a writer waits about one transaction. Within this
+// process the library's merges run one after the other, and the single
+// writes waiting for it go before the next transaction (LibraryWriteGate):
+// the object holds the library's merge turn for its whole life.
 //
 // Each row is read and written inside a transaction taken for writing from
 // its start, so no other writer comes between a row's read and its write.
@@ -31,7 +36,8 @@ public:
     ShortTransactions(const ShortTransactions &) = delete;
     ShortTransactions &operator=(const ShortTransactions &) = delete;
 
-    // Before a row. Without a transaction (none could be begun: the library
+    // Before a row; lets the waiting single writes go first when it begins
+    // a transaction. Without a transaction (none could be begun: the library
     // stayed locked past the busy time-out) the row's statements commit one
     // by one.
     void beginRow();
@@ -47,6 +53,7 @@ private:
     Outcome commit();
 
     QSqlDatabase &m_db;
+    LibraryWriteGate::MergeTurn m_turn;
     const int m_sliceMs;
     bool m_open = false;
     QElapsedTimer m_held;

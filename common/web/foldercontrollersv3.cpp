@@ -6,7 +6,7 @@
 #include "db/foldersubtreereader.h"
 #include "http/httpreplies.h"
 #include "http/httpresponse.h"
-#include "web/jsonarraystream.h"
+#include "http/jsonarraystream.h"
 #include "web/v3librarydatabase.h"
 
 #include <QJsonDocument>

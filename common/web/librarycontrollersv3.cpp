@@ -5,7 +5,7 @@
 #include "db/dbhelper.h"
 #include "http/httpreplies.h"
 #include "http/httprequest.h"
-#include "web/jsonarraystream.h"
+#include "http/jsonarraystream.h"
 #include "web/v3librarydatabase.h"
 
 CoverControllerV3::CoverControllerV3(int libraryId, const QString &coverPath)

@@ -4,6 +4,7 @@
 
 #include "apifixture.h"
 
+#include "api/itemjson.h"
 #include "api/synccontrollerv2.h"
 
 using namespace ApiTest;
@@ -119,6 +120,79 @@ private slots:
             QCOMPARE(object.value(QStringLiteral("rating")).toInt(), 4);
         }
         QCOMPARE(library.comic(ids.at(1))->info.currentPage, 18);
+    }
+
+    // Lines that name the same comics again and again send each back once,
+    // as stored after all of its lines, in the order in which the server was
+    // first found ahead: the reply is bounded by the library, not by the
+    // body. The second comic's last line passes the server's page and sets a
+    // rating; a comic on which the app is ahead is never sent.
+    void repeatedLinesSendEachComicOnce()
+    {
+        Library library;
+        QList<ComicDB> comics;
+        for (int i = 0; i < 4; ++i) {
+            const quint64 id = library.addComicRow(1, QStringLiteral("r%1.cbz").arg(i), [i](ComicInfo &info) {
+                info.numPages = 30;
+                info.currentPage = i < 3 ? 10 : 2;
+                info.hasBeenOpened = true;
+            });
+            comics.append(*library.comic(id));
+        }
+        constexpr int rounds = 3000;
+        QByteArray body;
+        for (int r = 0; r < rounds; ++r) {
+            body += idLine(library, comics.at(3), 5) + '\n';
+            for (int i = 2; i >= 0; --i)
+                body += idLine(library, comics.at(i), 3) + '\n';
+        }
+        body += idLine(library, comics.at(1), 20, "\t4\t0") + '\n';
+
+        const SyncReply result = sync(body);
+        QCOMPARE(result.reply.status, 200);
+        QVERIFY(result.reply.wellFormed);
+        QCOMPARE(result.reply.header("content-type"), QByteArray("text/plain; charset=utf-8"));
+        const QJsonArray array = result.reply.array();
+        QCOMPARE(array.size(), 3);
+        const QList<QPair<int, int>> expected { { 2, 10 }, { 1, 20 }, { 0, 10 } };
+        for (qsizetype k = 0; k < array.size(); ++k) {
+            const auto [index, page] = expected.at(k);
+            const QJsonObject object = array.at(k).toObject();
+            QCOMPARE(object.value(QStringLiteral("id")).toString(), QString::number(comics.at(index).id));
+            QCOMPARE(object.value(QStringLiteral("current_page")).toInt(), page);
+            QCOMPARE(object.value(QStringLiteral("rating")).toInt(), index == 1 ? 4 : 0);
+        }
+        QCOMPARE(library.comic(comics.at(1).id)->info.currentPage, 20);
+        QCOMPARE(library.comic(comics.at(3).id)->info.currentPage, 5);
+    }
+
+    // A reply longer than one buffer goes out chunked as it is written, the
+    // same array of the same objects.
+    void longReplyIsTheSameArray()
+    {
+        Library library;
+        constexpr int count = 200;
+        QByteArray body;
+        QList<quint64> ids;
+        for (int i = 0; i < count; ++i) {
+            ids.append(library.addComicRow(1, QStringLiteral("long %1.cbz").arg(i), [](ComicInfo &info) {
+                info.numPages = 30;
+                info.currentPage = 10;
+                info.hasBeenOpened = true;
+            }));
+            body += idLine(library, *library.comic(ids.last()), 3) + '\n';
+        }
+        const SyncReply result = sync(body);
+        QCOMPARE(result.reply.status, 200);
+        QVERIFY(result.reply.wellFormed);
+        QCOMPARE(result.reply.header("content-type"), QByteArray("text/plain; charset=utf-8"));
+        const QJsonArray array = result.reply.array();
+        QCOMPARE(array.size(), count);
+        for (int i = 0; i < count; ++i) {
+            const QJsonObject object = array.at(i).toObject();
+            QCOMPARE(object.value(QStringLiteral("id")).toString(), QString::number(ids.at(i)));
+            QCOMPARE(object, fullComicToJson(library.id(), library.uuid(), *library.comic(ids.at(i))));
+        }
     }
 
     void readFieldOfTheIdForm()

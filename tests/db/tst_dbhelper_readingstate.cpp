@@ -147,12 +147,10 @@ void TestDBHelperReadingState::mergeById()
         sent.info.lastTimeOpened = quint32(sentLastOpened);
     sent.info.rating = sentRating;
 
-    const QMap<quint64, QList<ComicDB>> ahead = DBHelper::updateFromRemoteClient({{2, {sent}}}, sendsOpened, false);
+    const QMap<quint64, QList<quint64>> ahead = DBHelper::updateFromRemoteClient({{2, {sent}}}, sendsOpened, false);
     QCOMPARE(ahead.contains(2), returned);
-    if (returned) {
-        QCOMPARE(ahead.value(2).size(), 1);
-        QCOMPARE(ahead.value(2).first().info.currentPage, page);
-    }
+    if (returned)
+        QCOMPARE(ahead.value(2), QList<quint64> { comicId });
 
     library.reopen();
     const ComicInfo info = storedInfo(library, infoId);

@@ -7,16 +7,17 @@ class HttpResponse;
 
 // Writes a JSON array reply element by element, as its rows are read, so a
 // reply of a hundred thousand items never exists whole. The bytes are those
-// writeJsonArray() writes for the whole array (compact, type
-// "application/json"): a reply that fits the buffer goes out at the end as
-// one part with its length, as before; a longer one goes chunked, a buffer
-// at a time. After a long reply the memory freed is handed back.
+// writeJsonArray() writes for the whole array (compact, of the given type,
+// "application/json" unless a route has its own): a reply that fits the
+// buffer goes out at the end as one part with its length, as before; a
+// longer one goes chunked, a buffer at a time. After a long reply the memory
+// freed is handed back.
 class JsonArrayStream
 {
 public:
     static constexpr qsizetype bufferBytes = 64 * 1024;
 
-    explicit JsonArrayStream(HttpResponse &response);
+    explicit JsonArrayStream(HttpResponse &response, const QByteArray &contentType = "application/json");
     JsonArrayStream(const JsonArrayStream &) = delete;
     JsonArrayStream &operator=(const JsonArrayStream &) = delete;
 
@@ -29,6 +30,7 @@ public:
 
 private:
     HttpResponse &m_response;
+    const QByteArray m_contentType;
     QByteArray m_buffer;
     qint64 m_total = 0;
     bool m_empty = true;

@@ -1,12 +1,13 @@
-#include "web/jsonarraystream.h"
+#include "http/jsonarraystream.h"
 
 #include "http/httpresponse.h"
 #include "util/memoryrelease.h"
 
 #include <QJsonDocument>
 
-JsonArrayStream::JsonArrayStream(HttpResponse &response)
+JsonArrayStream::JsonArrayStream(HttpResponse &response, const QByteArray &contentType)
     : m_response(response)
+    , m_contentType(contentType)
 {
     m_buffer.reserve(bufferBytes + 4096);
     m_buffer.append('[');
@@ -27,7 +28,7 @@ void JsonArrayStream::appendCompact(const QByteArray &element)
     if (m_buffer.size() >= bufferBytes) {
         m_total += m_buffer.size();
         if (!m_flushed)
-            m_response.setHeader("Content-Type", "application/json");
+            m_response.setHeader("Content-Type", m_contentType);
         m_response.write(m_buffer);
         m_buffer.resize(0); // the capacity stays for the next piece
         m_flushed = true;
@@ -39,7 +40,7 @@ void JsonArrayStream::finish()
     m_buffer.append(']');
     m_total += m_buffer.size();
     if (!m_flushed)
-        m_response.setHeader("Content-Type", "application/json");
+        m_response.setHeader("Content-Type", m_contentType);
     if (m_flushed) {
         m_response.write(m_buffer);
         m_response.write(QByteArray(), true);
