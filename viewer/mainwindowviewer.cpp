@@ -6,6 +6,7 @@
 #include "gui/dialogs/helpaboutdialog.h"
 #include "gui/dialogs/whatsnewdialog.h"
 #include "gui/shortcuts/editshortcutsdialog.h"
+#include "gui/widgets/toolbuttonaccessible.h"
 #include "network/httpversionchecker.h"
 #include "opening/folderneighbours.h"
 #include "optionsdialog.h"
@@ -69,8 +70,10 @@ bool onSomeScreen(const QRect &rect)
 MainWindowViewer::MainWindowViewer(const QString &versionFileUrl)
     : QMainWindow(nullptr)
 {
-    // A closed popup (the zoom slider) leaves the accessibility tree.
+    // A closed popup (the zoom slider) leaves the accessibility tree; a
+    // screen reader's "Toggle" on a tool-bar button runs its command.
     installViewerAccessibility();
+    installToolButtonAccessibility();
     new ChildVisibilityWatcher(this);
     registerViewerMetaTypes();
     loadConfiguration();

@@ -6,6 +6,7 @@
 #include "gui/options/tessary3dflowconfigwidget.h"
 #include "gui/themes/appearancetabwidget.h"
 #include "gui/themes/thememanager.h"
+#include "gui/widgets/comboboxaccessible.h"
 #include "gui/widgets/tessarysettingswidget.h"
 #include "gui/widgets/tessaryspinsliderwidget.h"
 #include "util/translations.h"
@@ -114,7 +115,7 @@ QWidget *OptionsDialog::createGeneralPage()
     languageCombo = new QComboBox(languageBox);
     languageCombo->setObjectName(QStringLiteral("languageCombo"));
     languageLabel->setBuddy(languageCombo);
-    languageCombo->setAccessibleName(languageLabel->text());
+    nameComboBox(languageCombo, languageLabel->text());
     languageCombo->addItem(tr("System default"), QString());
     const QList<QPair<QString, QString>> languages = availableLanguages(QStringLiteral("tessary"));
     for (const auto &[code, name] : languages)
@@ -258,7 +259,7 @@ QWidget *OptionsDialog::createImagePage()
     scalingMethodCombo = new QComboBox(scalingBox);
     scalingMethodCombo->setObjectName(QStringLiteral("scalingMethodCombo"));
     scalingLabel->setBuddy(scalingMethodCombo);
-    scalingMethodCombo->setAccessibleName(scalingLabel->text());
+    nameComboBox(scalingMethodCombo, scalingLabel->text());
     scalingMethodCombo->addItems(
             { tr("Nearest (fast, low quality)"), tr("Bilinear"), tr("Lanczos (better quality)"), tr("Bicubic") });
     scalingLayout->addWidget(scalingLabel);

@@ -7,6 +7,7 @@
 #include "db/dbhelper.h"
 #include "db/issuenumber.h"
 #include "db/ownedconnection.h"
+#include "gui/widgets/clearbutton.h"
 #include "log/logger.h"
 #include "util/librarypaths.h"
 
@@ -89,7 +90,7 @@ CblFindComicPage::CblFindComicPage(const QString &libraryPath, int mode, QWidget
     m_heading->setObjectName(QStringLiteral("shownComics"));
     m_search = new QLineEdit(pane);
     m_search->setPlaceholderText(tr("Search the whole library"));
-    m_search->setClearButtonEnabled(true);
+    enableClearButton(m_search);
     m_search->setMinimumWidth(260);
     m_search->setAccessibleName(tr("Search"));
     headingRow->addWidget(m_heading, 1);

@@ -9,6 +9,7 @@
 #include "cbl/cblimportdialog.h"
 #include "cbl/cblimportfiltermodel.h"
 #include "cbl/cblimportmodel.h"
+#include "gui/widgets/clearbutton.h"
 #include "util/librarypaths.h"
 
 #include <QButtonGroup>
@@ -68,7 +69,7 @@ QWidget *CblImportDialog::createEntriesPage()
     filterRow->addStretch();
     m_filter = new QLineEdit(page);
     m_filter->setPlaceholderText(tr("Filter entries"));
-    m_filter->setClearButtonEnabled(true);
+    enableClearButton(m_filter);
     m_filter->setAccessibleName(tr("Filter entries"));
     filterRow->addWidget(m_filter);
     layout->addLayout(filterRow);

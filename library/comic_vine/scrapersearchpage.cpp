@@ -1,5 +1,6 @@
 #include "scrapersearchpage.h"
 
+#include "gui/widgets/clearbutton.h"
 #include "scrapercheckbox.h"
 #include "scraperlineedit.h"
 
@@ -14,7 +15,7 @@ ScraperSearchPage::ScraperSearchPage(const QString &request, QWidget *parent)
                                           "of the words in the name."),
                                        this))
 {
-    m_volume->setClearButtonEnabled(true);
+    enableClearButton(m_volume);
     m_exactMatch->setChecked(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

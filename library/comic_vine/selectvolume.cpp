@@ -1,6 +1,7 @@
 #include "selectvolume.h"
 
 #include "comicvineclient.h"
+#include "gui/widgets/clearbutton.h"
 #include "scrapercoverpanel.h"
 #include "scraperlineedit.h"
 #include "scraperresultspaginator.h"
@@ -24,7 +25,7 @@ SelectVolume::SelectVolume(QWidget *parent)
     , m_paginator(new ScraperResultsPaginator(this))
 {
     m_filterEdit->setMaximumWidth(200);
-    m_filterEdit->setClearButtonEnabled(true);
+    enableClearButton(m_filterEdit);
     m_proxyModel->setFilterCaseSensitivity(Qt::CaseInsensitive);
     connect(m_filterEdit, &QLineEdit::textChanged, m_proxyModel, &QSortFilterProxyModel::setFilterFixedString);
 

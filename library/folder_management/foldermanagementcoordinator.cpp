@@ -1,6 +1,7 @@
 #include "folder_management/foldermanagementcoordinator.h"
 
 #include "folder_management/foldername.h"
+#include "gui/dialogs/textinputbox.h"
 #include "models/foldermodel.h"
 
 #include "util/librarypaths.h"
@@ -9,7 +10,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QThread>
 #include <QUrl>
@@ -73,8 +73,8 @@ void FolderManagementCoordinator::addFolderToCurrentFolder()
         return;
 
     bool accepted = false;
-    const QString name = QInputDialog::getText(m_dialogParent, tr("Add new folder"), tr("Folder name:"),
-                                               QLineEdit::Normal, QString(), &accepted);
+    const QString name
+            = Tessary::askForText(m_dialogParent, tr("Add new folder"), tr("Folder name:"), QString(), &accepted);
     if (!accepted || name.isEmpty() || folderNameHasForbiddenCharacters(name))
         return;
     // "." and ".." name no new folder: at the root ".." would make a row that

@@ -1,12 +1,12 @@
 #include "folder_management/foldermanagementcoordinator.h"
 
 #include "folder_management/foldername.h"
+#include "gui/dialogs/textinputbox.h"
 #include "models/foldermodel.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMessageBox>
 
 #include <sys/stat.h>
@@ -72,8 +72,8 @@ void FolderManagementCoordinator::renameFolder(const QModelIndex &folderIndex, c
     const QPersistentModelIndex folder = folderIndex;
     const QString oldName = folder.data(FolderModel::NameRole).toString();
     bool accepted = false;
-    const QString newName = QInputDialog::getText(m_dialogParent, windowText("Rename folder"),
-                                                  windowText("Folder name:"), QLineEdit::Normal, oldName, &accepted);
+    const QString newName = Tessary::askForText(m_dialogParent, windowText("Rename folder"), windowText("Folder name:"),
+                                                oldName, &accepted);
     if (!accepted || newName == oldName)
         return;
     // A reload while the dialog was open may have taken the folder away.

@@ -3,6 +3,8 @@
 #include "headers/headerbuttons.h"
 #include "headers/headercolors.h"
 
+#include "gui/widgets/toolbuttonaccessible.h"
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -12,6 +14,8 @@ ViewSelector::ViewSelector(QAction *gridViewAction, QAction *flowViewAction, QAc
     : QWidget(parent)
 {
     setAccessibleName(tr("View"));
+    // A screen reader's "Toggle" on a mode button chooses the mode.
+    installToolButtonAccessibility();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);

@@ -5,6 +5,7 @@
 #include "gui/options/tessary3dflowconfigwidget.h"
 #include "gui/themes/appearancetabwidget.h"
 #include "gui/themes/thememanager.h"
+#include "gui/widgets/comboboxaccessible.h"
 #include "gui/widgets/tessarysettingswidget.h"
 #include "util/translations.h"
 
@@ -118,7 +119,7 @@ QWidget *OptionsDialog::createGeneralPage()
     auto *languageLabel = new QLabel(tr("Application language"), languageBox);
     m_languageCombo = new QComboBox(languageBox);
     m_languageCombo->setObjectName(QStringLiteral("languageCombo"));
-    m_languageCombo->setAccessibleName(languageLabel->text());
+    nameComboBox(m_languageCombo, languageLabel->text());
     languageLabel->setBuddy(m_languageCombo);
     m_languageCombo->addItem(tr("System default"), QString());
     const QList<QPair<QString, QString>> languages = availableLanguages(QStringLiteral("tessarylibrary"));
@@ -196,7 +197,7 @@ QWidget *OptionsDialog::createLibrariesPage()
     auto *intervalLabel = new QLabel(tr("Interval:"), librariesBox);
     m_intervalCombo = new QComboBox(librariesBox);
     m_intervalCombo->setObjectName(QStringLiteral("intervalCombo"));
-    m_intervalCombo->setAccessibleName(tr("Interval"));
+    nameComboBox(m_intervalCombo, tr("Interval"));
     intervalLabel->setBuddy(m_intervalCombo);
     const QStringList intervals { tr("30 minutes"), tr("1 hour"),   tr("2 hours"), tr("4 hours"),
                                   tr("8 hours"),    tr("12 hours"), tr("daily") };

@@ -1,5 +1,6 @@
 #include "options/serverconfigdialog.h"
 
+#include "gui/widgets/comboboxaccessible.h"
 #include "http/globalipaddresses.h"
 #include "http/tessaryhttpserver.h"
 #include "web/qrcode.h"
@@ -164,7 +165,7 @@ QWidget *ServerConfigDialog::buildRightPanel()
 
     m_addressCombo = new QComboBox(panel);
     m_addressCombo->setObjectName(QStringLiteral("addressCombo"));
-    m_addressCombo->setAccessibleName(m_addressLabel->text());
+    nameComboBox(m_addressCombo, m_addressLabel->text());
     m_addressCombo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_addressCombo->setMinimumWidth(100);
     m_addressLabel->setBuddy(m_addressCombo);

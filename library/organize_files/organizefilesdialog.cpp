@@ -1,5 +1,6 @@
 #include "organize_files/organizefilesdialog.h"
 
+#include "gui/dialogs/textinputbox.h"
 #include "gui/widgets/busyindicator.h"
 #include "organize_files/moveworker.h"
 #include "organize_files/namingpattern.h"
@@ -14,7 +15,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,8 +48,7 @@ OrganizeFilesDialog::OrganizeFilesDialog(const OrganizeFiles::Request &request, 
     OrganizeFiles::registerMetaTypes();
     m_askPresetName = [this]() -> std::optional<QString> {
         bool accepted = false;
-        const QString name = QInputDialog::getText(this, tr("Save preset"), tr("Preset name:"), QLineEdit::Normal,
-                                                   QString(), &accepted);
+        const QString name = Tessary::askForText(this, tr("Save preset"), tr("Preset name:"), QString(), &accepted);
         if (!accepted)
             return std::nullopt;
         return name;

@@ -1,5 +1,6 @@
 #include "propertiesdialog.h"
 
+#include "gui/widgets/comboboxaccessible.h"
 #include "gui/widgets/coverlabel.h"
 #include "gui/widgets/tessaryfieldedit.h"
 #include "gui/widgets/tessaryfieldplaintextedit.h"
@@ -369,7 +370,7 @@ QWidget *PropertiesDialog::createPublishingTab()
     form->addRow(tr("Age rating:"), m_ageRatingEdit);
     m_typeCombo = new QComboBox;
     m_typeCombo->setObjectName(QStringLiteral("typeCombo"));
-    m_typeCombo->setAccessibleName(tr("Type"));
+    nameComboBox(m_typeCombo, tr("Type"));
     m_typeCombo->addItems({ QStringLiteral("Comic"), QStringLiteral("Manga"), QStringLiteral("Western Manga"),
                             QStringLiteral("Web Comic"), QStringLiteral("4koma") });
     m_typeCombo->setCurrentIndex(-1);

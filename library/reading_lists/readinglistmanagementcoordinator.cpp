@@ -1,5 +1,6 @@
 #include "reading_lists/readinglistmanagementcoordinator.h"
 
+#include "gui/dialogs/textinputbox.h"
 #include "models/comicmodel.h"
 #include "models/readinglistmodel.h"
 #include "reading_lists/addlabeldialog.h"
@@ -8,7 +9,6 @@
 #include "reading_lists/smartlistdialog.h"
 
 #include <QCoreApplication>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QPersistentModelIndex>
 
@@ -67,9 +67,9 @@ void ReadingListManagementCoordinator::addReadingList()
         return;
     const QPersistentModelIndex held(current);
     bool accepted = false;
-    const QString name = QInputDialog::getText(
-            m_window, windowText(QT_TRANSLATE_NOOP("LibraryWindow", "Add new reading lists")),
-            windowText(QT_TRANSLATE_NOOP("LibraryWindow", "List name:")), QLineEdit::Normal, QString(), &accepted);
+    const QString name
+            = Tessary::askForText(m_window, windowText(QT_TRANSLATE_NOOP("LibraryWindow", "Add new reading lists")),
+                                  windowText(QT_TRANSLATE_NOOP("LibraryWindow", "List name:")), QString(), &accepted);
     if (!accepted)
         return;
     const QModelIndex parent = held;
@@ -110,12 +110,10 @@ void ReadingListManagementCoordinator::renameList(const QModelIndex &list)
     const QString current = list.data(Qt::DisplayRole).toString();
     bool accepted = false;
     const QString name = isFolder
-            ? QInputDialog::getText(m_window, windowText(QT_TRANSLATE_NOOP("LibraryWindow", "Rename folder")),
-                                    windowText(QT_TRANSLATE_NOOP("LibraryWindow", "Folder name:")), QLineEdit::Normal,
-                                    current, &accepted)
-            : QInputDialog::getText(m_window, windowText(QT_TRANSLATE_NOOP("LibraryWindow", "Rename list name")),
-                                    windowText(QT_TRANSLATE_NOOP("LibraryWindow", "List name:")), QLineEdit::Normal,
-                                    current, &accepted);
+            ? Tessary::askForText(m_window, windowText(QT_TRANSLATE_NOOP("LibraryWindow", "Rename folder")),
+                                  windowText(QT_TRANSLATE_NOOP("LibraryWindow", "Folder name:")), current, &accepted)
+            : Tessary::askForText(m_window, windowText(QT_TRANSLATE_NOOP("LibraryWindow", "Rename list name")),
+                                  windowText(QT_TRANSLATE_NOOP("LibraryWindow", "List name:")), current, &accepted);
     if (accepted && held.isValid())
         m_readingListModel->rename(held, asTyped(name));
 }
@@ -144,10 +142,10 @@ void ReadingListManagementCoordinator::addListFolderAt(const QModelIndex &list)
     // Folders nest; below a list the folder goes to the top level of its kind.
     const QPersistentModelIndex parent(itemAs<ListFolderItem>(list) ? list : QModelIndex());
     bool accepted = false;
-    const QString name = QInputDialog::getText(m_window, windowText(QT_TRANSLATE_NOOP("LibraryWindow", "New folder")),
-                                               windowText(QT_TRANSLATE_NOOP("LibraryWindow", "Folder name:")),
-                                               QLineEdit::Normal, QString(), &accepted)
-                                 .trimmed();
+    const QString name
+            = Tessary::askForText(m_window, windowText(QT_TRANSLATE_NOOP("LibraryWindow", "New folder")),
+                                  windowText(QT_TRANSLATE_NOOP("LibraryWindow", "Folder name:")), QString(), &accepted)
+                      .trimmed();
     if (!accepted || name.isEmpty())
         return;
     if (!m_readingListModel->addListFolder(*kind, parent, name).isValid())

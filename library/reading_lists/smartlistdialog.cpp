@@ -1,5 +1,6 @@
 #include "reading_lists/smartlistdialog.h"
 
+#include "gui/widgets/clearbutton.h"
 #include "search/queryparser.h"
 #include "search/searchfiltersmenu.h"
 
@@ -35,7 +36,7 @@ SmartListDialog::SmartListDialog(QSettings *settings, const QString &name, const
     m_nameEdit->setAccessibleName(tr("Name"));
     m_queryEdit->setAccessibleName(tr("Search"));
     m_queryEdit->setMinimumWidth(360);
-    m_queryEdit->setClearButtonEnabled(true);
+    enableClearButton(m_queryEdit);
 
     QMenu *filters = createSearchFiltersMenu(this, settings, [this](const QString &chosen) {
         m_queryEdit->setText(chosen);

@@ -1,5 +1,6 @@
 #include "search/searchsyntaxtabs.h"
 
+#include "gui/widgets/clearbutton.h"
 #include "search/searchfieldregistry.h"
 
 #include <QCoreApplication>
@@ -223,7 +224,7 @@ QWidget *createFieldsTab(QWidget *parent)
     auto *filter = new QLineEdit(page);
     filter->setObjectName(QStringLiteral("fieldFilter"));
     filter->setAccessibleName(tr(QT_TRANSLATE_NOOP("SearchSyntaxDialog", "Find a field")));
-    filter->setClearButtonEnabled(true);
+    enableClearButton(filter);
     filter->setPlaceholderText(tr(QT_TRANSLATE_NOOP("SearchSyntaxDialog", "Find a field…")));
     layout->addWidget(filter);
 

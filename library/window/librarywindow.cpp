@@ -10,6 +10,7 @@
 #include "gui/library_widgets/tessaryreadinglistsview.h"
 #include "gui/library_widgets/tessarysidebar.h"
 #include "gui/widgets/tessarytitledtoolbar.h"
+#include "gui/widgets/toolbuttonaccessible.h"
 #include "headers/contentheader.h"
 #include "headers/headermodel.h"
 #include "headers/libraryheader.h"
@@ -72,6 +73,9 @@ LibraryWindow::LibraryWindow(TessaryHttpServer *httpServer)
 {
     m_settings->beginGroup(QStringLiteral("libraryConfig"));
     m_libraries->setParent(this);
+    // Before any button is asked for: a screen reader's "Toggle" on a tool
+    // bar's check button runs its command.
+    installToolButtonAccessibility();
     setupUI();
     loadLibraries();
 

@@ -105,6 +105,7 @@ void TestFolderEdits::addFolder()
 
     QCOMPARE(input->title, QStringLiteral("Add new folder"));
     QCOMPARE(input->label, QStringLiteral("Folder name:"));
+    QCOMPARE(input->fieldName, QStringLiteral("Folder name"));
     QCOMPARE(order, QStringList({ "started", "navigation" }));
     QVERIFY(answers.messages().isEmpty());
     QVERIFY(QFileInfo(directory).isDir());
@@ -261,6 +262,7 @@ void TestFolderEdits::renameRefused()
     fixture.coordinator->renameCurrentFolder();
 
     QCOMPARE(input->title, QStringLiteral("Rename folder"));
+    QCOMPARE(input->fieldName, QStringLiteral("Folder name"));
     QCOMPARE(input->inputText, QStringLiteral("Alpha"));
     QCOMPARE(renamed.count(), 0);
     if (title.isEmpty()) {

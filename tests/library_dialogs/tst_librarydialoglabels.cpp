@@ -82,6 +82,14 @@ Shown wizardWithDescriptions()
     return own(dialog, { QStringLiteral("<p>About"), QStringLiteral("<p>Issue one") });
 }
 
+// The series field filled in, so its clear button shows.
+Shown wizardSearchingASeries()
+{
+    auto dialog = std::make_shared<ComicVineDialog>();
+    dialog->showSearchVolume(QStringLiteral("Saga"));
+    return own(dialog);
+}
+
 // The server on a free loopback port and the dialog showing its address.
 Shown serverDialogWithAddress()
 {
@@ -183,6 +191,7 @@ const QList<QPair<const char *, std::function<Shown()>>> &dialogs()
          } },
         { "Comic Vine, progress", wizardShowingProgress },
         { "Comic Vine, descriptions", wizardWithDescriptions },
+        { "Comic Vine, series search", wizardSearchingASeries },
         { "server with its address", serverDialogWithAddress },
         { "options", optionsDialog },
         { "create library", [] { return own(std::make_shared<CreateLibraryDialog>()); } },
@@ -237,6 +246,18 @@ private slots:
         const Shown shown = dialogs().at(row).second();
         QVERIFY(shown.root);
         const QStringList problems = AccessibleLabels::problemsOf(shown);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // Every button and field has a name of its own, without its label's colon.
+    void controlsAreNamed_data() { labelsReadAsTheyShow_data(); }
+
+    void controlsAreNamed()
+    {
+        QFETCH(int, row);
+        const Shown shown = dialogs().at(row).second();
+        QVERIFY(shown.root);
+        const QStringList problems = AccessibleLabels::misnamedControls(shown.root);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 

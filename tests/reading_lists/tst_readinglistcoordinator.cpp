@@ -124,6 +124,7 @@ private slots:
         QVERIFY(answers.allGiven());
         QCOMPARE(box->title, QStringLiteral("Add new reading lists"));
         QCOMPARE(box->label, QStringLiteral("List name:"));
+        QCOMPARE(box->fieldName, QStringLiteral("List name"));
         QCOMPARE(box->inputText, QString());
         const QModelIndex fresh = item(QStringLiteral("Fresh"));
         QVERIFY(fresh.isValid());
@@ -191,6 +192,7 @@ private slots:
         QVERIFY(answers.allGiven());
         QCOMPARE(box->title, QStringLiteral("New folder"));
         QCOMPARE(box->label, QStringLiteral("Folder name:"));
+        QCOMPARE(box->fieldName, QStringLiteral("Folder name"));
         const QModelIndex inner = item(QStringLiteral("Inner"));
         QCOMPARE(inner.parent(), QModelIndex(item(QStringLiteral("Shelf"))));
         QCOMPARE(inner.data(ReadingListModel::TypeListsRole).toInt(), int(ReadingListModel::ReadingListFolderType));
@@ -273,6 +275,7 @@ private slots:
         m_library->coordinator->renameList(item(QStringLiteral("Shelf")));
         QCOMPARE(box->title, QStringLiteral("Rename folder"));
         QCOMPARE(box->label, QStringLiteral("Folder name:"));
+        QCOMPARE(box->fieldName, QStringLiteral("Folder name"));
         QCOMPARE(box->inputText, QStringLiteral("Shelf"));
         QVERIFY(item(QStringLiteral("Bookcase")).isValid());
     }

@@ -7,11 +7,13 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 // Walks a window's accessibility tree as an assistive tool gets it and finds
 // the labels that a screen reader would read as something else than what
-// they show: a label is read as its text, names belong on controls.
+// they show (a label is read as its text, names belong on controls), and
+// the controls it would read without a fitting name.
 namespace AccessibleLabels {
 
 // What the label shows, as a person reads it: rich text as its plain text,
@@ -37,7 +39,12 @@ inline QString shownText(const QLabel *label)
 
 namespace Detail {
 
-inline void walk(QAccessibleInterface *node, const QString &path, QSet<QObject *> *seen, QStringList *found)
+// What a check finds at one node of the walk, appended to `found`; `where`
+// names the node by the classes and object names above it.
+using Check = std::function<void(QAccessibleInterface *node, const QString &where, QStringList *found)>;
+
+inline void walk(QAccessibleInterface *node, const QString &path, QSet<QObject *> *seen, QStringList *found,
+                 const Check &check)
 {
     if (!node || !node->isValid())
         return;
@@ -51,23 +58,66 @@ inline void walk(QAccessibleInterface *node, const QString &path, QSet<QObject *
     if (object)
         where += QLatin1Char('/') + QString::fromLatin1(object->metaObject()->className())
                  + (object->objectName().isEmpty() ? QString() : QLatin1Char('#') + object->objectName());
-    if (node->role() == QAccessible::StaticText) {
-        const QString name = node->text(QAccessible::Name);
-        if (auto *label = qobject_cast<QLabel *>(object)) {
-            const QString shown = shownText(label);
-            // Qt names a label that shows nothing after its group's title
-            // (a colour swatch in "Background color"): it hides no text.
-            const bool namedByQt = shown.isEmpty() && label->accessibleName().isEmpty();
-            if (name != shown && !namedByQt)
-                found->append(QStringLiteral("%1 reads \"%2\" but shows \"%3\"").arg(where, name, shown));
-        } else if (object && object->property("text").isValid()) {
-            const QString shown = object->property("text").toString();
-            if (name != shown)
-                found->append(QStringLiteral("%1 reads \"%2\" but shows \"%3\"").arg(where, name, shown));
-        }
-    }
+    check(node, where, found);
     for (int i = 0; i < node->childCount(); ++i)
-        walk(node->child(i), where, seen, found);
+        walk(node->child(i), where, seen, found, check);
+}
+
+inline void checkLabel(QAccessibleInterface *node, const QString &where, QStringList *found)
+{
+    if (node->role() != QAccessible::StaticText)
+        return;
+    QObject *object = node->object();
+    const QString name = node->text(QAccessible::Name);
+    if (auto *label = qobject_cast<QLabel *>(object)) {
+        const QString shown = shownText(label);
+        // Qt names a label that shows nothing after its group's title
+        // (a colour swatch in "Background color"): it hides no text.
+        const bool namedByQt = shown.isEmpty() && label->accessibleName().isEmpty();
+        if (name != shown && !namedByQt)
+            found->append(QStringLiteral("%1 reads \"%2\" but shows \"%3\"").arg(where, name, shown));
+    } else if (object && object->property("text").isValid()) {
+        const QString shown = object->property("text").toString();
+        if (name != shown)
+            found->append(QStringLiteral("%1 reads \"%2\" but shows \"%3\"").arg(where, name, shown));
+    }
+}
+
+// The roles of what a person presses, chooses or types into.
+inline bool isControl(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ButtonDropGrid:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Only the controls the state shows: a page not shown, or a control kept
+// hidden, gets its texts when it shows (a count on a button, a sentence on a
+// check box).
+inline void checkControl(const QWidget *root, QAccessibleInterface *node, const QString &where, QStringList *found)
+{
+    const auto *widget = qobject_cast<const QWidget *>(node->object());
+    if (!isControl(node->role()) || (widget && widget != root && !widget->isVisibleTo(root)))
+        return;
+    const QString name = node->text(QAccessible::Name).trimmed();
+    if (name.isEmpty())
+        found->append(QStringLiteral("%1 has no name").arg(where));
+    else if (name.endsWith(QLatin1Char(':')))
+        found->append(QStringLiteral("%1 is named \"%2\", colon and all").arg(where, name));
+    else if (widget && !widget->accessibleName().isEmpty() && name != widget->accessibleName())
+        found->append(QStringLiteral("%1 reads \"%2\" but is named \"%3\"").arg(where, name, widget->accessibleName()));
 }
 
 } // namespace Detail
@@ -78,7 +128,22 @@ inline QStringList misreadLabels(QWidget *root)
 {
     QStringList found;
     QSet<QObject *> seen;
-    Detail::walk(QAccessible::queryAccessibleInterface(root), QString(), &seen, &found);
+    Detail::walk(QAccessible::queryAccessibleInterface(root), QString(), &seen, &found, &Detail::checkLabel);
+    return found;
+}
+
+// One line for each button and field that `root` shows (or shows once it
+// is shown itself) that a screen reader would read without a name, with the
+// colon of its label ("Folder name:"), or by another name than the program
+// gave it (Qt names a combo box by its current text).
+inline QStringList misnamedControls(QWidget *root)
+{
+    QStringList found;
+    QSet<QObject *> seen;
+    Detail::walk(QAccessible::queryAccessibleInterface(root), QString(), &seen, &found,
+                 [root](QAccessibleInterface *node, const QString &where, QStringList *into) {
+                     Detail::checkControl(root, node, where, into);
+                 });
     return found;
 }
 
@@ -88,7 +153,7 @@ inline bool reaches(QWidget *root, const QWidget *widget)
 {
     QSet<QObject *> seen;
     QStringList ignored;
-    Detail::walk(QAccessible::queryAccessibleInterface(root), QString(), &seen, &ignored);
+    Detail::walk(QAccessible::queryAccessibleInterface(root), QString(), &seen, &ignored, &Detail::checkLabel);
     return seen.contains(const_cast<QWidget *>(widget));
 }
 

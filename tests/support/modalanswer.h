@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -69,6 +70,8 @@ struct Seen
     // Input boxes.
     QString label;
     QString inputText;
+    // What a screen reader calls the box's field.
+    QString fieldName;
 };
 using SeenPtr = std::shared_ptr<Seen>;
 // A message box as a test reads it.
@@ -403,6 +406,10 @@ inline std::function<void(QInputDialog *, Seen &)> filling(const QString &text, 
     return [text, accept](QInputDialog *input, Seen &seen) {
         seen.label = input->labelText();
         seen.inputText = input->textValue();
+        if (auto *field = input->findChild<QLineEdit *>()) {
+            if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field))
+                seen.fieldName = accessible->text(QAccessible::Name);
+        }
         input->setTextValue(text);
         if (accept)
             input->accept();

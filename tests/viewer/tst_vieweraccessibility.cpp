@@ -109,14 +109,14 @@ private slots:
         tree = treeOf(window);
         for (const char *name : { "Tessary translator", "Text to translate", "Translate", "clear" })
             QVERIFY2(namesOf(tree).contains(QLatin1String(name)), qPrintable(name + QLatin1Char('\n') + describe(tree)));
-        // On Linux a combo box is named by its current item, as Qt tells
-        // AT-SPI: the two languages.
+        // The language boxes are named for what they choose, not by the
+        // language they show (Qt's own naming on Linux).
         QStringList combos;
         for (const DisplayTest::AccessibleNode &node : tree) {
             if (node.role == QStringLiteral("combo box"))
                 combos << node.name;
         }
-        QCOMPARE(combos, QStringList({ QStringLiteral("English"), QStringLiteral("Spanish") }));
+        QCOMPARE(combos, QStringList({ QStringLiteral("Source language"), QStringLiteral("Target language") }));
         window.actionById(QStringLiteral("SHOW_DICTIONARY_ACTION_T"))->trigger();
         QTRY_VERIFY(!view->translatorIsVisible());
         tree = treeOf(window);

@@ -5,7 +5,9 @@
 
 #include "testsupport.h"
 #include "viewer/viewerfixtures.h"
+#include "viewer_render/renderfixtures.h"
 
+#include "comic/comic.h"
 #include "configuration.h"
 #include "mainwindowviewer.h"
 #include "pageview/viewer.h"
@@ -65,6 +67,22 @@ inline bool openAtFirstPage(Tessary::MainWindowViewer *window, const QString &pa
         return false;
     window->pageView()->goToFirstPage();
     return waitForPage(window, 0);
+}
+
+// The comic thread answers each page change with whether the new page is
+// bookmarked. A bookmark set before that answer is in would be undone by it,
+// so a test waits for the thread to have passed the page change and for
+// everything it sent before to have arrived.
+inline bool waitForComicThread(Tessary::MainWindowViewer *window)
+{
+    Comic *comic = RenderTestAccess::comic(*window->pageView()->pageBuffer());
+    if (!comic)
+        return false;
+    auto back = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+            comic, [back] { QMetaObject::invokeMethod(qApp, [back] { *back = true; }, Qt::QueuedConnection); },
+            Qt::QueuedConnection);
+    return QTest::qWaitFor([back] { return *back; }, 10000);
 }
 
 } // namespace CommandsFixture

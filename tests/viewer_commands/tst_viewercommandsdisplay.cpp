@@ -7,7 +7,6 @@
 #include "support/displaytest.h"
 
 #include "commandsfixture.h"
-#include "viewer_render/renderfixtures.h"
 
 #include "comic/bookmarkstore.h"
 #include "comic/comic.h"
@@ -60,22 +59,6 @@ QPalette darkPalette()
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
     palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     return palette;
-}
-
-// The comic thread answers each page change with whether the new page is
-// bookmarked. A click on "Set bookmark" before that answer is in would be
-// undone by it, so the test waits for the thread to have passed the page
-// change and for everything it sent before to have arrived.
-bool waitForComicThread(Tessary::MainWindowViewer *window)
-{
-    Comic *comic = RenderTestAccess::comic(*window->pageView()->pageBuffer());
-    if (!comic)
-        return false;
-    auto back = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(
-            comic, [back] { QMetaObject::invokeMethod(qApp, [back] { *back = true; }, Qt::QueuedConnection); },
-            Qt::QueuedConnection);
-    return QTest::qWaitFor([back] { return *back; }, 10000);
 }
 
 void settle()
@@ -169,7 +152,7 @@ private slots:
         QVERIFY(CommandsFixture::waitForPage(&window, 4));
         window.pageView()->goTo(1);
         QVERIFY(CommandsFixture::waitForPage(&window, 1));
-        QVERIFY(waitForComicThread(&window));
+        QVERIFY(CommandsFixture::waitForComicThread(&window));
         QAction *setBookmark = window.actionById(QStringLiteral("SET_BOOKMARK_ACTION_T"));
         QVERIFY(setBookmark->isEnabled());
         QVERIFY(!setBookmark->isChecked());

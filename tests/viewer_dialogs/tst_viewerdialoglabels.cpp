@@ -111,6 +111,18 @@ private slots:
         const QStringList problems = AccessibleLabels::problemsOf(shown);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
+
+    // Every button and field has a name of its own, without its label's colon.
+    void controlsAreNamed_data() { labelsReadAsTheyShow_data(); }
+
+    void controlsAreNamed()
+    {
+        QFETCH(int, row);
+        const Shown shown = dialogs().at(row).second();
+        QVERIFY(shown.root);
+        const QStringList problems = AccessibleLabels::misnamedControls(shown.root);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
 };
 
 QTEST_MAIN(TestViewerDialogLabels)

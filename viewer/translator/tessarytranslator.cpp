@@ -6,6 +6,7 @@
 
 #include "configuration.h"
 #include "gui/widgets/busyindicator.h"
+#include "gui/widgets/comboboxaccessible.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -77,9 +78,9 @@ TessaryTranslator::TessaryTranslator(QWidget *parent)
     layout->addSpacing(12);
     auto *languageRow = new QHBoxLayout;
     m_from->setFixedHeight(22);
-    m_from->setAccessibleName(tr("Source language"));
+    nameComboBox(m_from, tr("Source language"));
     m_to->setFixedHeight(22);
-    m_to->setAccessibleName(tr("Target language"));
+    nameComboBox(m_to, tr("Target language"));
     m_search->setFixedSize(22, 22);
     m_search->setAccessibleName(tr("Translate"));
     languageRow->addWidget(m_from, 1);

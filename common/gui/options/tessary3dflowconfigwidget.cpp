@@ -106,7 +106,7 @@ Tessary3DFlowConfigWidget::Tessary3DFlowConfigWidget(QWidget *parent)
     performanceSlider->setPageStep(1);
     performanceSlider->setTickInterval(1);
     performanceSlider->setTickPosition(QSlider::TicksBelow);
-    performanceSlider->setAccessibleName(tr("Performance:"));
+    performanceSlider->setAccessibleName(tr("Performance"));
     qualityRow->addWidget(new QLabel(tr("Low Performance"), performanceGroup));
     qualityRow->addWidget(performanceSlider);
     qualityRow->addWidget(new QLabel(tr("High Performance"), performanceGroup));

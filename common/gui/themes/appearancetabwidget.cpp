@@ -4,6 +4,7 @@
 #include "gui/themes/themeeditordialog.h"
 #include "gui/themes/themepreviewthrottle.h"
 #include "gui/themes/themerepository.h"
+#include "gui/widgets/comboboxaccessible.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -150,7 +151,7 @@ AppearanceTabWidget::createThemeRow(const QString &labelText, void (AppearanceCo
     row.combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     row.label->setBuddy(row.combo);
     const QString name = labelText.endsWith(QLatin1Char(':')) ? labelText.chopped(1) : labelText;
-    row.combo->setAccessibleName(name);
+    nameComboBox(row.combo, name);
     row.removeButton = new QPushButton(tr("Remove"), row.widget);
     // Three buttons read "Remove": a screen reader says which.
     row.removeButton->setAccessibleName(tr("Remove %1 theme").arg(name));

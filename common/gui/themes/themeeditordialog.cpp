@@ -1,6 +1,8 @@
 #include "gui/themes/themeeditordialog.h"
 
 #include "gui/themes/themerepository.h"
+#include "gui/widgets/clearbutton.h"
+#include "gui/widgets/comboboxaccessible.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -111,7 +113,7 @@ ThemeEditorDialog::ThemeEditorDialog(const QJsonObject &params, QWidget *parent)
     m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
     m_searchEdit->setPlaceholderText(tr("Search\u2026"));
     m_searchEdit->setAccessibleName(tr("Search"));
-    m_searchEdit->setClearButtonEnabled(true);
+    enableClearButton(m_searchEdit);
 
     auto *topRow = new QHBoxLayout;
     topRow->addWidget(expandButton);
@@ -135,7 +137,7 @@ ThemeEditorDialog::ThemeEditorDialog(const QJsonObject &params, QWidget *parent)
     infoForm->addRow(tr("Display name:"), m_displayNameEdit);
     infoForm->addRow(tr("Variant:"), m_variantCombo);
     m_displayNameEdit->setAccessibleName(tr("Display name"));
-    m_variantCombo->setAccessibleName(tr("Variant"));
+    nameComboBox(m_variantCombo, tr("Variant"));
 
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("parameterTree"));
