@@ -36,10 +36,9 @@ Reply openComic(const Library &library, quint64 comicId, const QByteArray &clien
 
 Reply pageOf(const Library &library, quint64 comicId, int page, const QByteArray &client)
 {
-    return callNew<PageControllerV2>("GET",
-                                     library.prefix() + "/comic/" + QByteArray::number(comicId) + "/page/"
-                                             + QByteArray::number(page),
-                                     clientHeaders(client));
+    return callNew<PageControllerV2>(
+            "GET", library.prefix() + "/comic/" + QByteArray::number(comicId) + "/page/" + QByteArray::number(page),
+            clientHeaders(client));
 }
 
 QList<QByteArray> noisePages(int seed, int count, int size)
@@ -171,7 +170,8 @@ private slots:
         Library library;
         const QString big = library.path() + QStringLiteral("/big.cbz");
         const QString small = library.path() + QStringLiteral("/small.cbz");
-        QVERIFY(library.addComic(1, QStringLiteral("big.cbz"), noisePages(9, 60, 20000), {}, Fixtures::Kind::ZipStored));
+        QVERIFY(library.addComic(1, QStringLiteral("big.cbz"), noisePages(9, 60, 20000), {},
+                                 Fixtures::Kind::ZipStored));
         QVERIFY(library.addComic(1, QStringLiteral("small.cbz"), noisePages(10, 2, 500)));
         std::atomic<int> destroyed { 0 };
         std::atomic<int> opened { 0 };
@@ -183,8 +183,9 @@ private slots:
                     if (!comic)
                         continue;
                     ++opened;
-                    QObject::connect(comic.get(), &QObject::destroyed, comic.get(), [&destroyed] { ++destroyed; },
-                                     Qt::DirectConnection);
+                    QObject::connect(
+                            comic.get(), &QObject::destroyed, comic.get(), [&destroyed] { ++destroyed; },
+                            Qt::DirectConnection);
                     // Let go at once, a little later, or once it is done.
                     if (i % 3 == 1)
                         std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -450,7 +451,8 @@ private slots:
         const qint64 oneComic = 300 * 1000 + 20000 + 20001;
         QVERIFY2(budget.peakHeldBytes() <= oneComic, qPrintable(QString::number(budget.peakHeldBytes())));
         for (int r = 0; r < readers; ++r) {
-            const TessaryHttpSession::ComicSlot slot = sessionForRequestId("huge" + QByteArray::number(r))->downloadSlot();
+            const TessaryHttpSession::ComicSlot slot
+                    = sessionForRequestId("huge" + QByteArray::number(r))->downloadSlot();
             QVERIFY(!slot.comic);
             QVERIFY(!slot.droppedPath.isEmpty());
         }
@@ -460,6 +462,40 @@ private slots:
         const Reply next = pageWhenReady(library, ids[0], 1, "huge0");
         QCOMPARE(next.status, 200);
         QCOMPARE(next.body, pages[0].at(1));
+    }
+
+    // While a comic holds a page larger than the whole budget (its reader's
+    // request still uses it), readers of ordinary comics are served beside
+    // it as they would be without it; their pages stay within the budget.
+    void ordinaryReaderServedBesideOversizedPage()
+    {
+        Library library;
+        const QList<QByteArray> hugePages = comicWithFirstPage(60, 300 * 1000);
+        const QList<QByteArray> ordinaryPages = noisePages(61, 3, 8000);
+        const quint64 huge = library.addComic(1, QStringLiteral("huge.cbz"), hugePages);
+        const quint64 ordinary = library.addComic(1, QStringLiteral("ordinary.cbz"), ordinaryPages);
+        QVERIFY(huge && ordinary);
+        const qint64 limit = 100 * 1000;
+        OpenComicBudget &budget = OpenComicBudget::instance();
+        budget.setLimitBytes(limit);
+
+        QCOMPARE(openComic(library, huge, "huge").status, 200);
+        std::shared_ptr<Comic> held = sessionForRequestId("huge")->downloadSlot().comic;
+        QVERIFY(held);
+        QVERIFY(allPagesLoaded("huge", 3));
+        QVERIFY(budget.heldBytes() > limit);
+
+        QCOMPARE(openComic(library, ordinary, "ordinary").status, 200);
+        QVERIFY(allPagesLoaded("ordinary", 3));
+        const Reply reply = pageOf(library, ordinary, 0, "ordinary");
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, ordinaryPages.at(0));
+        QVERIFY(held->isPageLoaded(0));
+        const qint64 ordinaryHeld = budget.heldBytes() - hugePages.at(0).size();
+        QVERIFY2(ordinaryHeld <= limit, qPrintable(QString::number(ordinaryHeld)));
+
+        held.reset();
+        QCOMPARE(pageOf(library, huge, 0, "huge").body, hugePages.at(0));
     }
 
     // A reply still sending a comic's page keeps the comic counted, and in
