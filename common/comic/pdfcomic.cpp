@@ -12,7 +12,6 @@ PDFComic::PDFComic() = default;
 PDFComic::~PDFComic()
 {
     waitForProcessToEnd();
-    m_document.reset();
 }
 
 bool PDFComic::load(const QString &path, int atPage)
@@ -51,8 +50,8 @@ QByteArray PDFComic::encodePage(const QImage &image)
 void PDFComic::process()
 {
     const ProcessRun running(*this);
-    m_document = std::make_unique<PdfiumDocument>();
-    if (!m_document->open(m_path)) {
+    PdfiumDocument document;
+    if (!document.open(m_path)) {
         // Back on the main thread like every other way out, so the thread
         // ends and the comic can be deleted.
         finishLoading();
@@ -60,7 +59,7 @@ void PDFComic::process()
         return;
     }
 
-    const int count = m_document->pageCount();
+    const int count = document.pageCount();
     emit pageChanged(0);
     emit numPages(unsigned(count));
     resetPages(count);
@@ -74,23 +73,23 @@ void PDFComic::process()
             finishLoading();
             return;
         }
-        renderPage(page);
+        renderPage(document, page);
     }
     for (int page = 0; page < first; ++page) {
         if (isInvalidated()) {
             finishLoading();
             return;
         }
-        renderPage(page);
+        renderPage(document, page);
     }
 
     finishLoading();
     emit imagesLoaded();
 }
 
-void PDFComic::renderPage(int page)
+void PDFComic::renderPage(PdfiumDocument &document, int page)
 {
-    const QByteArray bytes = encodePage(m_document->renderPage(page));
+    const QByteArray bytes = encodePage(document.renderPage(page));
     if (bytes.isEmpty())
         return;
     deliverPage(page, bytes);

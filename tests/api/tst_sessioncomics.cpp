@@ -13,8 +13,10 @@
 #include "comic/comic.h"
 #include "http/tessaryhttpsession.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QTimer>
 
 #include <algorithm>
@@ -89,6 +91,46 @@ QList<QByteArray> comicWithFirstPage(int seed, int firstPageBytes)
 {
     return { noiseBytes(seed * 1000, firstPageBytes), noiseBytes(seed * 1000 + 1, 20000),
              noiseBytes(seed * 1000 + 2, 20001) };
+}
+
+// The threads and the open descriptors of this process now.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+int descriptorCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                       .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                       .size());
+}
+
+// A PDF of blank pages of 200 by 300 points, written by hand.
+bool writeBlankPdf(const QString &path, int pageCount)
+{
+    QList<QByteArray> objects;
+    QByteArray kids;
+    for (int i = 0; i < pageCount; ++i)
+        kids += QByteArray::number(3 + i) + " 0 R ";
+    objects.append("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.append("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + " >>");
+    for (int i = 0; i < pageCount; ++i)
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+            + QByteArray::number(xref) + "\n%%EOF\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
 }
 
 } // namespace
@@ -496,6 +538,75 @@ private slots:
 
         held.reset();
         QCOMPARE(pageOf(library, huge, 0, "huge").body, hugePages.at(0));
+    }
+
+    // Comics opened by many sessions at once wait for one of a few threads
+    // rather than each starting one: here every extraction that runs waits
+    // for room a request holds, and the others wait their turn holding no
+    // thread. Once room is made every reader gets its page, and the threads
+    // end.
+    void openingComicsShareFewThreads()
+    {
+        Library library;
+        const QList<QByteArray> heldPages = noisePages(70, 4, 30000);
+        const QList<QByteArray> pages = noisePages(71, 2, 30000);
+        const quint64 heldId = library.addComic(1, QStringLiteral("held.cbz"), heldPages);
+        const quint64 id = library.addComic(1, QStringLiteral("waiting.cbz"), pages);
+        QVERIFY(heldId && id);
+        OpenComicBudget &budget = OpenComicBudget::instance();
+        QCOMPARE(openComic(library, heldId, "holder").status, 200);
+        QVERIFY(allPagesLoaded("holder", 4));
+        std::shared_ptr<Comic> held = sessionForRequestId("holder")->downloadSlot().comic;
+        QTRY_VERIFY(held->hasFinishedLoading());
+        // The held comic fills the budget: nothing else fits, nothing goes.
+        budget.setLimitBytes(budget.heldBytes());
+
+        const int threadsBefore = threadCount();
+        const int readers = 3 * sessionComicThreadLimit();
+        for (int r = 0; r < readers; ++r)
+            QCOMPARE(openComic(library, id, "waiting" + QByteArray::number(r)).status, 200);
+        const int started = threadCount() - threadsBefore;
+        QVERIFY2(started <= sessionComicThreadLimit(),
+                 qPrintable(QStringLiteral("%1 threads for %2 comics").arg(started).arg(readers)));
+
+        held.reset();
+        budget.setLimitBytes(OpenComicBudget::defaultLimitBytes);
+        budget.wakeWaiters();
+        for (int r = 0; r < readers; ++r) {
+            const Reply reply = pageWhenReady(library, id, 1, "waiting" + QByteArray::number(r));
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.body, pages.at(1));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore, 20000);
+    }
+
+    // A PDF comic that has rendered its pages keeps them and nothing else:
+    // its document, and the file that document reads, are let go as soon as
+    // loading ends, however long its session keeps the comic.
+    void loadedPdfComicsKeepNoDocument()
+    {
+        Library library;
+        QVERIFY(writeBlankPdf(library.path() + QStringLiteral("/blank.pdf"), 2));
+        const quint64 id = library.addComicRow(1, QStringLiteral("blank.pdf"));
+        QVERIFY(id);
+        const int descriptorsBefore = descriptorCount();
+        constexpr int readers = 6;
+        for (int r = 0; r < readers; ++r) {
+            const QByteArray client = "pdf" + QByteArray::number(r);
+            QCOMPARE(openComic(library, id, client).status, 200);
+            const Reply reply = pageWhenReady(library, id, 0, client);
+            QCOMPARE(reply.status, 200);
+            QVERIFY(!QImage::fromData(reply.body, "JPEG").isNull());
+        }
+        for (int r = 0; r < readers; ++r) {
+            const std::shared_ptr<Comic> comic
+                    = sessionForRequestId("pdf" + QByteArray::number(r))->downloadSlot().comic;
+            QVERIFY(comic);
+            QTRY_VERIFY(comic->hasFinishedLoading());
+            QVERIFY(comic->isPageLoaded(1));
+        }
+        const int kept = descriptorCount() - descriptorsBefore;
+        QVERIFY2(kept <= 0, qPrintable(QStringLiteral("%1 descriptors kept by %2 comics").arg(kept).arg(readers)));
     }
 
     // A reply still sending a comic's page keeps the comic counted, and in
