@@ -2,10 +2,25 @@
 
 #include "comic/bookmarks.h"
 #include "comic/pdfiumdocument.h"
+#include "util/sharebudget.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+// The pixels of the pages PDF comics render at once. A rendered page is held
+// whole, converted and encoded before its JPEG is kept, tens of megabytes
+// each: comics that all render at once (a server's sessions) would hold
+// that many times over.
+ShareBudget &renderingPixels()
+{
+    static ShareBudget *budget = new ShareBudget(PdfiumDocument::maximumPixels);
+    return *budget;
+}
+
+} // namespace
 
 PDFComic::PDFComic() = default;
 
@@ -89,7 +104,14 @@ void PDFComic::process()
 
 void PDFComic::renderPage(PdfiumDocument &document, int page)
 {
-    const QByteArray bytes = encodePage(document.renderPage(page));
+    QByteArray bytes;
+    {
+        // Given back before the page waits for room to be kept.
+        const QSize size = document.renderSize(page);
+        const ShareBudget::Share share
+                = renderingPixels().take(size.isValid() ? qint64(size.width()) * size.height() : 0);
+        bytes = encodePage(document.renderPage(page));
+    }
     if (bytes.isEmpty())
         return;
     deliverPage(page, bytes);
