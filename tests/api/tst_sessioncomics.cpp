@@ -4,6 +4,8 @@
 // without the bookmark previews a server never shows.
 
 #include "apifixture.h"
+#include "processcounts.h"
+#include "testpdfs.h"
 
 #include "api/comiccontrollerv2.h"
 #include "api/opencomicbudget.h"
@@ -13,7 +15,6 @@
 #include "comic/comic.h"
 #include "http/tessaryhttpsession.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -91,46 +92,6 @@ QList<QByteArray> comicWithFirstPage(int seed, int firstPageBytes)
 {
     return { noiseBytes(seed * 1000, firstPageBytes), noiseBytes(seed * 1000 + 1, 20000),
              noiseBytes(seed * 1000 + 2, 20001) };
-}
-
-// The threads and the open descriptors of this process now.
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-int descriptorCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd"))
-                       .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                       .size());
-}
-
-// A PDF of blank pages of 200 by 300 points, written by hand.
-bool writeBlankPdf(const QString &path, int pageCount)
-{
-    QList<QByteArray> objects;
-    QByteArray kids;
-    for (int i = 0; i < pageCount; ++i)
-        kids += QByteArray::number(3 + i) + " 0 R ";
-    objects.append("<< /Type /Catalog /Pages 2 0 R >>");
-    objects.append("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + " >>");
-    for (int i = 0; i < pageCount; ++i)
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-            + QByteArray::number(xref) + "\n%%EOF\n";
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
 }
 
 } // namespace
@@ -561,11 +522,11 @@ private slots:
         // The held comic fills the budget: nothing else fits, nothing goes.
         budget.setLimitBytes(budget.heldBytes());
 
-        const int threadsBefore = threadCount();
+        const int threadsBefore = ProcessCounts::threads();
         const int readers = 3 * sessionComicThreadLimit();
         for (int r = 0; r < readers; ++r)
             QCOMPARE(openComic(library, id, "waiting" + QByteArray::number(r)).status, 200);
-        const int started = threadCount() - threadsBefore;
+        const int started = ProcessCounts::threads() - threadsBefore;
         QVERIFY2(started <= sessionComicThreadLimit(),
                  qPrintable(QStringLiteral("%1 threads for %2 comics").arg(started).arg(readers)));
 
@@ -577,7 +538,7 @@ private slots:
             QCOMPARE(reply.status, 200);
             QCOMPARE(reply.body, pages.at(1));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessCounts::threads() <= threadsBefore, 20000);
     }
 
     // A PDF comic that has rendered its pages keeps them and nothing else:
@@ -586,10 +547,10 @@ private slots:
     void loadedPdfComicsKeepNoDocument()
     {
         Library library;
-        QVERIFY(writeBlankPdf(library.path() + QStringLiteral("/blank.pdf"), 2));
+        QVERIFY(TestPdfs::writePdf(library.path() + QStringLiteral("/blank.pdf"), { {}, {} }));
         const quint64 id = library.addComicRow(1, QStringLiteral("blank.pdf"));
         QVERIFY(id);
-        const int descriptorsBefore = descriptorCount();
+        const int descriptorsBefore = ProcessCounts::descriptors();
         constexpr int readers = 6;
         for (int r = 0; r < readers; ++r) {
             const QByteArray client = "pdf" + QByteArray::number(r);
@@ -605,7 +566,7 @@ private slots:
             QTRY_VERIFY(comic->hasFinishedLoading());
             QVERIFY(comic->isPageLoaded(1));
         }
-        const int kept = descriptorCount() - descriptorsBefore;
+        const int kept = ProcessCounts::descriptors() - descriptorsBefore;
         QVERIFY2(kept <= 0, qPrintable(QStringLiteral("%1 descriptors kept by %2 comics").arg(kept).arg(readers)));
     }
 
