@@ -550,22 +550,25 @@ private slots:
         QVERIFY(TestPdfs::writePdf(library.path() + QStringLiteral("/blank.pdf"), { {}, {} }));
         const quint64 id = library.addComicRow(1, QStringLiteral("blank.pdf"));
         QVERIFY(id);
-        const int descriptorsBefore = ProcessCounts::descriptors();
-        constexpr int readers = 6;
-        for (int r = 0; r < readers; ++r) {
-            const QByteArray client = "pdf" + QByteArray::number(r);
+        // The first reader opens what every request keeps open (the
+        // library's database, the list of libraries).
+        const auto read = [&](const QByteArray &client) {
             QCOMPARE(openComic(library, id, client).status, 200);
             const Reply reply = pageWhenReady(library, id, 0, client);
             QCOMPARE(reply.status, 200);
             QVERIFY(!QImage::fromData(reply.body, "JPEG").isNull());
-        }
-        for (int r = 0; r < readers; ++r) {
-            const std::shared_ptr<Comic> comic
-                    = sessionForRequestId("pdf" + QByteArray::number(r))->downloadSlot().comic;
+            const std::shared_ptr<Comic> comic = sessionForRequestId(client)->downloadSlot().comic;
             QVERIFY(comic);
             QTRY_VERIFY(comic->hasFinishedLoading());
             QVERIFY(comic->isPageLoaded(1));
-        }
+        };
+        read("first");
+        const int descriptorsBefore = ProcessCounts::descriptors();
+        constexpr int readers = 6;
+        for (int r = 0; r < readers && !QTest::currentTestFailed(); ++r)
+            read("pdf" + QByteArray::number(r));
+        if (QTest::currentTestFailed())
+            return;
         const int kept = ProcessCounts::descriptors() - descriptorsBefore;
         QVERIFY2(kept <= 0, qPrintable(QStringLiteral("%1 descriptors kept by %2 comics").arg(kept).arg(readers)));
     }
