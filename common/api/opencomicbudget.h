@@ -46,13 +46,13 @@ public:
     void track(const std::shared_ptr<TessaryHttpSession> &session, bool remote, const Comic *comic);
     // A request used the comic.
     void touch(const Comic *comic);
-    // Before the comic stores a page of bytes, on its own thread: waits until
+    // Before the comic stores a page of bytes, on its thread: waits until
     // the page fits, letting idle comics go meanwhile, and counts it. False
     // (nothing counted) once the comic is invalidated. While it waits, the
     // thread may hold room in the inflate budget: nothing that frees room
     // here waits for that budget.
     bool admitPage(const Comic *comic, qint64 bytes);
-    // The comic stored a page (on its own thread): the limit is enforced.
+    // The comic stored a page (on its thread): the limit is enforced.
     void pageStored(const Comic *comic, int page = -1);
     // A reader asked for a page the comic does not hold yet (the caller
     // holds a share of the comic).

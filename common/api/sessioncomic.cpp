@@ -136,7 +136,7 @@ int sessionComicThreadLimit()
     return limit;
 }
 
-std::shared_ptr<Comic> openComicOnOwnThread(const QString &filePath, int firstPage)
+std::shared_ptr<Comic> openSessionComic(const QString &filePath, int firstPage)
 {
     Comic *comic = createComic(filePath);
     if (!comic)

@@ -32,7 +32,7 @@ class Comic;
 //
 // firstPage is the page to extract first (-1: the one the bookmarks name).
 // The comic makes no bookmark images: the server never shows them.
-std::shared_ptr<Comic> openComicOnOwnThread(const QString &filePath, int firstPage = -1);
+std::shared_ptr<Comic> openSessionComic(const QString &filePath, int firstPage = -1);
 
 // The most threads extracting session comics at once.
 int sessionComicThreadLimit();

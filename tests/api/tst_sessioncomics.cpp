@@ -164,8 +164,8 @@ private slots:
     }
 
     // The ownership rule itself: a comic let go, while it extracts or after,
-    // is deleted by its own thread or by the releasing one, with no event
-    // loop running anywhere (a deferred delete would wait for the main
+    // is deleted by the thread that ran it or by the releasing one, with no
+    // event loop running anywhere (a deferred delete would wait for the main
     // thread's loop, and a comic moved into a thread not yet started was
     // what took the server down).
     void comicsEndWithoutAnEventLoop()
@@ -182,7 +182,7 @@ private slots:
         for (int t = 0; t < 4; ++t) {
             handlers.emplace_back([&, t] {
                 for (int i = 0; i < 10; ++i) {
-                    std::shared_ptr<Comic> comic = openComicOnOwnThread((i + t) % 2 ? big : small);
+                    std::shared_ptr<Comic> comic = openSessionComic((i + t) % 2 ? big : small);
                     if (!comic)
                         continue;
                     ++opened;
@@ -312,7 +312,7 @@ private slots:
             budget.setLimitBytes(OpenComicBudget::defaultLimitBytes);
             std::vector<std::shared_ptr<Comic>> opened;
             for (int i = 0; i < comics; ++i) {
-                opened.push_back(openComicOnOwnThread(file));
+                opened.push_back(openSessionComic(file));
                 QVERIFY(opened.back());
             }
             QTRY_VERIFY(std::all_of(opened.cbegin(), opened.cend(), [](const std::shared_ptr<Comic> &comic) {
