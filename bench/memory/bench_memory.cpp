@@ -6,11 +6,13 @@
 // whole in memory. Target: within the budget and under 500 MB.
 //
 // Then invented sessions: one client making 10,000 fresh request ids (a
-// number among the arguments sets another; "sessions" runs them alone), each opening a small comic
-// (ZIP, 7z, TAR, EPUB and PDF in turn) and asking its page 0, eight requests
-// at a time. Prints the peak and final resident size, threads and open
-// descriptors, beside the reference: the same requests from eight client
-// ids, whose every comic replaces the one before. Target: within 600 MB.
+// number among the arguments sets another; "sessions" runs them alone),
+// each opening a small comic (ZIP, 7z, TAR, EPUB and PDF in turn) and asking
+// its page 0, eight requests at a time. Prints the peak and final resident
+// size, threads and open descriptors, beside the reference: the same
+// requests from eight client ids, whose every comic replaces the one before.
+// Then the same sessions asking page 0 once, without waiting for it (their
+// pages, never fetched, fill the budget). Target: within 600 MB.
 
 #include "benchmemory.h"
 
@@ -247,10 +249,14 @@ struct SessionsRun
     int afterDescriptors = 0;
 };
 
-// Each of `requests` opens comic ids[i % kinds] and asks its page 0 until it
-// comes, as a reading app polls on 412; fewClients keeps one request id for
-// each of the eight drivers.
-SessionsRun openInSessions(const Library &library, const QList<quint64> &ids, int requests, bool fewClients)
+// Each of `requests` opens comic ids[i % kinds] and asks its page 0: until it
+// comes, as a reading app polls on 412, or only once, as a client that does
+// not wait for an answer; fewClients keeps one request id for each of the
+// eight drivers.
+enum class Asking { UntilServed, Once };
+
+SessionsRun openInSessions(const Library &library, const QList<quint64> &ids, int requests, bool fewClients,
+                           Asking asking = Asking::UntilServed)
 {
     auto store = std::make_shared<TessaryHttpSessionStore>();
     TessaryHttpSessionStore::setCurrent(store);
@@ -292,10 +298,10 @@ SessionsRun openInSessions(const Library &library, const QList<quint64> &ids, in
                 Reply page;
                 do {
                     page = callNew<PageControllerV2>("GET", comic + "/page/0", headers);
-                    if (page.status == 412)
+                    if (page.status == 412 && asking == Asking::UntilServed)
                         QThread::msleep(2);
-                } while (page.status == 412);
-                if (page.status == 200)
+                } while (page.status == 412 && asking == Asking::UntilServed);
+                if (page.status == 200 || page.status == 412)
                     ++served;
                 else
                     ++failed;
@@ -305,9 +311,19 @@ SessionsRun openInSessions(const Library &library, const QList<quint64> &ids, in
     for (std::thread &thread : threads)
         thread.join();
     run.seconds = double(timer.elapsed()) / 1000.0;
-    // What stays once the extractions the requests started have ended.
-    while (ProcessCounts::threads() > threadsBefore + 1 && timer.elapsed() < 600000)
+    // What stays once the extractions the requests started have ended, or
+    // (pages nobody fetches hold the budget) no longer move.
+    int stillFor = 0;
+    int lastThreads = -1;
+    qint64 lastHeld = -1;
+    while (ProcessCounts::threads() > threadsBefore + 1 && stillFor < 50 && timer.elapsed() < 600000) {
         QThread::msleep(20);
+        const int threadsNow = ProcessCounts::threads();
+        const qint64 heldNow = OpenComicBudget::instance().heldBytes();
+        stillFor = threadsNow == lastThreads && heldNow == lastHeld ? stillFor + 1 : 0;
+        lastThreads = threadsNow;
+        lastHeld = heldNow;
+    }
     done = true;
     sampler.join();
     run.served = served;
@@ -332,7 +348,7 @@ SessionsRun openInSessions(const Library &library, const QList<quint64> &ids, in
 
 void printSessionsRun(const char *label, int requests, const SessionsRun &run)
 {
-    std::printf("%-34s %d served, %d failed in %.1f s: resident peak %.0f MiB, %.0f after (%.0f once the "
+    std::printf("%-34s %d answered, %d failed in %.1f s: resident peak %.0f MiB, %.0f after (%.0f once the "
                 "allocator hands back what is free); threads peak %d, %d after; descriptors peak %d, %d after; "
                 "pages held peak %.0f MiB, %.0f after\n",
                 label, run.served, run.failed, run.seconds, run.peakMiB, run.afterMiB, run.trimmedMiB, run.peakThreads,
@@ -353,6 +369,9 @@ void inventedSessions(int sessions)
                 ours.peakMiB * MiB < 600e6 ? "met" : "MISSED");
     const SessionsRun reference = openInSessions(library, ids, sessions, true);
     printSessionsRun("eight client ids (reference)", sessions, reference);
+    const SessionsRun once = openInSessions(library, ids, sessions, false, Asking::Once);
+    printSessionsRun(qPrintable(QStringLiteral("%1 sessions asking once (ours)").arg(sessions)), sessions, once);
+    std::printf("  target: resident within 600 MB (%s)\n", once.peakMiB * MiB < 600e6 ? "met" : "MISSED");
 }
 
 } // namespace
