@@ -40,7 +40,7 @@ std::optional<OpenedComic> openComicIntoSession(const HttpRequest &request, Http
     const QString libraryPath = library ? library->path : QString();
     std::shared_ptr<Comic> comic;
     if (!libraryPath.isEmpty())
-        comic = openComicOnOwnThread(libraryPath + record->path);
+        comic = openSessionComic(libraryPath + record->path);
     if (!comic) {
         replyNotFound(response);
         return std::nullopt;

@@ -12,8 +12,9 @@ class HttpRequest;
 class HttpResponse;
 
 // The steps both comic handlers share: the comic's record is read, its file
-// opened on a thread of its own and put into the client's session slot, and
-// the reply made of the record's text lines with the comic's neighbours.
+// opened (to be extracted on a thread the session comics share) and put into
+// the client's session slot, and the reply made of the record's text lines
+// with the comic's neighbours.
 
 struct OpenedComic
 {

@@ -111,6 +111,11 @@ bool OpenComicBudget::admitPage(const Comic *comic, qint64 bytes)
             }
             it->pending += bytes;
             m_held += bytes;
+            if (isOversized(bytes)) {
+                it->oversized += bytes;
+                m_oversized += bytes;
+                m_oversizedReader = comic;
+            }
             m_peak = std::max(m_peak, m_held);
             return true;
         }
@@ -137,7 +142,7 @@ void OpenComicBudget::pageStored(const Comic *comic, int page)
         if (page >= 0 && page == it->awaitedPage)
             it->awaitedLoaded = true;
         m_peak = std::max(m_peak, m_held);
-        if (m_held <= m_limit)
+        if (m_held - m_oversized <= m_limit)
             return;
     }
     enforce();
@@ -190,20 +195,47 @@ void OpenComicBudget::forget(const Comic *comic)
     if (it == m_entries.end())
         return;
     m_held -= it->bytes + it->pending;
+    m_oversized -= it->oversized;
+    if (m_oversizedReader == comic)
+        m_oversizedReader = nullptr;
     m_entries.erase(it);
     changed();
 }
 
+bool OpenComicBudget::isOversized(qint64 need) const
+{
+    return need > m_limit;
+}
+
+qint64 OpenComicBudget::ordinaryBytes(const Entry &entry)
+{
+    return entry.bytes + entry.pending - entry.oversized;
+}
+
 bool OpenComicBudget::fits(const Comic *needing, qint64 need) const
 {
+    // Pages larger than the whole budget are counted apart: they would
+    // otherwise leave no room for anyone else while they are read.
+    const qint64 ordinaryHeld = m_held - m_oversized;
     if (!needing)
-        return m_held <= m_limit;
-    if (m_held + need <= m_limit)
+        return ordinaryHeld <= m_limit;
+    // One comic at a time reads pages larger than the budget, beside
+    // whatever the others hold.
+    if (isOversized(need))
+        return !m_oversizedReader || m_oversizedReader == needing;
+    if (ordinaryHeld + need <= m_limit)
         return true;
     // Alone, a comic may pass the limit: one larger than it can still be read.
     const auto it = m_entries.constFind(needing);
-    const qint64 own = it == m_entries.cend() ? 0 : it->bytes + it->pending;
-    return m_held == own;
+    const qint64 own = it == m_entries.cend() ? 0 : ordinaryBytes(*it);
+    return ordinaryHeld == own;
+}
+
+bool OpenComicBudget::frees(const Comic *candidate, const Entry &entry, qint64 need) const
+{
+    if (isOversized(need))
+        return candidate == m_oversizedReader;
+    return ordinaryBytes(entry) > 0;
 }
 
 void OpenComicBudget::changed()
@@ -246,7 +278,7 @@ void OpenComicBudget::makeRoom(const Comic *needing, qint64 need)
                 break;
             const auto it = m_entries.constFind(candidate.comic);
             if (it == m_entries.cend() || holdsAwaitedPage(it->awaitedPage, it->awaitedLoaded)
-                || (needing && it->bytes + it->pending == 0))
+                || (needing && !frees(it.key(), *it, need)))
                 continue;
         }
         const std::shared_ptr<TessaryHttpSession> session = candidate.entry.session.lock();

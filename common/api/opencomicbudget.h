@@ -16,7 +16,10 @@ class TessaryHttpSession;
 // least recently used idle comics (no request or reply holds them) are let
 // go from their slots to make room. A slot whose comic went opens it again on
 // its next page request. A comic holding the page a reader waits for stays
-// until that page has been served. Thread-safe; one for the program.
+// until that page has been served. A page larger than the whole limit is
+// counted apart from it: one comic at a time may hold such pages, and the
+// others' pages go on fitting beside one another as they would without it.
+// Thread-safe; one for the program.
 class OpenComicBudget
 {
 public:
@@ -30,7 +33,8 @@ public:
 
     void setLimitBytes(qint64 bytes);
     qint64 limitBytes() const;
-    // The bytes of the tracked comics' pages, stored or admitted.
+    // The bytes of the tracked comics' pages, stored or admitted (pages
+    // larger than the limit included).
     qint64 heldBytes() const;
     int trackedCount() const;
     // The most bytes held at once since the last reset (for tests).
@@ -42,13 +46,13 @@ public:
     void track(const std::shared_ptr<TessaryHttpSession> &session, bool remote, const Comic *comic);
     // A request used the comic.
     void touch(const Comic *comic);
-    // Before the comic stores a page of bytes, on its own thread: waits until
+    // Before the comic stores a page of bytes, on its thread: waits until
     // the page fits, letting idle comics go meanwhile, and counts it. False
     // (nothing counted) once the comic is invalidated. While it waits, the
     // thread may hold room in the inflate budget: nothing that frees room
     // here waits for that budget.
     bool admitPage(const Comic *comic, qint64 bytes);
-    // The comic stored a page (on its own thread): the limit is enforced.
+    // The comic stored a page (on its thread): the limit is enforced.
     void pageStored(const Comic *comic, int page = -1);
     // A reader asked for a page the comic does not hold yet (the caller
     // holds a share of the comic).
@@ -77,6 +81,8 @@ private:
         // The page a reader waits for (-1: none), and whether it is stored.
         int awaitedPage = -1;
         bool awaitedLoaded = false;
+        // Of bytes and pending, the pages larger than the whole limit.
+        qint64 oversized = 0;
     };
     // Lets idle comics go, least recently used first, until need more bytes
     // fit for needing (null: until the limit holds, keeping the most recently
@@ -85,6 +91,10 @@ private:
     void enforce() { makeRoom(nullptr, 0); }
     // Guarded by m_mutex.
     bool fits(const Comic *needing, qint64 need) const;
+    bool isOversized(qint64 need) const;
+    // Whether letting the candidate go makes room for a page of need bytes.
+    bool frees(const Comic *candidate, const Entry &entry, qint64 need) const;
+    static qint64 ordinaryBytes(const Entry &entry);
     void changed(); // with m_mutex held
 
     // One pass at a time: a comic let go stays counted until its share is
@@ -96,6 +106,10 @@ private:
     QHash<const Comic *, Entry> m_entries; // guarded by m_mutex
     qint64 m_limit = defaultLimitBytes; // guarded by m_mutex
     qint64 m_held = 0; // guarded by m_mutex
+    // Of m_held, the pages larger than the limit, and the one comic that
+    // may hold such pages now (null: none).
+    qint64 m_oversized = 0; // guarded by m_mutex
+    const Comic *m_oversizedReader = nullptr; // guarded by m_mutex
     qint64 m_peak = 0; // guarded by m_mutex
     quint64 m_useClock = 0; // guarded by m_mutex
     quint64 m_generation = 0; // guarded by m_mutex

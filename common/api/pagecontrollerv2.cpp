@@ -37,7 +37,7 @@ void releaseSlot(TessaryHttpSession &session, bool remote, const Comic *comic)
 TessaryHttpSession::ComicSlot reopenDroppedComic(const std::shared_ptr<TessaryHttpSession> &session, bool remote,
                                                  const TessaryHttpSession::ComicSlot &dropped, int pageIndex)
 {
-    std::shared_ptr<Comic> comic = openComicOnOwnThread(dropped.droppedPath, pageIndex);
+    std::shared_ptr<Comic> comic = openSessionComic(dropped.droppedPath, pageIndex);
     if (comic) {
         const std::shared_ptr<Comic> tracked = comic;
         if (session->restoreDroppedComic(remote, dropped.comicId, std::move(comic))) {

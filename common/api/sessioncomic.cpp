@@ -8,9 +8,11 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <future>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -38,14 +40,13 @@ void countComic(int delta)
     live.changed.notify_all();
 }
 
-// What the comic's thread and the shares agree on; whoever comes second of
+// What the comic's run and the shares agree on; whoever comes second of
 // "process() returned" and "the last share went" deletes the comic.
 struct ComicRun
 {
     std::mutex mutex;
     bool processEnded = false; // guarded by mutex
     bool released = false; // guarded by mutex
-    std::promise<Comic *> made;
 };
 
 void deleteComic(Comic *comic)
@@ -55,38 +56,66 @@ void deleteComic(Comic *comic)
     countComic(-1);
 }
 
-void runComic(const std::shared_ptr<ComicRun> &run, const QString &filePath, int firstPage)
+// The threads that extract session comics, at most a few at a time: each
+// extraction holds an archive reader or a PDF document, its open file and a
+// thread while it runs, so a client inventing sessions by the thousand must
+// not start them all at once. The others wait in order and hold nothing but
+// their comic. A thread ends once nothing waits. Never destroyed: comics may
+// end while the program's statics are torn down.
+class ComicRunQueue
 {
-    Comic *comic = createComic(filePath);
-    if (comic) {
-        countComic(1);
-        comic->setMakesBookmarkImages(false);
-        // Stored pages then go out from the archive's pages in the page cache.
-        if (auto *fileComic = qobject_cast<FileComic *>(comic))
-            fileComic->setNotesPageFileRanges(true);
-        // Pages take room in the budget before they are kept; a comic let go
-        // stops waiting for room.
-        comic->setPageAdmission(
-                [comic](int, qint64 bytes) { return OpenComicBudget::instance().admitPage(comic, bytes); });
-        QObject::connect(
-                comic, &Comic::invalidated, comic, [] { OpenComicBudget::instance().wakeWaiters(); },
-                Qt::DirectConnection);
-        QObject::connect(
-                comic, qOverload<int>(&Comic::imageLoaded), comic,
-                [comic](int page) { OpenComicBudget::instance().pageStored(comic, page); }, Qt::DirectConnection);
-        if (!comic->load(filePath, firstPage)) {
-            deleteComic(comic);
-            comic = nullptr;
+public:
+    static ComicRunQueue &instance()
+    {
+        static ComicRunQueue *queue = new ComicRunQueue;
+        return *queue;
+    }
+
+    void post(std::function<void()> run)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_runs.push_back(std::move(run));
+        if (m_workers >= sessionComicThreadLimit())
+            return;
+        ++m_workers;
+        std::thread([this] { work(); }).detach();
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::function<void()> run;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_runs.empty()) {
+                    --m_workers;
+                    return;
+                }
+                run = std::move(m_runs.front());
+                m_runs.pop_front();
+            }
+            run();
         }
     }
-    run->made.set_value(comic);
-    if (!comic)
-        return;
 
-    comic->process();
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_runs; // guarded by m_mutex
+    int m_workers = 0; // guarded by m_mutex
+};
+
+void runComic(const std::shared_ptr<ComicRun> &run, Comic *comic)
+{
+    // Made on the opener's thread and left without a thread there: pulled
+    // in here, it lives on the thread that runs it, as a comic made there.
+    comic->moveToThread(QThread::currentThread());
+    // One let go before its turn came has nothing to extract for.
+    if (!comic->isInvalidated())
+        comic->process();
 
     // Every kind but a PDF that failed to open is back on the main thread
-    // now; this one too, so that no comic keeps a thread that has ended.
+    // now; this one too, so that no comic stays on a thread that goes on to
+    // run other comics or ends.
     if (QCoreApplication *application = QCoreApplication::instance()) {
         if (comic->thread() == QThread::currentThread())
             comic->moveToThread(application->thread());
@@ -101,14 +130,40 @@ void runComic(const std::shared_ptr<ComicRun> &run, const QString &filePath, int
 
 } // namespace
 
-std::shared_ptr<Comic> openComicOnOwnThread(const QString &filePath, int firstPage)
+int sessionComicThreadLimit()
 {
-    auto run = std::make_shared<ComicRun>();
-    std::future<Comic *> made = run->made.get_future();
-    std::thread(runComic, run, filePath, firstPage).detach();
-    Comic *comic = made.get();
+    static const int limit = std::clamp(2 * QThread::idealThreadCount(), 4, 32);
+    return limit;
+}
+
+std::shared_ptr<Comic> openSessionComic(const QString &filePath, int firstPage)
+{
+    Comic *comic = createComic(filePath);
     if (!comic)
         return nullptr;
+    countComic(1);
+    comic->setMakesBookmarkImages(false);
+    // Stored pages then go out from the archive's pages in the page cache.
+    if (auto *fileComic = qobject_cast<FileComic *>(comic))
+        fileComic->setNotesPageFileRanges(true);
+    // Pages take room in the budget before they are kept; a comic let go
+    // stops waiting for room.
+    comic->setPageAdmission([comic](int, qint64 bytes) { return OpenComicBudget::instance().admitPage(comic, bytes); });
+    QObject::connect(
+            comic, &Comic::invalidated, comic, [] { OpenComicBudget::instance().wakeWaiters(); }, Qt::DirectConnection);
+    QObject::connect(
+            comic, qOverload<int>(&Comic::imageLoaded), comic,
+            [comic](int page) { OpenComicBudget::instance().pageStored(comic, page); }, Qt::DirectConnection);
+    if (!comic->load(filePath, firstPage)) {
+        deleteComic(comic);
+        return nullptr;
+    }
+    // No thread until its run takes it: nothing of the opener's thread (its
+    // events, its end) reaches the comic meanwhile.
+    comic->moveToThread(nullptr);
+
+    auto run = std::make_shared<ComicRun>();
+    ComicRunQueue::instance().post([run, comic] { runComic(run, comic); });
     return std::shared_ptr<Comic>(comic, [run](Comic *released) {
         // Its pages leave the budget now, even while extraction winds down.
         OpenComicBudget::instance().forget(released);

@@ -2,17 +2,31 @@
 
 #include "comic/bookmarks.h"
 #include "comic/pdfiumdocument.h"
+#include "util/sharebudget.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+// The pixels of the pages PDF comics render at once. A rendered page is held
+// whole, converted and encoded before its JPEG is kept, tens of megabytes
+// each: comics that all render at once (a server's sessions) would hold
+// that many times over.
+ShareBudget &renderingPixels()
+{
+    static ShareBudget *budget = new ShareBudget(PdfiumDocument::maximumPixels);
+    return *budget;
+}
+
+} // namespace
 
 PDFComic::PDFComic() = default;
 
 PDFComic::~PDFComic()
 {
     waitForProcessToEnd();
-    m_document.reset();
 }
 
 bool PDFComic::load(const QString &path, int atPage)
@@ -51,8 +65,8 @@ QByteArray PDFComic::encodePage(const QImage &image)
 void PDFComic::process()
 {
     const ProcessRun running(*this);
-    m_document = std::make_unique<PdfiumDocument>();
-    if (!m_document->open(m_path)) {
+    PdfiumDocument document;
+    if (!document.open(m_path)) {
         // Back on the main thread like every other way out, so the thread
         // ends and the comic can be deleted.
         finishLoading();
@@ -60,7 +74,7 @@ void PDFComic::process()
         return;
     }
 
-    const int count = m_document->pageCount();
+    const int count = document.pageCount();
     emit pageChanged(0);
     emit numPages(unsigned(count));
     resetPages(count);
@@ -74,23 +88,30 @@ void PDFComic::process()
             finishLoading();
             return;
         }
-        renderPage(page);
+        renderPage(document, page);
     }
     for (int page = 0; page < first; ++page) {
         if (isInvalidated()) {
             finishLoading();
             return;
         }
-        renderPage(page);
+        renderPage(document, page);
     }
 
     finishLoading();
     emit imagesLoaded();
 }
 
-void PDFComic::renderPage(int page)
+void PDFComic::renderPage(PdfiumDocument &document, int page)
 {
-    const QByteArray bytes = encodePage(m_document->renderPage(page));
+    QByteArray bytes;
+    {
+        // Given back before the page waits for room to be kept.
+        const QSize size = document.renderSize(page);
+        const ShareBudget::Share share
+                = renderingPixels().take(size.isValid() ? qint64(size.width()) * size.height() : 0);
+        bytes = encodePage(document.renderPage(page));
+    }
     if (bytes.isEmpty())
         return;
     deliverPage(page, bytes);

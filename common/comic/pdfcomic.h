@@ -2,12 +2,11 @@
 
 #include "comic/comic.h"
 
-#include <memory>
-
 class PdfiumDocument;
 
 // A comic in a PDF file; every page is rendered (PdfiumDocument's size rule)
-// and delivered as JPEG of quality 96.
+// and delivered as JPEG of quality 96. The document is open only while
+// process() runs: a loaded comic keeps its pages and no file or renderer.
 class PDFComic : public Comic
 {
     Q_OBJECT
@@ -28,7 +27,5 @@ public slots:
     void process() override;
 
 private:
-    void renderPage(int page);
-
-    std::unique_ptr<PdfiumDocument> m_document;
+    void renderPage(PdfiumDocument &document, int page);
 };

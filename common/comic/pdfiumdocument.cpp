@@ -17,7 +17,6 @@ QBasicMutex pdfLock;
 constexpr double dotsPerInch = 150.0;
 constexpr double minimumLongSide = 2560.0;
 constexpr double maximumSide = 32768.0;
-constexpr double maximumPixels = 16777216.0;
 
 // The library draws on transparent pixels; a page shows what it draws over
 // white paper.
@@ -97,12 +96,22 @@ QSize PdfiumDocument::renderSizeForPointSize(const QSizeF &points)
     }
     const double sideFactor = std::min(maximumSide / longSide, 1.0);
     double areaFactor = 1.0;
-    if (width * height > maximumPixels)
-        areaFactor = std::sqrt(maximumPixels / (width * height));
+    if (width * height > double(maximumPixels))
+        areaFactor = std::sqrt(double(maximumPixels) / (width * height));
     const double factor = std::min(sideFactor, areaFactor);
     const int pixelWidth = std::max(1, int(std::floor(factor * width)));
     const int pixelHeight = std::max(1, int(std::floor(factor * height)));
     return QSize(pixelWidth, pixelHeight);
+}
+
+QSize PdfiumDocument::renderSize(int pageIndex) const
+{
+    if (!m_loaded)
+        return QSize();
+    QMutexLocker locker(&pdfLock);
+    if (pageIndex < 0 || pageIndex >= m_document->pageCount())
+        return QSize();
+    return renderSizeForPointSize(m_document->pagePointSize(pageIndex));
 }
 
 QImage PdfiumDocument::renderPage(int pageIndex)

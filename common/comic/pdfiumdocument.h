@@ -33,10 +33,14 @@ public:
     int pageCount() const;
     // The page (from 0) in QImage::Format_ARGB32; null on any failure.
     QImage renderPage(int pageIndex);
+    // The pixel size renderPage() gives the page; invalid when it gives none.
+    QSize renderSize(int pageIndex) const;
 
     // The pixel size a page of that many points renders at; invalid when
     // the point size is not a usable page size.
     static QSize renderSizeForPointSize(const QSizeF &points);
+    // The most pixels a page renders at.
+    static constexpr qint64 maximumPixels = 16777216;
 
 private:
     std::unique_ptr<QPdfDocument> m_document;

@@ -6,6 +6,7 @@
 #include "http/staticfilecontroller.h"
 #include "http/tessaryhttpsessionstore.h"
 #include "log/logger.h"
+#include "util/memoryrelease.h"
 
 #include <QAtomicPointer>
 #include <QCoreApplication>
@@ -62,6 +63,9 @@ void TessaryHttpServer::start(quint16 temporaryPort)
         return;
     }
     const QString settingsFile = settingsFilePath();
+    // Pages rendered and inflated for clients come and go by the megabyte,
+    // on many threads.
+    mapLargeBlocksApart();
     TessaryHttpSessionStore::setCurrent(std::make_shared<TessaryHttpSessionStore>());
 
     // Objects of a start live as long as the application: handlers of an

@@ -4,6 +4,8 @@
 // without the bookmark previews a server never shows.
 
 #include "apifixture.h"
+#include "processcounts.h"
+#include "testpdfs.h"
 
 #include "api/comiccontrollerv2.h"
 #include "api/opencomicbudget.h"
@@ -15,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QTimer>
 
 #include <algorithm>
@@ -36,10 +39,9 @@ Reply openComic(const Library &library, quint64 comicId, const QByteArray &clien
 
 Reply pageOf(const Library &library, quint64 comicId, int page, const QByteArray &client)
 {
-    return callNew<PageControllerV2>("GET",
-                                     library.prefix() + "/comic/" + QByteArray::number(comicId) + "/page/"
-                                             + QByteArray::number(page),
-                                     clientHeaders(client));
+    return callNew<PageControllerV2>(
+            "GET", library.prefix() + "/comic/" + QByteArray::number(comicId) + "/page/" + QByteArray::number(page),
+            clientHeaders(client));
 }
 
 QList<QByteArray> noisePages(int seed, int count, int size)
@@ -162,8 +164,8 @@ private slots:
     }
 
     // The ownership rule itself: a comic let go, while it extracts or after,
-    // is deleted by its own thread or by the releasing one, with no event
-    // loop running anywhere (a deferred delete would wait for the main
+    // is deleted by the thread that ran it or by the releasing one, with no
+    // event loop running anywhere (a deferred delete would wait for the main
     // thread's loop, and a comic moved into a thread not yet started was
     // what took the server down).
     void comicsEndWithoutAnEventLoop()
@@ -171,7 +173,8 @@ private slots:
         Library library;
         const QString big = library.path() + QStringLiteral("/big.cbz");
         const QString small = library.path() + QStringLiteral("/small.cbz");
-        QVERIFY(library.addComic(1, QStringLiteral("big.cbz"), noisePages(9, 60, 20000), {}, Fixtures::Kind::ZipStored));
+        QVERIFY(library.addComic(1, QStringLiteral("big.cbz"), noisePages(9, 60, 20000), {},
+                                 Fixtures::Kind::ZipStored));
         QVERIFY(library.addComic(1, QStringLiteral("small.cbz"), noisePages(10, 2, 500)));
         std::atomic<int> destroyed { 0 };
         std::atomic<int> opened { 0 };
@@ -179,12 +182,13 @@ private slots:
         for (int t = 0; t < 4; ++t) {
             handlers.emplace_back([&, t] {
                 for (int i = 0; i < 10; ++i) {
-                    std::shared_ptr<Comic> comic = openComicOnOwnThread((i + t) % 2 ? big : small);
+                    std::shared_ptr<Comic> comic = openSessionComic((i + t) % 2 ? big : small);
                     if (!comic)
                         continue;
                     ++opened;
-                    QObject::connect(comic.get(), &QObject::destroyed, comic.get(), [&destroyed] { ++destroyed; },
-                                     Qt::DirectConnection);
+                    QObject::connect(
+                            comic.get(), &QObject::destroyed, comic.get(), [&destroyed] { ++destroyed; },
+                            Qt::DirectConnection);
                     // Let go at once, a little later, or once it is done.
                     if (i % 3 == 1)
                         std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -308,7 +312,7 @@ private slots:
             budget.setLimitBytes(OpenComicBudget::defaultLimitBytes);
             std::vector<std::shared_ptr<Comic>> opened;
             for (int i = 0; i < comics; ++i) {
-                opened.push_back(openComicOnOwnThread(file));
+                opened.push_back(openSessionComic(file));
                 QVERIFY(opened.back());
             }
             QTRY_VERIFY(std::all_of(opened.cbegin(), opened.cend(), [](const std::shared_ptr<Comic> &comic) {
@@ -450,7 +454,8 @@ private slots:
         const qint64 oneComic = 300 * 1000 + 20000 + 20001;
         QVERIFY2(budget.peakHeldBytes() <= oneComic, qPrintable(QString::number(budget.peakHeldBytes())));
         for (int r = 0; r < readers; ++r) {
-            const TessaryHttpSession::ComicSlot slot = sessionForRequestId("huge" + QByteArray::number(r))->downloadSlot();
+            const TessaryHttpSession::ComicSlot slot
+                    = sessionForRequestId("huge" + QByteArray::number(r))->downloadSlot();
             QVERIFY(!slot.comic);
             QVERIFY(!slot.droppedPath.isEmpty());
         }
@@ -460,6 +465,112 @@ private slots:
         const Reply next = pageWhenReady(library, ids[0], 1, "huge0");
         QCOMPARE(next.status, 200);
         QCOMPARE(next.body, pages[0].at(1));
+    }
+
+    // While a comic holds a page larger than the whole budget (its reader's
+    // request still uses it), readers of ordinary comics are served beside
+    // it as they would be without it; their pages stay within the budget.
+    void ordinaryReaderServedBesideOversizedPage()
+    {
+        Library library;
+        const QList<QByteArray> hugePages = comicWithFirstPage(60, 300 * 1000);
+        const QList<QByteArray> ordinaryPages = noisePages(61, 3, 8000);
+        const quint64 huge = library.addComic(1, QStringLiteral("huge.cbz"), hugePages);
+        const quint64 ordinary = library.addComic(1, QStringLiteral("ordinary.cbz"), ordinaryPages);
+        QVERIFY(huge && ordinary);
+        const qint64 limit = 100 * 1000;
+        OpenComicBudget &budget = OpenComicBudget::instance();
+        budget.setLimitBytes(limit);
+
+        QCOMPARE(openComic(library, huge, "huge").status, 200);
+        std::shared_ptr<Comic> held = sessionForRequestId("huge")->downloadSlot().comic;
+        QVERIFY(held);
+        QVERIFY(allPagesLoaded("huge", 3));
+        QVERIFY(budget.heldBytes() > limit);
+
+        QCOMPARE(openComic(library, ordinary, "ordinary").status, 200);
+        QVERIFY(allPagesLoaded("ordinary", 3));
+        const Reply reply = pageOf(library, ordinary, 0, "ordinary");
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, ordinaryPages.at(0));
+        QVERIFY(held->isPageLoaded(0));
+        const qint64 ordinaryHeld = budget.heldBytes() - hugePages.at(0).size();
+        QVERIFY2(ordinaryHeld <= limit, qPrintable(QString::number(ordinaryHeld)));
+
+        held.reset();
+        QCOMPARE(pageOf(library, huge, 0, "huge").body, hugePages.at(0));
+    }
+
+    // Comics opened by many sessions at once wait for one of a few threads
+    // rather than each starting one: here every extraction that runs waits
+    // for room a request holds, and the others wait their turn holding no
+    // thread. Once room is made every reader gets its page, and the threads
+    // end.
+    void openingComicsShareFewThreads()
+    {
+        Library library;
+        const QList<QByteArray> heldPages = noisePages(70, 4, 30000);
+        const QList<QByteArray> pages = noisePages(71, 2, 30000);
+        const quint64 heldId = library.addComic(1, QStringLiteral("held.cbz"), heldPages);
+        const quint64 id = library.addComic(1, QStringLiteral("waiting.cbz"), pages);
+        QVERIFY(heldId && id);
+        OpenComicBudget &budget = OpenComicBudget::instance();
+        QCOMPARE(openComic(library, heldId, "holder").status, 200);
+        QVERIFY(allPagesLoaded("holder", 4));
+        std::shared_ptr<Comic> held = sessionForRequestId("holder")->downloadSlot().comic;
+        QTRY_VERIFY(held->hasFinishedLoading());
+        // The held comic fills the budget: nothing else fits, nothing goes.
+        budget.setLimitBytes(budget.heldBytes());
+
+        const int threadsBefore = ProcessCounts::threads();
+        const int readers = 3 * sessionComicThreadLimit();
+        for (int r = 0; r < readers; ++r)
+            QCOMPARE(openComic(library, id, "waiting" + QByteArray::number(r)).status, 200);
+        const int started = ProcessCounts::threads() - threadsBefore;
+        QVERIFY2(started <= sessionComicThreadLimit(),
+                 qPrintable(QStringLiteral("%1 threads for %2 comics").arg(started).arg(readers)));
+
+        held.reset();
+        budget.setLimitBytes(OpenComicBudget::defaultLimitBytes);
+        budget.wakeWaiters();
+        for (int r = 0; r < readers; ++r) {
+            const Reply reply = pageWhenReady(library, id, 1, "waiting" + QByteArray::number(r));
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.body, pages.at(1));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessCounts::threads() <= threadsBefore, 20000);
+    }
+
+    // A PDF comic that has rendered its pages keeps them and nothing else:
+    // its document, and the file that document reads, are let go as soon as
+    // loading ends, however long its session keeps the comic.
+    void loadedPdfComicsKeepNoDocument()
+    {
+        Library library;
+        QVERIFY(TestPdfs::writePdf(library.path() + QStringLiteral("/blank.pdf"), { {}, {} }));
+        const quint64 id = library.addComicRow(1, QStringLiteral("blank.pdf"));
+        QVERIFY(id);
+        // The first reader opens what every request keeps open (the
+        // library's database, the list of libraries).
+        const auto read = [&](const QByteArray &client) {
+            QCOMPARE(openComic(library, id, client).status, 200);
+            const Reply reply = pageWhenReady(library, id, 0, client);
+            QCOMPARE(reply.status, 200);
+            QVERIFY(!QImage::fromData(reply.body, "JPEG").isNull());
+            const std::shared_ptr<Comic> comic = sessionForRequestId(client)->downloadSlot().comic;
+            QVERIFY(comic);
+            QTRY_VERIFY(comic->hasFinishedLoading());
+            QVERIFY(comic->isPageLoaded(1));
+        };
+        read("first");
+        const int descriptorsBefore = ProcessCounts::descriptors();
+        constexpr int readers = 6;
+        for (int r = 0; r < readers && !QTest::currentTestFailed(); ++r)
+            read("pdf" + QByteArray::number(r));
+        if (QTest::currentTestFailed())
+            return;
+        const int kept = ProcessCounts::descriptors() - descriptorsBefore;
+        QVERIFY2(kept <= 0, qPrintable(QStringLiteral("%1 descriptors kept by %2 comics").arg(kept).arg(readers)));
     }
 
     // A reply still sending a comic's page keeps the comic counted, and in
