@@ -658,7 +658,9 @@ private slots:
         QVERIFY(stored("lastTimeOpened", c.id).toLongLong() >= before);
         library.release();
 
-        // Closing in the middle of the next one: its page, without a next comic.
+        // Closing in the middle of the next one: its page, without a next
+        // comic. A turn asked before the comic has loaded goes nowhere.
+        QVERIFY(waitForPage(window, 0));
         window->pageView()->next();
         QVERIFY(waitForPage(window, 1));
         closeWindow();
