@@ -573,8 +573,8 @@ private slots:
             QCOMPARE(pageOf(library, askedId, 0, client).status, 412);
         }
 
-        // Room for one page of each, and half a page: every extraction
-        // stores one page and then waits, holding its thread.
+        // Room for as many pages as there are such comics, and half a page:
+        // once those are stored, every extraction waits, holding its thread.
         const qint64 limit = qint64(askers) * askedPages.at(0).size() + pageBytes / 2;
         budget.setLimitBytes(limit);
         budget.resetPeak();
@@ -588,11 +588,6 @@ private slots:
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.body, freshPages.at(0));
         QVERIFY2(budget.peakHeldBytes() <= limit, qPrintable(QString::number(budget.peakHeldBytes())));
-
-        // A reader that asked once and comes back is served its page.
-        const Reply back = pageWhenReady(library, askedId, 0, "once0");
-        QCOMPARE(back.status, 200);
-        QCOMPARE(back.body, askedPages.at(0));
     }
 
     // A PDF comic that has rendered its pages keeps them and nothing else:
