@@ -551,8 +551,10 @@ private slots:
     {
         Library library;
         constexpr int pageBytes = 30000;
+        const int askers = sessionComicThreadLimit();
         const QList<QByteArray> heldPages = noisePages(80, 2, pageBytes);
-        const QList<QByteArray> askedPages = noisePages(81, 3, pageBytes);
+        // More pages than the room left holds: no extraction of it ends.
+        const QList<QByteArray> askedPages = noisePages(81, askers + 1, pageBytes);
         const QList<QByteArray> freshPages = noisePages(82, 3, 8000);
         const quint64 heldId = library.addComic(1, QStringLiteral("held.cbz"), heldPages);
         const quint64 askedId = library.addComic(1, QStringLiteral("asked.cbz"), askedPages);
@@ -566,7 +568,6 @@ private slots:
         // While a request holds the budget, each first page asked waits: the
         // reader meets 412 and never asks again.
         budget.setLimitBytes(budget.heldBytes());
-        const int askers = sessionComicThreadLimit();
         for (int r = 0; r < askers; ++r) {
             const QByteArray client = "once" + QByteArray::number(r);
             QCOMPARE(openComic(library, askedId, client).status, 200);
