@@ -95,7 +95,7 @@ void OpenComicBudget::touch(const Comic *comic)
         it->lastUse = ++m_useClock;
 }
 
-bool OpenComicBudget::admitPage(const Comic *comic, qint64 bytes)
+bool OpenComicBudget::admitPage(const Comic *comic, qint64 bytes, const std::function<bool()> &giveUpThread)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
@@ -123,6 +123,11 @@ bool OpenComicBudget::admitPage(const Comic *comic, qint64 bytes)
         lock.unlock();
         makeRoom(comic, bytes);
         lock.lock();
+        if (giveUpThread && !comic->isInvalidated() && !fits(comic, bytes)) {
+            lock.unlock();
+            giveUpThread();
+            lock.lock();
+        }
         if (!comic->isInvalidated() && !fits(comic, bytes))
             m_changed.wait(lock, [this, seen] { return m_generation != seen; });
     }
@@ -186,6 +191,31 @@ std::shared_ptr<const void> OpenComicBudget::holdForReply(std::shared_ptr<Comic>
         // The comic may be idle now, and so free to go for a waiting page.
         OpenComicBudget::instance().wakeWaiters();
     });
+}
+
+bool OpenComicBudget::letGoIfIdle(const Comic *comic)
+{
+    std::shared_ptr<TessaryHttpSession> session;
+    bool remote = false;
+    QString filePath;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_entries.constFind(comic);
+        if (it == m_entries.cend())
+            return false;
+        session = it->session.lock();
+        remote = it->remote;
+        filePath = it->filePath;
+    }
+    if (!session)
+        return false;
+    // The comic's pointer is only compared: the session checks that its
+    // slot still holds it, and holds it alone, before letting it go.
+    std::shared_ptr<Comic> dropped = session->dropIdleComic(remote, comic, filePath);
+    if (!dropped)
+        return false;
+    dropped.reset(); // forgets it here, or once its extraction stops
+    return true;
 }
 
 void OpenComicBudget::forget(const Comic *comic)
@@ -281,17 +311,8 @@ void OpenComicBudget::makeRoom(const Comic *needing, qint64 need)
                 || (needing && !frees(it.key(), *it, need)))
                 continue;
         }
-        const std::shared_ptr<TessaryHttpSession> session = candidate.entry.session.lock();
-        if (!session)
-            continue;
-        // The comic's pointer is only compared: the session checks that its
-        // slot still holds it, and holds it alone, before letting it go.
-        std::shared_ptr<Comic> dropped
-                = session->dropIdleComic(candidate.entry.remote, candidate.comic, candidate.entry.filePath);
-        if (dropped) {
+        if (letGoIfIdle(candidate.comic))
             droppedAny = true;
-            dropped.reset(); // forgets it here, or once its extraction stops
-        }
     }
     if (droppedAny)
         releaseFreedMemory();

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -16,9 +17,11 @@ class TessaryHttpSession;
 // least recently used idle comics (no request or reply holds them) are let
 // go from their slots to make room. A slot whose comic went opens it again on
 // its next page request. A comic holding the page a reader waits for stays
-// until that page has been served. A page larger than the whole limit is
-// counted apart from it: one comic at a time may hold such pages, and the
-// others' pages go on fitting beside one another as they would without it.
+// until that page has been served, unless its own extraction waits for room
+// while another comic waits for its thread. A page larger than the whole
+// limit is counted apart from it: one comic at a time may hold such pages,
+// and the others' pages go on fitting beside one another as they would
+// without it.
 // Thread-safe; one for the program.
 class OpenComicBudget
 {
@@ -50,8 +53,10 @@ public:
     // the page fits, letting idle comics go meanwhile, and counts it. False
     // (nothing counted) once the comic is invalidated. While it waits, the
     // thread may hold room in the inflate budget: nothing that frees room
-    // here waits for that budget.
-    bool admitPage(const Comic *comic, qint64 bytes);
+    // here waits for that budget. giveUpThread, called (without the lock)
+    // each time the page still does not fit, may let the comic go rather
+    // than have it wait.
+    bool admitPage(const Comic *comic, qint64 bytes, const std::function<bool()> &giveUpThread = {});
     // The comic stored a page (on its thread): the limit is enforced.
     void pageStored(const Comic *comic, int page = -1);
     // A reader asked for a page the comic does not hold yet (the caller
@@ -65,6 +70,9 @@ public:
     // The comic's share for a reply that sends its bytes after the handler
     // returned: it stays counted (and in place) until the reply lets go.
     static std::shared_ptr<const void> holdForReply(std::shared_ptr<Comic> comic);
+    // Lets the comic go from its session's slot if no request or reply
+    // uses it; the slot opens it again on its next page request.
+    bool letGoIfIdle(const Comic *comic);
     // The comic is going; no-op for one not tracked.
     void forget(const Comic *comic);
 

@@ -47,6 +47,8 @@ struct ComicRun
     std::mutex mutex;
     bool processEnded = false; // guarded by mutex
     bool released = false; // guarded by mutex
+    // Only on the thread running the comic.
+    bool gaveUpThread = false;
 };
 
 void deleteComic(Comic *comic)
@@ -71,23 +73,56 @@ public:
         return *queue;
     }
 
-    void post(std::function<void()> run)
+    // A run returns whether it gave up its thread for one that waits.
+    void post(std::function<bool()> run)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_runs.push_back(std::move(run));
+            if (m_workers < sessionComicThreadLimit()) {
+                ++m_workers;
+                ++m_starting;
+                std::thread([this] { work(); }).detach();
+                return;
+            }
+        }
+        // Every thread is taken: those waiting for room look again.
+        OpenComicBudget::instance().wakeWaiters();
+    }
+
+    // A run waiting for room may give its thread up while more runs wait
+    // than threads are being given up for them; true claims one.
+    bool claimThread()
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_runs.push_back(std::move(run));
-        if (m_workers >= sessionComicThreadLimit())
-            return;
-        ++m_workers;
-        std::thread([this] { work(); }).detach();
+        // Runs a thread just started for are not waiting.
+        if (qsizetype(m_runs.size()) - m_starting <= m_givingUp)
+            return false;
+        ++m_givingUp;
+        return true;
+    }
+    void keepThread()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        --m_givingUp;
     }
 
 private:
     void work()
     {
+        bool started = false;
+        bool gaveUp = false;
         for (;;) {
-            std::function<void()> run;
+            std::function<bool()> run;
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);
+                if (!started) {
+                    started = true;
+                    --m_starting;
+                }
+                // The thread given up goes to the run that waited for it.
+                if (gaveUp)
+                    --m_givingUp;
                 if (m_runs.empty()) {
                     --m_workers;
                     return;
@@ -95,16 +130,36 @@ private:
                 run = std::move(m_runs.front());
                 m_runs.pop_front();
             }
-            run();
+            gaveUp = run();
         }
     }
 
     std::mutex m_mutex;
-    std::deque<std::function<void()>> m_runs; // guarded by m_mutex
+    std::deque<std::function<bool()>> m_runs; // guarded by m_mutex
     int m_workers = 0; // guarded by m_mutex
+    // Threads started that have not looked for a run yet, and runs waiting
+    // for a thread that one waiting for room is giving up.
+    qsizetype m_starting = 0; // guarded by m_mutex
+    qsizetype m_givingUp = 0; // guarded by m_mutex
 };
 
-void runComic(const std::shared_ptr<ComicRun> &run, Comic *comic)
+// An extraction waiting for room holds its thread, its reader and its open
+// file; one whose comic no request uses lets the comic go (its slot opens it
+// again on the next page request) so that a comic queued behind it runs.
+bool giveUpThread(ComicRun &run, const Comic *comic)
+{
+    ComicRunQueue &queue = ComicRunQueue::instance();
+    if (!queue.claimThread())
+        return false;
+    if (OpenComicBudget::instance().letGoIfIdle(comic)) {
+        run.gaveUpThread = true;
+        return true;
+    }
+    queue.keepThread();
+    return false;
+}
+
+bool runComic(const std::shared_ptr<ComicRun> &run, Comic *comic)
 {
     // Made on the opener's thread and left without a thread there: pulled
     // in here, it lives on the thread that runs it, as a comic made there.
@@ -126,6 +181,7 @@ void runComic(const std::shared_ptr<ComicRun> &run, Comic *comic)
     lock.unlock();
     if (released)
         deleteComic(comic);
+    return run->gaveUpThread;
 }
 
 } // namespace
@@ -148,7 +204,10 @@ std::shared_ptr<Comic> openSessionComic(const QString &filePath, int firstPage)
         fileComic->setNotesPageFileRanges(true);
     // Pages take room in the budget before they are kept; a comic let go
     // stops waiting for room.
-    comic->setPageAdmission([comic](int, qint64 bytes) { return OpenComicBudget::instance().admitPage(comic, bytes); });
+    auto run = std::make_shared<ComicRun>();
+    comic->setPageAdmission([comic, run = run.get()](int, qint64 bytes) {
+        return OpenComicBudget::instance().admitPage(comic, bytes, [comic, run] { return giveUpThread(*run, comic); });
+    });
     QObject::connect(
             comic, &Comic::invalidated, comic, [] { OpenComicBudget::instance().wakeWaiters(); }, Qt::DirectConnection);
     QObject::connect(
@@ -162,8 +221,7 @@ std::shared_ptr<Comic> openSessionComic(const QString &filePath, int firstPage)
     // events, its end) reaches the comic meanwhile.
     comic->moveToThread(nullptr);
 
-    auto run = std::make_shared<ComicRun>();
-    ComicRunQueue::instance().post([run, comic] { runComic(run, comic); });
+    ComicRunQueue::instance().post([run, comic] { return runComic(run, comic); });
     return std::shared_ptr<Comic>(comic, [run](Comic *released) {
         // Its pages leave the budget now, even while extraction winds down.
         OpenComicBudget::instance().forget(released);

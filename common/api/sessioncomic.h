@@ -20,7 +20,10 @@ class Comic;
 //    a comic deleted before then took the server down: no comic is ever
 //    pushed into another thread.) process() lets go of its reader or
 //    document when it returns; a comic let go before its turn is not
-//    extracted at all.
+//    extracted at all. An extraction waiting for room in the budget while
+//    other comics wait for a thread lets its comic go if no request uses it
+//    (its slot opens it again on the next page request), so comics nobody
+//    reads never keep every thread from those a reader waits for.
 //  - The shares of the returned pointer own the comic: session slots and the
 //    requests that took a share from a slot. The last share to go invalidates
 //    the comic. When process() has already returned (or never will run), the

@@ -541,6 +541,56 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ProcessCounts::threads() <= threadsBefore, 20000);
     }
 
+    // Readers that ask for their first page once and go: each comic keeps
+    // that page, stored but never served, and its extraction waits for room
+    // the next page would need, until every shared thread waits so. A fresh
+    // reader's comic, whose page fits in the room left, still gets a thread
+    // and its page: a comic no request uses gives up its thread to one that
+    // queues behind it, and its slot opens it again on its next page request.
+    void freshReaderServedBesideComicsAskedOnce()
+    {
+        Library library;
+        constexpr int pageBytes = 30000;
+        const int askers = sessionComicThreadLimit();
+        const QList<QByteArray> heldPages = noisePages(80, 2, pageBytes);
+        // More pages than the room left holds: no extraction of it ends.
+        const QList<QByteArray> askedPages = noisePages(81, askers + 1, pageBytes);
+        const QList<QByteArray> freshPages = noisePages(82, 3, 8000);
+        const quint64 heldId = library.addComic(1, QStringLiteral("held.cbz"), heldPages);
+        const quint64 askedId = library.addComic(1, QStringLiteral("asked.cbz"), askedPages);
+        const quint64 freshId = library.addComic(1, QStringLiteral("fresh.cbz"), freshPages);
+        QVERIFY(heldId && askedId && freshId);
+        OpenComicBudget &budget = OpenComicBudget::instance();
+        QCOMPARE(openComic(library, heldId, "holder").status, 200);
+        QVERIFY(allPagesLoaded("holder", 2));
+        std::shared_ptr<Comic> held = sessionForRequestId("holder")->downloadSlot().comic;
+        QTRY_VERIFY(held->hasFinishedLoading());
+        // While a request holds the budget, each first page asked waits: the
+        // reader meets 412 and never asks again.
+        budget.setLimitBytes(budget.heldBytes());
+        for (int r = 0; r < askers; ++r) {
+            const QByteArray client = "once" + QByteArray::number(r);
+            QCOMPARE(openComic(library, askedId, client).status, 200);
+            QCOMPARE(pageOf(library, askedId, 0, client).status, 412);
+        }
+
+        // Room for as many pages as there are such comics, and half a page:
+        // once those are stored, every extraction waits, holding its thread.
+        const qint64 limit = qint64(askers) * askedPages.at(0).size() + pageBytes / 2;
+        budget.setLimitBytes(limit);
+        budget.resetPeak();
+        held.reset();
+        budget.wakeWaiters();
+        QTRY_VERIFY_WITH_TIMEOUT(sessionForRequestId("holder")->downloadSlot().comic == nullptr, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(budget.heldBytes() >= limit - pageBytes, 20000);
+
+        QCOMPARE(openComic(library, freshId, "fresh").status, 200);
+        const Reply reply = pageWhenReady(library, freshId, 0, "fresh");
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, freshPages.at(0));
+        QVERIFY2(budget.peakHeldBytes() <= limit, qPrintable(QString::number(budget.peakHeldBytes())));
+    }
+
     // A PDF comic that has rendered its pages keeps them and nothing else:
     // its document, and the file that document reads, are let go as soon as
     // loading ends, however long its session keeps the comic.
